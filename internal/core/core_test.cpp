@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/file.h"
+#include "core/parallel.h"
+#include "core/result.h"
+#include "core/text.h"
+
+namespace core {
+namespace {
+
+TEST(Text, FormatGIsShortestRoundTripWithExponentOutsideMinus4To6) {
+  struct Case {
+    double v;
+    const char* want;
+  } cases[] = {
+      {0, "0"},          {1, "1"},          {0.05, "0.05"},     {2.5, "2.5"},
+      {100000, "100000"}, {1e6, "1e+06"},   {1.5e-5, "1.5e-05"}, {0.0001, "0.0001"},
+      {-3.25, "-3.25"},  {123456.5, "123456.5"}, {1234567, "1.234567e+06"},
+      {0.1 + 0.2, "0.30000000000000004"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatG(c.v), c.want) << c.v;
+}
+
+TEST(Text, QuoteEscapesQuotesBackslashesAndControls) {
+  EXPECT_EQ(Quote("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
+  EXPECT_EQ(Quote("\x01"), "\"\\x01\"");
+  EXPECT_EQ(Quote("€"), "\"€\"");
+}
+
+TEST(Text, RoundingClampsNonFiniteValues) {
+  EXPECT_EQ(RoundToInt64(2.5), 3);
+  EXPECT_EQ(RoundToInt64(-2.5), -3);
+  EXPECT_EQ(RoundToInt64(std::nan("")), 0);
+  EXPECT_EQ(RoundToInt64(1e300), INT64_MAX);
+  EXPECT_EQ(RoundClamp(std::nan(""), 1, 9), 1);
+  EXPECT_EQ(RoundClamp(42, 1, 9), 9);
+}
+
+TEST(Result, PrefixKeepsKind) {
+  Result<int> r = Cancelled();
+  auto p = std::move(r).Prefixed("pm7");
+  ASSERT_FALSE(p.ok());
+  EXPECT_EQ(p.error().Message(), "pm7: cancelled");
+  EXPECT_TRUE(p.error().IsCancelled());
+}
+
+TEST(Parallel, EveryIndexRunsOnceWithAnyWorkerCount) {
+  for (int workers : {1, 3, 0}) {
+    std::vector<std::atomic<int>> hits(1000);
+    Status s = ParallelFor(1000, workers, {}, [&](int64_t i) { hits[i]++; });
+    ASSERT_TRUE(s.ok());
+    for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+  }
+}
+
+TEST(Parallel, FirstErrorStopsAndIsReturned) {
+  std::atomic<int> ran{0};
+  Status s = ParallelFor(100000, 4, {}, [&](int64_t i) -> Status {
+    ran++;
+    if (i == 10) return Error("boom");
+    return Ok();
+  });
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "boom");
+  EXPECT_LT(ran.load(), 100000);
+}
+
+TEST(Parallel, StopRequestGivesCancellation) {
+  std::stop_source src;
+  src.request_stop();
+  Status s = ParallelFor(10, 2, src.get_token(), [](int64_t) {});
+  ASSERT_FALSE(s.ok());
+  EXPECT_TRUE(s.error().IsCancelled());
+}
+
+TEST(Progress, FractionIsZeroWithoutTotal) {
+  Progress p;
+  EXPECT_EQ(p.Fraction(), 0);
+  p.Reset(4);
+  p.Add(1);
+  EXPECT_DOUBLE_EQ(p.Fraction(), 0.25);
+}
+
+TEST(AtomicFile, AbandonLeavesTargetUntouched) {
+  auto dir = std::filesystem::temp_directory_path() / "core_atomic_test";
+  std::filesystem::create_directories(dir);
+  auto target = dir / "out.txt";
+  ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.Open(target, ".part").ok());
+    ASSERT_TRUE(f.Write("new").ok());
+  }  // destroyed without Commit
+  EXPECT_EQ(*ReadFile(target), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt.part"));
+  ASSERT_TRUE(WriteFileAtomic(target, "new").ok());
+  EXPECT_EQ(*ReadFile(target), "new");
+  EXPECT_EQ(ReadFile(dir / "missing").error().Kind(), ErrorKind::NotFound);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ByteReader, RefusesReadsPastTheEnd) {
+  std::string data("\x01\x02\x03", 3);
+  ByteReader r(data);
+  uint16_t v;
+  ASSERT_TRUE(r.U16(v));
+  EXPECT_EQ(v, 0x0201);
+  uint32_t w;
+  EXPECT_FALSE(r.U32(w));
+  EXPECT_EQ(r.Pos(), 2u);
+  EXPECT_FALSE(r.Seek(4));
+}
+
+}  // namespace
+}  // namespace core

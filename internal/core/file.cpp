@@ -1,0 +1,106 @@
+#include "core/file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "core/text.h"
+
+namespace core {
+
+namespace {
+Error errnoError(std::string_view what, const std::filesystem::path& path) {
+  int e = errno;
+  return Error(std::string(what) + " " + path.string() + ": " + std::strerror(e),
+               e == ENOENT ? ErrorKind::NotFound : ErrorKind::Generic);
+}
+}  // namespace
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+Status AtomicFile::Open(const std::filesystem::path& target, std::string_view suffix) {
+  Abandon();
+  target_ = target;
+  temp_ = target;
+  temp_ += std::string(suffix);
+  size_ = 0;
+  f_ = std::fopen(temp_.string().c_str(), "wb");
+  if (f_ == nullptr) {
+    Error e = errnoError("open", temp_);
+    temp_.clear();
+    return e;
+  }
+  return Ok();
+}
+
+Status AtomicFile::Write(const void* data, size_t n) {
+  if (f_ == nullptr) return Error("write: file is not open");
+  if (n > 0 && std::fwrite(data, 1, n, f_) != n) return errnoError("write", temp_);
+  size_ += n;
+  return Ok();
+}
+
+Status AtomicFile::Commit() {
+  if (f_ == nullptr) return Error("commit: file is not open");
+  bool flushed = std::fflush(f_) == 0;
+  bool closed = std::fclose(f_) == 0;
+  f_ = nullptr;
+  if (!flushed || !closed) {
+    Error e = errnoError("close", temp_);
+    Abandon();
+    return e;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp_, target_, ec);
+  if (ec) {
+    Error e("rename " + temp_.string() + ": " + ec.message());
+    Abandon();
+    return e;
+  }
+  temp_.clear();
+  return Ok();
+}
+
+void AtomicFile::Abandon() {
+  if (f_ != nullptr) {
+    std::fclose(f_);
+    f_ = nullptr;
+  }
+  if (!temp_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+    temp_.clear();
+  }
+}
+
+Status WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
+                       std::string_view suffix) {
+  AtomicFile f;
+  CORE_TRY(f.Open(target, suffix));
+  CORE_TRY(f.Write(content));
+  return f.Commit();
+}
+
+Status WriteFileDirect(const std::filesystem::path& target, std::string_view content) {
+  std::FILE* f = std::fopen(target.string().c_str(), "wb");
+  if (f == nullptr) return errnoError("create", target);
+  bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) return errnoError("write", target);
+  return Ok();
+}
+
+Result<std::string> ReadFile(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f == nullptr) return errnoError("open", path);
+  std::string out;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  bool err = std::ferror(f) != 0;
+  std::fclose(f);
+  if (err) return errnoError("read", path);
+  return out;
+}
+
+}  // namespace core

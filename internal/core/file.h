@@ -1,0 +1,53 @@
+// Writing files safely: the bytes go to a temporary name beside the target
+// (".tmp" or ".part"), which then replaces the target by renaming. On any
+// failure the temporary is removed and an existing target stays untouched.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace core {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();  // removes the temporary when Commit was not reached
+
+  // Opens target + suffix for writing.
+  Status Open(const std::filesystem::path& target, std::string_view suffix = ".tmp");
+  Status Write(const void* data, size_t n);
+  Status Write(std::string_view s) { return Write(s.data(), s.size()); }
+  // Bytes written so far.
+  uint64_t Size() const { return size_; }
+  // Flushes, closes and renames the temporary over the target.
+  Status Commit();
+  // Closes and removes the temporary, leaving the target as it was.
+  void Abandon();
+
+  const std::filesystem::path& TempPath() const { return temp_; }
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::filesystem::path target_, temp_;
+  uint64_t size_ = 0;
+};
+
+// Writes the whole content under target + suffix, then renames it in place.
+Status WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
+                       std::string_view suffix = ".tmp");
+
+// Writes the content straight to the target (for outputs that are not
+// replaced atomically, such as reports).
+Status WriteFileDirect(const std::filesystem::path& target, std::string_view content);
+
+// Reads a whole file; a missing file gives ErrorKind::NotFound.
+Result<std::string> ReadFile(const std::filesystem::path& path);
+
+}  // namespace core

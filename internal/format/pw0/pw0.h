@@ -1,0 +1,133 @@
+// PW0, the run-length encoding of an 8-bit grey layer image used inside both
+// print-file families, by the slicer's output and by the preparation's
+// in-memory layers.
+//
+// A run is one or two bytes; h and l are the high and low nibble of the first:
+//   h 1..14  one byte   grey h*17            length l (0..15)
+//   h 0      two bytes  grey 0               length l*256 + second byte (0..4095)
+//   h 15     two bytes  grey 255             length l*256 + second byte
+// Runs follow the flat row-major pixel order and may cross row ends. There is
+// no header and no terminator; bytes after the last needed run are ignored.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace pw0 {
+
+using core::Result;
+using core::Status;
+
+// One decoded run.
+struct Run {
+  uint8_t Grey = 0;
+  int64_t Length = 0;
+};
+
+// The error of a two-byte run cut off by the end of the data.
+const core::Error& TruncatedRun();
+
+// Reads the run starting at pos (< enc.size()); returns the next position, or
+// 0 with the truncation error.
+inline bool Next(std::string_view enc, size_t pos, Run& run, size_t& next) {
+  auto b = static_cast<uint8_t>(enc[pos]);
+  uint8_t h = b >> 4, l = b & 0x0F;
+  if (h != 0 && h != 15) {
+    run = {static_cast<uint8_t>(h * 17), l};
+    next = pos + 1;
+    return true;
+  }
+  if (pos + 1 >= enc.size()) return false;
+  run = {static_cast<uint8_t>(h == 0 ? 0 : 255),
+         int64_t(l) * 256 + static_cast<uint8_t>(enc[pos + 1])};
+  next = pos + 2;
+  return true;
+}
+
+// Expands enc into dst (one grey byte per pixel).
+Status Decode(std::string_view enc, std::span<uint8_t> dst);
+
+// Sum of the grey levels of the first n pixels, without expanding.
+Result<int64_t> LitSum(std::string_view enc, int64_t n);
+
+// Calls fn(y, x0, x1) for every maximal lit span of a w x h image, split at
+// row ends, in increasing pixel order. Zero-length runs never split a span.
+template <class F>
+Status Runs(std::string_view enc, int64_t w, int64_t h, F&& fn);
+
+// The 4-bit code of a grey level: (grey + 8) / 17.
+inline uint8_t Level(uint8_t grey) { return static_cast<uint8_t>((grey + 8) / 17); }
+
+// Streaming encoder. Consecutive pixels whose greys share a code merge into
+// one run however they were added.
+class Builder {
+ public:
+  // Appends count pixels of one grey level; a count below 1 adds nothing.
+  void Add(uint8_t grey, int64_t count) {
+    if (count < 1) return;
+    uint8_t c = Level(grey);
+    if (c != code_ && n_ > 0) {
+      flush();
+      n_ = 0;
+    }
+    code_ = c;
+    n_ += count;
+  }
+  // Ends the image, returns its encoding and resets the builder.
+  std::string Bytes();
+  // Reserves room for the output.
+  void Reserve(size_t n) { out_.reserve(n); }
+
+ private:
+  void flush();
+
+  std::string out_;
+  uint8_t code_ = 0;
+  int64_t n_ = 0;
+};
+
+// Encodes a whole grey image.
+std::string Encode(std::span<const uint8_t> pixels);
+
+core::Error coverError(int64_t covered, int64_t total);
+
+template <class F>
+Status Runs(std::string_view enc, int64_t w, int64_t h, F&& fn) {
+  const int64_t total = w * h;
+  int64_t covered = 0;
+  int64_t spanStart = -1;
+  auto report = [&](int64_t a, int64_t b) {
+    while (a < b) {
+      int64_t y = a / w;
+      int64_t end = std::min(b, (y + 1) * w);
+      fn(y, a - y * w, end - y * w);
+      a = end;
+    }
+  };
+  size_t pos = 0;
+  while (pos < enc.size() && covered < total) {
+    Run run;
+    size_t next;
+    if (!Next(enc, pos, run, next)) return TruncatedRun();
+    pos = next;
+    if (run.Length == 0) continue;
+    int64_t len = std::min(run.Length, total - covered);
+    if (run.Grey != 0) {
+      if (spanStart < 0) spanStart = covered;
+    } else if (spanStart >= 0) {
+      report(spanStart, covered);
+      spanStart = -1;
+    }
+    covered += len;
+  }
+  if (spanStart >= 0) report(spanStart, covered);
+  if (covered != total) return coverError(covered, total);
+  return core::Ok();
+}
+
+}  // namespace pw0

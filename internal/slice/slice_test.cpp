@@ -1,0 +1,82 @@
+#include "slice/slice.h"
+
+#include <gtest/gtest.h>
+
+#include "format/pw0/pw0.h"
+
+namespace slice {
+namespace {
+
+std::vector<Layer> layersWith(std::vector<double> exposures, double thickness = 0.05) {
+  std::vector<Layer> out;
+  for (size_t i = 0; i < exposures.size(); ++i) {
+    out.push_back({static_cast<int64_t>(i), i * thickness, thickness, exposures[i], 5, 3});
+  }
+  return out;
+}
+
+TEST(Settings, BottomRunAndModesOfTheRest) {
+  Settings s = ReadSettings(layersWith({25, 25, 25, 2, 2, 2.5}));
+  EXPECT_EQ(s.BottomLayers, 3);
+  EXPECT_EQ(s.BottomExposure, 25);
+  EXPECT_EQ(s.Exposure, 2);
+  EXPECT_EQ(s.LayerHeight, 0.05);
+  EXPECT_EQ(s.LiftHeight, 5);
+
+  Settings one = ReadSettings(layersWith({7}));
+  EXPECT_EQ(one.BottomLayers, 1);
+  EXPECT_EQ(one.BottomExposure, 7);
+  EXPECT_EQ(one.Exposure, 0);
+  EXPECT_EQ(one.LayerHeight, 0);
+
+  EXPECT_EQ(ReadSettings({}).BottomLayers, 0);
+}
+
+TEST(Settings, ModeRoundsToThreeDecimalsAndFirstToReachTheCountWins) {
+  auto layers = layersWith({1, 2, 2, 1});
+  EXPECT_EQ(Mode(layers, 0, &Layer::ExposureTime), 2);
+  layers = layersWith({1, 1});
+  layers[0].Thickness = 0.0499;
+  layers[1].Thickness = 0.05;
+  EXPECT_EQ(Mode(layers, 0, &Layer::Thickness), 0.05);
+}
+
+File fileOf(std::vector<std::string> encoded, int64_t w, int64_t h) {
+  File f;
+  f.Printer.ResX = w;
+  f.Printer.ResY = h;
+  f.Printer.PixelX = 50;
+  f.Printer.PixelY = 50;
+  f.Layers = layersWith(std::vector<double>(encoded.size(), 2));
+  f.Codec = std::make_unique<MemCodec>(std::move(encoded));
+  return f;
+}
+
+TEST(File, DecodeLayerChecksIndexThenBufferBeforeReading) {
+  std::vector<uint8_t> img(12, 0);
+  File f = fileOf({pw0::Encode(img)}, 4, 3);
+  std::vector<uint8_t> dst(12);
+  auto s = f.DecodeLayer(-1, dst);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "layer -1 out of range [0,1)");
+  std::vector<uint8_t> shortBuf(11);
+  s = f.DecodeLayer(0, shortBuf);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "layer buffer is 11 bytes, want 12");
+  EXPECT_TRUE(f.DecodeLayer(0, dst).ok());
+}
+
+TEST(File, LayerAreaCountsGreyInProportion) {
+  File f = fileOf({pw0::Encode(std::vector<uint8_t>(30, 255)),
+                   pw0::Encode(std::vector<uint8_t>(30, 17))},
+                  6, 5);
+  double full = 30 * f.Printer.PixelAreaMM2();
+  EXPECT_DOUBLE_EQ(*f.LayerArea(0), full);
+  EXPECT_DOUBLE_EQ(*f.LayerArea(1), full / 15);
+  EXPECT_DOUBLE_EQ(f.HeightMM(), 0.1);
+  EXPECT_EQ(File{}.HeightMM(), 0);
+  EXPECT_TRUE(File{}.Close().ok());
+}
+
+}  // namespace
+}  // namespace slice
