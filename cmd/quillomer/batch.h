@@ -1,0 +1,42 @@
+// The batch runs of the command line. Each handles its inputs one after the
+// other, prints one line per written output and stops at the first error.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace cli {
+
+// The output for one input: next to the input (its path without extension
+// followed by suffix) when there are several inputs or the name is "-auto",
+// else the name itself.
+std::string OutputPath(const std::string& name, const std::string& input, size_t inputs,
+                       const std::string& suffix);
+
+// -report: an HTML report per sliced file.
+core::Status WriteReports(const std::string& out, const std::string& resinName,
+                          const std::vector<std::string>& inputs, std::ostream& stdout_);
+
+// -orient: each STL in its best orientation, centred on the plate.
+core::Status OrientFiles(const std::string& out, const std::string& preset,
+                         const std::vector<std::string>& inputs, std::ostream& stdout_);
+
+struct SliceRequest {
+  std::string Out;
+  std::string Preset = "Balanced";
+  std::string Resin = "Standard Resin";
+  std::string Density = "Normal";
+  bool NoSupports = false;
+  double LayerHeightMM = 0;  // 0: the resin's main preset
+  double HollowMM = 0;       // wall thickness; 0: solid
+  double LiftMM = 5;         // gap between raft and model
+  std::vector<std::string> Inputs;
+};
+
+// -slice: orient, support and slice each STL into a .pm7.
+core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_);
+
+}  // namespace cli

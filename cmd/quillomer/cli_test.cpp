@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "batch.h"
+#include "cli.h"
+#include "flags.h"
+
+namespace cli {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = Main(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, VersionWinsOverEverythingElse) {
+  Outcome r = run({"-version", "-slice", "out.pm7", "model.stl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Quillomer v0.9.4\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, BatchFlagWithoutFilesPrintsUsageWithStatus2) {
+  for (const char* flag : {"-report", "-orient", "-slice"}) {
+    Outcome r = run({flag, "out"});
+    EXPECT_EQ(r.status, 2) << flag;
+    EXPECT_EQ(r.err.rfind(UsageText(), 0), 0u) << flag;
+  }
+}
+
+TEST(CommandLine, ParseFaultsGiveStatus2AndHelpGivesStatus0) {
+  Outcome bad = run({"-nosuch"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("flag provided but not defined: -nosuch"), std::string::npos);
+  EXPECT_NE(bad.err.find(UsageText()), std::string::npos);
+  EXPECT_EQ(run({"-layer", "x"}).status, 2);
+  Outcome help = run({"-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.err.find("  -density string\n    \tsupport density for -slice: Sparse, Normal "
+                          "or Dense (default \"Normal\")\n"),
+            std::string::npos);
+  EXPECT_NE(help.err.find("  -report file\n    \twrite an HTML report to file and exit"),
+            std::string::npos);
+  EXPECT_NE(help.err.find("  -lift float\n    \tgap between raft and model in mm for -slice "
+                          "(default 5)\n"),
+            std::string::npos);
+}
+
+TEST(Flags, ParsingStopsAtTheFirstFileArgument) {
+  FlagSet fs;
+  int64_t layer = 0;
+  bool sw = false;
+  std::string text;
+  fs.Int("layer", &layer, "layer");
+  fs.Switch("no-supports", &sw, "switch");
+  fs.Text("resin", &text, "resin");
+  ASSERT_TRUE(fs.Parse({"--resin=A B", "-no-supports", "file.pm7", "-layer", "5"}).ok());
+  EXPECT_EQ(text, "A B");
+  EXPECT_TRUE(sw);
+  EXPECT_EQ(layer, 0);
+  EXPECT_EQ(fs.Args(), (std::vector<std::string>{"file.pm7", "-layer", "5"}));
+  FlagSet fs2;
+  fs2.Int("layer", &layer, "layer");
+  ASSERT_TRUE(fs2.Parse({"-layer", "7", "--", "-x"}).ok());
+  EXPECT_EQ(layer, 7);
+  EXPECT_EQ(fs2.Args(), (std::vector<std::string>{"-x"}));
+}
+
+TEST(Batch, OutputNamesFollowTheInputsWhenAutoOrSeveral) {
+  struct Case {
+    std::string name, input;
+    size_t n;
+    std::string want;
+  } cases[] = {
+      {"-auto", "prints/boat.pm7", 1, "prints/boat-report.html"},
+      {"out.html", "a/x.pm7", 2, "a/x-report.html"},
+      {"out.html", "a/x.pm7", 1, "out.html"},
+      {"-auto", "my.print/file", 1, "my.print/file-report.html"},
+      {"-auto", "c:\\dir.x\\file", 1, "c:\\dir.x\\file-report.html"},
+      {"-AUTO", "a.pm7", 1, "-AUTO"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OutputPath(c.name, c.input, c.n, "-report.html"), c.want) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace cli
