@@ -1,0 +1,117 @@
+#include "mesh/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace mesh {
+namespace {
+
+// A unit cube [0, 1]³ wound outward.
+Mesh unitCube() {
+  Mesh m;
+  m.Prism({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 1);
+  return m;
+}
+
+void expectVec(Vec got, Vec want, float tol = 1e-6f) {
+  EXPECT_NEAR(got.X, want.X, tol);
+  EXPECT_NEAR(got.Y, want.Y, tol);
+  EXPECT_NEAR(got.Z, want.Z, tol);
+}
+
+TEST(Mesh, EmptyBoundsAreZeroAndEmptyRotatedBoundsInfinite) {
+  Mesh m;
+  Box b = m.Bounds();
+  EXPECT_EQ(b.Lo, (Vec{0, 0, 0}));
+  EXPECT_EQ(b.Hi, (Vec{0, 0, 0}));
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  Box r = m.RotatedBounds(Rot{}, 2);
+  EXPECT_EQ(r.Lo, (Vec{inf, inf, inf}));
+  EXPECT_EQ(r.Hi, (Vec{-inf, -inf, -inf}));
+}
+
+TEST(Mesh, VolumeIsSignedByWindingAndAreaCountsEveryFace) {
+  Mesh cube = unitCube();
+  EXPECT_DOUBLE_EQ(cube.Volume(), 1);
+  EXPECT_DOUBLE_EQ(cube.Area(), 6);
+  std::vector<Triangle> flipped(cube.T.begin(), cube.T.end());
+  for (Triangle& t : flipped) std::swap(t[1], t[2]);
+  Mesh inside{cube.V, List<Triangle>(flipped)};
+  EXPECT_DOUBLE_EQ(inside.Volume(), -1);
+  EXPECT_DOUBLE_EQ(inside.Area(), 6);
+}
+
+TEST(Mesh, TransformsCopyVerticesAndShareTrianglesUnlessMirroring) {
+  Mesh cube = unitCube();
+  Mesh same = cube.Scaled(1);
+  EXPECT_TRUE(same.V.SharesWith(cube.V));
+  EXPECT_TRUE(same.T.SharesWith(cube.T));
+
+  Mesh twice = cube.Scaled(2);
+  EXPECT_FALSE(twice.V.SharesWith(cube.V));
+  EXPECT_TRUE(twice.T.SharesWith(cube.T));
+  EXPECT_DOUBLE_EQ(twice.Volume(), 8);
+
+  Mesh turned = cube.Linear(AxisAngle({0, 0, 1}, 0.3));
+  EXPECT_TRUE(turned.T.SharesWith(cube.T));
+  EXPECT_NEAR(turned.Volume(), 1, 1e-5);
+
+  const std::vector<Triangle> before = cube.T.vec();
+  Mesh mirrored = cube.Linear(Rot{{-1, 0, 0, 0, 1, 0, 0, 0, 1}});
+  EXPECT_FALSE(mirrored.T.SharesWith(cube.T));
+  EXPECT_EQ(cube.T.vec(), before);
+  ASSERT_EQ(mirrored.T.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(mirrored.T[i], (Triangle{before[i][0], before[i][2], before[i][1]}));
+  }
+  EXPECT_DOUBLE_EQ(mirrored.Volume(), 1);
+}
+
+TEST(Mesh, TransformedCentresXYAndPutsTheLowestPointAtZ) {
+  Mesh m;
+  m.Prism({{10, -5}, {30, -5}, {30, 5}, {10, 5}}, 2, 12);
+  Mesh t = m.Transformed(Rot{}, 0, 0, 0);
+  EXPECT_TRUE(t.T.SharesWith(m.T));
+  Box b = t.Bounds();
+  EXPECT_EQ(b.Lo, (Vec{-10, -5, 0}));
+  EXPECT_EQ(b.Hi, (Vec{10, 5, 10}));
+  Box r = m.RotatedBounds(AxisAngle({0, 0, 1}, std::numbers::pi / 2), 2);
+  expectVec(r.Lo, {-10, 20, 4}, 1e-4f);
+  expectVec(r.Hi, {10, 60, 24}, 1e-4f);
+}
+
+TEST(Rot, DownToTurnsTheDirectionOntoMinusZ) {
+  for (Vec d : {Vec{0, 0, -1}, Vec{0, 0, 1}, Vec{1, 0, 0}, Vec{0.3f, -0.4f, 0.5f},
+                Vec{-1, 2, -3}}) {
+    Rot r = DownTo(d);
+    expectVec(r.Apply(d.Normalize()), {0, 0, -1}, 1e-6f);
+    EXPECT_NEAR(r.Det(), 1, 1e-5);
+  }
+  EXPECT_EQ(DownTo({0, 0, -1}), Rot{});
+  Rot up = DownTo({0, 0, 1});
+  expectVec(up.Row(0), {1, 0, 0});
+  expectVec(up.Row(1), {0, -1, 0});
+  expectVec(up.Row(2), {0, 0, -1});
+  EXPECT_EQ(DownTo({0, 0, 0}), up);
+  Rot side = DownTo({1, 0, 0});
+  expectVec(side.Apply({0, 1, 0}), {0, 1, 0});
+  expectVec(side.Apply({0, 0, 1}), {1, 0, 0});
+}
+
+TEST(Rot, ProductsInversesAndAxisAngleCompose) {
+  expectVec(AxisAngle({0, 0, 1}, std::numbers::pi / 2).Apply({1, 0, 0}), {0, 1, 0});
+  Rot a = AxisAngle(Vec{1, 2, 3}.Normalize(), 0.7);
+  Rot b = DownTo({0.2f, 0.9f, -0.1f});
+  Vec v{0.5f, -2, 3};
+  expectVec(a.Mul(b).Apply(v), a.Apply(b.Apply(v)), 1e-5f);
+  expectVec(a.T().Apply(a.Apply(v)), v, 1e-5f);
+  Rot shear{{2, 1, 0, 0, 3, 0, 0.5f, 0, 1}};
+  EXPECT_FLOAT_EQ(shear.Det(), 6);
+  expectVec(shear.Inv().Apply(shear.Apply(v)), v, 1e-5f);
+}
+
+}  // namespace
+}  // namespace mesh

@@ -1,0 +1,235 @@
+// STL reading (binary and ASCII, welded into an indexed mesh) and binary STL
+// writing.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+
+#include "core/bytes.h"
+#include "core/file.h"
+#include "core/text.h"
+#include "mesh/mesh.h"
+#include "mesh/weld.h"
+
+namespace mesh {
+
+namespace {
+
+constexpr size_t kMaxLine = 1 << 20;
+
+uint32_t u32At(const char* p) {
+  const auto* b = reinterpret_cast<const uint8_t*>(p);
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+Vec vecAt(const char* p) {
+  return {std::bit_cast<float>(u32At(p)), std::bit_cast<float>(u32At(p + 4)),
+          std::bit_cast<float>(u32At(p + 8))};
+}
+
+bool finite(Vec v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+
+// Reads n 50-byte records. Coordinates that are not finite numbers would
+// poison every later computation (bounds, slicing, pixel indices), so they
+// are rejected with the 1-based number of their triangle.
+core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
+  Welder w(n / 2 + 3, n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const char* r = records.data() + size_t(i) * 50;
+    Vec a = vecAt(r + 12), b = vecAt(r + 24), c = vecAt(r + 36);
+    if (!finite(a) || !finite(b) || !finite(c)) {
+      return core::Error(core::Sprintf("triangle %u: coordinate is not a finite number", i + 1));
+    }
+    w.Tri(a, b, c);
+  }
+  return w.Take();
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Splits a line into at most five fields (more are never needed).
+int fields(std::string_view line, std::string_view* out, int max) {
+  int n = 0;
+  size_t i = 0;
+  while (i < line.size() && n < max) {
+    while (i < line.size() && isSpace(line[i])) ++i;
+    if (i >= line.size()) break;
+    size_t j = i;
+    while (j < line.size() && !isSpace(line[j])) ++j;
+    out[n++] = line.substr(i, j - i);
+    i = j;
+  }
+  return n;
+}
+
+bool equalFold(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Parses one number to the nearest float. Values beyond the float range are
+// an error; values too small for it become zero.
+core::Result<float> parseNumber(std::string_view s) {
+  std::string_view body = s;
+  if (body.size() > 1 && body[0] == '+' && body[1] != '-' && body[1] != '+') body.remove_prefix(1);
+  float f = 0;
+  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), f);
+  if (ec == std::errc::result_out_of_range && ptr == body.data() + body.size()) {
+    double d = 0;
+    auto [p2, e2] = std::from_chars(body.data(), body.data() + body.size(), d);
+    if (e2 == std::errc() && std::fabs(d) < 1) return static_cast<float>(d);
+    return core::Error(core::Sprintf("number %s out of range", core::Quote(s).c_str()));
+  }
+  if (ec != std::errc() || ptr != body.data() + body.size()) {
+    return core::Error(core::Sprintf("invalid number %s", core::Quote(s).c_str()));
+  }
+  return f;
+}
+
+core::Result<Mesh> parseASCII(std::string_view data) {
+  Welder w(1024, 1024);
+  std::vector<Vec> poly;
+  size_t pos = 0;
+  int64_t lineNo = 0;
+  while (pos < data.size()) {
+    ++lineNo;
+    size_t nl = data.find('\n', pos);
+    size_t end = nl == std::string_view::npos ? data.size() : nl;
+    std::string_view line = data.substr(pos, end - pos);
+    pos = nl == std::string_view::npos ? data.size() : nl + 1;
+    if (line.size() > kMaxLine) {
+      return core::Error(core::Sprintf("line %lld: line longer than 1 MiB", (long long)lineNo));
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view f[4];
+    int n = fields(line, f, 4);
+    if (n == 0) continue;
+    if (equalFold(f[0], "vertex")) {
+      if (n < 4) return core::Error(core::Sprintf("line %lld: short vertex", (long long)lineNo));
+      float c[3];
+      for (int k = 0; k < 3; ++k) {
+        auto r = parseNumber(f[k + 1]);
+        if (!r) return r.error().Prefixed(core::Sprintf("line %lld", (long long)lineNo));
+        c[k] = *r;
+      }
+      Vec p{c[0], c[1], c[2]};
+      if (!finite(p)) {
+        return core::Error(
+            core::Sprintf("line %lld: coordinate is not a finite number", (long long)lineNo));
+      }
+      poly.push_back(p);
+    } else if (equalFold(f[0], "endfacet")) {
+      for (size_t j = 2; j < poly.size(); ++j) w.Tri(poly[0], poly[j - 1], poly[j]);
+      poly.clear();
+    }
+  }
+  if (w.Triangles() == 0) return core::Error("no triangles");
+  return w.Take();
+}
+
+bool startsWithSolid(std::string_view data) {
+  size_t i = 0;
+  while (i < data.size() &&
+         (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) {
+    ++i;
+  }
+  return data.substr(i, 5) == "solid";
+}
+
+}  // namespace
+
+core::Result<Mesh> Parse(std::string_view data) {
+  uint64_t count = data.size() >= 84 ? u32At(data.data() + 80) : 0;
+  uint64_t want = 84 + 50 * count;
+  if (data.size() >= 84 && data.size() == want) {
+    return parseBinary(data.substr(84), static_cast<uint32_t>(count));
+  }
+  // A file that looks binary (it holds NUL bytes) but whose length does not
+  // match its triangle count is truncated or padded: say so instead of
+  // reporting a generic failure.
+  auto sizeError = [&] {
+    return core::Error(core::Sprintf(
+        "not an STL file: the binary header declares %llu triangles (%llu bytes) but the "
+        "file has %zu bytes",
+        (unsigned long long)count, (unsigned long long)want, data.size()));
+  };
+  if (startsWithSolid(data)) {
+    auto m = parseASCII(data);
+    if (!m && data.size() >= 84 && m.error().Message() == "no triangles" &&
+        std::memchr(data.data(), 0, data.size()) != nullptr) {
+      return sizeError();
+    }
+    return m;
+  }
+  if (data.size() >= 84) return sizeError();
+  return core::Error("not an STL file");
+}
+
+core::Result<Mesh> Load(const std::filesystem::path& path) {
+  auto data = core::ReadFile(path);
+  if (!data) return data.error();
+  return Parse(*data).Prefixed(path.string());
+}
+
+namespace {
+
+std::string header(std::string_view name, size_t triangles) {
+  std::string out(80, '\0');
+  std::memcpy(out.data(), name.data(), std::min<size_t>(name.size(), 80));
+  core::PutU32(out, static_cast<uint32_t>(triangles));
+  return out;
+}
+
+// Appends the 50-byte record of one triangle with its unit normal (zero for a
+// degenerate triangle).
+void record(std::string& out, Vec p0, Vec p1, Vec p2) {
+  Vec n = p1.Sub(p0).Cross(p2.Sub(p0)).Normalize();
+  for (Vec v : {n, p0, p1, p2}) {
+    core::PutF32(out, v.X);
+    core::PutF32(out, v.Y);
+    core::PutF32(out, v.Z);
+  }
+  core::PutU16(out, 0);
+}
+
+}  // namespace
+
+std::string Mesh::STLBytes(std::string_view name) const {
+  std::string out = header(name, T.size());
+  out.reserve(84 + T.size() * 50);
+  for (size_t i = 0; i < T.size(); ++i) {
+    auto [p0, p1, p2] = Tri(i);
+    record(out, p0, p1, p2);
+  }
+  return out;
+}
+
+core::Status Mesh::WriteSTL(std::ostream& w, std::string_view name) const {
+  if (T.size() > 0xFFFFFFFFull) return core::Error("too many triangles for STL");
+  std::string buf = header(name, T.size());
+  constexpr size_t kChunk = 64 * 1024;
+  buf.reserve(kChunk + 50);
+  for (size_t i = 0; i < T.size(); ++i) {
+    auto [p0, p1, p2] = Tri(i);
+    record(buf, p0, p1, p2);
+    if (buf.size() >= kChunk) {
+      if (!w.write(buf.data(), static_cast<std::streamsize>(buf.size()))) {
+        return core::Error("write failed");
+      }
+      buf.clear();
+    }
+  }
+  w.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+  w.flush();
+  if (!w) return core::Error("write failed");
+  return core::Ok();
+}
+
+}  // namespace mesh

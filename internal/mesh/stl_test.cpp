@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "core/bytes.h"
+#include "mesh/mesh.h"
+
+namespace mesh {
+namespace {
+
+// A binary STL of the given triangles, built byte by byte.
+std::string binary(const std::vector<std::array<Vec, 3>>& tris, std::string_view header = "") {
+  std::string out(80, '\0');
+  std::memcpy(out.data(), header.data(), header.size());
+  core::PutU32(out, static_cast<uint32_t>(tris.size()));
+  for (const auto& t : tris) {
+    for (int k = 0; k < 3; ++k) core::PutF32(out, 0);
+    for (const Vec& v : t) {
+      core::PutF32(out, v.X);
+      core::PutF32(out, v.Y);
+      core::PutF32(out, v.Z);
+    }
+    core::PutU16(out, 0);
+  }
+  return out;
+}
+
+std::string errorOf(std::string_view data) {
+  auto m = Parse(data);
+  return m ? "" : m.error().Message();
+}
+
+TEST(STL, WriteThenReadGivesTheSameVerticesAndTrianglesBitForBit) {
+  Mesh m;
+  m.Frustum({1.1f, -2.3f, 0.7f}, {4.9f, 3.3f, 9.1f}, 1.7f, 0.4f, 13);
+  m.Frustum({0, 0, 0}, {0, 0, 5}, 0, 2.5f, 7);
+  std::ostringstream os;
+  ASSERT_TRUE(m.WriteSTL(os, "part").ok());
+  EXPECT_EQ(os.str(), m.STLBytes("part"));
+  auto back = Parse(os.str());
+  ASSERT_TRUE(back.ok()) << back.error().Message();
+  // Every triangle keeps its corners bit for bit ...
+  ASSERT_EQ(back->T.size(), m.T.size());
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    auto a = m.Tri(i), b = back->Tri(i);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(a))) << "triangle " << i;
+  }
+  // ... and a mesh read from STL comes back with identical lists.
+  auto again = Parse(back->STLBytes("again"));
+  ASSERT_TRUE(again.ok());
+  ASSERT_EQ(again->V.size(), back->V.size());
+  EXPECT_EQ(0, std::memcmp(again->V.data(), back->V.data(), back->V.size() * sizeof(Vec)));
+  EXPECT_EQ(again->T.vec(), back->T.vec());
+}
+
+TEST(STL, HeaderHoldsTheNameCutTo80Bytes) {
+  Mesh m;
+  std::string part = m.STLBytes("part");
+  ASSERT_EQ(part.size(), 84u);
+  EXPECT_EQ(part.substr(0, 80), std::string("part") + std::string(76, '\0'));
+  std::string longName(100, 'n');
+  EXPECT_EQ(m.STLBytes(longName).substr(0, 80), std::string(80, 'n'));
+}
+
+TEST(STL, BinaryIsDecidedByLengthAndWelded) {
+  auto empty = Parse(binary({}));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty->T.size(), 0u);
+
+  Vec a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{1, 1, 0}, negZero{-0.0f, 0, 0};
+  auto m = Parse(binary({{a, b, c}, {b, d, c}, {a, b, a}, {negZero, b, d}}, "solid fake"));
+  ASSERT_TRUE(m.ok()) << m.error().Message();
+  EXPECT_EQ(m->V.size(), 4u);  // the degenerate triangle is dropped, -0 welds with 0
+  EXPECT_EQ(m->T.vec(), (std::vector<Triangle>{{0, 1, 2}, {1, 3, 2}, {0, 1, 3}}));
+}
+
+TEST(STL, MalformedInputGivesAClearError) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::string countOne = binary({});
+  countOne[80] = 1;
+  std::string truncated = binary({{Vec{0, 0, 0}, Vec{1, 0, 0}, Vec{0, 1, 0}}});
+  truncated.pop_back();
+  struct Case {
+    std::string data, want;
+  };
+  const Case cases[] = {
+      {"", "not an STL file"},
+      {"hello", "not an STL file"},
+      {countOne,
+       "not an STL file: the binary header declares 1 triangles (134 bytes) but the file has 84 "
+       "bytes"},
+      {truncated,
+       "not an STL file: the binary header declares 1 triangles (134 bytes) but the file has 133 "
+       "bytes"},
+      {binary({{Vec{0, 0, 0}, Vec{1, 0, 0}, Vec{0, 1, 0}}, {Vec{0, 0, 0}, Vec{nan, 0, 0}, Vec{}}}),
+       "triangle 2: coordinate is not a finite number"},
+      {binary({{Vec{0, 0, inf}, Vec{1, 0, 0}, Vec{0, 1, 0}}}),
+       "triangle 1: coordinate is not a finite number"},
+      {"SOLID x\nfacet\nouter loop\nvertex 0 0 0\n", "not an STL file"},
+      {"\xEF\xBB\xBFsolid x\n", "not an STL file"},
+      {"solid x\nendsolid x\n", "no triangles"},
+      {"solid x\nfacet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n"
+       "\n  vertex 1 1\n",
+       "line 7: short vertex"},
+      {"solid x\nfacet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n"
+       "\n  vertex 1 1 z\n",
+       "line 7: invalid number \"z\""},
+      {"solid x\n vertex 1 1 1e39\n", "line 2: number \"1e39\" out of range"},
+      {"solid x\n vertex 1 nan 0\n", "line 2: coordinate is not a finite number"},
+      {"solid x\n vertex -Inf 0 0\n", "line 2: coordinate is not a finite number"},
+      {"solid x\n" + std::string(2 << 20, ' ') + "\n", "line 2: line longer than 1 MiB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorOf(c.data), c.want) << c.data.substr(0, 40);
+}
+
+TEST(STL, AsciiKeywordsIgnoreCaseAndPolygonsAreFanned) {
+  const std::string text =
+      "  \r\nsolid quad\r\n"
+      "Facet Normal 0 0 1\r\n OUTER LOOP\r\n"
+      "  VERTEX 0 0 0\r\n  Vertex 1e0 0 0 extra\r\n  vertex +1 1 0\r\n  vertex 0 1.0 -0\r\n"
+      " ENDLOOP\r\nEndFacet\r\n"
+      "facet normal 0 0 1\nouter loop\nvertex 5 5 5\nvertex 6 5 5\nendloop\nendfacet\n"
+      "facet\nvertex 0 0 1e-50\nvertex 1 0 0\nvertex 0 1 0\n"
+      "endsolid quad\n";
+  auto m = Parse(text);
+  ASSERT_TRUE(m.ok()) << m.error().Message();
+  EXPECT_EQ(m->T.vec(), (std::vector<Triangle>{{0, 1, 2}, {0, 2, 3}}));
+  EXPECT_EQ(m->V.size(), 4u);
+  EXPECT_DOUBLE_EQ(m->Area(), 1);
+}
+
+TEST(STL, LoadPrefixesParseErrorsWithThePath) {
+  auto dir = std::filesystem::temp_directory_path() / "mesh_stl_test";
+  std::filesystem::create_directories(dir);
+  auto bad = dir / "bad.stl";
+  std::ofstream(bad) << "solid x\nvertex 1 2\n";
+  auto m = Load(bad);
+  ASSERT_FALSE(m.ok());
+  EXPECT_EQ(m.error().Message(), bad.string() + ": line 2: short vertex");
+  auto missing = Load(dir / "missing.stl");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Kind(), core::ErrorKind::NotFound);
+
+  Mesh cube;
+  cube.Prism({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0, 2);
+  auto good = dir / "cube.stl";
+  {
+    std::ofstream f(good, std::ios::binary);
+    ASSERT_TRUE(cube.WriteSTL(f, "cube").ok());
+  }
+  auto back = Load(good);
+  ASSERT_TRUE(back.ok());
+  EXPECT_DOUBLE_EQ(back->Volume(), 8);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mesh

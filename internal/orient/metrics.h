@@ -1,0 +1,79 @@
+// Orientation metrics of one model for any number of down directions: the
+// model is prepared once (normals, areas, edges), then directions are scored
+// eight at a time so that one pass over vertices, faces and edges serves all
+// eight. Private to the orientation search; included by its sources and tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "orient/orient.h"
+
+namespace orient::detail {
+
+// Directions scored together in one pass over the model.
+inline constexpr int kBatch = 8;
+
+// One model prepared for scoring; the mesh must outlive it.
+struct Prepared {
+  const Mesh* m = nullptr;
+  std::vector<Vec> n;        // unit outward normal per triangle, zero when degenerate
+  std::vector<float> area;   // area per triangle, mm²
+  std::vector<uint32_t> ea;  // edges as (ea[k], eb[k]), ea < eb, in order of first appearance
+  std::vector<uint32_t> eb;
+  std::vector<uint32_t> lone;  // vertices on no edge, never counted as minima
+  Options opt;
+};
+
+// Scratch of one worker, reused for every batch; it only grows.
+struct ScoreBuffer {
+  std::vector<float> heights;  // kBatch heights per vertex
+  std::vector<uint8_t> flags;  // still-a-minimum bits per vertex, bit i for direction i
+  std::array<std::array<double, kProfileBins + 1>, kBatch> hist{};
+  std::vector<Vec> points;  // footprint sample points
+};
+
+Prepared prepare(const Mesh& m, const Options& opt);
+
+// Fills every field of out[i] for downs[i] except the painted-area and
+// footprint fields; at most kBatch directions.
+void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics> out,
+                ScoreBuffer& buf);
+
+// Adds the painted areas that would need support with d facing down.
+void protect(const Prepared& p, Vec d, Metrics& m);
+
+// Chooses the yaw of the smallest footprint and fills FootW, FootH, Yaw, Fits.
+void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d);
+
+// The same for a given yaw.
+void footprintAt(const Prepared& p, Metrics& m, double yaw, Vec d);
+
+// scoreBatch of d alone, then protect.
+Metrics score(const Prepared& p, ScoreBuffer& buf, Vec d);
+
+// The search's steps, open to the benchmark.
+
+// The axis directions scored besides the even spread.
+inline constexpr Vec kAxes[] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0},
+                                {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+// Refinement: the best few distinct directions, each with a cap of
+// directions close around it.
+inline constexpr int kRefineCount = 5;
+inline constexpr double kRefineApartDeg = 20;
+inline constexpr int kRefinePerCentre = 60;
+inline constexpr double kRefineCapRad = 0.13962634015954636;  // 8 degrees
+
+// n directions spread evenly over the cap of half-angle thetaMax around c.
+std::vector<Vec> around(int n, double thetaMax, Vec c);
+
+// One complete candidate per direction (normalised), in the same order, on
+// `workers` threads (0: one per logical processor); cancellation is the only
+// error.
+core::Result<std::vector<Candidate>> scoreAll(const Prepared& p, std::stop_token stop,
+                                              const std::vector<Vec>& dirs, Progress* progress,
+                                              int workers);
+
+}  // namespace orient::detail

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "orient/metrics.h"
+#include "orient/orient.h"
+#include "orient/testmesh.h"
+
+namespace orient {
+namespace {
+
+using testmesh::Box;
+
+constexpr Vec kDown{0, 0, -1};
+
+Options restingOptions() {
+  Options o;
+  o.LiftMM = 0;
+  return o;
+}
+
+TEST(OrientMetrics, UnitCubeOnItsFaceHasNoOverhangAndAFlatProfile) {
+  Metrics m = Evaluate(Box(1, 1, 1), restingOptions(), kDown).M;
+  EXPECT_DOUBLE_EQ(m.HeightMM, 1);
+  EXPECT_EQ(m.OverhangMM2, 0);
+  EXPECT_EQ(m.ShadowMM3, 0);
+  EXPECT_EQ(m.Minima, 0);
+  EXPECT_EQ(m.StairMM2, 0);
+  EXPECT_DOUBLE_EQ(m.MaxAreaMM2, 1);
+  EXPECT_DOUBLE_EQ(m.MaxAreaZ, 0.5 / 128);
+  for (float a : m.AreaProfile) ASSERT_FLOAT_EQ(a, 1);
+  EXPECT_TRUE(m.Fits);
+}
+
+TEST(OrientMetrics, LiftedCubeNeedsSupportUnderItsWholeBottomButNoTips) {
+  Options o;
+  o.LiftMM = 5;
+  Metrics m = Evaluate(Box(1, 1, 1), o, kDown).M;
+  EXPECT_DOUBLE_EQ(m.HeightMM, 6);
+  EXPECT_DOUBLE_EQ(m.OverhangMM2, 1);
+  EXPECT_DOUBLE_EQ(m.ShadowMM3, 5);
+  EXPECT_DOUBLE_EQ(m.SupportML, 5 * 0.05 / 1000);
+  EXPECT_EQ(m.Minima, 0);  // every bottom corner has a level neighbour
+
+  // A negative lift rests the model on the plate like a lift of 0.
+  o.LiftMM = -3;
+  m = Evaluate(Box(1, 1, 1), o, kDown).M;
+  EXPECT_DOUBLE_EQ(m.HeightMM, 1);
+  EXPECT_EQ(m.OverhangMM2, 0);
+}
+
+// The running sum of projected areas is the cross-section, so the profile of
+// a standing cylinder is its polygon's area at every height, and the profile
+// of any closed solid integrates to its volume.
+TEST(OrientMetrics, CylinderProfileIsItsCrossSectionAndIntegratesToTheVolume) {
+  mesh::Mesh cyl;
+  cyl.Frustum({0, 0, 0}, {0, 0, 10}, 5, 5, 32);
+  const double polygon = 0.5 * 32 * 25 * std::sin(2 * std::numbers::pi / 32);
+
+  Metrics standing = Evaluate(cyl, restingOptions(), kDown).M;
+  EXPECT_NEAR(standing.HeightMM, 10, 1e-5);
+  EXPECT_NEAR(standing.MaxAreaMM2, polygon, 1e-3);
+  for (float a : standing.AreaProfile) ASSERT_NEAR(a, polygon, 1e-3);
+
+  for (Vec d : {Vec{1, 0, 0}, Vec{0, 0.6f, 0.8f}, Vec{0, 0, 1}}) {
+    Metrics m = Evaluate(cyl, restingOptions(), d).M;
+    double integral = 0;
+    for (float a : m.AreaProfile) integral += a * m.HeightMM / 128;
+    EXPECT_NEAR(integral, cyl.Volume(), 0.02 * cyl.Volume()) << d.X << " " << d.Y << " " << d.Z;
+  }
+}
+
+TEST(OrientMetrics, OnlyUpwardFacesBetweenTwoAndTwentyFiveDegreesShowSteps) {
+  struct Case {
+    double tiltDeg;
+    bool stairs;
+  } cases[] = {{0, false}, {1, false}, {20, true}, {30, false}, {160, false}};
+  for (const auto& c : cases) {
+    mesh::Mesh face = testmesh::TiltedFace(c.tiltDeg, 4);
+    Metrics m = Evaluate(face, restingOptions(), kDown).M;
+    EXPECT_NEAR(m.StairMM2, c.stairs ? 8 : 0, 1e-5) << c.tiltDeg;
+  }
+}
+
+TEST(OrientMetrics, MinimaNearTheLowestPointCountOnlyWhenLifted) {
+  // Two octahedra pointing down, one 3 mm higher than the other.
+  mesh::Mesh m = testmesh::Octahedron({0, 0, 2}, 2);
+  m.Append(testmesh::Octahedron({10, 0, 5}, 2));
+  m.V.push_back({5, 0, 3});  // on no triangle: not a point that needs a tip
+  struct Case {
+    double liftMM;
+    int minima;
+  } cases[] = {{0, 1}, {5, 2}};
+  for (const auto& c : cases) {
+    Options o;
+    o.LiftMM = c.liftMM;
+    EXPECT_EQ(Evaluate(m, o, kDown).M.Minima, c.minima) << c.liftMM;
+  }
+  // Upside down the top corners are the minima, and the taller octahedron's
+  // is now the lowest point of all.
+  EXPECT_EQ(Evaluate(m, restingOptions(), Vec{0, 0, 1}).M.Minima, 1);
+}
+
+TEST(OrientMetrics, PaintedFacesCountWhenTheyFaceDown) {
+  struct Case {
+    Vec n;
+    float w;
+    double protect, never, painted;
+  } cases[] = {
+      {{0, 0, -1}, 10, 20, 2, 2},
+      {{0, 0, -1}, 1.5f, 3, 0, 2},
+      {{0, 0, 1}, 10, 0, 0, 0},
+      {{1, 0, 0}, 10, 0, 0, 0},  // vertical: outside the overhang angle
+  };
+  for (const auto& c : cases) {
+    Options o;
+    o.Protect = {{c.n, 2, c.w}};
+    Metrics m = Evaluate(Box(1, 1, 1), o, kDown).M;
+    EXPECT_DOUBLE_EQ(m.ProtectMM2, c.protect);
+    EXPECT_DOUBLE_EQ(m.NeverMM2, c.never);
+    EXPECT_DOUBLE_EQ(m.PaintedMM2, c.painted);
+  }
+}
+
+TEST(OrientMetrics, FootprintFitsThePlateOrNot) {
+  struct Case {
+    float sx, sy;
+    double plateW, plateH;
+    bool fits;
+  } cases[] = {
+      {150, 50, 200, 100, true},
+      {120, 120, 200, 100, false},
+      {120, 120, 0, 0, true},  // no plate: everything fits
+      {500, 500, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    o.PlateW = c.plateW;
+    o.PlateH = c.plateH;
+    o.MaxZ = 100;
+    Metrics m = Evaluate(Box(c.sx, c.sy, 10), o, kDown).M;
+    EXPECT_EQ(m.Fits, c.fits) << c.sx << "x" << c.sy;
+  }
+  Options tall;
+  tall.MaxZ = 12;
+  EXPECT_FALSE(Evaluate(Box(10, 10, 10), tall, kDown).M.Fits);  // 10 mm + 5 mm lift
+}
+
+TEST(OrientMetrics, BarAlongYIsTurnedAQuarterSoItsLongSideRunsAlongTheWidth) {
+  Metrics m = Evaluate(Box(10, 100, 5), Options{}, kDown).M;
+  EXPECT_NEAR(m.Yaw, std::numbers::pi / 2, 1e-9);
+  EXPECT_NEAR(m.FootW, 100, 1e-3);
+  EXPECT_NEAR(m.FootH, 10, 1e-3);
+  EXPECT_TRUE(m.Fits);
+
+  // The placed footprint really has those extents.
+  Candidate c = Evaluate(Box(10, 100, 5), Options{}, kDown);
+  mesh::Box b = Box(10, 100, 5).Transformed(c.Rot(), 0, 0, 0).Bounds();
+  EXPECT_NEAR(b.Hi.X - b.Lo.X, 100, 1e-3);
+  EXPECT_NEAR(b.Hi.Y - b.Lo.Y, 10, 1e-3);
+}
+
+TEST(OrientMetrics, BatchOfEightGivesEachDirectionItsOwnFigures) {
+  const mesh::Mesh m = testmesh::Lumpy();
+  const detail::Prepared p = detail::prepare(m, Options{});
+  const auto dirs = Directions(8);
+  detail::ScoreBuffer batchBuf, oneBuf;
+  Metrics batch[8];
+  detail::scoreBatch(p, dirs, batch, batchBuf);
+  for (int i = 0; i < 8; ++i) {
+    detail::protect(p, dirs[i], batch[i]);
+    Metrics one = detail::score(p, oneBuf, dirs[i]);
+    EXPECT_EQ(batch[i].HeightMM, one.HeightMM);
+    EXPECT_EQ(batch[i].ShadowMM3, one.ShadowMM3);
+    EXPECT_EQ(batch[i].MaxAreaMM2, one.MaxAreaMM2);
+    EXPECT_EQ(batch[i].Minima, one.Minima);
+    EXPECT_EQ(batch[i].StairMM2, one.StairMM2);
+    EXPECT_EQ(batch[i].AreaProfile, one.AreaProfile);
+  }
+}
+
+TEST(OrientMetrics, EmptyMeshScoresAsFlatWithoutNonFiniteFigures) {
+  Metrics m = Evaluate(mesh::Mesh{}, Options{}, kDown).M;
+  EXPECT_DOUBLE_EQ(m.HeightMM, 5);
+  EXPECT_EQ(m.MaxAreaMM2, 0);
+  EXPECT_EQ(m.FootW, 0);
+  EXPECT_TRUE(std::isfinite(m.MaxAreaZ));
+}
+
+}  // namespace
+}  // namespace orient
