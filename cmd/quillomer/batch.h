@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/result.h"
+#include "mesh/mesh.h"
+#include "orient/orient.h"
 
 namespace cli {
 
@@ -19,6 +21,11 @@ std::string OutputPath(const std::string& name, const std::string& input, size_t
 // -report: an HTML report per sliced file.
 core::Status WriteReports(const std::string& out, const std::string& resinName,
                           const std::vector<std::string>& inputs, std::ostream& stdout_);
+
+// The best candidate of the orientation search on a copy of m simplified
+// for the search, with the given weights and lift.
+core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
+                                                double liftMM);
 
 // -orient: each STL in its best orientation, centred on the plate.
 core::Status OrientFiles(const std::string& out, const std::string& preset,

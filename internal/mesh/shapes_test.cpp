@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "mesh/mesh.h"
+#include "mesh/models.h"
 
 namespace mesh {
 namespace {
@@ -53,6 +54,19 @@ TEST(Shapes, SolidsHaveTheirCountsAndOutwardVolumes) {
     EXPECT_EQ(c.m.T.size(), c.tris);
     EXPECT_NEAR(c.m.Volume(), c.volume, c.tol);
   }
+}
+
+TEST(Shapes, GeneratedModelsAreClosedAndOutward) {
+  const double pi = std::numbers::pi;
+  EXPECT_NEAR(Sphere({1, 2, 3}, 2, 256, 128).Volume() / (4 * pi * 8 / 3), 1, 1e-3);
+  EXPECT_NEAR(Torus({1, 2, 3}, 5, 1, 256, 128).Volume() / (2 * pi * pi * 5), 1, 1e-3);
+  Mesh big = DenseModel(1000000);
+  EXPECT_NEAR(static_cast<double>(big.T.size()), 1e6, 5e4);
+  Box b = big.Bounds();
+  EXPECT_FLOAT_EQ(b.Lo.Z, 0);
+  EXPECT_FLOAT_EQ(b.Hi.Z, 100);
+  EXPECT_GT(b.Lo.Y, 0);
+  EXPECT_LT(b.Hi.Y, 126);
 }
 
 TEST(Shapes, FrustumRingsStartOnTheFrameAxes) {

@@ -37,8 +37,11 @@ struct Options {
   double OverhangDeg = 45;    // faces within this angle of straight down need support
   double LiftMM = 5;          // lift above the plate on supports; <= 0 rests on the plate
   double SupportFill = 0.05;  // fraction of the space under overhangs filled by supports
-  double PlateW = 223.6;      // usable plate width along X, mm; 0 disables the fit test
-  double PlateH = 126.5;      // usable plate depth along Y, mm
+  // The plate of the supported printer (13312 x 5120 pixels of
+  // 16.800029754638672 x 24.703126907348633 um), so that a model the search
+  // calls fitting is never refused when the plate is sliced.
+  double PlateW = 13312 * 0.016800029754638672;  // usable plate width along X, mm; 0: no fit test
+  double PlateH = 5120 * 0.024703126907348633;   // usable plate depth along Y, mm
   double MaxZ = 230;          // largest printable height, mm
   std::vector<orient::Protect> Protect;  // painted faces, one entry per triangle
 };

@@ -291,8 +291,8 @@ TEST(OrientPresets, NamesWeightsAndDefaults) {
   EXPECT_EQ(d.OverhangDeg, 45);
   EXPECT_EQ(d.LiftMM, 5);
   EXPECT_EQ(d.SupportFill, 0.05);
-  EXPECT_EQ(d.PlateW, 223.6);
-  EXPECT_EQ(d.PlateH, 126.5);
+  EXPECT_NEAR(d.PlateW, 223.642, 1e-3);
+  EXPECT_NEAR(d.PlateH, 126.480, 1e-3);
   EXPECT_EQ(d.MaxZ, 230);
   EXPECT_TRUE(d.Protect.empty());
 }
