@@ -84,8 +84,8 @@ TEST(Mesh, TransformedCentresXYAndPutsTheLowestPointAtZ) {
 }
 
 TEST(Rot, DownToTurnsTheDirectionOntoMinusZ) {
-  for (Vec d : {Vec{0, 0, -1}, Vec{0, 0, 1}, Vec{1, 0, 0}, Vec{0.3f, -0.4f, 0.5f},
-                Vec{-1, 2, -3}}) {
+  for (Vec d :
+       {Vec{0, 0, -1}, Vec{0, 0, 1}, Vec{1, 0, 0}, Vec{0.3f, -0.4f, 0.5f}, Vec{-1, 2, -3}}) {
     Rot r = DownTo(d);
     expectVec(r.Apply(d.Normalize()), {0, 0, -1}, 1e-6f);
     EXPECT_NEAR(r.Det(), 1, 1e-5);

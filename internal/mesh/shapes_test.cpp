@@ -25,28 +25,46 @@ TEST(Shapes, SolidsHaveTheirCountsAndOutwardVolumes) {
   // An n-gon of circumradius r has area n·r²·sin(2π/n)/2.
   const double oct = 8 * std::sin(2 * pi / 8) / 2, hex = 6 * std::sin(2 * pi / 6) / 2;
   const Case cases[] = {
-      {"cylinder", make([](Mesh& m) { m.Frustum({0, 0, 0}, {0, 0, 1}, 1, 1, 8); }), 18, 32, oct,
-       1e-6},
-      {"cone up", make([](Mesh& m) { m.Frustum({0, 0, 0}, {0, 0, 3}, 0, 2, 6); }), 8, 12,
-       hex * 4 * 3 / 3, 1e-5},
-      {"cone down", make([](Mesh& m) { m.Frustum({0, 0, 0}, {0, 0, 3}, 2, -1, 6); }), 8, 12,
-       hex * 4 * 3 / 3, 1e-5},
-      {"along x", make([](Mesh& m) { m.Frustum({0, 0, 0}, {2, 0, 0}, 1, 1, 8); }), 18, 32,
-       2 * oct, 1e-5},
-      {"slanted", make([](Mesh& m) { m.Frustum({1, 2, 3}, {-2, 4, 9}, 0.5f, 0.5f, 32); }), 66,
-       128, 32 * std::sin(2 * pi / 32) / 2 * 0.25 * std::sqrt(49.0), 1e-4},
-      {"too short", make([](Mesh& m) { m.Frustum({1, 1, 1}, {1, 1, 1}, 1, 1, 8); }), 0, 0, 0, 0},
-      {"slab", make([](Mesh& m) { m.Slab({{0, 0}, {1, 0}, {1, 1}, {0, 1}},
-                                         {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 2); }),
-       8, 12, 2, 1e-9},
-      {"chamfered slab",
-       make([](Mesh& m) { m.Slab({{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
-                                 0, 3); }),
-       8, 12, 3.0 / 3 * (4 + 16 + 8), 1e-5},
-      {"mismatched slab",
-       make([](Mesh& m) { m.Slab({{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 1); }),
+      {"cylinder", make([](Mesh& m) {
+         m.Frustum({0, 0, 0}, {0, 0, 1}, 1, 1, 8);
+       }),
+       18, 32, oct, 1e-6},
+      {"cone up", make([](Mesh& m) {
+         m.Frustum({0, 0, 0}, {0, 0, 3}, 0, 2, 6);
+       }),
+       8, 12, hex * 4 * 3 / 3, 1e-5},
+      {"cone down", make([](Mesh& m) {
+         m.Frustum({0, 0, 0}, {0, 0, 3}, 2, -1, 6);
+       }),
+       8, 12, hex * 4 * 3 / 3, 1e-5},
+      {"along x", make([](Mesh& m) {
+         m.Frustum({0, 0, 0}, {2, 0, 0}, 1, 1, 8);
+       }),
+       18, 32, 2 * oct, 1e-5},
+      {"slanted", make([](Mesh& m) {
+         m.Frustum({1, 2, 3}, {-2, 4, 9}, 0.5f, 0.5f, 32);
+       }),
+       66, 128, 32 * std::sin(2 * pi / 32) / 2 * 0.25 * std::sqrt(49.0), 1e-4},
+      {"too short", make([](Mesh& m) {
+         m.Frustum({1, 1, 1}, {1, 1, 1}, 1, 1, 8);
+       }),
        0, 0, 0, 0},
-      {"two-corner prism", make([](Mesh& m) { m.Prism({{0, 0}, {1, 0}}, 0, 1); }), 0, 0, 0, 0},
+      {"slab", make([](Mesh& m) {
+         m.Slab({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 2);
+       }),
+       8, 12, 2, 1e-9},
+      {"chamfered slab", make([](Mesh& m) {
+         m.Slab({{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 0, 3);
+       }),
+       8, 12, 3.0 / 3 * (4 + 16 + 8), 1e-5},
+      {"mismatched slab", make([](Mesh& m) {
+         m.Slab({{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 1);
+       }),
+       0, 0, 0, 0},
+      {"two-corner prism", make([](Mesh& m) {
+         m.Prism({{0, 0}, {1, 0}}, 0, 1);
+       }),
+       0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

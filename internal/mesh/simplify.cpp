@@ -43,8 +43,8 @@ class KeyMap {
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
   static size_t hash(const Key& k) {
-    uint64_t h = k[0] * 0x9E3779B97F4A7C15ull ^ k[1] * 0xC2B2AE3D27D4EB4Full ^
-                 k[2] * 0x165667B19E3779F9ull;
+    uint64_t h =
+        k[0] * 0x9E3779B97F4A7C15ull ^ k[1] * 0xC2B2AE3D27D4EB4Full ^ k[2] * 0x165667B19E3779F9ull;
     return static_cast<size_t>(h ^ (h >> 31));
   }
   void grow() {

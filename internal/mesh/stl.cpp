@@ -187,16 +187,24 @@ std::string header(std::string_view name, size_t triangles) {
   return out;
 }
 
+void put32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
 // Appends the 50-byte record of one triangle with its unit normal (zero for a
 // degenerate triangle).
 void record(std::string& out, Vec p0, Vec p1, Vec p2) {
   Vec n = p1.Sub(p0).Cross(p2.Sub(p0)).Normalize();
+  char rec[50];
+  char* p = rec;
   for (Vec v : {n, p0, p1, p2}) {
-    core::PutF32(out, v.X);
-    core::PutF32(out, v.Y);
-    core::PutF32(out, v.Z);
+    put32(p, std::bit_cast<uint32_t>(v.X));
+    put32(p + 4, std::bit_cast<uint32_t>(v.Y));
+    put32(p + 8, std::bit_cast<uint32_t>(v.Z));
+    p += 12;
   }
-  core::PutU16(out, 0);
+  rec[48] = rec[49] = 0;
+  out.append(rec, 50);
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ TEST(STL, MalformedInputGivesAClearError) {
   countOne[80] = 1;
   std::string truncated = binary({{Vec{0, 0, 0}, Vec{1, 0, 0}, Vec{0, 1, 0}}});
   truncated.pop_back();
+  std::string solidTruncated = binary({{Vec{0, 0, 0}, Vec{1, 0, 0}, Vec{0, 1, 0}}}, "solid x");
+  solidTruncated.resize(120);
   struct Case {
     std::string data, want;
   };
@@ -96,6 +98,9 @@ TEST(STL, MalformedInputGivesAClearError) {
        "bytes"},
       {truncated,
        "not an STL file: the binary header declares 1 triangles (134 bytes) but the file has 133 "
+       "bytes"},
+      {solidTruncated,
+       "not an STL file: the binary header declares 1 triangles (134 bytes) but the file has 120 "
        "bytes"},
       {binary({{Vec{0, 0, 0}, Vec{1, 0, 0}, Vec{0, 1, 0}}, {Vec{0, 0, 0}, Vec{nan, 0, 0}, Vec{}}}),
        "triangle 2: coordinate is not a finite number"},

@@ -36,8 +36,8 @@ class Welder {
     uint64_t x = std::bit_cast<uint32_t>(p.X + 0.0f);
     uint64_t y = std::bit_cast<uint32_t>(p.Y + 0.0f);
     uint64_t z = std::bit_cast<uint32_t>(p.Z + 0.0f);
-    uint64_t h = (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full) ^
-                 (z * 0x165667B19E3779F9ull);
+    uint64_t h =
+        (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full) ^ (z * 0x165667B19E3779F9ull);
     return h ^ (h >> 29);
   }
   uint32_t index(Vec p);

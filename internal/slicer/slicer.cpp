@@ -1,0 +1,150 @@
+// The slicing driver: gathers the plate's triangles (repairing inside-out
+// meshes), buckets them by layer once, and hands layers to the workers from a
+// shared counter; each worker slices whole layers into its own result slots.
+#include "slicer/slicer.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "core/text.h"
+#include "slicer/layer.h"
+
+namespace slicer {
+
+namespace {
+
+// Concatenates the meshes' vertices and takes their slicing triangles.
+// Returns the top of the plate's content (0 when nothing is taken).
+float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plate& pl) {
+  size_t nv = 0, nt = 0;
+  for (const mesh::Mesh* m : meshes) {
+    nv += m->V.size();
+    nt += m->T.size();
+  }
+  pl.verts.reserve(nv);
+  pl.tris.reserve(nt);
+  float top = 0;
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    const mesh::Mesh& m = *meshes[i];
+    const uint32_t base = static_cast<uint32_t>(pl.verts.size());
+    const uint32_t count = static_cast<uint32_t>(m.V.size());
+    pl.verts.insert(pl.verts.end(), m.V.begin(), m.V.end());
+    const bool keep = opt.Clip && i < opt.Unclipped.size() && opt.Unclipped[i];
+    const bool inverted = m.Volume() < 0;
+    for (const mesh::Triangle& t : m.T) {
+      uint32_t a = t[0], b = t[1], c = t[2];
+      if (inverted) std::swap(b, c);
+      if (a == b || b == c || a == c) continue;
+      if (a >= count || b >= count || c >= count) continue;
+      float za = m.V[a].Z, zb = m.V[b].Z, zc = m.V[c].Z;
+      float lo = std::min(za, std::min(zb, zc)), hi = std::max(za, std::max(zb, zc));
+      // Horizontal triangles are skipped; so are non-finite heights, which
+      // could never be bucketed into a layer.
+      if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) continue;
+      pl.tris.push_back({{a + base, b + base, c + base}, lo, hi, keep});
+      top = std::max(top, hi);
+    }
+  }
+  return top;
+}
+
+// Layer buckets as one compact list: layer j's triangles are
+// ids[start[j] .. start[j + 1]), in triangle order.
+struct buckets {
+  std::vector<uint64_t> start;
+  std::vector<uint32_t> ids;
+};
+
+// The layer range [j0, j1] whose sampling heights lie in [zmin, zmax]; false
+// when there is none.
+bool layerRange(const tri& t, double h, int64_t n, int64_t& j0, int64_t& j1) {
+  double a = std::max(0.0, std::ceil(t.zmin / h - 0.5));
+  double b = std::min(static_cast<double>(n - 1), std::floor(t.zmax / h - 0.5));
+  if (!(a <= b)) return false;
+  j0 = static_cast<int64_t>(a);
+  j1 = static_cast<int64_t>(b);
+  return true;
+}
+
+buckets bucket(const plate& pl, double h, int64_t n) {
+  buckets bk;
+  bk.start.assign(static_cast<size_t>(n) + 1, 0);
+  int64_t j0, j1;
+  for (const tri& t : pl.tris) {
+    if (!layerRange(t, h, n, j0, j1)) continue;
+    for (int64_t j = j0; j <= j1; ++j) ++bk.start[j + 1];
+  }
+  for (int64_t j = 0; j < n; ++j) bk.start[j + 1] += bk.start[j];
+  bk.ids.resize(bk.start[n]);
+  std::vector<uint64_t> fill(bk.start.begin(), bk.start.end() - 1);
+  for (uint32_t i = 0; i < pl.tris.size(); ++i) {
+    if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
+    for (int64_t j = j0; j <= j1; ++j) bk.ids[fill[j]++] = i;
+  }
+  return bk;
+}
+
+}  // namespace
+
+core::Result<std::vector<Layer>> Slice(std::stop_token stop,
+                                       std::span<const mesh::Mesh* const> meshes,
+                                       Progress* progress, const Options& opt) {
+  const double h = opt.LayerHeight;
+  if (!(h > 0) || !std::isfinite(h)) {
+    return core::Error("slicer: layer height must be a positive number");
+  }
+  const Raster& r = opt.Raster;
+  if (r.W < 0 || r.H < 0 || !(r.PxX > 0) || !(r.PxY > 0) || !std::isfinite(r.PxX) ||
+      !std::isfinite(r.PxY)) {
+    return core::Error("slicer: invalid raster");
+  }
+  plate pl;
+  const float top = gather(meshes, opt, pl);
+
+  double layers = opt.Layers > 0 ? opt.Layers : std::ceil(top / h - 0.000001);
+  if (!(layers > 0)) return std::vector<Layer>{};
+  if (layers > static_cast<double>(kMaxLayers)) {
+    return core::Error(core::Sprintf("slicer: %s layers are more than the %lld one slice can hold",
+                                     core::FormatG(layers).c_str(), (long long)kMaxLayers));
+  }
+  const int64_t n = static_cast<int64_t>(layers);
+  const buckets bk = bucket(pl, h, n);
+
+  std::vector<Layer> out(static_cast<size_t>(n));
+  if (progress) progress->Total.store(n);
+  std::atomic<int64_t> nextLayer{0};
+  auto work = [&] {
+    scratch s;
+    while (true) {
+      if (stop.stop_requested()) return;
+      int64_t i = nextLayer.fetch_add(1);
+      if (i >= n) return;
+      float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
+      out[i] = s.layer(pl, opt, static_cast<int>(i), z, bk.ids.data() + bk.start[i],
+                       bk.start[i + 1] - bk.start[i]);
+      if (progress) progress->Done.fetch_add(1);
+    }
+  };
+  int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
+  workers = static_cast<int>(std::min<int64_t>(workers, n));
+  if (workers <= 1) {
+    work();
+  } else {
+    std::vector<std::jthread> threads;
+    threads.reserve(workers);
+    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  }
+  if (stop.stop_requested()) return core::Cancelled();
+  return out;
+}
+
+core::Result<std::vector<Layer>> Slice(std::stop_token stop, std::span<const mesh::Mesh> meshes,
+                                       Progress* progress, const Options& opt) {
+  std::vector<const mesh::Mesh*> ptrs;
+  ptrs.reserve(meshes.size());
+  for (const mesh::Mesh& m : meshes) ptrs.push_back(&m);
+  return Slice(stop, std::span<const mesh::Mesh* const>(ptrs), progress, opt);
+}
+
+}  // namespace slicer

@@ -1,0 +1,83 @@
+// The slicer: cuts a whole plate of meshes (objects, supports, rafts) with
+// horizontal planes, unites their cross-sections, rasterises them onto the
+// printer's pixel grid and encodes each layer as a PW0 image with its lit
+// pixel count. Used by preparation (the job and the preview slice), hollowing
+// (voxelising a model) and support placement (island starts).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "core/parallel.h"
+#include "core/result.h"
+#include "mesh/mesh.h"
+
+namespace slicer {
+
+// The pixel grid in plate millimetres: pixel (c, r) covers
+// c·PxX <= x < (c + 1)·PxX and r·PxY <= y < (r + 1)·PxY. A pixel is lit when
+// its centre lies inside the cross-section.
+struct Raster {
+  int W = 0, H = 0;         // pixels per row, rows
+  double PxX = 0, PxY = 0;  // pixel size, mm
+  bool FlipY = false;       // encode rows from the last (largest y) to the first
+
+  double PlateW() const { return W * PxX; }
+  double PlateH() const { return H * PxY; }
+};
+
+// A half-open run [X0, X1) of lit pixel columns of one row.
+struct Span {
+  int32_t X0 = 0, X1 = 0;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+// The per-row clipping callback (hollow interiors). It gets the layer index,
+// the raster row (counted before any flip), the layer's sampling height in mm
+// and the row's lit spans of the clippable meshes in increasing order of X0,
+// and leaves in `spans` the spans that stay lit, in increasing order of X0
+// (overlaps are tolerated, spans beyond the row are clamped). It is called
+// from all slicing workers at once, only for rows with at least one span, and
+// must keep no reference to `spans`.
+using Clip = std::function<void(int layer, int row, double z, std::vector<Span>& spans)>;
+
+// One sliced layer: the PW0-encoded W x H image (greys 0 and 255 only) and its
+// number of lit pixels.
+struct Layer {
+  std::string Image;
+  int64_t Lit = 0;
+};
+
+// Done and Total counters; Total is set to the number of layers before slicing
+// starts and Done grows by one per finished layer (never reset here).
+using Progress = core::Progress;
+
+struct Options {
+  slicer::Raster Raster;
+  double LayerHeight = 0.05;    // mm
+  int Layers = 0;               // layers to produce; <= 0: as many as the top needs
+  slicer::Clip Clip;            // none: nothing is clipped
+  std::vector<bool> Unclipped;  // per mesh: never passed through Clip (when Clip is set)
+  int Workers = 0;              // 0: one per logical processor
+};
+
+// Slices the meshes (in plate millimetres) together. Layer i is the
+// cross-section at z = (i + 0.5)·LayerHeight. Inside-out meshes are repaired,
+// open contours closed per layer and overlapping meshes united. Nothing to
+// slice gives an empty list; a stop request gives the cancellation error and
+// no layers. A non-positive layer height or a plate needing more than
+// kMaxLayers layers is an error.
+core::Result<std::vector<Layer>> Slice(std::stop_token stop,
+                                       std::span<const mesh::Mesh* const> meshes,
+                                       Progress* progress, const Options& opt);
+core::Result<std::vector<Layer>> Slice(std::stop_token stop, std::span<const mesh::Mesh> meshes,
+                                       Progress* progress, const Options& opt);
+
+// The most layers one call produces.
+inline constexpr int64_t kMaxLayers = 1'000'000;
+
+}  // namespace slicer

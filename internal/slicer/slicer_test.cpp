@@ -1,0 +1,272 @@
+#include "slicer/slicer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "format/pw0/pw0.h"
+#include "mesh/models.h"
+
+namespace slicer {
+namespace {
+
+using mesh::Mesh;
+using mesh::Vec;
+
+Mesh box(float x0, float y0, float z0, float x1, float y1, float z1) {
+  Mesh m;
+  m.Prism({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, z0, z1);
+  return m;
+}
+
+Mesh insideOut(const Mesh& m) {
+  std::vector<mesh::Triangle> t(m.T.begin(), m.T.end());
+  for (auto& tri : t) std::swap(tri[1], tri[2]);
+  return Mesh{m.V, mesh::List<mesh::Triangle>(std::move(t))};
+}
+
+Options grid(int w, int h, double px, double py, double layer = 0.05) {
+  Options o;
+  o.Raster = {w, h, px, py, false};
+  o.LayerHeight = layer;
+  return o;
+}
+
+std::vector<Layer> slice(const std::vector<Mesh>& meshes, const Options& opt) {
+  auto r = Slice(std::stop_token{}, std::span<const Mesh>(meshes), nullptr, opt);
+  EXPECT_TRUE(r.ok()) << r.error().Message();
+  return r.ok() ? *r : std::vector<Layer>{};
+}
+
+std::vector<uint8_t> pixels(const Layer& l, const Raster& r) {
+  std::vector<uint8_t> px(static_cast<size_t>(r.W) * r.H);
+  EXPECT_TRUE(pw0::Decode(l.Image, px).ok());
+  return px;
+}
+
+// Checks that every layer's lit count matches its image.
+void expectConsistent(const std::vector<Layer>& layers, const Raster& r) {
+  for (const Layer& l : layers) {
+    auto sum = pw0::LitSum(l.Image, int64_t(r.W) * r.H);
+    ASSERT_TRUE(sum.ok());
+    EXPECT_EQ(*sum, l.Lit * 255);
+  }
+}
+
+TEST(Slicer, LayerCountFollowsTheTopWithoutAnExtraLayer) {
+  struct Case {
+    float z0, z1;
+    size_t layers;
+  };
+  const Case cases[] = {{0, 1, 20}, {0, 1.01f, 21}, {-3, -1, 0}, {0.5f, 1, 20}};
+  for (const Case& c : cases) {
+    auto layers = slice({box(1, 1, c.z0, 2, 2, c.z1)}, grid(32, 32, 0.125, 0.125));
+    EXPECT_EQ(layers.size(), c.layers) << c.z1;
+  }
+  Options fixed = grid(32, 32, 0.125, 0.125);
+  fixed.Layers = 7;
+  EXPECT_EQ(slice({box(1, 1, 0, 2, 2, 1)}, fixed).size(), 7u);
+}
+
+TEST(Slicer, PixelCentresDecideWhichColumnsAreLit) {
+  struct Case {
+    float x0, x1;
+    std::vector<int> cols;
+  };
+  const Case cases[] = {
+      {0.25f, 1.25f, {0, 1}}, {0.25f, 1.24f, {0, 1}}, {0.26f, 1.25f, {1}},
+      {-5, 0.75f, {0}},       {3.6f, 99, {7}},        {1.1f, 1.2f, {}},
+  };
+  const Options o = grid(8, 4, 0.5, 0.5);
+  for (const Case& c : cases) {
+    auto layers = slice({box(c.x0, 0, 0, c.x1, 2, 0.05f)}, o);
+    ASSERT_EQ(layers.size(), 1u);
+    auto px = pixels(layers[0], o.Raster);
+    std::vector<int> lit;
+    for (int x = 0; x < 8; ++x) {
+      if (px[x] == 255) lit.push_back(x);
+    }
+    EXPECT_EQ(lit, c.cols) << c.x0 << ".." << c.x1;
+    EXPECT_EQ(layers[0].Lit, int64_t(c.cols.size()) * 4);
+  }
+}
+
+TEST(Slicer, BoxesAndPrismsLightExactPixelCounts) {
+  // Binary-exact pitches: every centre and edge is exact in float.
+  const Options o = grid(64, 48, 0.0625, 0.125, 0.25);
+  Mesh prism;
+  prism.Prism({{1, 1}, {3, 1}, {1, 3}}, 0, 1);  // right triangle, legs 2 mm
+  Mesh tilted;  // a square rotated by 45°, corners on pixel centres' grid
+  tilted.Prism({{2, 1}, {3, 2}, {2, 3}, {1, 2}}, 0, 1);
+  // Reference counts straight from the rule: a centre is lit when it lies in
+  // [x_entry, x_exit) of its row and the row centre in [ymin, ymax).
+  auto count = [&](auto inside) {
+    int64_t n = 0;
+    for (int r = 0; r < o.Raster.H; ++r) {
+      for (int c = 0; c < o.Raster.W; ++c) n += inside((c + 0.5) * 0.0625, (r + 0.5) * 0.125);
+    }
+    return n;
+  };
+  struct Case {
+    const char* name;
+    Mesh m;
+    int64_t lit;
+  };
+  const Case cases[] = {
+      {"box", box(1, 1, 0, 3, 2, 1), 32 * 8},
+      {"prism", prism,
+       count([](double x, double y) { return y >= 1 && y < 3 && x >= 1 && x < 1 + (3 - y); })},
+      {"tilted", tilted, count([](double x, double y) {
+         double d = 1 - std::fabs(y - 2);
+         return y >= 1 && y < 3 && x >= 2 - d && x < 2 + d;
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto layers = slice({c.m}, o);
+    ASSERT_EQ(layers.size(), 4u);
+    for (const Layer& l : layers) EXPECT_EQ(l.Lit, c.lit);
+    expectConsistent(layers, o.Raster);
+  }
+}
+
+TEST(Slicer, ImagesDoNotDependOnWorkersWindingOrOverlappingCopies) {
+  Mesh model = mesh::DenseModel(20000);
+  ASSERT_GT(model.Volume(), 0);
+  // A coarse version of the printer's grid keeps the test quick.
+  Options o = grid(1664, 640, 0.1344, 0.1976, 0.5);
+  o.Workers = 1;
+  auto one = slice({model}, o);
+  ASSERT_EQ(one.size(), 200u);
+  expectConsistent(one, o.Raster);
+  // The lit volume of one closed solid matches its volume closely.
+  Mesh ball = mesh::Sphere({60, 60, 20}, 20, 96, 48);
+  int64_t lit = 0;
+  for (const Layer& l : slice({ball}, o)) lit += l.Lit;
+  EXPECT_NEAR(lit * 0.1344 * 0.1976 * 0.5 / ball.Volume(), 1, 0.005);
+
+  o.Workers = 0;
+  const std::vector<std::vector<Mesh>> variants = {
+      {model}, {insideOut(model)}, {model, model}, {model, insideOut(model)}};
+  for (size_t v = 0; v < variants.size(); ++v) {
+    auto all = slice(variants[v], o);
+    ASSERT_EQ(all.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+      ASSERT_EQ(all[i].Image, one[i].Image) << "variant " << v << " layer " << i;
+      ASSERT_EQ(all[i].Lit, one[i].Lit);
+    }
+  }
+}
+
+TEST(Slicer, OverlappingBoxesUniteAndOpenMeshesAreClosed) {
+  const Options o = grid(64, 64, 0.125, 0.125);
+  auto a = slice({box(1, 1, 0, 3, 3, 0.05f), box(2, 2, 0, 4, 4, 0.05f)}, o);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].Lit, 2 * 256 - 64);
+
+  // Drop one side triangle: each layer's open contour is closed straight.
+  Mesh open = box(1, 1, 0, 3, 3, 1);
+  std::vector<mesh::Triangle> t(open.T.begin(), open.T.end());
+  t.erase(t.begin() + 2);
+  open.T = mesh::List<mesh::Triangle>(t);
+  auto b = slice({open}, o);
+  ASSERT_EQ(b.size(), 20u);
+  for (const Layer& l : b) EXPECT_EQ(l.Lit, 256);
+
+  // A triangle with a coordinate that is not a number adds nothing.
+  Mesh bad = box(1, 1, 0, 3, 3, 1);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (Vec v : {Vec{nan, 1, 0}, Vec{2, nan, 1}, Vec{2, 2, nan}}) {
+    uint32_t base = static_cast<uint32_t>(bad.V.size());
+    bad.V.push_back(v);
+    bad.V.push_back({5, 5, 0});
+    bad.V.push_back({6, 5, 1});
+    bad.T.push_back({base, base + 1, base + 2});
+  }
+  auto c = slice({bad}, o);
+  ASSERT_EQ(c.size(), 20u);
+  for (const Layer& l : c) EXPECT_EQ(l.Lit, 256);
+}
+
+TEST(Slicer, FlipYWritesTheLastRowFirst) {
+  Options o = grid(16, 8, 0.125, 0.125);
+  Mesh m = box(0.5f, 0, 0, 1, 0.25f, 0.05f);  // rows 0 and 1, columns 4..7
+  auto plain = slice({m}, o);
+  o.Raster.FlipY = true;
+  auto flipped = slice({m}, o);
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(flipped.size(), 1u);
+  auto a = pixels(plain[0], o.Raster), b = pixels(flipped[0], o.Raster);
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(a[r * 16 + c], b[(7 - r) * 16 + c]);
+  }
+  EXPECT_EQ(b[7 * 16 + 4], 255);
+}
+
+TEST(Slicer, ClipCutsOnlyClippableMeshes) {
+  Options o = grid(64, 32, 0.125, 0.125);
+  std::vector<Mesh> plate = {box(1, 1, 0, 3, 3, 0.1f), box(4, 1, 0, 5, 2, 0.1f)};
+  o.Unclipped = {false, true};
+  auto none = slice(plate, o);  // without a clip the flags change nothing
+  ASSERT_EQ(none.size(), 2u);
+  EXPECT_EQ(none[0].Lit, 256 + 64);
+
+  std::atomic<int> calls{0};
+  o.Clip = [&](int layer, int row, double z, std::vector<Span>& spans) {
+    ++calls;
+    EXPECT_EQ(z, static_cast<double>(static_cast<float>((layer + 0.5) * 0.05)));
+    EXPECT_GE(row, 8);
+    EXPECT_LT(row, 24);
+    EXPECT_EQ(spans, (std::vector<Span>{{8, 24}}));
+    if (row < 16)
+      spans.clear();  // cut away the lower half
+    else
+      spans = {{-10, 12}, {10, 20}, {60, 999}};  // overlapping and beyond the plate
+  };
+  auto clipped = slice(plate, o);
+  ASSERT_EQ(clipped.size(), 2u);
+  EXPECT_EQ(calls.load(), 2 * 16);
+  EXPECT_EQ(clipped[0].Lit, 8 * (20 + 4) + 64);
+  auto px = pixels(clipped[0], o.Raster);
+  EXPECT_EQ(px[20 * 64 + 0], 255);
+  EXPECT_EQ(px[20 * 64 + 63], 255);
+  EXPECT_EQ(px[20 * 64 + 20], 0);
+  EXPECT_EQ(px[10 * 64 + 36], 255);  // the unclipped support keeps its pixels
+}
+
+TEST(Slicer, ProgressCountsLayersAndCancellationReturnsNoLayers) {
+  const Options o = grid(64, 64, 0.125, 0.125);
+  std::vector<Mesh> m = {box(1, 1, 0, 3, 3, 1)};
+  Progress p;
+  auto r = Slice(std::stop_token{}, std::span<const Mesh>(m), &p, o);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(p.Total.load(), 20);
+  EXPECT_EQ(p.Done.load(), 20);
+
+  std::stop_source stop;
+  stop.request_stop();
+  auto c = Slice(stop.get_token(), std::span<const Mesh>(m), nullptr, o);
+  ASSERT_FALSE(c.ok());
+  EXPECT_TRUE(c.error().IsCancelled());
+}
+
+TEST(Slicer, BadSettingsAreErrorsNotHugeAllocations) {
+  std::vector<Mesh> m = {box(1, 1, 0, 3, 3, 1)};
+  struct Case {
+    double layer;
+    double px;
+    int layers;
+  };
+  const Case cases[] = {
+      {0, 0.125, 0},    {-1, 0.125, 0}, {std::numeric_limits<double>::quiet_NaN(), 0.125, 0},
+      {1e-9, 0.125, 0}, {0.05, 0, 0},   {0.05, 0.125, 2'000'000}};
+  for (const Case& c : cases) {
+    Options o = grid(64, 64, c.px, 0.125, c.layer);
+    o.Layers = c.layers;
+    EXPECT_FALSE(Slice(std::stop_token{}, std::span<const Mesh>(m), nullptr, o).ok()) << c.layer;
+  }
+}
+
+}  // namespace
+}  // namespace slicer
