@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/result.h"
@@ -102,10 +103,11 @@ class Codec {
   // Runs with any callable.
   template <class F>
   Status ForEachRun(std::string_view enc, int64_t w, int64_t h, F&& fn) const {
+    using G = std::remove_reference_t<F>;
     return Runs(
         enc, w, h,
-        [](void* c, int64_t y, int64_t x0, int64_t x1) { (*static_cast<F*>(c))(y, x0, x1); },
-        &fn);
+        [](void* c, int64_t y, int64_t x0, int64_t x1) { (*static_cast<G*>(c))(y, x0, x1); },
+        const_cast<void*>(static_cast<const void*>(&fn)));
   }
 };
 

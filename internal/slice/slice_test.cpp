@@ -80,3 +80,19 @@ TEST(File, LayerAreaCountsGreyInProportion) {
 
 }  // namespace
 }  // namespace slice
+
+namespace slice {
+namespace {
+
+TEST(Codec, ForEachRunTakesNamedAndTemporaryCallables) {
+  File f = fileOf({pw0::Encode(std::vector<uint8_t>{0, 255, 255, 0, 9, 0})}, 3, 2);
+  auto enc = f.Codec->ReadLayer(0);
+  int64_t lit = 0;
+  auto count = [&](int64_t, int64_t x0, int64_t x1) { lit += x1 - x0; };
+  ASSERT_TRUE(f.Codec->ForEachRun(*enc, 3, 2, count).ok());
+  ASSERT_TRUE(f.Codec->ForEachRun(*enc, 3, 2, [&](int64_t, int64_t, int64_t) { ++lit; }).ok());
+  EXPECT_EQ(lit, 3 + 2);
+}
+
+}  // namespace
+}  // namespace slice
