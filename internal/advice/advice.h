@@ -1,0 +1,82 @@
+// Print advice: turns the analysis of a print file and the chosen resin
+// profile into the items of the issue list (problems and suggestions, each
+// tied to a layer where that makes sense), print-time plans for the resin's
+// presets and a cost, weight and time comparison of all resins for this
+// print. Shown by the viewer and written into the HTML report.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "resin/check.h"
+#include "resin/resin.h"
+#include "slice/slice.h"
+
+namespace advice {
+
+using Duration = std::chrono::nanoseconds;
+
+// The smallest island and cavity that reports count.
+inline constexpr double MinIslandMM2 = 0.01;
+inline constexpr double MinCavityMM3 = 2;
+
+struct Item {
+  resin::Severity Severity = resin::Severity::Info;
+  std::string Topic;    // "Islands", "Resin traps", "Peel force", "Print time", a setting, ...
+  std::string Message;  // plain text; may contain a percent sign
+  int64_t Layer = -1;   // the layer to show; -1 when none
+};
+
+struct Plan {
+  std::string Name;
+  double LayerHeight = 0;  // mm
+  int64_t Layers = 0;
+  Duration Time{0};  // whole minutes
+  // A copy of the preset the plan uses; none for the file as sliced.
+  std::optional<resin::Preset> Preset;
+};
+
+struct ResinOption {
+  resin::ProfilePtr Profile;
+  double WeightG = 0;  // grams of resin for this print
+  double Cost = 0;     // in the profile's currency
+  Duration Time{0};    // with the profile's preset; zero when no preset fits
+  bool Selected = false;
+};
+
+struct Advice {
+  std::vector<Item> Items;                // warn, then tip, then info, each in the order made
+  std::vector<Plan> Plans;                // the first is the file as sliced
+  std::vector<ResinOption> Options;       // by cost, ascending
+  std::vector<analysis::Island> Islands;  // islands of at least the minimum area
+  std::vector<analysis::Cavity> Traps;    // cavities of at least the minimum volume
+  std::vector<analysis::Cavity> Cups;
+  double TimeFactor = 1;  // the file's stated print time / this estimate, or 1
+};
+
+// Builds the advice; stats and chosen may be null. chosen is compared by
+// identity with the entries of all. Never fails.
+Advice Build(const slice::File& file, const analysis::Stats* stats, const resin::Profile* chosen,
+             const std::vector<resin::ProfilePtr>& all, double minIslandMM2 = MinIslandMM2,
+             double minCavityMM3 = MinCavityMM3);
+
+// "2h 05m", "45m"; "–" for a zero or negative duration.
+std::string FmtDuration(Duration d);
+
+// The layer count and seconds of printing the file's height with a preset;
+// zero for a preset without a positive layer height.
+struct PresetTime {
+  int64_t Layers = 0;
+  double Seconds = 0;
+};
+PresetTime TimeWithPreset(const slice::File& file, const resin::Preset& p);
+
+// Seconds rounded to whole minutes (halves away from zero), clamped to what a
+// duration can hold; NaN gives zero.
+Duration RoundToMinutes(double seconds);
+
+}  // namespace advice

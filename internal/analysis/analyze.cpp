@@ -1,0 +1,160 @@
+// The analysis driver: every layer on all cores in chunks of 32 layers, each
+// chunk restarting from the layer before it, then the statistics assembled in
+// layer order.
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include "analysis/internal.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr int64_t chunkLayers = 32;
+
+// The per-layer slots; each is written by exactly one worker.
+struct Slots {
+  std::vector<double> area;
+  std::vector<int32_t> islandCount;
+  std::vector<std::vector<Island>> islands;
+  std::vector<Box> boxes;
+  std::vector<detail::HoleLink> links;
+
+  explicit Slots(size_t n) : area(n, 0.0), islandCount(n, 0), islands(n), boxes(n), links(n) {}
+};
+
+// What one worker keeps from layer to layer.
+struct Worker {
+  detail::RunLayer prevRuns, curRuns;
+  detail::EmptyLayer prevHoles, curHoles;
+  std::vector<int32_t> parents;
+};
+
+Box litBox(const detail::RunLayer& l) {
+  Box b;
+  if (l.runs.empty()) return b;
+  b.Empty = false;
+  b.MinY = l.runs.front().Y;
+  b.MaxY = l.runs.back().Y + 1;
+  b.MinX = l.runs.front().X0;
+  b.MaxX = l.runs.front().X1;
+  for (const Run& r : l.runs) {
+    b.MinX = std::min(b.MinX, r.X0);
+    b.MaxX = std::max(b.MaxX, r.X1);
+  }
+  return b;
+}
+
+void widen(Box& into, const Box& b) {
+  if (b.Empty) return;
+  if (into.Empty) {
+    into = b;
+    return;
+  }
+  into.MinX = std::min(into.MinX, b.MinX);
+  into.MinY = std::min(into.MinY, b.MinY);
+  into.MaxX = std::max(into.MaxX, b.MaxX);
+  into.MaxY = std::max(into.MaxY, b.MaxY);
+}
+
+// Analyses layers [b, min(b + 32, layers)). Returns Cancelled on a stop
+// request; returns early with no error when another worker has failed.
+core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& slots,
+                          std::stop_token stop, const std::atomic<bool>& failed,
+                          Progress* progress) {
+  const int64_t layers = file.LayerCount();
+  const int32_t width = static_cast<int32_t>(file.Printer.ResX);
+  const int64_t pixels = file.PixelCount();
+  const double pixelArea = file.Printer.PixelAreaMM2();
+  if (b > 0) {
+    CORE_TRY(detail::readRuns(file, b - 1, w.prevRuns));
+    detail::findHoles(w.prevRuns, width, w.prevHoles, true);
+  }
+  const int64_t end = std::min(b + chunkLayers, layers);
+  for (int64_t i = b; i < end; ++i) {
+    if (stop.stop_requested()) return core::Cancelled();
+    if (failed.load(std::memory_order_relaxed)) return core::Ok();
+    const size_t s = static_cast<size_t>(i);
+    auto enc = file.Codec->ReadLayer(i);
+    if (!enc.ok()) return enc.error();
+    auto sum = file.Codec->LitSum(*enc, pixels);
+    if (!sum.ok()) return sum.error();
+    slots.area[s] = static_cast<double>(*sum) / 255 * pixelArea;
+    CORE_TRY(detail::runsFromEnc(file, *enc, w.curRuns));
+    if (i > 0) {
+      auto found = detail::findIslands(file, i, w.prevRuns, w.curRuns, w.parents, false);
+      auto& list = slots.islands[s];
+      list.reserve(found.size());
+      for (const IslandShape& f : found) list.push_back(static_cast<const Island&>(f));
+      slots.islandCount[s] = static_cast<int32_t>(found.size());
+    }
+    slots.boxes[s] = litBox(w.curRuns);
+    detail::findHoles(w.curRuns, width, w.curHoles, true);
+    slots.links[s] = detail::linkHoles(w.prevHoles, w.curHoles, i > 0);
+    std::swap(w.prevRuns, w.curRuns);
+    std::swap(w.prevHoles, w.curHoles);
+    if (progress != nullptr) progress->Add();
+  }
+  return core::Ok();
+}
+
+Stats assemble(const slice::File& file, Slots& slots) {
+  const size_t layers = slots.area.size();
+  Stats st;
+  double volume = 0;
+  for (size_t i = 0; i < layers; ++i) {
+    widen(st.Box, slots.boxes[i]);
+    if (slots.area[i] > st.MaxArea) {
+      st.MaxArea = slots.area[i];
+      st.MaxLayer = static_cast<int64_t>(i);
+    }
+    auto& list = slots.islands[i];
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Island& a, const Island& b) { return a.Pixels > b.Pixels; });
+    st.Islands.insert(st.Islands.end(), list.begin(), list.end());
+    volume += slots.area[i] * file.Layers[i].Thickness;
+  }
+  st.VolumeML = volume / 1000;
+  auto cav = detail::cavities(file, slots.links);
+  st.Cavities = std::move(cav.cavities);
+  st.CavityHoles = std::move(cav.holes);
+  st.CavityArea = std::move(cav.area);
+  st.AreaMM2 = std::move(slots.area);
+  st.IslandsCount = std::move(slots.islandCount);
+  return st;
+}
+
+}  // namespace
+
+core::Result<Stats> Analyze(std::stop_token stop, const slice::File& file, Progress* progress,
+                            const Options& options) {
+  const int64_t layers = file.LayerCount();
+  if (progress != nullptr) progress->Reset(layers);
+  if (layers > 0) CORE_TRY(detail::checkGrid(file));
+  Slots slots(static_cast<size_t>(layers));
+  const int64_t chunks = (layers + chunkLayers - 1) / chunkLayers;
+  int workers = options.Workers > 0 ? options.Workers : core::Workers();
+  workers = static_cast<int>(std::clamp<int64_t>(chunks, 1, workers));
+
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> failed{false};
+  // Each worker pulls chunk starts in ascending order until none is left.
+  core::Status st = core::ParallelFor(workers, workers, stop, [&](int64_t) -> core::Status {
+    Worker w;
+    for (;;) {
+      if (failed.load(std::memory_order_relaxed)) return core::Ok();
+      const int64_t c = next.fetch_add(1);
+      if (c >= chunks) return core::Ok();
+      core::Status s = analyzeChunk(file, c * chunkLayers, w, slots, stop, failed, progress);
+      if (!s.ok()) {
+        failed = true;
+        return s;
+      }
+    }
+  });
+  if (!st.ok()) return st.error();
+  return assemble(file, slots);
+}
+
+}  // namespace analysis

@@ -1,0 +1,166 @@
+// Run layers read straight from encoded images, and the island search over
+// them.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/text.h"
+
+#include "analysis/internal.h"
+
+namespace analysis {
+namespace detail {
+
+core::Status checkGrid(const slice::File& file) {
+  if (!file.Codec) return core::Error("no layer store");
+  // Runs hold int32 coordinates, and the pixel count must fit in int64.
+  const int64_t w = file.Printer.ResX, h = file.Printer.ResY;
+  if (w < 0 || h < 0 || w > INT32_MAX || h > INT32_MAX - 1)
+    return core::Error(core::Sprintf("printer grid %lldx%lld is out of range",
+                                     static_cast<long long>(w), static_cast<long long>(h)));
+  return core::Ok();
+}
+
+core::Status runsFromEnc(const slice::File& file, std::string_view enc, RunLayer& out) {
+  const int64_t w = file.Printer.ResX, h = file.Printer.ResY;
+  out.runs.clear();
+  CORE_TRY(checkGrid(file));
+  out.row.assign(static_cast<size_t>(std::max<int64_t>(h, 0)) + 1, 0);
+  auto add = [&out](int64_t y, int64_t x0, int64_t x1) {
+    out.runs.push_back(
+        {static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
+  };
+  core::Status st = file.Codec->ForEachRun(enc, w, h, std::move(add));
+  // Fill the row index in one pass even on error, so the layer stays
+  // consistent for whoever looks at it.
+  size_t k = 0;
+  const size_t rows = out.rows();
+  for (size_t y = 0; y <= rows; ++y) {
+    while (k < out.runs.size() && static_cast<size_t>(out.runs[k].Y) < y) ++k;
+    out.row[y] = static_cast<int32_t>(k);
+  }
+  return st;
+}
+
+core::Status readRuns(const slice::File& file, int64_t i, RunLayer& out) {
+  if (!file.Codec) return core::Error("no layer store");
+  auto enc = file.Codec->ReadLayer(i);
+  if (!enc.ok()) return enc.error();
+  return runsFromEnc(file, *enc, out);
+}
+
+namespace {
+
+// One connected region while it is measured.
+struct Component {
+  bool supported = false;
+  int64_t pixels = 0;
+  double sx = 0, sy = 0;
+  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+}  // namespace
+
+std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, const RunLayer& below,
+                                     const RunLayer& cur, std::vector<int32_t>& parents,
+                                     bool withRuns) {
+  std::vector<IslandShape> out;
+  const size_t n = cur.runs.size();
+  if (n == 0) return out;
+  parents.resize(n);
+  for (size_t i = 0; i < n; ++i) parents[i] = static_cast<int32_t>(i);
+
+  // Runs of neighbouring rows that share a column or touch corner to corner
+  // belong to one region (8-connected).
+  const size_t rows = cur.rows();
+  for (size_t y = 1; y < rows; ++y) {
+    int32_t j = cur.row[y - 1], je = cur.row[y];
+    int32_t k = cur.row[y], ke = cur.row[y + 1];
+    while (j < je && k < ke) {
+      const Run& a = cur.runs[j];
+      const Run& b = cur.runs[k];
+      if (a.X0 <= b.X1 && a.X1 >= b.X0) unite(parents, j, k);
+      if (a.X1 < b.X1)
+        ++j;
+      else
+        ++k;
+    }
+  }
+
+  // Gather one component per root. A run is supported when a run of the
+  // layer below on the same row shares at least one column with it; both
+  // lists are ascending and disjoint, so one cursor per row suffices.
+  std::vector<Component> comps(n);
+  std::vector<uint8_t> isRoot(n, 0);
+  const size_t belowRows = below.rows();
+  for (size_t y = 0; y < rows; ++y) {
+    int32_t q = 0, qe = 0;
+    if (y < belowRows) {
+      q = below.row[y];
+      qe = below.row[y + 1];
+    }
+    for (int32_t i = cur.row[y]; i < cur.row[y + 1]; ++i) {
+      const Run& r = cur.runs[i];
+      int32_t root = findRoot(parents, i);
+      Component& c = comps[root];
+      const int64_t len = r.X1 - r.X0;
+      if (!isRoot[root]) {
+        isRoot[root] = 1;
+        c.minX = r.X0;
+        c.maxX = r.X1;
+        c.minY = r.Y;
+        c.maxY = r.Y + 1;
+      } else {
+        c.minX = std::min(c.minX, r.X0);
+        c.maxX = std::max(c.maxX, r.X1);
+        c.minY = std::min(c.minY, r.Y);
+        c.maxY = std::max(c.maxY, r.Y + 1);
+      }
+      c.pixels += len;
+      c.sx += static_cast<double>(int64_t(r.X0) + r.X1 - 1) * static_cast<double>(len) / 2;
+      c.sy += static_cast<double>(r.Y) * static_cast<double>(len);
+      while (q < qe && below.runs[q].X1 <= r.X0) ++q;
+      if (!c.supported && q < qe && below.runs[q].X0 < r.X1) c.supported = true;
+    }
+  }
+
+  const double pixelArea = file.Printer.PixelX * file.Printer.PixelY / 1e6;
+  std::vector<int32_t> slot;
+  if (withRuns) slot.assign(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    if (!isRoot[i] || comps[i].supported) continue;
+    const Component& c = comps[i];
+    IslandShape s;
+    s.Layer = layer;
+    s.Pixels = c.pixels;
+    s.AreaMM2 = pixelArea * static_cast<double>(c.pixels);
+    s.MinX = c.minX;
+    s.MinY = c.minY;
+    s.MaxX = c.maxX;
+    s.MaxY = c.maxY;
+    s.CX = c.sx / static_cast<double>(c.pixels);
+    s.CY = c.sy / static_cast<double>(c.pixels);
+    if (withRuns) slot[i] = static_cast<int32_t>(out.size());
+    out.push_back(std::move(s));
+  }
+  if (withRuns) {
+    for (size_t i = 0; i < n; ++i) {
+      int32_t s = slot[findRoot(parents, static_cast<int32_t>(i))];
+      if (s >= 0) out[s].Runs.push_back(cur.runs[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace detail
+
+core::Result<std::vector<IslandShape>> IslandsAt(const slice::File& file, int64_t layer) {
+  if (layer <= 0) return std::vector<IslandShape>{};
+  detail::RunLayer below, cur;
+  CORE_TRY(detail::readRuns(file, layer - 1, below));
+  CORE_TRY(detail::readRuns(file, layer, cur));
+  std::vector<int32_t> parents;
+  return detail::findIslands(file, layer, below, cur, parents, true);
+}
+
+}  // namespace analysis

@@ -1,0 +1,257 @@
+#include "report/report.h"
+
+#include <ctime>
+#include <filesystem>
+#include <kainjow/mustache.hpp>
+#include <mutex>
+#include <sstream>
+
+#include "core/file.h"
+#include "core/text.h"
+#include "report/png.h"
+
+namespace report {
+
+// The bytes of report.html, compiled into the library by the build.
+extern const unsigned char kTemplate[];
+extern const size_t kTemplateSize;
+
+namespace {
+
+namespace mu = kainjow::mustache;
+using core::Sprintf;
+
+std::string f1(double v) { return Sprintf("%.1f", v); }
+std::string f2(double v) { return Sprintf("%.2f", v); }
+std::string f3(double v) { return Sprintf("%.3f", v); }
+std::string num(int64_t v) { return std::to_string(v); }
+
+// Z of a layer with two decimals; empty outside the file's layers.
+std::string zText(const slice::File& f, int64_t layer) {
+  if (layer < 0 || layer >= f.LayerCount()) return "";
+  return f2(f.Layers[static_cast<size_t>(layer)].Z);
+}
+
+std::string mmx(const slice::File& f, double px) { return f1(px * f.Printer.PixelX / 1000); }
+std::string mmy(const slice::File& f, double px) { return f1(px * f.Printer.PixelY / 1000); }
+
+// Amount followed by its currency, when there is one.
+std::string money(double v, const std::string& currency) {
+  std::string s = f2(v);
+  if (!currency.empty()) s += " " + currency;
+  return s;
+}
+
+// Year-month-day hour:minute in local time. std::localtime shares one buffer
+// per process, so calls are serialised.
+std::string dateText(std::chrono::system_clock::time_point t) {
+  static std::mutex m;
+  std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::lock_guard<std::mutex> lock(m);
+  std::tm* tm = std::localtime(&tt);
+  if (tm == nullptr) return "";
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", tm);
+  return buf;
+}
+
+std::string subtitle(const Input& in) {
+  const slice::File& f = *in.File;
+  std::vector<std::string> parts;
+  if (!f.Printer.Name.empty()) parts.push_back(f.Printer.Name);
+  parts.push_back(num(f.LayerCount()) + " layers");
+  parts.push_back(f2(f.HeightMM()) + " mm");
+  if (in.Resin != nullptr) parts.push_back(in.Resin->Name);
+  std::string s;
+  for (const std::string& p : parts) s += (s.empty() ? "" : " · ") + p;
+  return s;
+}
+
+void putSettings(mu::data& d, const slice::File& f) {
+  slice::Settings s = f.Settings();
+  d.set("layerHeight", f3(s.LayerHeight));
+  d.set("exposure", f2(s.Exposure));
+  d.set("bottomExposure", f1(s.BottomExposure));
+  d.set("bottomLayers", num(s.BottomLayers));
+  std::string lift = f1(s.LiftHeight) + " mm @ " + f1(s.LiftSpeed) + " mm/s";
+  if (f.Lift2.Height > 0)
+    lift += " + " + f1(f.Lift2.Height) + " mm @ " + f1(f.Lift2.Speed) + " mm/s";
+  d.set("lift", lift);
+  d.set("slicer", f.Summary.Software);
+  d.set("printTime", advice::FmtDuration(f.Summary.PrintTime));
+}
+
+void putMaterial(mu::data& d, const Input& in) {
+  if (in.Stats != nullptr) {
+    mu::data st;
+    st.set("volume", f2(in.Stats->VolumeML));
+    st.set("maxArea", Sprintf("%.0f", in.Stats->MaxArea));
+    st.set("maxLayer", num(in.Stats->MaxLayer));
+    d.set("stats", st);
+  }
+  for (const advice::ResinOption& o : in.Advice->Options) {
+    if (!o.Selected || o.Profile == nullptr) continue;
+    mu::data sel;
+    sel.set("resin", o.Profile->Name);
+    if (o.WeightG != 0) sel.set("weight", f1(o.WeightG));
+    if (o.Cost != 0) sel.set("cost", money(o.Cost, o.Profile->Currency));
+    d.set("selected", sel);
+    break;
+  }
+}
+
+void putItems(mu::data& d, const advice::Advice& a) {
+  mu::list items;
+  for (const advice::Item& i : a.Items) {
+    mu::data it;
+    it.set("sev", resin::SeverityName(i.Severity));
+    it.set("topic", i.Topic);
+    it.set("message", i.Message);
+    items.push_back(it);
+  }
+  d.set("hasItems", !items.empty());
+  d.set("items", items);
+}
+
+void putPlans(mu::data& d, const advice::Advice& a) {
+  d.set("hasPlans", a.Plans.size() >= 2);
+  mu::list plans;
+  for (const advice::Plan& p : a.Plans) {
+    mu::data it;
+    it.set("name", p.Name);
+    it.set("layerHeight", f2(p.LayerHeight));
+    it.set("layers", num(p.Layers));
+    it.set("time", advice::FmtDuration(p.Time));
+    plans.push_back(it);
+  }
+  d.set("plans", plans);
+}
+
+void putOptions(mu::data& d, const advice::Advice& a) {
+  mu::list opts;
+  for (const advice::ResinOption& o : a.Options) {
+    if (o.Profile == nullptr) continue;
+    const resin::Profile& p = *o.Profile;
+    mu::data it;
+    it.set("name", p.Name);
+    it.set("cost", o.Cost != 0 ? money(o.Cost, p.Currency) : "–");
+    it.set("weight", o.WeightG != 0 ? f1(o.WeightG) + " g" : "");
+    it.set("time", advice::FmtDuration(o.Time));
+    it.set("elongation", p.Elongation.Set() ? p.Elongation.String() + " %" : "");
+    it.set("wash", p.Wash);
+    it.set("selected", o.Selected);
+    opts.push_back(it);
+  }
+  d.set("hasOptions", !opts.empty());
+  d.set("options", opts);
+}
+
+void putCavities(mu::data& d, const Input& in) {
+  const slice::File& f = *in.File;
+  mu::list rows;
+  auto add = [&](const analysis::Cavity& c, const char* kind) {
+    mu::data it;
+    it.set("kind", kind);
+    it.set("first", num(c.FirstLayer));
+    it.set("last", num(c.LastLayer));
+    it.set("volume", f2(c.VolumeML()));
+    it.set("area", f1(c.MaxAreaMM2));
+    it.set("x", mmx(f, c.CX));
+    it.set("y", mmy(f, c.CY));
+    rows.push_back(it);
+  };
+  for (const analysis::Cavity& c : in.Advice->Traps) add(c, "resin trap");
+  for (const analysis::Cavity& c : in.Advice->Cups) add(c, "suction cup");
+  d.set("hasCavities", !rows.empty());
+  d.set("cavities", rows);
+}
+
+void putIslands(mu::data& d, const Input& in) {
+  const slice::File& f = *in.File;
+  const std::vector<analysis::Island>& all = in.Advice->Islands;
+  const size_t shown = 100;
+  std::string heading = "Islands";
+  if (all.size() > shown) heading += " (first 100 of " + std::to_string(all.size()) + ")";
+  mu::list rows;
+  for (size_t i = 0; i < all.size() && i < shown; ++i) {
+    const analysis::Island& is = all[i];
+    mu::data it;
+    it.set("layer", num(is.Layer));
+    it.set("z", zText(f, is.Layer));
+    it.set("area", f3(is.AreaMM2));
+    it.set("x", mmx(f, is.CX));
+    it.set("y", mmy(f, is.CY));
+    rows.push_back(it);
+  }
+  d.set("hasIslands", !rows.empty());
+  d.set("islandHeading", heading);
+  d.set("islands", rows);
+}
+
+mu::data pageData(const Input& in) {
+  const slice::File& f = *in.File;
+  mu::data d;
+  d.set("name", std::filesystem::path(f.Path).filename().string());
+  d.set("subtitle", subtitle(in));
+  std::string snapshot = DataURI(in.Snapshot);
+  std::string preview = f.Previews.empty() ? "" : DataURI(&f.Previews.back());
+  if (!snapshot.empty()) d.set("snapshot", snapshot);
+  if (!preview.empty()) d.set("preview", preview);
+  d.set("hasPictures", !snapshot.empty() || !preview.empty());
+  putSettings(d, f);
+  putMaterial(d, in);
+  d.set("islandCount", std::to_string(in.Advice->Islands.size()));
+  d.set("trapCount", std::to_string(in.Advice->Traps.size()));
+  d.set("cupCount", std::to_string(in.Advice->Cups.size()));
+  putItems(d, *in.Advice);
+  putPlans(d, *in.Advice);
+  putOptions(d, *in.Advice);
+  putCavities(d, in);
+  putIslands(d, in);
+  d.set("version", in.Version);
+  d.set("date", dateText(in.Now));
+  d.set("path", f.Path);
+  d.set("scaled", in.Advice->TimeFactor != 1);
+  d.set("factor", f2(in.Advice->TimeFactor));
+  return d;
+}
+
+}  // namespace
+
+std::string DataURI(const slice::Image* img) {
+  if (img == nullptr) return "";
+  auto png = EncodePNG(*img);
+  if (!png.ok()) return "";
+  return "data:image/png;base64," + Base64(*png);
+}
+
+core::Status Write(std::ostream& out, const Input& in) {
+  if (in.File == nullptr) return core::Error("no print file");
+  if (in.Advice == nullptr) return core::Error("no advice");
+  mu::mustache tmpl(std::string(reinterpret_cast<const char*>(kTemplate), kTemplateSize));
+  if (!tmpl.is_valid()) return core::Error("template: " + tmpl.error_message());
+  try {
+    mu::data d = pageData(in);
+    tmpl.render(d, [&out](const std::string& s) { out << s; });
+  } catch (const std::exception& e) {
+    return core::Error(e.what());
+  }
+  if (!tmpl.is_valid()) return core::Error("template: " + tmpl.error_message());
+  out.flush();
+  if (!out) return core::Error("write failed");
+  return core::Ok();
+}
+
+core::Result<std::string> Render(const Input& in) {
+  std::ostringstream out;
+  CORE_TRY(Write(out, in));
+  return out.str();
+}
+
+core::Status WriteFile(const std::filesystem::path& path, const Input& in) {
+  auto page = Render(in);
+  if (!page.ok()) return page.error();
+  return core::WriteFileDirect(path, *page);
+}
+
+}  // namespace report
