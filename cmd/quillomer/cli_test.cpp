@@ -93,3 +93,23 @@ TEST(Batch, OutputNamesFollowTheInputsWhenAutoOrSeveral) {
 
 }  // namespace
 }  // namespace cli
+
+namespace cli {
+namespace {
+
+// The window start needs a display; without one it fails the way users see.
+TEST(CommandLine, WithoutADisplayTheWindowStartFailsWithStatus2) {
+  std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + QUILLOMER_EXE +
+                    " 2>&1 >/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(out.find("Failed to initialize GLFW"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,161 @@
+#include "ui/app.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "ui/loading.h"
+#include "ui/queue.h"
+#include "ui/shortcuts.h"
+#include "ui/shot.h"
+
+namespace ui {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Queue, RunsInOrderAndKeepsWorkPostedWhileRunningForTheNextRound) {
+  workQueue q;
+  std::vector<int> seen;
+  q.Post([&] {
+    seen.push_back(1);
+    q.Post([&] { seen.push_back(3); });
+  });
+  q.Post([&] { seen.push_back(2); });
+  EXPECT_EQ(q.run(), 2u);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_EQ(q.run(), 1u);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(q.run(), 0u);
+}
+
+TEST(Queue, PostsFromManyThreadsAreAllRun) {
+  workQueue q;
+  std::atomic<int> ran{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 8; t++)
+    ts.emplace_back([&] {
+      for (int i = 0; i < 1000; i++) q.Post([&] { ran++; });
+    });
+  size_t total = 0;
+  for (auto& t : ts) {
+    total += q.run();  // runs while others still post
+    t.join();
+  }
+  total += q.run();
+  EXPECT_EQ(total, 8000u);
+  EXPECT_EQ(ran, 8000);
+}
+
+TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
+  auto app = App::New({});
+  app->Drop({});
+  app->Drop({"/no/such/a.pm7", "/b.pm7", "/c.pm7"});
+  EXPECT_EQ(app->load->get().first, "");  // nothing runs before the queue
+  app->runQueue();
+  auto [name, stage] = app->load->get();
+  EXPECT_EQ(name, "a.pm7");
+  EXPECT_EQ(stage, "Reading the layers");
+  EXPECT_EQ(app->status, "Opening a.pm7...");
+  // The background open fails; its completion ends the loading state.
+  for (int i = 0; i < 200 && !app->load->get().first.empty(); i++) {
+    app->runQueue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(app->load->get().first, "");
+  EXPECT_FALSE(app->errorMsg.empty());
+  EXPECT_EQ(app->status, "");
+}
+
+TEST(Loading, ReadFileCountsBytesAndLabelsWholeMegabytes) {
+  fs::path p = fs::temp_directory_path() /
+               ("quillomer-read-" + std::to_string(std::random_device{}()) + ".bin");
+  std::ofstream(p, std::ios::binary) << std::string(2600000, 'x');
+  loadState s;
+  s.begin(p.string());
+  auto data = readFile(s, p);
+  ASSERT_TRUE(data.ok());
+  EXPECT_EQ(data->size(), 2600000u);
+  EXPECT_EQ(s.read, 2600000);
+  EXPECT_EQ(s.total, 2600000);
+  EXPECT_EQ(loadingLabel("Reading", 1 << 20, 2600000), "Reading  1 of 3 MB");
+  EXPECT_EQ(loadingLabel("Reading", 2600000, 2600000), "Reading  3 of 3 MB");
+  EXPECT_EQ(loadingLabel("Reading the layers", 10, 2600000), "Reading the layers...");
+  EXPECT_EQ(loadingLabel("Reading", 10, 0), "Reading...");
+
+  loadState t;
+  t.begin("/x/missing.pm7");
+  EXPECT_EQ(t.get().first, "missing.pm7");
+  auto missing = readFile(t, "/x/missing.pm7");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Kind(), core::ErrorKind::NotFound);
+  EXPECT_EQ(t.read, 0);
+  EXPECT_EQ(baseName("C:\\models\\part.stl"), "part.stl");
+  fs::remove(p);
+}
+
+TEST(Shortcuts, KeysMapToActionsByState) {
+  keyContext none;
+  keyContext sliced = none;
+  sliced.sliced = true;
+  keyContext model = none;
+  model.model = true;
+  model.prepare = true;
+  keyContext typing = model;
+  typing.textField = true;
+  keyContext brush = model;
+  brush.brushOn = true;
+  brush.rotateTool = true;
+  brush.paintUndo = true;
+  keyContext popup = model;
+  popup.popupOpen = true;
+
+  keyInput ctrlO{.ctrl = true, .o = true}, ctrlE{.ctrl = true, .e = true},
+      ctrlS{.ctrl = true, .s = true}, ctrlShiftS{.ctrl = true, .shift = true, .s = true},
+      ctrlD{.ctrl = true, .d = true}, ctrlZ{.ctrl = true, .z = true},
+      ctrlQ{.ctrl = true, .q = true}, e{.e = true}, del{.del = true};
+  struct Case {
+    keyInput k;
+    keyContext c;
+    shortcut want;
+  } cases[] = {
+      {ctrlO, none, shortcut::open},
+      {ctrlE, none, shortcut::none},
+      {ctrlE, sliced, shortcut::exportReport},
+      {ctrlS, none, shortcut::none},
+      {ctrlS, model, shortcut::saveProject},
+      {ctrlShiftS, model, shortcut::saveProjectAs},
+      {ctrlD, model, shortcut::duplicate},
+      {ctrlD, typing, shortcut::none},
+      {ctrlZ, model, shortcut::undoLast},
+      {ctrlZ, brush, shortcut::undoPaint},
+      {ctrlQ, typing, shortcut::quit},
+      {e, brush, shortcut::toggleErase},
+      {e, model, shortcut::none},
+      {del, model, shortcut::removeObject},
+      {del, popup, shortcut::none},
+      {del, typing, shortcut::none},
+      {del, sliced, shortcut::none},
+  };
+  for (size_t i = 0; i < std::size(cases); i++)
+    EXPECT_EQ(pickShortcut(cases[i].k, cases[i].c), cases[i].want) << "case " << i;
+}
+
+TEST(Shot, DelayAndImageFixUp) {
+  EXPECT_EQ(shotDelaySeconds(""), 8);
+  EXPECT_EQ(shotDelaySeconds("word"), 8);
+  EXPECT_EQ(shotDelaySeconds("2.5"), 2.5);
+  EXPECT_EQ(shotDelaySeconds("inf"), 8);
+  EXPECT_EQ(shotDelaySeconds("3s"), 8);
+
+  // Two rows of two pixels read bottom-up: the first row read becomes the last.
+  std::vector<uint8_t> px = {1, 1, 1, 0, 2, 2, 2, 9, 3, 3, 3, 0, 4, 4, 4, 7};
+  flipOpaque(px, 2, 2);
+  EXPECT_EQ(px, (std::vector<uint8_t>{3, 3, 3, 255, 4, 4, 4, 255, 1, 1, 1, 255, 2, 2, 2, 255}));
+}
+
+}  // namespace
+}  // namespace ui

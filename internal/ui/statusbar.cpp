@@ -1,0 +1,59 @@
+// The status bar: figures of the open document at the left; at the right the
+// progress of a background job, the issue pill or the status text.
+#include "core/text.h"
+#include "ui/app.h"
+#include "ui/fonts.h"
+#include "ui/seams.h"
+#include "ui/shell.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+namespace ui {
+
+void App::statusBar(float x, float y, float w, float h) {
+  region(
+      "##status",
+      [&] {
+        const float cy = y + h / 2, right = x + w - px(16);
+        ImDrawList* d = dl();
+        edge(ImVec2(x, y + 0.5f), ImVec2(x + w, y + 0.5f));
+        float fx = x + px(16);
+        for (const figure& f : seam::statusStats(*this)) {
+          if (f.value.empty()) continue;
+          ImVec2 vs = textSize(fontMono, f.value, 12);
+          drawText(d, fontMono, f.value, 12, fx, cy - vs.y / 2, colText);
+          fx += vs.x;
+          if (!f.label.empty()) {
+            const std::string label = " " + f.label;
+            ImVec2 ls = textSize(fontRegular, label, 12);
+            drawText(d, fontRegular, label, 12, fx, cy - ls.y / 2, colMuted);
+            fx += ls.x;
+          }
+          fx += px(20);
+        }
+        progressReport p = seam::progress(*this);
+        const int issues = doc ? seam::issueCount(*this) : 0;
+        if (p.active) {
+          const float x0 = right - px(160);
+          rectFill(d, x0, cy - px(2), right, cy + px(2), colLine, 2);
+          rectFill(d, x0, cy - px(2), x0 + px(160) * p.fraction, cy + px(2), colAccent, 2);
+          ImVec2 ls = textSize(fontRegular, p.label, 12);
+          drawText(d, fontRegular, p.label, 12, x0 - px(10) - ls.x, cy - ls.y / 2, colMuted);
+        } else if (issues > 0) {
+          std::string text =
+              core::Sprintf("%d issue%s: open Analyze", issues, issues == 1 ? "" : "s");
+          ImGui::SetCursorScreenPos(
+              ImVec2(right - (textSize(fontMedium, text, 12).x + px(20)), cy - px(12)));
+          if (pill(text + "##issues", colWarn, colWarnBg)) {
+            sh.ws = 2;
+            sh.sec = 1;
+          }
+        } else if (!status.empty()) {
+          ImVec2 ss = textSize(fontRegular, status, 12);
+          drawText(d, fontRegular, status, 12, right - ss.x, cy - ss.y / 2, colMuted);
+        }
+      },
+      x, y, w, h, colPanel, 0, 0);
+}
+
+}  // namespace ui

@@ -1,0 +1,23 @@
+// The window start of the interactive program: GLFW with an OpenGL 3.3 core
+// context, the GUI backends, the application object and the frame loop.
+// Called by the entry point once the command line asked for the window.
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+struct WindowOptions {
+  std::string File;                // file to open at start; empty: none
+  int Layer = 0;                   // layer to show first (0: the default)
+  int Island = 0;                  // island to visit once analysed (1-based, 0: none)
+  std::string Version = "v0.9.4";  // the program's version text
+};
+
+// Runs the window until it is closed. Returns the process exit status: 0
+// when the window was closed, 2 when GLFW cannot be initialised, 1 when the
+// window, the GUI backend or OpenGL cannot be set up (the message is printed
+// on standard error).
+int RunWindow(const WindowOptions& opt);
+
+}  // namespace ui
