@@ -1,0 +1,27 @@
+// Opening a sliced print file by its extension: the one entry through which
+// the batch runs and the interface open .pm7 and Photon Workshop files, and
+// the list of accepted extensions used as the open dialog's filter.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "slice/slice.h"
+
+namespace format {
+
+// ".pm7" followed by the Photon Workshop extensions, lower case.
+const std::vector<std::string>& Extensions();
+
+// The lower-cased extension of a path: from the last dot to the end when no
+// "/" or "\" follows it, else empty.
+std::string ExtensionOf(std::string_view path);
+
+// Opens the file with the reader of its extension; the readers' errors are
+// returned unchanged.
+core::Result<slice::File> Open(const std::filesystem::path& path);
+
+}  // namespace format

@@ -1,0 +1,75 @@
+#include "format/format.h"
+
+#include <gtest/gtest.h>
+
+#include "format/pm7/testdata.h"
+#include "format/pw0/pw0.h"
+#include "format/pws/pws_testfile.h"
+
+namespace format {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSupported =
+    "(supported: .pm7, .pm3, .pm3m, .pm3r, .pm4n, .pm5, .pm5s, .pwma, .pwmb, .pwmo, .pwms, "
+    ".pwmx, .pmsq, .pwc)";
+
+TEST(Format, ExtensionIsLowerCasedFromTheLastDotOfTheLastElement) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"part.PWMB", ".pwmb"}, {"a/b.c/part.Pm7", ".pm7"},
+      {"dir.v2/part", ""},    {"dir.v2\\part", ""},
+      {"part", ""},           {"archive.tar.PM3M", ".pm3m"},
+      {"trailing.", "."}};
+  for (const auto& [path, want] : cases) EXPECT_EQ(ExtensionOf(path), want) << path;
+  ASSERT_EQ(Extensions().size(), 14u);
+  EXPECT_EQ(Extensions().front(), ".pm7");
+}
+
+TEST(Format, OpensByExtensionWhateverItsCase) {
+  fs::path dir = fs::path(::testing::TempDir()) / "format_test";
+  fs::create_directories(dir);
+  pws::TestFile t;
+  pws::TestLayer l;
+  l.Image = pw0::Encode(std::vector<uint8_t>(16 * 8, 255));
+  t.Layers = {l, l};
+  fs::path upper = dir / "part.PWMB";
+  ASSERT_TRUE(pws::WriteTestFile(upper, t).ok());
+  auto f = Open(upper);
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  EXPECT_EQ(f->Format, "Anycubic Photon Workshop v516");
+  EXPECT_EQ(f->LayerCount(), 2);
+  EXPECT_TRUE(f->Close().ok());
+
+  fs::path pm7 = dir / "part.Pm7";
+  pm7::testdata::Plate plate;
+  plate.W = 64;
+  plate.H = 32;
+  plate.Parts = 1;
+  ASSERT_TRUE(pm7::testdata::Save(pm7, pm7::testdata::MakeJob(plate, 3, 1), 1).ok());
+  auto g = Open(pm7);
+  ASSERT_TRUE(g.ok()) << g.error().Message();
+  EXPECT_EQ(g->Format, "Anycubic PM7 (zip/PW0)");
+  EXPECT_EQ(g->LayerCount(), 3);
+  EXPECT_TRUE(g->Close().ok());
+
+  // The Photon Workshop bytes named .pm7 go to the .pm7 reader, which refuses them.
+  fs::path wrong = dir / "wrong.pm7";
+  fs::copy_file(upper, wrong, fs::copy_options::overwrite_existing);
+  auto w = Open(wrong);
+  ASSERT_FALSE(w.ok());
+  EXPECT_EQ(w.error().Message().rfind("pm7: ", 0), 0u) << w.error().Message();
+}
+
+TEST(Format, OtherExtensionsAreRefusedWithTheSupportedList) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"models.v1/part", "\"\""}, {"model.STL", "\".stl\""}, {"notes.txt", "\".txt\""}};
+  for (const auto& [path, quoted] : cases) {
+    auto r = Open(path);
+    ASSERT_FALSE(r.ok()) << path;
+    EXPECT_EQ(r.error().Message(), "unsupported file type " + quoted + " " + kSupported);
+  }
+}
+
+}  // namespace
+}  // namespace format

@@ -1,0 +1,88 @@
+#include "format/pm7/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "format/pm7/internal.h"
+
+namespace pm7::json {
+namespace {
+
+TEST(Json, BuiltinProfileWritesBackByteForByte) {
+  auto doc = Parse(builtinProfile());
+  ASSERT_TRUE(doc.ok()) << doc.error().Message();
+  EXPECT_EQ(Write(*doc), builtinProfile());
+  EXPECT_EQ(builtinProfile().size(), 16059u);
+}
+
+TEST(Json, NumbersKeepTheirTextAndKeysAreSorted) {
+  auto doc = Parse(R"({"b": 230.0, "a": [1e2, -0, 0.10000000149011612], "c": {}, "d": []} tail)");
+  ASSERT_TRUE(doc.ok()) << doc.error().Message();
+  EXPECT_EQ(Write(*doc),
+            "{\n    \"a\": [\n        1e2,\n        -0,\n        0.10000000149011612\n    ],\n"
+            "    \"b\": 230.0,\n    \"c\": {},\n    \"d\": []\n}");
+}
+
+TEST(Json, StringsDecodeEscapesAndWriteBackEscaped) {
+  auto doc = Parse(R"(["a\"b\\c\n\u00e9\ud83d\ude00\u0001"])");
+  ASSERT_TRUE(doc.ok()) << doc.error().Message();
+  EXPECT_EQ(doc->Items[0].Text, "a\"b\\c\n\xC3\xA9\xF0\x9F\x98\x80\x01");
+  EXPECT_EQ(Quoted(doc->Items[0].Text), "\"a\\\"b\\\\c\\n\xC3\xA9\xF0\x9F\x98\x80\\u0001\"");
+}
+
+TEST(Json, MalformedTextFails) {
+  const std::vector<std::string> bad = {
+      "",     "{",  "[1,]", "{\"a\" 1}", "tru",    "\"a\nb\"",
+      "[01]", "1.", "-",    "\"\\x\"",   "{1: 2}", std::string(600, '[') + std::string(600, ']')};
+  for (const auto& b : bad) {
+    EXPECT_FALSE(Parse(b).ok()) << b;
+  }
+}
+
+TEST(Json, NumbersAreWrittenInShortestRoundTripForm) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{25, "25"},
+               {2.5, "2.5"},
+               {0.05, "0.05"},
+               {double(0.05f), "0.05000000074505806"},
+               {1e-7, "1e-7"},
+               {1e21, "1e+21"},
+               {123456789, "123456789"},
+               {-0.2, "-0.2"}};
+  for (const auto& c : cases) {
+    auto t = NumberText(c.v);
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ(*t, c.text);
+  }
+  EXPECT_FALSE(NumberText(NAN).ok());
+  EXPECT_FALSE(NumberText(INFINITY).ok());
+}
+
+TEST(Json, TypedReadersRejectWrongTypes) {
+  auto doc = Parse(
+      R"({"i": 3, "f": 1.5, "s": "3", "n": null, "big": 1e999, "huge": 99999999999999999999})");
+  ASSERT_TRUE(doc.ok());
+  int64_t i = -1;
+  double d = -1;
+  std::string s = "keep";
+  EXPECT_TRUE(GetInt(*doc, "i", i).ok());
+  EXPECT_EQ(i, 3);
+  EXPECT_TRUE(GetInt(*doc, "n", i).ok());
+  EXPECT_TRUE(GetInt(*doc, "absent", i).ok());
+  EXPECT_EQ(i, 3);
+  EXPECT_FALSE(GetInt(*doc, "f", i).ok());
+  EXPECT_FALSE(GetInt(*doc, "s", i).ok());
+  EXPECT_FALSE(GetInt(*doc, "huge", i).ok());
+  EXPECT_TRUE(GetNumber(*doc, "i", d).ok());
+  EXPECT_EQ(d, 3);
+  EXPECT_FALSE(GetNumber(*doc, "s", d).ok());
+  EXPECT_FALSE(GetNumber(*doc, "big", d).ok());
+  EXPECT_EQ(GetString(*doc, "i", s).error().Message(), "json: i: want text, got number");
+  EXPECT_EQ(s, "keep");
+}
+
+}  // namespace
+}  // namespace pm7::json

@@ -1,0 +1,42 @@
+// Generated .pm7 content for tests and benchmarks: realistic layer images
+// (several parts of changing outline, some starting in mid-air, one hollow,
+// anti-aliased edges) built straight into PW0 row by row, and complete jobs
+// ready for Write. Deterministic for a given plate.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "format/pm7/pm7.h"
+
+namespace pm7::testdata {
+
+// The plate and the parts drawn on it.
+struct Plate {
+  int64_t W = 13312;  // pixels across
+  int64_t H = 5120;   // pixels along
+  int Parts = 8;      // parts spread over the plate
+  uint32_t Seed = 1;  // varies their sizes and shapes
+};
+
+// The PW0 image of layer i of n, encoded without a full pixel buffer.
+std::string LayerImage(const Plate& p, int64_t i, int64_t n);
+// The same image as W x H grey pixels.
+std::vector<uint8_t> LayerPixels(const Plate& p, int64_t i, int64_t n);
+
+// The built-in machine profile with another pixel grid.
+std::string ProfileFor(int64_t w, int64_t h);
+
+// A complete job of n layers 0.05 mm thick (3 bottom layers) for the
+// "Anycubic Photon Mono M7 Pro", with two small previews. A plate of another
+// size than the printer's carries its own profile. Layers are generated on
+// `workers` threads (0: one per core).
+Job MakeJob(const Plate& p, int64_t n, int workers = 0);
+
+// Writes the job to path through path + ".part".
+core::Status Save(const std::filesystem::path& path, const Job& job, int workers = 0);
+
+}  // namespace pm7::testdata

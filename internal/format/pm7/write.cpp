@@ -1,0 +1,215 @@
+// Writing a job as a .pm7 archive: previews, three small JSON members, the
+// filled-in machine profile, the scene summary and the layer images, which
+// are deflated on all workers while the archive is written in layer order.
+#include <cfloat>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/bytes.h"
+#include "core/parallel.h"
+#include "core/text.h"
+#include "format/pm7/internal.h"
+#include "format/pm7/json.h"
+#include "format/pm7/png.h"
+
+namespace pm7 {
+
+namespace {
+
+// The double of the nearest single-precision value; out-of-range values
+// become infinities rather than undefined conversions.
+double single(double v) {
+  if (std::isnan(v)) return v;
+  if (v > FLT_MAX) return INFINITY;
+  if (v < -FLT_MAX) return -INFINITY;
+  return static_cast<double>(static_cast<float>(v));
+}
+
+float f32(double v) { return static_cast<float>(single(v)); }
+
+// A JSON object of already formatted values, keys in the given order.
+std::string objectJSON(const std::vector<std::pair<std::string, std::string>>& fields, int depth) {
+  std::string pad(static_cast<size_t>(depth + 1) * 4, ' ');
+  std::string out = "{";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    out += i == 0 ? "\n" : ",\n";
+    out += pad + json::Quoted(fields[i].first) + ": " + fields[i].second;
+  }
+  out += "\n" + std::string(static_cast<size_t>(depth) * 4, ' ') + "}";
+  return out;
+}
+
+core::Result<std::string> num(double v, std::string_view member) {
+  auto t = json::NumberText(v);
+  if (!t.ok()) return t.error().Prefixed(member);
+  return t;
+}
+
+core::Result<std::string> printInfoJSON(const Job& job) {
+  const Resin& r = job.Resin;
+  double cost = CostPerKG(r) * (r.Density * job.VolumeML / 1000);
+  auto c = num(cost, "print_info.json");
+  if (!c.ok()) return c.error();
+  auto v = num(job.VolumeML, "print_info.json");
+  if (!v.ok()) return v.error();
+  return objectJSON({{"cost", *c},
+                     {"currency", json::Quoted(r.Currency)},
+                     {"print_time", std::to_string(core::RoundToInt64(job.PrintTime))},
+                     {"volume", *v}},
+                    0);
+}
+
+std::string softwareInfoJSON(const Job& job) {
+  return objectJSON({{"mark", json::Quoted(job.Software)},
+                     {"opengl", json::Quoted("3.3-CoreProfile")},
+                     {"os", json::Quoted("windows-64")},
+                     {"version", json::Quoted(job.Version)}},
+                    0);
+}
+
+std::string layerName(size_t i) { return core::Sprintf("layer_images/layer_%zu.pw0Img", i); }
+
+// Compresses the layer images on `workers` threads, each into its own slot,
+// while the calling thread stores finished slots strictly in layer order.
+core::Status writeLayers(zip::Writer& zw, const std::vector<Layer>& layers, int workers) {
+  const size_t n = layers.size();
+  std::vector<zip::Compressed> slots(n);
+  std::vector<uint8_t> done(n, 0);  // guarded by mu
+  bool finished = false;            // guarded by mu
+  core::Status compressed;          // guarded by mu
+  std::mutex mu;
+  std::condition_variable cv;
+  std::stop_source stop;
+
+  std::jthread compressor([&] {
+    core::Status s = core::ParallelFor(
+        static_cast<int64_t>(n), workers, stop.get_token(), [&](int64_t i) -> core::Status {
+          auto c = zip::Compress(layerName(size_t(i)), layers[size_t(i)].Image);
+          if (!c.ok()) return c.error();
+          slots[size_t(i)] = std::move(*c);
+          {
+            std::lock_guard<std::mutex> lock(mu);
+            done[size_t(i)] = 1;
+          }
+          cv.notify_all();
+          return core::Ok();
+        });
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      compressed = s;
+      finished = true;
+    }
+    cv.notify_all();
+  });
+
+  core::Status stored;
+  for (size_t i = 0; i < n && stored.ok(); ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      cv.wait(lock, [&] { return done[i] != 0 || finished; });
+      if (done[i] == 0) break;  // compression failed before reaching i
+    }
+    stored = zw.Add(slots[i]);
+    slots[i] = zip::Compressed();
+    if (!stored.ok()) stop.request_stop();
+  }
+  compressor.join();
+  if (!stored.ok()) return stored;
+  return compressed;
+}
+
+}  // namespace
+
+core::Result<std::string> layersJSON(const std::vector<Layer>& layers) {
+  std::string out = "{\n    \"count\": " + std::to_string(layers.size()) + ",\n    \"paras\": [";
+  if (layers.empty()) return out + "]\n}";
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const Layer& l = layers[i];
+    std::vector<std::pair<std::string, std::string>> f = {{"layer_index", std::to_string(i)}};
+    const std::pair<const char*, double> values[] = {{"exposure_time", l.Exposure},
+                                                     {"layer_minheight", l.Z},
+                                                     {"layer_thickness", l.Thickness},
+                                                     {"zup_height", l.LiftHeight},
+                                                     {"zup_speed", l.LiftSpeed}};
+    for (const auto& [key, v] : values) {
+      auto t = json::NumberText(single(v));
+      if (!t.ok()) {
+        return t.error().Prefixed(core::Sprintf("layers_controller.conf: layer %zu: %s", i, key));
+      }
+      f.emplace_back(key, std::move(*t));
+    }
+    out += i == 0 ? "\n        " : ",\n        ";
+    out += objectJSON(f, 2);
+  }
+  return out + "\n    ]\n}";
+}
+
+// scene.slice, little-endian: a 396-byte header ("ANYCUBIC-PWSZ" in 16 bytes,
+// "chitubox-ex" in 64, u32 3, u32 1, 8 zero bytes, f32 1.0, u32 n, 284 zero
+// bytes, "<---", u32 n), then 64 bytes per layer (f32 top height, f32 area,
+// 16 zero bytes, i32 1, f32 area, 32 zero bytes), then "--->".
+std::string sceneSlice(const std::vector<Layer>& layers) {
+  const auto n = static_cast<uint32_t>(layers.size());
+  std::string out;
+  out.reserve(396 + 64 * layers.size() + 4);
+  auto fixed = [&](std::string_view text, size_t width) {
+    out += text;
+    out.append(width - text.size(), '\0');
+  };
+  fixed("ANYCUBIC-PWSZ", 16);
+  fixed("chitubox-ex", 64);
+  core::PutU32(out, 3);
+  core::PutU32(out, 1);
+  out.append(8, '\0');
+  core::PutF32(out, 1.0f);
+  core::PutU32(out, n);
+  out.append(284, '\0');
+  out += "<---";
+  core::PutU32(out, n);
+  for (const Layer& l : layers) {
+    core::PutF32(out, f32(l.Z + l.Thickness));
+    core::PutF32(out, f32(l.AreaMM2));
+    out.append(16, '\0');
+    core::PutU32(out, 1);
+    core::PutF32(out, f32(l.AreaMM2));
+    out.append(32, '\0');
+  }
+  out += "--->";
+  return out;
+}
+
+core::Status Write(const zip::Sink& sink, const Job& job, int workers) {
+  std::string profile;
+  if (job.Profile) {
+    profile = *job.Profile;
+  } else if (auto t = Template(job.Printer)) {
+    profile = std::move(*t);
+  } else {
+    return core::Error("pm7: no machine profile for " + core::Quote(job.Printer));
+  }
+  if (job.Layers.empty()) return core::Error("pm7: no layers");
+  auto filled = profileWithSettings(profile, job);
+  if (!filled.ok()) return filled.error().Prefixed("pm7: machine profile");
+
+  zip::Writer zw(sink);
+  for (size_t i = 0; i < job.Previews.size(); ++i) {
+    auto png = EncodePNG(job.Previews[i]);
+    if (!png.ok()) return png.error();
+    CORE_TRY(zw.Add(core::Sprintf("preview_images/preview_%zu.png", i), *png));
+  }
+  CORE_TRY(zw.Add("software_info.conf", softwareInfoJSON(job)));
+  auto layersConf = layersJSON(job.Layers);
+  if (!layersConf.ok()) return layersConf.error().Prefixed("pm7");
+  CORE_TRY(zw.Add("layers_controller.conf", *layersConf));
+  auto printInfo = printInfoJSON(job);
+  if (!printInfo.ok()) return printInfo.error().Prefixed("pm7");
+  CORE_TRY(zw.Add("print_info.json", *printInfo));
+  CORE_TRY(zw.Add("anycubic_photon_resins.pwsp", *filled));
+  CORE_TRY(zw.Add("scene.slice", sceneSlice(job.Layers)));
+  CORE_TRY(writeLayers(zw, job.Layers, workers));
+  return zw.Finish();
+}
+
+}  // namespace pm7

@@ -1,0 +1,222 @@
+#include "zip/zip.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "core/bytes.h"
+#include "core/file.h"
+
+namespace zip {
+namespace {
+
+std::filesystem::path tempPath(const std::string& name) {
+  return std::filesystem::path(::testing::TempDir()) / ("zip_test_" + name);
+}
+
+std::string noise(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + rng() % 3);
+  return s;
+}
+
+struct Member {
+  std::string name, data;
+  Method method;
+};
+
+std::string archive(const std::vector<Member>& members) {
+  std::string out;
+  Writer w(StringSink(out));
+  for (const auto& m : members) EXPECT_TRUE(w.Add(m.name, m.data, m.method).ok());
+  EXPECT_TRUE(w.Finish().ok());
+  return out;
+}
+
+std::filesystem::path save(const std::string& name, const std::string& bytes) {
+  auto p = tempPath(name);
+  EXPECT_TRUE(core::WriteFileDirect(p, bytes).ok());
+  return p;
+}
+
+const std::vector<Member> kMembers = {
+    {"a.json", "{\"k\": 1}", Method::Deflate},
+    {"empty", "", Method::Deflate},
+    {"stored/blob.bin", noise(5000, 1), Method::Store},
+    {"big/layer_0.pw0Img", noise(300000, 2), Method::Deflate},
+};
+
+TEST(Zip, MembersRoundTripInOrderFromManyThreads) {
+  auto path = save("roundtrip.zip", archive(kMembers));
+  auto r = Reader::Open(path);
+  ASSERT_TRUE(r.ok()) << r.error().Message();
+  std::vector<std::string> want;
+  for (const auto& m : kMembers) want.push_back(m.name);
+  EXPECT_EQ((*r)->Names(), want);
+  EXPECT_EQ((*r)->Entries()[2].Method, 0);
+  EXPECT_EQ((*r)->Entries()[3].Method, 8);
+  EXPECT_LT((*r)->Entries()[3].CompressedSize, (*r)->Entries()[3].Size);
+
+  std::vector<std::jthread> threads;
+  std::vector<int> good(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 20; ++k) {
+        const Member& m = kMembers[(t + k) % kMembers.size()];
+        auto got = (*r)->Read(m.name);
+        if (got.ok() && *got == m.data) ++good[t];
+      }
+    });
+  }
+  threads.clear();
+  for (int g : good) EXPECT_EQ(g, 20);
+
+  auto missing = (*r)->Read("nope");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Kind(), core::ErrorKind::NotFound);
+  (*r)->Close();
+  EXPECT_FALSE((*r)->Read("a.json").ok());
+}
+
+TEST(Zip, HeadersCarrySizesAndFixedFieldsWithoutDataDescriptor) {
+  std::string bytes = archive({{"x.txt", "hello hello hello", Method::Deflate}});
+  core::ByteReader br(bytes);
+  uint32_t sig, crc, csize, usize;
+  uint16_t needed, flags, method, time, date, nameLen, extraLen;
+  ASSERT_TRUE(br.U32(sig) && br.U16(needed) && br.U16(flags) && br.U16(method) && br.U16(time) &&
+              br.U16(date) && br.U32(crc) && br.U32(csize) && br.U32(usize) && br.U16(nameLen) &&
+              br.U16(extraLen));
+  EXPECT_EQ(sig, 0x04034b50u);
+  EXPECT_EQ(needed, 20);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(method, 8);
+  EXPECT_EQ(time, 0);
+  EXPECT_EQ(date, 0x0020);
+  EXPECT_EQ(crc, CRC32("hello hello hello"));
+  EXPECT_EQ(usize, 17u);
+  EXPECT_EQ(nameLen, 5);
+  EXPECT_EQ(extraLen, 0);
+  // Right after the data comes the central directory, not a descriptor.
+  ASSERT_TRUE(br.Skip(nameLen + csize) && br.U32(sig));
+  EXPECT_EQ(sig, 0x02014b50u);
+  EXPECT_EQ(bytes.size(), 30 + 5 + csize + 46 + 5 + 22);
+}
+
+TEST(Zip, OutputIsPassedToTheSinkInFixedChunks) {
+  std::vector<size_t> sizes;
+  std::string all;
+  Writer w([&](std::string_view b) {
+    sizes.push_back(b.size());
+    all.append(b);
+    return core::Ok();
+  });
+  ASSERT_TRUE(w.Add("n", noise(20000, 3), Method::Store).ok());
+  ASSERT_TRUE(w.Finish().ok());
+  ASSERT_GE(sizes.size(), 5u);
+  for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 4096u);
+  EXPECT_EQ(all.size(), w.Offset());
+}
+
+TEST(Zip, SinkErrorsStopTheWriter) {
+  Writer w([](std::string_view) { return core::Status(core::Error("disk full")); });
+  EXPECT_EQ(w.Add("n", noise(10000, 4), Method::Store).error().Message(), "disk full");
+  EXPECT_FALSE(w.Add("m", "x").ok());
+  EXPECT_FALSE(w.Finish().ok());
+}
+
+TEST(Zip, TooManyMembersAreRefusedNotWrappedAround) {
+  Writer w([](std::string_view) { return core::Ok(); });
+  Compressed c;
+  c.Method = Method::Store;
+  for (int i = 0; i < 0xFFFE; ++i) {
+    c.Name = std::to_string(i);
+    ASSERT_TRUE(w.Add(c).ok());
+  }
+  c.Name = "last";
+  EXPECT_EQ(w.Add(c).error().Message(), "zip: too many members");
+}
+
+// Offsets inside the archive of kMembers' first member data, for corruption.
+size_t firstDataOffset() { return 30 + kMembers[0].name.size(); }
+
+void putU32At(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Offset of the central entry of member k (0-based).
+size_t centralEntry(const std::string& bytes, int k) {
+  size_t at = bytes.find("PK\x01\x02");
+  for (int i = 0; i < k; ++i) at = bytes.find("PK\x01\x02", at + 4);
+  return at;
+}
+
+TEST(Zip, DamagedArchivesGiveErrors) {
+  const std::string good = archive(kMembers);
+  struct Case {
+    std::string name;
+    std::function<void(std::string&)> damage;
+    std::string member;  // empty: Open must fail
+    uint64_t maxSize = Reader::kDefaultMaxSize;
+  };
+  std::vector<Case> cases = {
+      {"empty", [](std::string& s) { s.clear(); }, ""},
+      {"text", [](std::string& s) { s = "this is not an archive at all, no sir"; }, ""},
+      {"cut end record", [](std::string& s) { s.resize(s.size() - 5); }, ""},
+      {"cut central directory", [](std::string& s) { s.erase(s.size() - 40, 20); }, ""},
+      {"entry count too big",
+       [](std::string& s) {
+         s[s.size() - 22 + 10] = 50;
+         s[s.size() - 22 + 8] = 50;
+       },
+       ""},
+      {"offset beyond directory",
+       [](std::string& s) { putU32At(s, centralEntry(s, 3) + 42, 0x7FFFFFF0); }, ""},
+      {"duplicate name",
+       [](std::string& s) {
+         s = archive({{"d", "1", Method::Store}, {"d", "2", Method::Store}});
+       },
+       ""},
+      {"flipped stored byte",
+       [](std::string& s) {
+         size_t at = s.find("stored/blob.bin") + 15 + 10;
+         s[at] ^= 0x55;
+       },
+       "stored/blob.bin"},
+      {"corrupt deflate", [](std::string& s) { s[firstDataOffset()] = '\xFF'; }, "a.json"},
+      {"bomb past stated size",
+       [](std::string& s) {
+         // The central directory claims fewer bytes than the stream holds.
+         putU32At(s, centralEntry(s, 3) + 24, 1000);
+       },
+       "big/layer_0.pw0Img"},
+      {"over the caller's limit", [](std::string&) {}, "big/layer_0.pw0Img", 1000},
+      {"bad local header", [](std::string& s) { s[0] = 'X'; }, "a.json"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    c.damage(bytes);
+    auto path = save("damaged.zip", bytes);
+    auto r = Reader::Open(path);
+    if (c.member.empty()) {
+      EXPECT_FALSE(r.ok()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Message();
+    auto got = (*r)->Read(c.member, c.maxSize);
+    EXPECT_FALSE(got.ok()) << c.name;
+  }
+}
+
+TEST(Zip, EveryTruncationFailsCleanly) {
+  const std::string good = archive(kMembers);
+  for (size_t n = 0; n < good.size(); n += 997) {
+    auto path = save("cut.zip", good.substr(0, n));
+    auto r = Reader::Open(path);
+    EXPECT_FALSE(r.ok()) << n;
+  }
+}
+
+}  // namespace
+}  // namespace zip
