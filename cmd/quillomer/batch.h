@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "core/result.h"
+#include "resin/store.h"
 #include "mesh/mesh.h"
 #include "orient/orient.h"
 
@@ -17,6 +20,10 @@ namespace cli {
 // else the name itself.
 std::string OutputPath(const std::string& name, const std::string& input, size_t inputs,
                        const std::string& suffix);
+
+// The resin store of the configuration folder, or none when there is no
+// such folder. With strict, a store that reported any problem counts as none.
+std::optional<resin::Store> OpenResinStore(bool strict);
 
 // -report: an HTML report per sliced file.
 core::Status WriteReports(const std::string& out, const std::string& resinName,
