@@ -1,11 +1,13 @@
 // Fuzzes the .pm7 reader: any bytes, opened as a file, must give an error or
 // a file whose layers read, sum, run and decode without crashing, hanging or
 // allocating without bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/file.h"
@@ -20,16 +22,10 @@ const std::filesystem::path& inputPath() {
   return p;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto& path = inputPath();
-  if (!core::WriteFileDirect(path, std::string_view(reinterpret_cast<const char*>(data), size))
-           .ok()) {
-    return 0;
-  }
+// Opens the file and uses every reading operation on what opens.
+void exercise(const std::filesystem::path& path) {
   auto f = pm7::Open(path);
-  if (!f.ok()) return 0;
+  if (!f.ok()) return;
   const int64_t pixels = f->PixelCount();
   const int64_t layers = std::min<int64_t>(f->LayerCount(), 64);
   std::vector<uint8_t> dst;
@@ -46,5 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)f->LayerArea(0);
   (void)f->Settings();
   (void)f->Close();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto& path = inputPath();
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (core::WriteFileDirect(path, bytes).ok()) exercise(path);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
   return 0;
 }

@@ -21,6 +21,14 @@ std::filesystem::path benchPath() {
   return std::filesystem::temp_directory_path() / "quillomer_pm7_bench.pm7";
 }
 
+// Removes the written file when the benchmark ends.
+struct Cleanup {
+  ~Cleanup() {
+    std::error_code ec;
+    std::filesystem::remove(benchPath(), ec);
+  }
+} cleanup;
+
 int workers(const benchmark::State& state) {
   return state.range(0) == 0 ? core::Workers() : static_cast<int>(state.range(0));
 }
@@ -68,7 +76,7 @@ void BM_Reopen(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Write)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Write)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Reopen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

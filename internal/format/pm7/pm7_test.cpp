@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 #include "core/bytes.h"
@@ -18,8 +19,21 @@
 namespace pm7 {
 namespace {
 
+// A directory of this test process, removed when the process ends, so that
+// concurrent runs never share files.
+struct TempDir {
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                              ("pm7_test_" + std::to_string(std::random_device{}()));
+  TempDir() { std::filesystem::create_directories(dir); }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 std::filesystem::path tempPath(const std::string& name) {
-  return std::filesystem::path(::testing::TempDir()) / ("pm7_test_" + name);
+  static TempDir t;
+  return t.dir / name;
 }
 
 const testdata::Plate kPlate{96, 60, 5, 7};
