@@ -1,0 +1,232 @@
+// The spatial queries of support generation: the triangle grid (heights
+// below and above a point, segment and tube tests) and the point hash used
+// while support points are chosen. All geometry is single precision.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "support/internal.h"
+
+namespace support {
+
+bool rayTri(Vec o, Vec d, Vec t0, Vec t1, Vec t2, float& t) {
+  Vec e1 = t1 - t0, e2 = t2 - t0;
+  Vec p = d.Cross(e2);
+  float det = e1.Dot(p);
+  if (det > -1e-9f && det < 1e-9f) return false;
+  Vec s = o - t0;
+  float u = s.Dot(p) / det;
+  if (u < 0 || u > 1) return false;
+  Vec q = s.Cross(e1);
+  float v = d.Dot(q) / det;
+  if (v < 0 || u + v > 1) return false;
+  t = e2.Dot(q) / det;
+  return true;
+}
+
+grid newGrid(const mesh::Mesh& m, float cell) {
+  grid g;
+  g.m = &m;
+  float lo[2] = {0, 0}, hi[2] = {0, 0};
+  if (!m.V.empty()) {
+    lo[0] = hi[0] = m.V[0].X;
+    lo[1] = hi[1] = m.V[0].Y;
+    for (const Vec& v : m.V) {
+      lo[0] = std::min(lo[0], v.X), hi[0] = std::max(hi[0], v.X);
+      lo[1] = std::min(lo[1], v.Y), hi[1] = std::max(hi[1], v.Y);
+    }
+  }
+  g.lo[0] = lo[0], g.lo[1] = lo[1];
+  if (!(cell > 0)) cell = 2;
+  // A grid beyond a few million cells (a model metres wide) would only cost
+  // memory; a coarser cell answers every query the same.
+  auto count = [&](float c, int axis) {
+    double n = std::trunc((double(hi[axis]) - lo[axis]) / c) + 1;
+    return std::isfinite(n) ? n : 1e18;
+  };
+  while (count(cell, 0) * count(cell, 1) > 4e6) cell *= 2;
+  g.cell = cell;
+  g.nx = static_cast<int>(std::trunc((hi[0] - lo[0]) / cell)) + 1;
+  g.ny = static_cast<int>(std::trunc((hi[1] - lo[1]) / cell)) + 1;
+  g.cells.assign(size_t(g.nx) * size_t(g.ny), {});
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    auto [a, b, c] = m.Tri(i);
+    float x0 = std::min({a.X, b.X, c.X}), x1 = std::max({a.X, b.X, c.X});
+    float y0 = std::min({a.Y, b.Y, c.Y}), y1 = std::max({a.Y, b.Y, c.Y});
+    int cx0 = clampCell((x0 - g.lo[0]) / cell, g.nx), cx1 = clampCell((x1 - g.lo[0]) / cell, g.nx);
+    int cy0 = clampCell((y0 - g.lo[1]) / cell, g.ny), cy1 = clampCell((y1 - g.lo[1]) / cell, g.ny);
+    for (int iy = cy0; iy <= cy1; ++iy)
+      for (int ix = cx0; ix <= cx1; ++ix)
+        g.cells[size_t(ix) + size_t(iy) * size_t(g.nx)].push_back(static_cast<uint32_t>(i));
+  }
+  return g;
+}
+
+int grid::cellOf(float x, float y) const {
+  if (!(x >= lo[0]) || !(y >= lo[1])) return -1;
+  int ix = clampCell((x - lo[0]) / cell, nx);
+  int iy = clampCell((y - lo[1]) / cell, ny);
+  if (x > lo[0] + float(ix + 1) * cell || y > lo[1] + float(iy + 1) * cell) return -1;
+  return ix + iy * nx;
+}
+
+namespace {
+
+// The height of triangle (a, b, c) over (x, y), when (x, y) lies inside its
+// XY projection (edges included) and the projection is not degenerate.
+inline bool heightAt(Vec a, Vec b, Vec c, float x, float y, float& h) {
+  float det = (b.Y - c.Y) * (a.X - c.X) + (c.X - b.X) * (a.Y - c.Y);
+  if (det == 0) return false;
+  float la = ((b.Y - c.Y) * (x - c.X) + (c.X - b.X) * (y - c.Y)) / det;
+  float lb = ((c.Y - a.Y) * (x - c.X) + (a.X - c.X) * (y - c.Y)) / det;
+  float lc = 1 - la - lb;
+  if (la < 0 || lb < 0 || lc < 0) return false;
+  h = la * a.Z + lb * b.Z + lc * c.Z;
+  return true;
+}
+
+}  // namespace
+
+float grid::zAt(float x, float y, float z) const {
+  int k = cellOf(x, y);
+  if (k < 0) return -kInf;
+  float best = -kInf, lim = z - 0.001f;
+  for (uint32_t t : cells[size_t(k)]) {
+    auto [a, b, c] = m->Tri(t);
+    float h;
+    if (heightAt(a, b, c, x, y, h) && h < lim && h > best) best = h;
+  }
+  return best;
+}
+
+float grid::zAbove(float x, float y, float z) const {
+  int k = cellOf(x, y);
+  if (k < 0) return kInf;
+  float best = kInf;
+  for (uint32_t t : cells[size_t(k)]) {
+    auto [a, b, c] = m->Tri(t);
+    float h;
+    if (heightAt(a, b, c, x, y, h) && h > z && h < best) best = h;
+  }
+  return best;
+}
+
+namespace {
+
+// The 24 ring offsets of below and clearDown for radius 1: 8 at radius 1/2,
+// then 16 at radius 1.
+struct ring {
+  float x[24], y[24];
+  ring() {
+    for (int k = 0; k < 8; ++k) {
+      double a = k * 2 * std::numbers::pi / 8;
+      x[k] = 0.5f * float(std::cos(a)), y[k] = 0.5f * float(std::sin(a));
+    }
+    for (int k = 0; k < 16; ++k) {
+      double a = k * 2 * std::numbers::pi / 16;
+      x[8 + k] = float(std::cos(a)), y[8 + k] = float(std::sin(a));
+    }
+  }
+};
+const ring kRing;
+
+}  // namespace
+
+bool grid::below(float r, float x, float y, float z, float& centre, float& top) const {
+  centre = zAt(x, y, z);
+  top = centre;
+  for (int k = 0; k < 24; ++k) top = std::max(top, zAt(x + r * kRing.x[k], y + r * kRing.y[k], z));
+  return top != -kInf;
+}
+
+bool grid::clearDown(float r, float x, float y, float z) const {
+  if (zAt(x, y, z) != -kInf) return false;
+  for (int k = 0; k < 24; ++k)
+    if (zAt(x + r * kRing.x[k], y + r * kRing.y[k], z) != -kInf) return false;
+  return true;
+}
+
+bool grid::hitBetween(Vec a, Vec b) const {
+  Vec d = b - a;
+  int cx0 = clampCell((std::min(a.X, b.X) - lo[0]) / cell, nx);
+  int cx1 = clampCell((std::max(a.X, b.X) - lo[0]) / cell, nx);
+  int cy0 = clampCell((std::min(a.Y, b.Y) - lo[1]) / cell, ny);
+  int cy1 = clampCell((std::max(a.Y, b.Y) - lo[1]) / cell, ny);
+  for (int iy = cy0; iy <= cy1; ++iy)
+    for (int ix = cx0; ix <= cx1; ++ix)
+      for (uint32_t t : cells[size_t(ix) + size_t(iy) * size_t(nx)]) {
+        auto [p, q, s] = m->Tri(t);
+        float tt;
+        if (rayTri(a, d, p, q, s, tt) && tt > 0 && tt < 1) return true;
+      }
+  return false;
+}
+
+bool grid::clearPath(float r, Vec a, Vec b) const {
+  if (hitBetween(a, b)) return false;
+  float L = (b - a).Len();
+  if (r >= L) return true;
+  Vec d = (b - a).Scale(1 / L);
+  Vec h = std::fabs(d.X) > 0.9f ? Vec{0, 1, 0} : Vec{1, 0, 0};
+  Vec s = d.Cross(h);
+  if (s.Len() > 0) s = s.Normalize();
+  Vec w = d.Cross(s);
+  for (int i = 0; i < 8; ++i) {
+    double th = i * std::numbers::pi / 4;
+    Vec o = (s.Scale(float(std::cos(th))) + w.Scale(float(std::sin(th)))).Scale(r);
+    if (hitBetween(a + d.Scale(r) + o, b + o)) return false;
+  }
+  return true;
+}
+
+// Point hash.
+
+hash::key hash::keyOf(Vec p) const {
+  auto f = [&](float v) {
+    double q = std::floor(double(v) / double(cell));
+    if (!(q > -2e9)) return int32_t(-2000000000);
+    if (!(q < 2e9)) return int32_t(2000000000);
+    return static_cast<int32_t>(q);
+  };
+  return {f(p.X), f(p.Y), f(p.Z)};
+}
+
+void hash::add(int32_t i, Vec p) {
+  cells[keyOf(p)].push_back(i);
+  if (size_t(i) >= pos.size()) pos.resize(size_t(i) + 1);
+  pos[size_t(i)] = p;
+}
+
+template <class F>
+void hash::each(float r, Vec p, F&& visit) const {
+  double ed = std::ceil(double(r) / double(cell));
+  int e = ed > 64 ? 64 : (ed > 0 ? int(ed) : 0);
+  key k = keyOf(p);
+  for (int dz = -e; dz <= e; ++dz)
+    for (int dy = -e; dy <= e; ++dy)
+      for (int dx = -e; dx <= e; ++dx) {
+        auto it = cells.find({k.x + dx, k.y + dy, k.z + dz});
+        if (it == cells.end()) continue;
+        for (int32_t i : it->second) visit(i, pos[size_t(i)]);
+      }
+}
+
+bool hash::near(float r, Vec p) const {
+  bool found = false;
+  each(r, p, [&](int32_t, Vec q) {
+    if (!found && (q - p).Len() < r) found = true;
+  });
+  return found;
+}
+
+int32_t hash::nearest(float r, Vec p) const {
+  int32_t best = -1;
+  float bd = 0;
+  each(r, p, [&](int32_t i, Vec q) {
+    float d = (q - p).Len();
+    if (d < r && (best < 0 || d < bd)) best = i, bd = d;
+  });
+  return best;
+}
+
+}  // namespace support

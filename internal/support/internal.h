@@ -1,0 +1,176 @@
+// The pieces of support generation shared by its source files and tests:
+// the triangle grid and point hash of the spatial queries, the island starts,
+// the candidate points, column placement, the column and brace solids and the
+// base. Nothing here is used outside the component.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "support/support.h"
+
+namespace support {
+
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Clamps a cell coordinate (any float, NaN included) to 0..n-1 and truncates.
+inline int clampCell(float f, int n) {
+  if (!(f >= 0)) return 0;
+  if (f >= static_cast<float>(n - 1)) return n - 1;
+  return static_cast<int>(f);
+}
+
+// Möller–Trumbore: the ray o + t·d against triangle (t0, t1, t2), both faces.
+bool rayTri(Vec o, Vec d, Vec t0, Vec t1, Vec t2, float& t);
+
+// The triangles of a mesh bucketed by their XY footprint. Read-only after
+// construction, so many threads may query it at once.
+struct grid {
+  const mesh::Mesh* m = nullptr;
+  float lo[2] = {0, 0};
+  float cell = 2;
+  int nx = 1, ny = 1;
+  std::vector<std::vector<uint32_t>> cells;
+
+  // Highest surface straight below (x, y) more than 0.001 mm below z; -inf.
+  float zAt(float x, float y, float z) const;
+  // Lowest surface straight above (x, y) strictly above z; +inf.
+  float zAbove(float x, float y, float z) const;
+  // Centre height and the highest of centre and 24 ring samples of radius r.
+  bool below(float r, float x, float y, float z, float& centre, float& top) const;
+  // Nothing of the model under the disc of radius r.
+  bool clearDown(float r, float x, float y, float z) const;
+  // The open segment a→b crosses a triangle.
+  bool hitBetween(Vec a, Vec b) const;
+  // A tube of radius r from a to b is free of the model.
+  bool clearPath(float r, Vec a, Vec b) const;
+
+ private:
+  // The one cell (x, y) falls in, or -1 when it lies off the grid.
+  int cellOf(float x, float y) const;
+};
+
+// Builds the grid; a grid of absurd size doubles its cell until it holds at
+// most 4 million cells (the queries' answers do not depend on the cell).
+grid newGrid(const mesh::Mesh& m, float cell);
+
+// Support points near a position, while candidates are chosen.
+struct hash {
+  explicit hash(float cell) : cell(cell) {}
+  float cell;
+
+  void add(int32_t i, Vec p);
+  bool near(float r, Vec p) const;
+  int32_t nearest(float r, Vec p) const;
+
+  struct key {
+    int32_t x, y, z;
+    bool operator==(const key&) const = default;
+  };
+  struct keyHash {
+    size_t operator()(const key& k) const {
+      uint64_t h = uint64_t(uint32_t(k.x)) * 0x9E3779B97F4A7C15ull;
+      h ^= uint64_t(uint32_t(k.y)) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+      h ^= uint64_t(uint32_t(k.z)) * 0x165667B19E3779F9ull + (h >> 31);
+      return size_t(h);
+    }
+  };
+  std::unordered_map<key, std::vector<int32_t>, keyHash> cells;
+  std::vector<Vec> pos;
+
+ private:
+  key keyOf(Vec p) const;
+  template <class F>
+  void each(float r, Vec p, F&& visit) const;
+};
+
+// The 128-bit PCG generator with the DXSM output the point sampler draws from.
+struct pcg {
+  unsigned __int128 state = (static_cast<unsigned __int128>(1) << 64) | 2;
+  uint64_t next();
+  // A uniform float in [0, 1) from the next output.
+  float uniform();
+};
+
+// The lit runs [x0, x1) of one layer in row-major order, with the index of
+// the first run of each row (rowStart[H] = the run count).
+struct span {
+  int32_t y = 0, x0 = 0, x1 = 0;
+};
+struct layerRuns {
+  std::vector<span> runs;
+  std::vector<int32_t> rowStart;
+  void read(int H);  // fills rowStart from runs
+};
+
+// The island starts of one layer of a W x H raster with origin (ox, oy)
+// against the layer before it, from runs; and the same by labelling the
+// decoded images pixel by pixel (the reference the runs must match).
+void startsFromRuns(int W, int H, float ox, float oy, const grid& g, float zi,
+                    const layerRuns& prev, const layerRuns& cur, std::vector<Vec>& out);
+void startsFromPixels(int W, int H, float ox, float oy, const grid& g, float zi,
+                      const std::vector<uint8_t>& prev, const std::vector<uint8_t>& cur,
+                      std::vector<Vec>& out);
+
+// The island starts of a mesh (layer order, scan order within a layer).
+// Layers are labelled in parallel on `workers` threads (0: one per logical
+// processor); the result does not depend on the count.
+std::vector<Vec> islandStarts(const grid& g, const mesh::Mesh& m, bool onPlate, float bottom,
+                              int workers = 0);
+
+// The candidate support points of a request.
+std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
+                              float sp, const Options& o, double* islandSeconds = nullptr);
+
+// The size class of a candidate from its area, kind and paint (before the
+// raise of tall columns).
+int sizeClass(const Point& p, float sp, int minSize);
+
+// One placed support.
+struct column {
+  Point p;
+  Size sz;
+  Vec elbow;
+  bool arm = false;
+  Vec tip;
+  bool pin = false;
+  float rest = 0;
+  Vec foot;
+};
+
+struct placed {
+  column c;
+  DropReason why = NoWayDown;
+  bool ok = false;
+};
+
+placed placeColumn(const grid& g, float base, float clear, const Point& pt, const Options& o);
+std::vector<Vec> slideOffsets(float T);
+std::vector<Vec> armEnds(float reach, Vec from, Vec n);
+void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::vector<Drop>& drops,
+                  const Options& o);
+// Places every point on `workers` threads (0: one per logical processor),
+// record i for point i.
+std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float base, float clear,
+                             const Options& o, int workers = 0);
+
+// Appends the column's solids.
+void build(const column& c, mesh::Mesh& m);
+// Appends the braces between the given columns; the clearance tests run on
+// `workers` threads (0: one per logical processor) with the same result.
+void brace(const grid& g, mesh::Mesh& m, const std::vector<column>& cols, float base, float clear,
+           int workers = 0);
+
+using polygon = std::vector<mesh::XY>;
+polygon convexHull(std::vector<mesh::XY> pts);
+polygon inset(const polygon& poly, float d);
+polygon clipRect(const polygon& poly, const std::array<float, 4>& rect);
+void raft(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, float thickness);
+double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, float padD,
+            float thickness);
+
+}  // namespace support

@@ -1,0 +1,260 @@
+// Column placement: for each point a tip cone down to an elbow, then a
+// straight shaft (possibly slid sideways), a bent arm out to free space, or a
+// shaft standing on a lower part of the model; short gaps get a pin. Points
+// inside cavities get columns down to the cavity floor. All points are placed
+// in parallel, each worker writing only the records of the indices it takes.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "core/parallel.h"
+#include "support/internal.h"
+
+namespace support {
+
+std::vector<Vec> slideOffsets(float T) {
+  std::vector<Vec> out{{0, 0, 0}};
+  for (float f : {0.35f, 0.7f, 1.0f})
+    for (int k = 0; k < 8; ++k) {
+      double a = k * std::numbers::pi / 4;
+      out.push_back(Vec{float(std::cos(a)), float(std::sin(a)), 0}.Scale(f * T));
+    }
+  return out;
+}
+
+std::vector<Vec> armEnds(float reach, Vec from, Vec n) {
+  std::vector<float> reaches;
+  for (float r : {2.5f, 4.0f, 6.0f, 8.5f, 12.0f, 16.0f})
+    if (r < reach - 0.5f) reaches.push_back(r);
+  if (reach >= 1) reaches.push_back(reach);
+  double phi = (n.X * n.X + n.Y * n.Y < 1e-4f) ? 0 : std::atan2(double(n.Y), double(n.X));
+  std::vector<Vec> out;
+  for (float R : reaches) {
+    for (int j = 0; j < 16; ++j) {
+      // k = 0, +1, -1, +2, -2, ..., +7, -7, +8
+      int k = (j + 1) / 2 * (j % 2 == 1 ? 1 : -1);
+      if (j == 15) k = 8;
+      double a = phi + k * std::numbers::pi / 8;
+      out.push_back({from.X + R * float(std::cos(a)), from.Y + R * float(std::sin(a)), from.Z - R});
+    }
+  }
+  return out;
+}
+
+namespace {
+
+struct router {
+  const grid& g;
+  float base, clear;
+  const Options& o;
+  Size sz;
+  float T, r, L;
+  bool pastEdge = false;
+
+  bool inBed(Vec c) const {
+    if (o.Bed[0] >= o.Bed[2]) return true;
+    float h = sz.BaseD / 2 + 0.3f;
+    return c.X - h >= o.Bed[0] && c.Y - h >= o.Bed[1] && c.X + h <= o.Bed[2] && c.Y + h <= o.Bed[3];
+  }
+  // Clear below and inside the printable area; a clear top past the edge
+  // only sets pastEdge.
+  bool usable(Vec c) {
+    if (!g.clearDown(L, c.X, c.Y, c.Z)) return false;
+    if (inBed(c)) return true;
+    pastEdge = true;
+    return false;
+  }
+  // A shaft from c down onto the model.
+  bool stand(Vec c, column& col) const {
+    float centre, top;
+    if (!g.below(L, c.X, c.Y, c.Z, centre, top)) return false;
+    if (!std::isfinite(centre) || c.Z - top < T + 0.5f || top - centre > 1.5f * T) return false;
+    col.tip = c;
+    col.foot = {c.X, c.Y, centre};
+    col.rest = top;
+    col.p.Foot = col.foot;
+    col.p.OnBody = true;
+    return true;
+  }
+};
+
+}  // namespace
+
+placed placeColumn(const grid& g, float base, float clear, const Point& pt, const Options& o) {
+  placed out;
+  router rt{g, base, clear, o, SizeFor(pt.Size, o), 0, 0, 0};
+  rt.T = rt.sz.TipLen, rt.r = rt.sz.ShaftD / 2, rt.L = rt.r + clear;
+  const float T = rt.T;
+  const Vec P = pt.P;
+  column col;
+  col.p = pt;
+  auto fail = [&](DropReason why) {
+    out.why = why;
+    out.ok = false;
+    return out;
+  };
+  auto done = [&] {
+    out.c = col;
+    out.why = NoWayDown;
+    out.ok = true;
+    return out;
+  };
+  const DropReason noWay = o.OnModel ? NoWayDown : NotOnModel;
+
+  // 1-2. The gap below; short points get a pin where they can.
+  float zb = std::max(g.zAt(P.X, P.Y, P.Z - 0.05f), base);
+  float gap = P.Z - zb;
+  bool isShort = gap < 2 * T + 1;
+  if (isShort) {
+    if (gap < 0.3f) return fail(TooClose);
+    if (zb <= base || o.OnModel) {
+      col.tip = P;
+      col.foot = {P.X, P.Y, zb};
+      col.elbow = P;
+      col.pin = true;
+      col.p.Foot = col.foot;
+      col.p.OnBody = zb > base;
+      return done();
+    }
+  }
+
+  // 3. Tip cone leaning from the normal towards straight down; straight down
+  // when the leaning cone would cross the model. The straight cone must be
+  // clear as well, or the point has no way down.
+  Vec start = P + pt.N.Scale(0.1f);
+  Vec dir = (pt.N + Vec{0, 0, -1.5f}).Normalize();
+  Vec G = P + dir.Scale(T);
+  if (g.hitBetween(start, G)) {
+    G = P - Vec{0, 0, T};
+    if (g.hitBetween(start, G)) return fail(noWay);
+  }
+  // 4.
+  if (G.Z <= base + 0.5f) return fail(TooLow);
+
+  // 6. Straight columns, slid sideways up to the tip length.
+  std::vector<Vec> r1;
+  if (!isShort) {
+    std::vector<Vec> offsets = slideOffsets(T);
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      Vec c = G + offsets[k];
+      if (k > 0 && g.hitBetween(start, c)) continue;
+      if (rt.usable(c)) {
+        col.tip = col.elbow = c;
+        col.foot = {c.X, c.Y, base};
+        col.p.Foot = col.foot;
+        return done();
+      }
+      r1.push_back(c);
+    }
+  }
+  // 7. Shafts standing on the model.
+  if (o.OnModel)
+    for (Vec c : r1)
+      if (rt.stand(c, col)) {
+        col.elbow = c;
+        return done();
+      }
+  // 8. Bent arms.
+  std::vector<Vec> r2;
+  for (Vec E : armEnds(o.ArmMM, G, pt.N)) {
+    if (E.Z < base + 1.5f || !g.clearPath(rt.L, G, E)) continue;
+    if (rt.usable(E)) {
+      col.tip = E;
+      col.elbow = G;
+      col.arm = true;
+      col.foot = {E.X, E.Y, base};
+      col.p.Foot = col.foot;
+      return done();
+    }
+    r2.push_back(E);
+  }
+  // 9.
+  if (o.OnModel)
+    for (Vec E : r2)
+      if (rt.stand(E, col)) {
+        col.elbow = G;
+        col.arm = true;
+        return done();
+      }
+  // 10.
+  if (rt.pastEdge) return fail(PastEdge);
+  return fail(noWay);
+}
+
+void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::vector<Drop>& drops,
+                  const Options& o) {
+  if (!o.CavityFloor) return;
+  const Size sz = o.Std.ShaftD > 0 ? o.Std : Sizes[size_t(std::clamp(o.MinSize, 0, 2))];
+  const float T = sz.TipLen;
+  for (Vec t : tops) {
+    float floor = -kInf;
+    for (float d : {0.05f, 0.25f, 0.5f, 1.0f}) {
+      float f = o.CavityFloor(t - Vec{0, 0, d});
+      if (std::isfinite(f)) {
+        floor = f;
+        break;
+      }
+    }
+    if (!std::isfinite(floor)) {
+      drops.push_back({t, NoWayDown});
+      continue;
+    }
+    bool skip = t.Z - floor < 0.3f;
+    for (const Keep& k : o.Avoid) {
+      float dx = t.X - k.C.X, dy = t.Y - k.C.Y;
+      if (k.C.Z - k.R <= t.Z && k.C.Z + k.R >= floor && std::sqrt(dx * dx + dy * dy) < k.R)
+        skip = true;
+    }
+    for (const Keep& k : o.Remove)
+      if ((t - k.C).Len() < k.R) skip = true;
+    if (skip) continue;
+    column c;
+    c.p.P = t;
+    c.p.N = {0, 0, -1};
+    c.p.Size = std::clamp(o.MinSize, 0, 2);
+    c.p.Foot = {t.X, t.Y, floor};
+    c.p.OnBody = true;
+    c.p.Inside = true;
+    c.sz = sz;
+    c.tip = c.elbow = {t.X, t.Y, t.Z - T};
+    c.foot = {t.X, t.Y, floor};
+    c.rest = floor;
+    c.pin = t.Z - floor < 2 * T + 1;
+    cols.push_back(c);
+  }
+}
+
+std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float base, float clear,
+                             const Options& o, int workers) {
+  std::vector<placed> out(pts.size());
+  const float retry = std::min(clear, 0.5f);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (;;) {
+      size_t i = next.fetch_add(1);
+      if (i >= pts.size()) return;
+      placed p = placeColumn(g, base, clear, pts[i], o);
+      if (!p.ok && clear > retry &&
+          (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge)) {
+        placed q = placeColumn(g, base, retry, pts[i], o);
+        q.why = p.why;
+        if (!q.ok) q.c = column{};
+        p = q;
+      }
+      out[i] = p;
+    }
+  };
+  int nw = workers > 0 ? workers : core::Workers();
+  nw = int(std::min<size_t>(size_t(nw), std::max<size_t>(pts.size(), 1)));
+  if (nw <= 1) {
+    work();
+  } else {
+    std::vector<std::jthread> pool;
+    for (int i = 0; i < nw; ++i) pool.emplace_back(work);
+  }
+  return out;
+}
+
+}  // namespace support

@@ -1,0 +1,180 @@
+// Choosing the support points: hand-added points, extra (island) points,
+// island starts, the lowest points of the surface and random samples of the
+// overhanging faces, thinned by a distance that depends on the spacing and
+// on how steeply each face hangs; then every sample hands its area to the
+// nearest point. The random stream starts from the same state on every call,
+// so the same mesh and request always give the same points.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "core/text.h"
+#include "support/internal.h"
+
+namespace support {
+
+uint64_t pcg::next() {
+  static const unsigned __int128 mul =
+      (static_cast<unsigned __int128>(0x2360ED051FC65DA4ull) << 64) | 0x4385DF649FCCF645ull;
+  static const unsigned __int128 inc =
+      (static_cast<unsigned __int128>(0x5851F42D4C957F2Dull) << 64) | 0x14057B7EF767814Full;
+  state = state * mul + inc;
+  uint64_t hi = uint64_t(state >> 64), lo = uint64_t(state);
+  uint64_t h = hi;
+  h ^= h >> 32;
+  h *= 0xDA942042E4DD58B5ull;
+  h ^= h >> 48;
+  h *= lo | 1;
+  return h;
+}
+
+float pcg::uniform() { return float((next() >> 32) & 0xFFFFFF) / float(1 << 24); }
+
+namespace {
+
+struct face {
+  Vec a, b, c, n;
+  float area = 0;
+  uint8_t mask = 0;
+};
+
+struct sample {
+  Vec p, n;
+  float r = 0, w = 0;
+  uint8_t mask = 0;
+};
+
+bool inKeep(const std::vector<Keep>& ks, Vec p) {
+  for (const Keep& k : ks)
+    if ((p - k.C).Len() < k.R) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
+                              float sp, const Options& o, double* islandSeconds) {
+  std::vector<Point> out;
+  hash hs(sp);
+  auto keepOut = [&](Vec p) { return inKeep(o.Avoid, p) || inKeep(o.Remove, p); };
+  auto add = [&](const Point& p) {
+    hs.add(int32_t(out.size()), p.P);
+    out.push_back(p);
+  };
+  const bool onPlate = o.LiftMM <= 0;
+
+  // 1. Faces: vertex normals, lowest neighbours and classes; overhang faces.
+  const size_t nv = m.V.size();
+  std::vector<Vec> vn(nv);
+  std::vector<float> lowN(nv, kInf);
+  std::vector<uint8_t> vc(nv, 0);
+  std::vector<face> faces;
+  double overArea = 0;
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    const mesh::Triangle& t = m.T[i];
+    Vec a = m.V[t[0]], b = m.V[t[1]], c = m.V[t[2]];
+    Vec cross = (b - a).Cross(c - a);
+    float E = cross.Len();
+    if (E == 0) continue;
+    Vec n = cross.Scale(1 / E);
+    uint8_t cls = i < o.Mask.size() ? o.Mask[i] : 0;
+    for (int k = 0; k < 3; ++k) {
+      uint32_t v = t[k];
+      vc[v] = std::max(vc[v], cls);
+      vn[v] = vn[v] + cross;
+      lowN[v] = std::min({lowN[v], m.V[t[(k + 1) % 3]].Z, m.V[t[(k + 2) % 3]].Z});
+    }
+    if (n.Z < -cosOver && !(onPlate && a.Z < 0.05f && b.Z < 0.05f && c.Z < 0.05f)) {
+      faces.push_back({a, b, c, n, E / 2, cls});
+      overArea += E / 2;
+    }
+  }
+
+  // 2. Hand-added points.
+  for (Point p : o.Add) {
+    if (p.N.Len() > 0) p.N = p.N.Normalize();
+    p.Manual = true;
+    add(p);
+  }
+
+  // 3. Extra points, snapped up onto the surface.
+  for (Vec e : o.Extra) {
+    if (keepOut(e)) continue;
+    float h = g.zAbove(e.X, e.Y, e.Z - 0.3f);
+    if (std::isfinite(h) && h < e.Z + 0.3f) e.Z = std::max(e.Z, h);
+    if (hs.near(0.3f, e)) continue;
+    Point p;
+    p.P = e;
+    p.Min = true;
+    add(p);
+  }
+
+  // 4. Island starts.
+  auto t0 = std::chrono::steady_clock::now();
+  std::vector<Vec> starts = islandStarts(g, m, onPlate, bottom);
+  if (islandSeconds != nullptr)
+    *islandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  for (Vec s : starts) {
+    if (keepOut(s) || hs.near(0.4f * sp, s)) continue;
+    Point p;
+    p.P = s;
+    p.Min = true;
+    add(p);
+  }
+
+  // 5. Lowest points.
+  for (size_t v = 0; v < nv; ++v) {
+    Vec q = m.V[v];
+    if (q.Z > lowN[v]) continue;
+    if (onPlate && std::fabs(q.Z - bottom) <= 0.05f) continue;
+    Vec n = vn[v].Normalize();
+    if (!(n.Z <= -0.2f)) continue;
+    if (keepOut(q) || hs.near(0.5f * sp, q)) continue;
+    Point p;
+    p.P = q;
+    p.N = n;
+    p.Min = true;
+    p.Mask = vc[v];
+    add(p);
+  }
+
+  // 6. Overhang samples.
+  if (!(overArea > 0)) return out;
+  pcg rng;
+  const float rho = 6 / (sp * sp), w = 1 / rho;
+  std::vector<sample> samples;
+  for (const face& f : faces) {
+    if (f.mask == 3) continue;
+    float u = rng.uniform();
+    float want = f.area * rho;
+    int64_t count = core::TruncToInt64(want);
+    if (want - float(count) > u) ++count;
+    float s = std::clamp((-f.n.Z - cosOver) / std::max(1 - cosOver, 0.001f), 0.0f, 1.0f);
+    float r = (1.5f - 0.5f * s) * sp;
+    if (f.mask == 2) r *= 2;
+    for (int64_t k = 0; k < count; ++k) {
+      float A = rng.uniform();
+      float B = rng.uniform();
+      if (A + B > 1) A = 1 - A, B = 1 - B;
+      Vec p = f.a + (f.b - f.a).Scale(A) + (f.c - f.a).Scale(B);
+      samples.push_back({p, f.n, r, w, f.mask});
+    }
+  }
+  std::stable_sort(samples.begin(), samples.end(),
+                   [](const sample& x, const sample& y) { return x.p.Z < y.p.Z; });
+  for (const sample& s : samples) {
+    if (keepOut(s.p) || hs.near(s.r, s.p)) continue;
+    Point p;
+    p.P = s.p;
+    p.N = s.n;
+    p.Mask = s.mask;
+    add(p);
+  }
+  for (const sample& s : samples) {
+    int32_t i = hs.nearest(2 * sp, s.p);
+    if (i >= 0) out[size_t(i)].Area += s.w;
+  }
+  return out;
+}
+
+}  // namespace support

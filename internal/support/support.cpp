@@ -1,0 +1,129 @@
+// Support generation from end to end: grid, cavity tops, candidate points,
+// size classes, parallel placement, column solids, braces and the base.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "support/internal.h"
+
+namespace support {
+
+Options DefaultSupport() { return Options{}; }
+
+Size SizeFor(int c, const Options& o) {
+  c = std::clamp(c, 0, 2);
+  if (c == o.MinSize && o.Std.ShaftD > 0) return o.Std;
+  return Sizes[size_t(c)];
+}
+
+int Result::Inside() const {
+  return int(std::count_if(Points.begin(), Points.end(), [](const Point& p) { return p.Inside; }));
+}
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+double since(clock::time_point& t) {
+  auto now = clock::now();
+  double s = std::chrono::duration<double>(now - t).count();
+  t = now;
+  return s;
+}
+
+}  // namespace
+
+int sizeClass(const Point& p, float sp, int minSize) {
+  int c = p.Area > 1.4f * sp * sp ? 2 : (p.Area > 0.6f * sp * sp || p.Min) ? 1 : 0;
+  if (p.Manual) c = std::max(c, 1);
+  c = std::max(c, minSize);
+  if (p.Mask != 0 && !p.Manual) c = 0;
+  return c;
+}
+
+Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
+  Options o = options;
+  o.MinSize = std::clamp(o.MinSize, 0, 2);
+  Stages st;
+  auto t = clock::now();
+
+  // 1-3. Grid, result, bounds.
+  grid g = newGrid(m, 2);
+  st.Grid = since(t);
+  Result res;
+  res.extra_ = options.Extra;
+  const float base = o.LiftMM > 0 ? o.RaftMM : 0;
+  res.RaftTop = base;
+  float bottom = 0;
+  if (!m.V.empty()) {
+    bottom = m.V[0].Z;
+    for (const Vec& v : m.V) bottom = std::min(bottom, v.Z);
+  }
+  const float cosOver = float(std::cos(std::numbers::pi * o.OverhangDeg / 180));
+  const float sp = std::max(o.Spacing, 0.5f);
+
+  // 4. Extra points in or just above a cavity become cavity tops.
+  std::vector<Vec> tops = o.Inner;
+  if (o.InCavity && !o.Extra.empty()) {
+    std::vector<Vec> keep;
+    for (Vec p : o.Extra) {
+      bool in = false;
+      for (float d : {0.0f, 0.1f, 0.3f, 0.6f, 1.0f})
+        if (o.InCavity(p - Vec{0, 0, d})) {
+          in = true;
+          break;
+        }
+      (in ? tops : keep).push_back(p);
+    }
+    o.Extra = std::move(keep);
+  }
+
+  // 5-6. Points and their size classes.
+  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands);
+  for (Point& p : pts) p.Size = sizeClass(p, sp, o.MinSize);
+  st.Points = since(t) - st.Islands;
+
+  // 7-8. Placement; cavity columns and drops first.
+  const float clear = std::max(o.ClearMM, 0.0f);
+  std::vector<placed> pl = placeAll(pts, g, base, clear, o);
+  std::vector<column> cols;
+  innerColumns(tops, cols, res.Drops, o);
+  res.Dropped = int(res.Drops.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (pl[i].ok) {
+      cols.push_back(pl[i].c);
+    } else {
+      ++res.Dropped;
+      res.Drops.push_back({pts[i].P, pl[i].why});
+    }
+  }
+  st.Placement = since(t);
+
+  // 9-11. Solids and braces.
+  mesh::Mesh& sm = *res.Mesh;
+  std::vector<column> outside;
+  for (column& c : cols) {
+    int cls = std::clamp(c.p.Size, 0, 2);
+    if (c.tip.Z - c.foot.Z > 25 && cls < 2) ++cls;
+    c.p.Size = cls;
+    c.sz = SizeFor(cls, o);
+    build(c, sm);
+    res.Points.push_back(c.p);
+    ++res.Counts[size_t(cls)];
+    if (c.p.Mask >= 2) ++res.Protected;
+    if (!c.p.Inside) outside.push_back(c);
+  }
+  if (o.Braces) brace(g, sm, outside, base, clear);
+  st.Geometry = since(t);
+
+  // 12-14. Base and volume.
+  if (o.LiftMM > 0 && o.Base == BaseRaft && !outside.empty()) raft(sm, outside, o, o.RaftMM);
+  res.VolumeMM3 = sm.Volume();
+  if (o.LiftMM > 0 && o.Base == BasePads) res.VolumeMM3 += pads(sm, outside, o, o.PadD, o.RaftMM);
+  st.Base = since(t);
+  if (stages != nullptr) *stages = st;
+  return res;
+}
+
+}  // namespace support

@@ -1,0 +1,182 @@
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stop_token>
+
+#include "analysis/analysis.h"
+#include "slice/slice.h"
+#include "slicer/slicer.h"
+#include "support/internal.h"
+#include "support/testmodels.h"
+
+namespace support {
+namespace {
+
+using testing::Cells;
+
+mesh::Mesh plateAt(float z) {
+  return Cells(12, 12, 1, 2, {20, 20, z}, [](int, int, int) { return true; });
+}
+
+TEST(Support, SizeSelection) {
+  Options o;
+  EXPECT_EQ(SizeFor(1, o).Name, "Middle");  // Std with no shaft: presets only
+  o.Std = {"Mine", 0.5f, 2.5f, 1.1f, 2.0f, 9};
+  struct {
+    int minSize, cls;
+    std::string want;
+  } cases[] = {{1, 1, "Mine"}, {1, 2, "Heavy"}, {1, 0, "Light"}, {0, 0, "Mine"}, {2, 1, "Middle"}};
+  for (auto c : cases) {
+    o.MinSize = c.minSize;
+    EXPECT_EQ(SizeFor(c.cls, o).Name, c.want) << c.minSize << " " << c.cls;
+  }
+  const float sp = 2;
+  auto pt = [](float area, bool min, bool manual, uint8_t mask) {
+    Point p;
+    p.Area = area, p.Min = min, p.Manual = manual, p.Mask = mask;
+    return p;
+  };
+  struct {
+    Point p;
+    int minSize, want;
+  } classes[] = {
+      {pt(1.5f * 4, false, false, 0), 0, 2},  // large area: heavy
+      {pt(0, true, false, 0), 0, 1},          // lowest point without area: middle
+      {pt(0.5f, false, false, 0), 0, 0},      // little area: light
+      {pt(0.5f, false, false, 0), 2, 2},      // unless the minimum raises it
+      {pt(0, false, true, 0), 0, 1},          // hand-added: at least middle
+      {pt(9, false, false, 1), 2, 0},         // painted: light whatever the minimum
+      {pt(0, false, true, 3), 2, 2},          // painted by hand keeps its class
+  };
+  for (const auto& c : classes) EXPECT_EQ(sizeClass(c.p, sp, c.minSize), c.want);
+}
+
+TEST(Support, TallPaintedColumnsAreRaisedOnce) {
+  for (auto [z, cls] : {std::pair{20.0f, 0}, {30.0f, 1}}) {
+    mesh::Mesh m = plateAt(z);
+    Options o;
+    o.MinSize = 2;
+    o.Mask.assign(m.T.size(), 1);
+    Result r = Generate(m, o);
+    ASSERT_GT(r.Points.size(), 4u);
+    int painted = 0;
+    for (const Point& p : r.Points) painted += p.Mask == 1;
+    EXPECT_GT(painted, 4);
+    EXPECT_EQ(r.Counts[size_t(cls)], painted) << z;  // the island start is unpainted: heavy
+    EXPECT_EQ(r.Counts[2], int(r.Points.size()) - painted) << z;
+    EXPECT_EQ(r.Protected, 0);
+  }
+}
+
+TEST(Support, BaseAndResultRecords) {
+  mesh::Mesh m = plateAt(6);
+  Options o;
+  o.Extra = {{30, 30, 5.9f}, {30.1f, 30, 5.9f}};
+  Result pads = Generate(m, o);
+  EXPECT_FLOAT_EQ(pads.RaftTop, 1);
+  EXPECT_EQ(pads.Extra().size(), 2u);
+  EXPECT_EQ(pads.Dropped, int(pads.Drops.size()));
+  EXPECT_GT(pads.VolumeMM3, 0);
+  EXPECT_LE(pads.VolumeMM3, pads.Mesh->Volume());  // overlapping pads count once
+  EXPECT_FLOAT_EQ(pads.Mesh->Bounds().Lo.Z, 0);
+  o.Base = BaseRaft;
+  Result raft = Generate(m, o);
+  EXPECT_NEAR(raft.VolumeMM3, raft.Mesh->Volume(), 1e-6);
+  EXPECT_EQ(raft.Points.size(), pads.Points.size());
+  // Resting on the plate: no base whatever the kind, columns on the plate.
+  mesh::Mesh low = plateAt(5);
+  o.LiftMM = 0;
+  Result none = Generate(low, o);
+  o.Base = BasePads;
+  Result none2 = Generate(low, o);
+  EXPECT_FLOAT_EQ(none.RaftTop, 0);
+  EXPECT_EQ(none.Mesh->T.size(), none2.Mesh->T.size());
+  for (const Point& p : none.Points) EXPECT_TRUE(p.OnBody || p.Foot.Z == 0);
+  EXPECT_NEAR(none.VolumeMM3, none.Mesh->Volume(), 1e-6);
+}
+
+TEST(Support, SameResultOnEveryRun) {
+  mesh::Mesh m = testing::Shapes(6)[0].mesh;
+  Result a = Generate(m, Options{}), b = Generate(m, Options{});
+  ASSERT_EQ(a.Points.size(), b.Points.size());
+  for (size_t i = 0; i < a.Points.size(); ++i)
+    EXPECT_TRUE(a.Points[i].P == b.Points[i].P && a.Points[i].Foot == b.Points[i].Foot);
+  EXPECT_EQ(a.Drops.size(), b.Drops.size());
+  EXPECT_EQ(a.Mesh->T.size(), b.Mesh->T.size());
+  EXPECT_EQ(a.VolumeMM3, b.VolumeMM3);
+}
+
+TEST(Support, IslandPointsInCavitiesBecomeCavityColumns) {
+  // The box with a sealed void from z = 8 to 16 over x, y in 22..34 / 32..44.
+  mesh::Mesh m = testing::Shapes(6)[5].mesh;
+  auto inVoid = [](Vec p) {
+    return p.X > 22 && p.X < 34 && p.Y > 32 && p.Y < 44 && p.Z > 8 && p.Z < 16;
+  };
+  Options o;
+  o.InCavity = inVoid;
+  o.CavityFloor = [&](Vec p) { return inVoid(p) ? 8.0f : -kInf; };
+  o.Extra = {{28, 38, 16.5f}, {28, 38, 5.9f}};
+  o.Inner = {{28, 38, 30}};
+  Result r = Generate(m, o);
+  EXPECT_EQ(r.Extra().size(), 2u);
+  EXPECT_EQ(r.Inside(), 1);
+  ASSERT_FALSE(r.Points.empty());
+  EXPECT_TRUE(r.Points[0].Inside);  // cavity columns come first
+  EXPECT_FLOAT_EQ(r.Points[0].Foot.Z, 8);
+  ASSERT_FALSE(r.Drops.empty());
+  EXPECT_FLOAT_EQ(r.Drops[0].P.Z, 30);  // a cavity top without floor: the first drop
+  EXPECT_EQ(r.Dropped, int(r.Drops.size()));
+}
+
+// Slices a model with its supports at 0.05 mm and returns the islands the
+// layer analysis still finds.
+std::vector<analysis::Island> islandsLeft(const mesh::Mesh& model, const Result& r) {
+  const double px = 0.05;
+  slicer::Options so;
+  so.Raster = {1600, 1600, px, px, false};
+  so.LayerHeight = px;
+  std::vector<mesh::Mesh> meshes{model, *r.Mesh};
+  auto layers = slicer::Slice(std::stop_token{}, std::span<const mesh::Mesh>(meshes), nullptr, so);
+  EXPECT_TRUE(layers.ok());
+  if (!layers.ok()) return {};
+  slice::File f;
+  f.Printer.ResX = f.Printer.ResY = 1600;
+  f.Printer.PixelX = f.Printer.PixelY = px * 1000;
+  std::vector<std::string> enc;
+  for (size_t i = 0; i < layers->size(); ++i) {
+    f.Layers.push_back({int64_t(i), double(i) * px, px, 2, 5, 1});
+    enc.push_back((*layers)[i].Image);
+  }
+  f.Codec = std::make_unique<slice::MemCodec>(std::move(enc));
+  auto stats = analysis::Analyze(std::stop_token{}, f);
+  EXPECT_TRUE(stats.ok());
+  return stats.ok() ? stats->Islands : std::vector<analysis::Island>{};
+}
+
+TEST(Support, SupportsHoldThePrint) {
+  for (const auto& [name, m] : testing::Shapes(6)) {
+    Options o;
+    o.Bed = {0, 0, 80, 80};
+    EXPECT_FALSE(islandsLeft(m, Result{}).empty()) << name;  // it floats without supports
+    Result r = Generate(m, o);
+    EXPECT_EQ(r.Dropped, int(r.Drops.size())) << name;
+    EXPECT_FALSE(r.Points.empty()) << name;
+    std::vector<analysis::Island> left = islandsLeft(m, r);
+    for (const analysis::Island& is : left) {
+      Vec at{float((is.CX + 0.5) * 0.05), float((is.CY + 0.5) * 0.05), float(is.Layer * 0.05)};
+      bool dropped = false;
+      for (const Drop& d : r.Drops) {
+        float dx = d.P.X - at.X, dy = d.P.Y - at.Y;
+        dropped |= std::sqrt(dx * dx + dy * dy) < 2 && std::fabs(d.P.Z - at.Z) < 1;
+      }
+      EXPECT_TRUE(dropped) << name << ": island at " << at.X << ", " << at.Y << ", " << at.Z << " ("
+                           << is.Pixels << " px)";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace support
