@@ -3,6 +3,7 @@
 // (example.stl, made from our solid shapes).
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "core/file.h"
 #include "format/pm7/testdata.h"
@@ -25,14 +26,22 @@ mesh::Mesh exampleModel() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_example folder\n";
+  // "-large" writes a full-size print instead (13312 x 5120, 2000 layers),
+  // for timing whole batch runs.
+  bool large = argc == 3 && std::string(argv[1]) == "-large";
+  if (argc != 2 && !large) {
+    std::cerr << "usage: make_example [-large] folder\n";
     return 2;
   }
-  std::filesystem::path dir(argv[1]);
+  std::filesystem::path dir(argv[argc - 1]);
   std::filesystem::create_directories(dir);
   pm7::testdata::Plate plate{1330, 512, 4, 3};
-  auto s = pm7::testdata::Save(dir / "example.pm7", pm7::testdata::MakeJob(plate, 120));
+  int64_t layers = 120;
+  if (large) {
+    plate = pm7::testdata::Plate{};
+    layers = 2000;
+  }
+  auto s = pm7::testdata::Save(dir / "example.pm7", pm7::testdata::MakeJob(plate, layers));
   if (!s.ok()) {
     std::cerr << "make_example: " << s.error().Message() << "\n";
     return 1;
