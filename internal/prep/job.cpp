@@ -1,0 +1,111 @@
+// Slicing a prepared plate into a .pm7 job: full-resolution passes with
+// supports added under islands, per-layer exposures and lifts, print time,
+// volume and the preview pictures; and writing the job safely.
+#include <algorithm>
+
+#include "core/file.h"
+#include "prep/internal.h"
+#include "prep/prep.h"
+#include "preview/preview.h"
+#include "zip/zip.h"
+
+namespace prep {
+
+namespace {
+
+// The most passes and the most rounds of island supports of one slicing.
+constexpr int kLastPass = 3;
+
+}  // namespace
+
+core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* progress) {
+  if (!(Settings.LayerHeight > 0)) return core::Error("no layer height");
+  if (!Printer) return core::Error("no printer");
+  const slicer::Raster raster = Printer->Raster();
+  slicer::Options opt;
+  opt.Raster = raster;
+  opt.LayerHeight = Settings.LayerHeight;
+  opt.Clip = clip(raster);
+
+  std::optional<slice::File> file;
+  std::shared_ptr<const std::vector<slicer::Layer>> sliced;
+  for (int pass = 0;; pass++) {
+    step(StepSlice, pass);
+    auto [ms, unclipped] = meshes();
+    opt.Unclipped = unclipped;
+    auto layers = slicer::Slice(stop, std::span<const mesh::Mesh>(ms), progress, opt);
+    if (!layers.ok()) return layers.error();
+
+    step(StepAnalyse, pass);
+    sliced = std::make_shared<const std::vector<slicer::Layer>>(std::move(*layers));
+    auto analysed = analyse(stop, sliced);
+    if (!analysed.ok()) return analysed.error();
+    file = std::move(analysed->first);
+    Stats = std::move(analysed->second);
+
+    // Islands can only be fixed while some object of the plate has supports.
+    bool islands = !Stats->Islands.empty();
+    bool fixable = islands && pass < kLastPass && anySupported(*this);
+    if (fixable) step(StepFix, pass);
+    if (!fixable) break;
+    if (!supportIslands(islandPoints(*file, *Stats))) break;
+    if (progress != nullptr) progress->Done.store(0);
+  }
+
+  step(StepPackage, 0);
+  pm7::Job job;
+  job.Printer = Printer->Name;
+  job.Software = Software;
+  job.Version = Version;
+  job.Settings = Settings;
+  job.Resin = Resin;
+  double volume = 0;
+  const double pixel = raster.PxX * raster.PxY;
+  job.Layers.reserve(sliced->size());
+  for (size_t i = 0; i < sliced->size(); i++) {
+    const slicer::Layer& sl = (*sliced)[i];
+    double area = static_cast<double>(sl.Lit) * pixel;
+    double peel = area;
+    if (i < Stats->CavityArea.size()) peel += Stats->CavityArea[i];
+    LayerParam lp = LayerParams(static_cast<int64_t>(i), Split, peel, Settings);
+    pm7::Layer l;
+    l.Image = sl.Image;
+    l.Z = static_cast<double>(i) * Settings.LayerHeight;
+    l.Thickness = Settings.LayerHeight;
+    l.Exposure = lp.Exposure;
+    l.LiftHeight = lp.LiftHeightMM;
+    l.LiftSpeed = lp.LiftSpeed;
+    l.AreaMM2 = area;
+    job.Layers.push_back(std::move(l));
+    job.PrintTime +=
+        LayerSeconds(static_cast<int64_t>(i), lp.Exposure, lp.LiftHeightMM, lp.LiftSpeed, Settings);
+    volume += area * Settings.LayerHeight;
+  }
+  job.VolumeML = volume / 1000;
+  job.Previews = Previews();
+  return job;
+}
+
+std::vector<slice::Image> Prepared::Previews() const {
+  std::vector<preview::Part> drawn;
+  for (const Prepared* part : parts()) {
+    drawn.push_back({&part->Placed, {30, 120, 210, 255}});
+    if (part->Sup && part->Sup->Mesh)
+      drawn.push_back({part->Sup->Mesh.get(), {180, 180, 180, 255}});
+  }
+  const preview::RGBA back{20, 27, 41, 255};
+  return {preview::Render(drawn, 168, 126, back, {1, 1, -0.7f}),
+          preview::Render(drawn, 168, 126, back, {0, 1, -0.15f})};
+}
+
+core::Status WriteFile(const std::filesystem::path& path, const pm7::Job& job) {
+  core::AtomicFile f;
+  CORE_TRY(f.Open(path, ".part"));
+  if (auto s = pm7::Write(zip::FileSink(f), job); !s.ok()) {
+    f.Abandon();
+    return s;
+  }
+  return f.Commit();
+}
+
+}  // namespace prep

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "format/pm7/pm7.h"
+#include "prep/prep.h"
+
+namespace prep {
+namespace {
+
+using mesh::Vec;
+
+struct TempDir {
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                              ("prep_test_" + std::to_string(std::random_device{}()));
+  TempDir() { std::filesystem::create_directories(dir); }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+std::filesystem::path tempPath(const std::string& name) {
+  static TempDir t;
+  return t.dir / name;
+}
+
+mesh::Mesh box(float x0, float y0, float z0, float x1, float y1, float z1) {
+  mesh::Mesh m;
+  m.Prism({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, z0, z1);
+  return m;
+}
+
+// A block with a box floating beside it, 3 mm above the plate.
+mesh::Mesh floating() {
+  mesh::Mesh m = box(0, 0, 0, 6, 6, 8);
+  m.Append(box(9, 0, 3, 13, 4, 6));
+  return m;
+}
+
+// A T: a 4 x 4 column carrying a 16 x 4 bar.
+mesh::Mesh tee() {
+  mesh::Mesh m = box(6, 0, 0, 10, 4, 8);
+  m.Append(box(0, 0, 8, 16, 4, 11));
+  return m;
+}
+
+Plan planFor(mesh::Mesh model, double layerHeight = 0.1) {
+  Plan p;
+  p.Printer = Printers()[0];
+  p.Model = std::move(model);
+  p.Settings = SettingsFor(nullptr, layerHeight);
+  p.Resin = ResinFor(nullptr);
+  p.Software = "Quillomer";
+  p.Version = "v0.9.4";
+  return p;
+}
+
+// Records the reported stages as (step, pass) pairs.
+struct Steps {
+  std::vector<std::pair<int, int>> seen;
+  std::function<void(Step, int)> fn() {
+    return [this](Step s, int n) { seen.emplace_back(static_cast<int>(s), n); };
+  }
+};
+
+using StepList = std::vector<std::pair<int, int>>;
+
+TEST(Printers, OneM7WithItsProAlias) {
+  ASSERT_EQ(Printers().size(), 1u);
+  const Printer& m7 = Printers()[0];
+  EXPECT_NEAR(m7.PlateW(), 223.64, 0.01);
+  EXPECT_NEAR(m7.PlateH(), 126.48, 0.01);
+  EXPECT_EQ(FindPrinter("Anycubic Photon Mono M7 Pro"), &m7);
+  EXPECT_EQ(FindPrinter("Anycubic Photon Mono M7"), &m7);
+  EXPECT_EQ(FindPrinter("anycubic photon mono m7"), nullptr);
+  EXPECT_EQ(CanonicalPrinter("Other"), "Other");
+  slicer::Raster r = m7.Raster();
+  EXPECT_EQ(r.W, 13312);
+  EXPECT_EQ(r.H, 5120);
+  EXPECT_TRUE(r.FlipY);
+}
+
+TEST(Prepare, FitCheckOnPlateAndHeight) {
+  struct Case {
+    mesh::Mesh model;
+    float x, lift;
+    std::string want;  // empty: fits
+  };
+  std::vector<Case> cases = {
+      {box(-5, -5, 0, 5, 5, 10), 110, 0,
+       "the model (10×10×10 mm) does not fit on the Anycubic Photon Mono M7 at this position"},
+      {box(-5, -5, 0, 5, 5, 10), 105, 0, ""},
+      {box(0, 0, 0, 10, 10, 226), 0, 4,
+       "the model (10×10×231 mm) does not fit on the Anycubic Photon Mono M7 at this position"},
+      {box(0, 0, 0, 10, 10, 225), 0, 4, ""},  // top exactly at 230 mm
+  };
+  for (const Case& c : cases) {
+    Plan p = planFor(c.model);
+    p.X = c.x;
+    p.Supports = c.lift > 0;
+    p.NoSupport = true;
+    p.Support.LiftMM = c.lift;
+    p.Support.RaftMM = 1;
+    auto r = Prepare({}, p);
+    if (c.want.empty()) {
+      ASSERT_TRUE(r.ok()) << r.error().Message();
+      EXPECT_FALSE(r->Sup.has_value());
+      EXPECT_FLOAT_EQ(r->Placed.Bounds().Lo.Z, c.lift > 0 ? c.lift + 1 : 0);
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().Message(), c.want);
+    }
+  }
+  Plan none = planFor(box(0, 0, 0, 1, 1, 1));
+  none.Printer.reset();
+  EXPECT_EQ(Prepare({}, none).error().Message(), "no printer");
+}
+
+TEST(Prepare, HandPlacedPointsFollowTheModelOntoThePlate) {
+  Plan p = planFor(box(0, 0, 0, 10, 10, 10));
+  p.Supports = true;
+  p.NoSupport = true;
+  support::Point a;
+  a.P = {5, 5, 0};
+  p.Support.Add = {a};
+  p.Support.Remove = {{{1, 1, 0}, 2}};
+  p.HollowOpt.Drills = {{{5, 5, 10}, {0, 0, 1}, 2}};
+  auto r = Prepare({}, p);
+  ASSERT_TRUE(r.ok()) << r.error().Message();
+  mesh::Box b = r->Placed.Bounds();
+  EXPECT_FLOAT_EQ(r->Support.Add[0].P.X, b.Lo.X + 5);
+  EXPECT_FLOAT_EQ(r->Support.Add[0].P.Z, b.Lo.Z);
+  EXPECT_FLOAT_EQ(r->Support.Remove[0].C.Y, b.Lo.Y + 1);
+  EXPECT_FLOAT_EQ(p.Support.Add[0].P.X, 5);  // the caller's plan is unchanged
+  EXPECT_NEAR(b.Lo.X + b.Hi.X, Printers()[0].PlateW(), 1e-3);
+}
+
+// Checks a written job against what the reader gives back.
+void expectWrittenAsJob(const pm7::Job& job, const std::filesystem::path& path) {
+  ASSERT_TRUE(WriteFile(path, job).ok());
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  auto f = pm7::Open(path);
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  EXPECT_EQ(f->LayerCount(), static_cast<int64_t>(job.Layers.size()));
+  EXPECT_NEAR(std::chrono::duration<double>(f->Summary.PrintTime).count(), job.PrintTime, 0.5);
+  EXPECT_NEAR(f->Summary.VolumeML, job.VolumeML, 1e-3);
+  ASSERT_EQ(f->Previews.size(), 2u);
+  for (size_t i = 0; i < 2; i++) {
+    EXPECT_EQ(f->Previews[i].W, 168);
+    EXPECT_EQ(f->Previews[i].H, 126);
+    EXPECT_EQ(f->Previews[i].Pix, job.Previews[i].Pix) << "preview " << i;
+  }
+  ASSERT_TRUE(f->Close().ok());
+}
+
+TEST(Slice, CubeSlicesOnceIntoAJobThatReadsBack) {
+  Steps steps;
+  Plan p = planFor(box(0, 0, 0, 20, 20, 20));
+  p.OnStep = steps.fn();
+  auto prepared = Prepare({}, p);
+  ASSERT_TRUE(prepared.ok()) << prepared.error().Message();
+  core::Progress progress;
+  auto job = prepared->Slice({}, &progress);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  EXPECT_EQ(steps.seen, (StepList{{StepSlice, 0}, {StepAnalyse, 0}, {StepPackage, 0}}));
+  ASSERT_EQ(job->Layers.size(), 200u);
+  EXPECT_NEAR(job->VolumeML, 8.0, 0.02);
+  EXPECT_NEAR(job->Layers[100].AreaMM2, 400, 2);
+  EXPECT_DOUBLE_EQ(job->Layers[150].Z, 15);
+  EXPECT_EQ(job->Layers[0].Exposure, p.Settings.BottomExposure);
+  EXPECT_EQ(job->Layers[199].Exposure, p.Settings.Exposure);
+  double seconds = 0;
+  for (size_t i = 0; i < job->Layers.size(); i++) {
+    const pm7::Layer& l = job->Layers[i];
+    seconds +=
+        LayerSeconds(static_cast<int64_t>(i), l.Exposure, l.LiftHeight, l.LiftSpeed, p.Settings);
+  }
+  EXPECT_DOUBLE_EQ(job->PrintTime, seconds);
+  ASSERT_TRUE(prepared->Stats.has_value());
+  EXPECT_TRUE(prepared->Stats->Islands.empty());
+  EXPECT_EQ(job->Printer, "Anycubic Photon Mono M7");
+  EXPECT_EQ(job->Previews.size(), 2u);
+  expectWrittenAsJob(*job, tempPath("cube.pm7"));
+}
+
+TEST(Slice, HollowedCubePrintsOnlyItsShell) {
+  Plan p = planFor(box(0, 0, 0, 20, 20, 20));
+  p.Hollow = true;
+  p.HollowOpt.WallMM = 2;
+  p.HollowOpt.NoAuto = true;  // sealed, so the analysis sees the cavity
+  p.Split = {300, 0.5, 1};
+  auto prepared = Prepare({}, p);
+  ASSERT_TRUE(prepared.ok()) << prepared.error().Message();
+  ASSERT_TRUE(prepared->Hol);
+  ASSERT_FALSE(prepared->Hol->Cavities.empty());
+  EXPECT_TRUE(static_cast<bool>(prepared->clip(Printers()[0].Raster())));
+  auto job = prepared->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  EXPECT_LT(job->VolumeML, 8.0 - 3.0);
+  EXPECT_NEAR(job->VolumeML, 8.0 - prepared->Hol->SavedML, 0.4);
+  // The middle layers light about 144 mm² around a 256 mm² sealed cavity:
+  // the cavity counts towards the large-layer lift, not the written area.
+  const pm7::Layer& mid = job->Layers[100];
+  ASSERT_GT(prepared->Stats->CavityArea[100], 200);
+  EXPECT_LT(mid.AreaMM2, 200);
+  EXPECT_DOUBLE_EQ(mid.LiftSpeed, p.Settings.LiftSpeed * 0.5);
+  EXPECT_DOUBLE_EQ(job->Layers[2].LiftSpeed, p.Settings.BottomLiftSpeed);  // 400 mm², bottom
+  expectWrittenAsJob(*job, tempPath("hollow.pm7"));
+
+  // Two hollowed objects: the combined clip empties both interiors.
+  Prepared pair = *prepared;
+  p.X = 40;
+  auto second = Prepare({}, p);
+  ASSERT_TRUE(second.ok());
+  pair.Others = {*second};
+  auto both = pair.Slice({}, nullptr);
+  ASSERT_TRUE(both.ok()) << both.error().Message();
+  EXPECT_NEAR(both->VolumeML, 2 * job->VolumeML, 0.01);
+
+  // A model too small to hold a cavity gives no clip.
+  Plan small = planFor(box(0, 0, 0, 3, 3, 3));
+  small.Hollow = true;
+  small.HollowOpt.WallMM = 2;
+  auto solid = Prepare({}, small);
+  ASSERT_TRUE(solid.ok()) << solid.error().Message();
+  if (solid->Hol->Cavities.empty() && solid->Hol->Holes.empty()) {
+    EXPECT_FALSE(static_cast<bool>(solid->clip(Printers()[0].Raster())));
+  }
+}
+
+TEST(Slice, SupportedOverhangsLeaveNoIslands) {
+  for (const mesh::Mesh& model : {tee(), floating()}) {
+    Plan p = planFor(model);
+    p.Supports = true;
+    auto prepared = Prepare({}, p);
+    ASSERT_TRUE(prepared.ok()) << prepared.error().Message();
+    ASSERT_TRUE(prepared->Sup.has_value());
+    EXPECT_GT(prepared->Sup->Points.size(), 0u);
+    auto job = prepared->Slice({}, nullptr);
+    ASSERT_TRUE(job.ok()) << job.error().Message();
+    EXPECT_TRUE(prepared->Stats->Islands.empty()) << prepared->Stats->Islands.size();
+    EXPECT_GT(job->VolumeML, model.Volume() / 1000);
+  }
+}
+
+TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
+  // Supports that miss everything: the lifted model starts in mid-air.
+  Steps steps;
+  Plan p = planFor(floating());
+  p.Supports = true;
+  p.NoSupport = true;
+  auto prepared = Prepare({}, p);
+  ASSERT_TRUE(prepared.ok());
+  prepared->Sup = support::Result{};
+  prepared->OnStep = steps.fn();
+  auto job = prepared->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  ASSERT_GE(steps.seen.size(), 6u);
+  EXPECT_EQ(steps.seen[2], (std::pair<int, int>{StepFix, 0}));
+  EXPECT_EQ(steps.seen[3], (std::pair<int, int>{StepSlice, 1}));
+  EXPECT_EQ(steps.seen.back(), (std::pair<int, int>{StepPackage, 0}));
+  EXPECT_LE(steps.seen.size(), 12u);  // at most four passes
+  EXPECT_FALSE(prepared->Sup->Extra().empty());
+  EXPECT_TRUE(prepared->Stats->Islands.empty()) << prepared->Stats->Islands.size();
+}
+
+TEST(Slice, IslandsOutsideEverySupportedOutlineStopAfterOnePass) {
+  Steps steps;
+  Plan a = planFor(box(0, 0, 0, 8, 8, 6));
+  a.X = -40;
+  a.Supports = true;
+  auto pa = Prepare({}, a);
+  ASSERT_TRUE(pa.ok());
+  Plan b = planFor(floating());
+  b.X = 40;
+  auto pb = Prepare({}, b);
+  ASSERT_TRUE(pb.ok());
+  pa->Others = {*pb};
+  pa->OnStep = steps.fn();
+  auto job = pa->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  EXPECT_EQ(steps.seen,
+            (StepList{{StepSlice, 0}, {StepAnalyse, 0}, {StepFix, 0}, {StepPackage, 0}}));
+  EXPECT_FALSE(pa->Stats->Islands.empty());
+}
+
+TEST(Slice, ErrorsComeBackAsValues) {
+  auto prepared = Prepare({}, planFor(box(0, 0, 0, 2, 2, 2)));
+  ASSERT_TRUE(prepared.ok());
+  Prepared noHeight = *prepared;
+  noHeight.Settings.LayerHeight = 0;
+  EXPECT_EQ(noHeight.Slice({}, nullptr).error().Message(), "no layer height");
+  EXPECT_EQ(noHeight.PreviewFile({}, 2, nullptr).error().Message(), "no layer height");
+
+  std::stop_source stop;
+  stop.request_stop();
+  auto cancelled = prepared->Slice(stop.get_token(), nullptr);
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_TRUE(cancelled.error().IsCancelled());
+
+  auto job = prepared->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok());
+  auto missingDir = tempPath("no/such/dir/x.pm7");
+  EXPECT_FALSE(WriteFile(missingDir, *job).ok());
+  EXPECT_FALSE(std::filesystem::exists(missingDir.parent_path()));
+}
+
+TEST(PreviewFile, DivisorScalesTheGridAndNeverEmptiesIt) {
+  auto prepared = Prepare({}, planFor(box(0, 0, 0, 20, 20, 1)));
+  ASSERT_TRUE(prepared.ok());
+  struct Case {
+    int div;
+    int64_t w, h;
+    double pixelX;
+  };
+  for (Case c : {Case{0, 13312, 5120, 16.800029754638672}, Case{4, 3328, 1280, 67.20011901855469},
+                 Case{1 << 30, 2, 1, 0}}) {
+    auto f = prepared->PreviewFile({}, c.div, nullptr);
+    ASSERT_TRUE(f.ok()) << f.error().Message();
+    EXPECT_EQ(f->Format, "preview");
+    EXPECT_EQ(f->Printer.ResX, c.w) << c.div;
+    EXPECT_EQ(f->Printer.ResY, c.h) << c.div;
+    if (c.pixelX > 0) {
+      EXPECT_NEAR(f->Printer.PixelX, c.pixelX, 1e-9);
+    }
+    EXPECT_EQ(f->LayerCount(), 10);
+    EXPECT_EQ(f->Summary.Software, "Quillomer preview");
+    if (c.div <= 4) {
+      EXPECT_NEAR(f->Summary.VolumeML, 0.4, 0.01);
+    }
+    auto stats = analysis::Analyze({}, *f);
+    ASSERT_TRUE(stats.ok());
+    prepared->islandPoints(*f, *stats);  // any grid gives finite steps
+  }
+}
+
+TEST(IslandPoints, OnePointPerSmallIslandAndAGridOnLargeOnes) {
+  // Islands of 1 mm² and about 5 mm² starting at 2 mm beside a block.
+  mesh::Mesh m = box(0, 0, 0, 6, 6, 4);
+  m.Append(box(8, 0, 2, 9, 1, 3));
+  m.Append(box(12, 0, 2, 14.2f, 2.2f, 3));
+  Plan plan = planFor(m);
+  // Spacing 2: one point on the small island, a point and one grid row on
+  // the large one. Spacing 0.5 is taken as 1 and grids both.
+  struct Case {
+    float spacing;
+    size_t points;
+  };
+  for (Case c : {Case{2, 3}, Case{1, 10}, Case{0.5f, 10}, Case{10, 2}}) {
+    plan.Support.Spacing = c.spacing;
+    auto prepared = Prepare({}, plan);
+    ASSERT_TRUE(prepared.ok());
+    auto f = prepared->PreviewFile({}, 2, nullptr);
+    ASSERT_TRUE(f.ok());
+    auto stats = analysis::Analyze({}, *f);
+    ASSERT_TRUE(stats.ok());
+    ASSERT_EQ(stats->Islands.size(), 2u);
+    auto pts = prepared->islandPoints(*f, *stats);
+    EXPECT_EQ(pts.size(), c.points) << c.spacing;
+    mesh::Box b = prepared->Placed.Bounds();
+    for (Vec v : pts) {
+      EXPECT_NEAR(v.Z, 2, 1e-4);
+      EXPECT_GT(v.X, b.Lo.X + 7.9f);
+      EXPECT_LT(v.Y, b.Lo.Y + 2.3f);
+    }
+  }
+}
+
+TEST(SettleIslands, LooksEvenWithoutSupportsAndFixesWithThem) {
+  Steps steps;
+  Plan p = planFor(floating());
+  p.OnStep = steps.fn();
+  auto bare = Prepare({}, p);
+  ASSERT_TRUE(bare.ok());
+  steps.seen.clear();
+  auto left = bare->SettleIslands({}, 2, 4, nullptr);
+  ASSERT_TRUE(left.ok());
+  EXPECT_EQ(*left, 1);
+  EXPECT_EQ(steps.seen, (StepList{{StepSlice, 0}, {StepAnalyse, 0}}));
+
+  p.Supports = true;
+  p.NoSupport = true;
+  auto missed = Prepare({}, p);
+  ASSERT_TRUE(missed.ok());
+  missed->Sup = support::Result{};
+  steps.seen.clear();
+  auto once = missed->SettleIslands({}, 2, 1, nullptr);
+  ASSERT_TRUE(once.ok());
+  EXPECT_GT(*once, 0);
+  EXPECT_EQ(steps.seen, (StepList{{StepSlice, 0}, {StepAnalyse, 0}}));
+  auto settled = missed->SettleIslands({}, 2, 4, nullptr);
+  ASSERT_TRUE(settled.ok());
+  EXPECT_EQ(*settled, 0);
+}
+
+}  // namespace
+}  // namespace prep
+
+namespace prep {
+namespace {
+
+TEST(SupportIslands, PointsWithinHalfAMillimetreOfTheOutlineCount) {
+  Plan p = planFor(mesh::Mesh(box(0, 0, 0, 8, 8, 6)));
+  p.Supports = true;
+  auto prepared = Prepare({}, p);
+  ASSERT_TRUE(prepared.ok());
+  mesh::Box b = prepared->Placed.Bounds();
+  float y = (b.Lo.Y + b.Hi.Y) / 2;
+  EXPECT_FALSE(prepared->supportIslands({{b.Lo.X - 0.6f, y, 2}}));
+  EXPECT_TRUE(prepared->Sup->Extra().empty());
+  Vec near{b.Lo.X - 0.4f, y, 2};
+  EXPECT_TRUE(prepared->supportIslands({near}));
+  ASSERT_EQ(prepared->Sup->Extra().size(), 1u);
+  EXPECT_EQ(prepared->Sup->Extra()[0], near);
+  // A later round keeps the points of the earlier ones.
+  EXPECT_TRUE(prepared->supportIslands({{b.Hi.X, y, 3}}));
+  EXPECT_EQ(prepared->Sup->Extra().size(), 2u);
+}
+
+TEST(SupportOptions, KeepSupportsAwayFromHolesAndReachIntoCavities) {
+  Plan p = planFor(mesh::Mesh(box(0, 0, 0, 20, 20, 20)));
+  p.Supports = true;
+  p.NoSupport = true;
+  p.Hollow = true;
+  p.HollowOpt.WallMM = 2;
+  p.Support.Avoid = {{{1, 1, 1}, 1}};
+  auto prepared = Prepare({}, p);
+  ASSERT_TRUE(prepared.ok()) << prepared.error().Message();
+  ASSERT_FALSE(prepared->Hol->Holes.empty());
+  support::Options o = prepared->supportOptions();
+  EXPECT_FLOAT_EQ(o.Bed[2], static_cast<float>(Printers()[0].PlateW()));
+  ASSERT_EQ(o.Avoid.size(), 1 + 2 * prepared->Hol->Holes.size());
+  const hollow::Hole& h = prepared->Hol->Holes[0];
+  EXPECT_EQ(o.Avoid[1].C, h.B);
+  EXPECT_EQ(o.Avoid[2].C, h.A);
+  EXPECT_FLOAT_EQ(o.Avoid[1].R, h.R + 2);
+  ASSERT_TRUE(static_cast<bool>(o.InCavity));
+  mesh::Box b = prepared->Placed.Bounds();
+  Vec centre = (b.Lo + b.Hi) * 0.5f;
+  EXPECT_TRUE(o.InCavity(centre));
+  EXPECT_LT(o.CavityFloor(centre), centre.Z);
+}
+
+}  // namespace
+}  // namespace prep

@@ -1,0 +1,160 @@
+#include "prep/settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text.h"
+
+namespace prep {
+
+MachineMotion MotionFor(double speed) {
+  if (speed >= 10) return {2, 6, false, 15, 3};
+  return {3, 2, true, 10, 5};
+}
+
+double mid(const resin::Range& r) {
+  if (r.Min > 0 && r.Max > 0) return (r.Min + r.Max) / 2;
+  if (r.Max > 0) return r.Max;
+  if (r.Min > 0) return r.Min;
+  return r.Min;
+}
+
+double presetExposure(const std::vector<resin::Preset>& presets, double h) {
+  const resin::Preset* below = nullptr;
+  const resin::Preset* above = nullptr;
+  for (const resin::Preset& p : presets) {
+    if (p.LayerHeight <= h && (below == nullptr || p.LayerHeight > below->LayerHeight)) below = &p;
+    if (p.LayerHeight >= h && (above == nullptr || p.LayerHeight < above->LayerHeight)) above = &p;
+  }
+  if (below != nullptr && above != nullptr) {
+    if (below->LayerHeight == above->LayerHeight) return below->Exposure;
+    double t = (h - below->LayerHeight) / (above->LayerHeight - below->LayerHeight);
+    return below->Exposure + t * (above->Exposure - below->Exposure);
+  }
+  // A preset of no positive height gives no scale to grow from.
+  if (below != nullptr) {
+    if (!(below->LayerHeight > 0)) return below->Exposure;
+    return below->Exposure * std::sqrt(h / below->LayerHeight);
+  }
+  if (above != nullptr) {
+    if (!(above->LayerHeight > 0)) return above->Exposure;
+    return above->Exposure * std::sqrt(h / above->LayerHeight);
+  }
+  return 2.5;
+}
+
+namespace {
+
+pm7::Settings defaults(double h) {
+  pm7::Settings s;
+  s.LayerHeight = h;
+  s.Exposure = 2.5;
+  s.BottomExposure = 25;
+  s.BottomLayers = 4;
+  s.TransitionLayers = 6;
+  s.LiftHeight = 6;
+  s.LiftSpeed = 3;
+  s.BottomLiftHeight = 6;
+  s.BottomLiftSpeed = 2;
+  s.RetractSpeed = 6;
+  s.OffTime = 0.5;
+  return s;
+}
+
+// A count from a range, rounded half away from zero and kept in a sane
+// range so that a hostile profile cannot overflow later sums.
+int64_t count(const resin::Range& r) { return core::RoundClamp(mid(r), 0, 1'000'000); }
+
+}  // namespace
+
+pm7::Settings SettingsFor(const resin::Profile* resin, double h) {
+  pm7::Settings s = defaults(h);
+  if (resin == nullptr) return s;
+  if (resin->Exposure.Set()) s.Exposure = mid(resin->Exposure);
+  if (resin->BottomExposure.Set()) s.BottomExposure = mid(resin->BottomExposure);
+  if (resin->BottomLayers.Set()) s.BottomLayers = count(resin->BottomLayers);
+
+  const resin::Preset* nearest = nullptr;
+  for (const resin::Preset& p : resin->Presets) {
+    if (nearest == nullptr || std::abs(p.LayerHeight - h) < std::abs(nearest->LayerHeight - h)) {
+      nearest = &p;
+    }
+  }
+  if (nearest != nullptr) {
+    s.Exposure = presetExposure(resin->Presets, h);
+    if (nearest->OffTime > 0) s.OffTime = nearest->OffTime;
+    if (nearest->LiftHeight > 0) s.LiftHeight = nearest->LiftHeight;
+    if (nearest->LiftSpeed > 0) s.LiftSpeed = nearest->LiftSpeed;
+    if (nearest->BottomExposure > 0) s.BottomExposure = nearest->BottomExposure;
+    if (nearest->BottomLayers.Set()) s.BottomLayers = count(nearest->BottomLayers);
+  }
+
+  MachineMotion m = MotionFor(s.LiftSpeed);
+  s.TransitionLayers = m.Transition;
+  if (s.BottomLayers <= 5) s.BottomLayers = m.BottomCount;
+  return TwoStage(s);
+}
+
+pm7::Settings TwoStage(const pm7::Settings& in) {
+  if (in.TwoStage() || !(in.LiftHeight > 0) || !(in.LiftSpeed > 0)) return in;
+  pm7::Settings s = in;
+  MachineMotion m = MotionFor(in.LiftSpeed);
+  double h = in.LiftHeight, v = in.LiftSpeed;
+  s.Lift2Height = m.Remainder ? std::max(h - m.FirstHeight, 1.0) : h;
+  s.Lift2Speed = v;
+  s.Retract2Speed = v;
+  s.LiftHeight = m.FirstHeight;
+  s.LiftSpeed = std::min(m.FirstSpeed, v);
+  s.RetractSpeed = s.LiftSpeed;
+  s.BottomLiftHeight = 5;
+  s.BottomLiftSpeed = 2;
+  s.BottomRetractSpeed = 3;
+  s.BottomLift2Height = 3;
+  s.BottomLift2Speed = 3;
+  s.BottomRetract2Speed = 4;
+  return s;
+}
+
+pm7::Settings OneStage(const pm7::Settings& in) {
+  if (!in.TwoStage()) return in;
+  pm7::Settings s = in;
+  MachineMotion m = MotionFor(in.Lift2Speed);
+  s.LiftHeight = in.Lift2Height + (m.Remainder ? in.LiftHeight : 0);
+  s.LiftSpeed = in.Lift2Speed;
+  s.RetractSpeed = std::max(in.Retract2Speed, in.RetractSpeed);
+  s.Lift2Height = s.Lift2Speed = s.Retract2Speed = 0;
+  s.BottomLift2Height = s.BottomLift2Speed = s.BottomRetract2Speed = 0;
+  return s;
+}
+
+pm7::Resin ResinFor(const resin::Profile* resin) {
+  if (resin == nullptr) return {"resin", 1.1, 30, 1000, "€"};
+  return {resin->Name, resin->Density, resin->Price, resin->BottleML, resin->Currency};
+}
+
+double LayerSeconds(int64_t i, double exposure, double liftHeight, double liftSpeed,
+                    const pm7::Settings& s) {
+  double t = exposure + s.OffTime;
+  if (liftSpeed > 0) t += liftHeight / liftSpeed;
+  bool bottom = i < s.BottomLayers;
+  double down = bottom && s.BottomRetractSpeed > 0 ? s.BottomRetractSpeed : s.RetractSpeed;
+  if (down > 0) t += liftHeight / down;
+  if (s.TwoStage()) {
+    double h, v, d;
+    if (bottom) {
+      bool own = s.BottomLift2Height > 0 && s.BottomLift2Speed > 0;
+      h = own ? s.BottomLift2Height : 3;
+      v = own ? s.BottomLift2Speed : 3;
+      d = s.BottomRetract2Speed > 0 ? s.BottomRetract2Speed : std::max(down, s.RetractSpeed);
+    } else {
+      h = s.Lift2Height;
+      v = s.Lift2Speed;
+      d = std::max(s.Retract2Speed, s.RetractSpeed);
+    }
+    t += h / v;
+    if (d > 0) t += h / d;
+  }
+  return t;
+}
+
+}  // namespace prep

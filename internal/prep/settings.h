@@ -1,0 +1,55 @@
+// Print settings for the supported printer: the settings a resin profile
+// recommends at a layer height, the printer's two-stage lift and back, the
+// resin data written into a file, and the time model of one layer used by
+// every print-time estimate. Used by the preparation pipeline, the batch
+// slicer and the interface's print settings and estimates.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "format/pm7/pm7.h"
+#include "resin/resin.h"
+
+namespace prep {
+
+// The printer's motion record for a lift speed.
+struct MachineMotion {
+  double FirstHeight = 0;   // first-stage lift, mm
+  double FirstSpeed = 0;    // first-stage speed cap, mm/s
+  bool Remainder = false;   // the second stage lifts only the rest (at least 1 mm)
+  int64_t Transition = 0;   // transition layers
+  int64_t BottomCount = 0;  // bottom layers
+};
+
+// The fast record for speeds of at least 10 mm/s, else the slow one.
+MachineMotion MotionFor(double speed);
+
+// The value of a set range: the midpoint when both bounds are positive,
+// otherwise the positive bound, otherwise Min.
+double mid(const resin::Range& r);
+
+// The exposure for a layer height from the presets: interpolated between
+// the nearest presets below and above, growing with the square root of the
+// height beyond them; 2.5 s without presets.
+double presetExposure(const std::vector<resin::Preset>& presets, double layerHeight);
+
+// The settings for a resin (or none: the defaults) at a layer height, made
+// two-stage.
+pm7::Settings SettingsFor(const resin::Profile* resin, double layerHeight);
+
+// Single-stage settings with a positive lift split into the printer's peel
+// and second stage; others are returned unchanged.
+pm7::Settings TwoStage(const pm7::Settings& s);
+// Two-stage settings turned back into one lift; others unchanged.
+pm7::Settings OneStage(const pm7::Settings& s);
+
+// The resin data of a file; without a profile the default resin.
+pm7::Resin ResinFor(const resin::Profile* resin);
+
+// Seconds to print layer i with its own exposure and lift (from LayerParams);
+// the rest, retract speeds and second stage come from s.
+double LayerSeconds(int64_t i, double exposure, double liftHeight, double liftSpeed,
+                    const pm7::Settings& s);
+
+}  // namespace prep

@@ -1,0 +1,265 @@
+#include "project/project.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/file.h"
+#include "zip/zip.h"
+
+namespace project {
+namespace {
+
+struct TempDir {
+  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                              ("project_test_" + std::to_string(std::random_device{}()));
+  TempDir() { std::filesystem::create_directories(dir); }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+std::filesystem::path tempPath(const std::string& name) {
+  static TempDir t;
+  return t.dir / name;
+}
+
+std::shared_ptr<mesh::Mesh> cube(float s) {
+  auto m = std::make_shared<mesh::Mesh>();
+  m->Prism({{0, 0}, {s, 0}, {s, s}, {0, s}}, 0, s);
+  return m;
+}
+
+// Writes an archive with the given members.
+void writeArchive(const std::filesystem::path& path,
+                  const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string bytes;
+  zip::Writer w(zip::StringSink(bytes));
+  for (const auto& [name, data] : members) ASSERT_TRUE(w.Add(name, data).ok());
+  ASSERT_TRUE(w.Finish().ok());
+  ASSERT_TRUE(core::WriteFileDirect(path, bytes).ok());
+}
+
+Project sample() {
+  Project p;
+  p.Printer = "Anycubic Photon Mono M7";
+  p.Resin = "Grey <standard> & co";
+  p.LayerH = 0.05;
+  p.Settings.LayerHeight = 0.05;
+  p.Settings.Exposure = 2.5;
+  p.Settings.BottomLayers = 5;
+  p.Settings.Lift2Height = 3;
+  p.Motion = 2;
+  p.Prof = {"Fast", 0.8, 1.6, 0.5};
+  p.Split = true;
+  p.SplitCM2 = 0.1f;
+  p.Selected = 1;
+  p.Slice = "out/plate.pm7";
+  auto shared = cube(10), other = cube(4);
+  Object a;
+  a.Name = "a.stl";
+  a.Mesh = shared;
+  a.Rot = mesh::AxisAngle({0, 0, 1}, 0.3);
+  a.Scale = 1.5f;
+  a.X = -12.25f;
+  a.Supports = true;
+  a.Base = "raft";
+  a.Std = Size{"Mine", 0.35f, 2, 1, 2.2f, 9};
+  a.ArmMM = 0;
+  a.Drills = {{{1, 2, 3}, {0, 0, -1}, 2.5f}};
+  a.NoHole = {{2, true}};
+  support::Point pt;
+  pt.P = {1, 2, 3};
+  pt.Manual = true;
+  pt.Mask = 2;
+  a.SupAdd = {pt};
+  a.SupRm = {{4, 5, 6}};
+  a.Paint.assign(shared->T.size(), 0);
+  a.Paint[3] = 3;
+  a.Made = "supports";
+  Object b = a;
+  b.Name = "b \u2028 line.stl";
+  b.Paint.clear();
+  Object c;
+  c.Name = "c.stl";
+  c.Mesh = other;
+  c.Hollow = true;
+  c.WallMM = 1.5f;
+  p.Objects = {a, b, c};
+  return p;
+}
+
+TEST(Project, RoundTripsWithSharedMeshesStoredOnce) {
+  auto path = tempPath("plate.qlp");
+  Project p = sample();
+  ASSERT_TRUE(Save(path, &p).ok());
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_EQ(p.Version, 1);
+  EXPECT_EQ(p.Objects[0].File, "meshes/1.stl");
+  EXPECT_EQ(p.Objects[1].File, "meshes/1.stl");
+  EXPECT_EQ(p.Objects[2].File, "meshes/2.stl");
+
+  auto z = zip::Reader::Open(path);
+  ASSERT_TRUE(z.ok());
+  EXPECT_EQ((*z)->Names(),
+            (std::vector<std::string>{"meshes/1.stl", "meshes/2.stl", "project.json"}));
+  (*z)->Close();
+
+  auto back = Load(path);
+  ASSERT_TRUE(back.ok()) << back.error().Message();
+  EXPECT_EQ(back->Objects[0].Mesh, back->Objects[1].Mesh);
+  EXPECT_NE(back->Objects[0].Mesh, back->Objects[2].Mesh);
+  EXPECT_DOUBLE_EQ(back->Objects[0].Mesh->Volume(), 1000);
+  EXPECT_DOUBLE_EQ(back->Objects[2].Mesh->Volume(), 64);
+  EXPECT_EQ(back->Objects[0].Paint, p.Objects[0].Paint);
+  ASSERT_TRUE(back->Objects[0].Std.has_value());
+  EXPECT_EQ(back->Objects[0].Std->View().Name, "Mine");
+  // Everything stored reads back: the description encodes identically.
+  EXPECT_EQ(*EncodeJSON(*back), *EncodeJSON(p));
+}
+
+TEST(Project, JsonFollowsTheFileConventions) {
+  Project p = sample();
+  p.Version = 1;
+  p.Objects[0].File = "meshes/1.stl";
+  auto text = EncodeJSON(p);
+  ASSERT_TRUE(text.ok());
+  const std::string& j = *text;
+  EXPECT_EQ(j.substr(0, 18), "{\n  \"Version\": 1,\n");
+  EXPECT_EQ(j.substr(j.size() - 2), "}\n");
+  EXPECT_NE(j.find("\"Resin\": \"Grey \\u003cstandard\\u003e \\u0026 co\""), std::string::npos);
+  EXPECT_NE(j.find("b \\u2028 line.stl"), std::string::npos);
+  EXPECT_NE(j.find("\"SplitCM2\": 0.1,"), std::string::npos);  // single-precision shortest
+  EXPECT_NE(j.find("\"Scale\": 1.5,"), std::string::npos);
+  EXPECT_NE(j.find("\"ArmMM\": 0,"), std::string::npos);
+  EXPECT_EQ(j.find("\"PadD\""), std::string::npos);
+  EXPECT_EQ(j.find("\"ClearMM\""), std::string::npos);
+  // Only the painted object writes Paint, one byte per triangle (12 -> 16 chars).
+  size_t first = j.find("\"Paint\": \"AAAAAwAAAAAAAAAA\"");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(j.find("\"Paint\"", first + 1), std::string::npos);
+  // Two-stage fields are omitted when 0.
+  EXPECT_NE(j.find("\"Lift2Height\": 3"), std::string::npos);
+  EXPECT_EQ(j.find("\"Lift2Speed\""), std::string::npos);
+  EXPECT_NE(j.find("\n      \"Name\": \"a.stl\",\n"), std::string::npos);
+
+  Project empty;
+  EXPECT_NE(EncodeJSON(empty)->find("\"Objects\": null\n}"), std::string::npos);
+  Project bad = sample();
+  bad.LayerH = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(EncodeJSON(bad).ok());
+}
+
+TEST(Project, DecodingIgnoresCaseAndUnknownKeysButNotWrongTypes) {
+  auto p = DecodeJSON(R"({"version": 1, "PRINTER": "P", "unknown": [1, {"x": 2}],
+      "Settings": {"layerheight": 0.03, "BottomLayers": 6}, "Objects": [{"name": "n", "Scale": null,
+      "Rot": [1, 2], "SupAdd": [{"P": [1, 2, 3], "Mask": 3}]}]})");
+  ASSERT_TRUE(p.ok()) << p.error().Message();
+  EXPECT_EQ(p->Version, 1);
+  EXPECT_EQ(p->Printer, "P");
+  EXPECT_EQ(p->Settings.LayerHeight, 0.03);
+  EXPECT_EQ(p->Settings.BottomLayers, 6);
+  ASSERT_EQ(p->Objects.size(), 1u);
+  EXPECT_EQ(p->Objects[0].Name, "n");
+  EXPECT_EQ(p->Objects[0].Rot.M, (std::array<float, 9>{1, 2, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(p->Objects[0].SupAdd[0].Mask, 3);
+  EXPECT_FALSE(p->Objects[0].ArmMM.has_value());
+
+  for (const char* bad :
+       {R"({"Version": "1"})", R"({"Version": 1.5})", R"({"Objects": {}})",
+        R"({"Objects": [{"Scale": true}]})", R"({"Objects": [{"Paint": "a"}]})",
+        R"({"Objects": [{"SupAdd": [{"Mask": 300}]}]})", R"({"LayerH": 1e999})", "[1]", "{"}) {
+    EXPECT_FALSE(DecodeJSON(bad).ok()) << bad;
+  }
+}
+
+TEST(Project, SaveFailsOnAMissingMeshAndWritesNothing) {
+  auto path = tempPath("nomesh.qlp");
+  Project p = sample();
+  p.Objects[2].Mesh.reset();
+  auto s = Save(path, &p);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "object 3 has no mesh");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+}
+
+TEST(Project, LoadRejectsBadArchives) {
+  std::string stl = cube(3)->STLBytes("x");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> members;
+    std::string want;  // the message, or a prefix ending in ": "
+  };
+  std::vector<Case> cases = {
+      {"newer.qlp",
+       {{"meshes/1.stl", stl},
+        {"project.json", R"({"Version": 2, "Objects": [{"File": "meshes/1.stl"}]})"}},
+       "newer.qlp was written by a newer quillomer (format 2)"},
+      {"nojson.qlp", {{"meshes/1.stl", stl}}, "nojson.qlp: "},
+      {"empty.qlp",
+       {{"project.json", R"({"Version": 1, "Objects": []})"}},
+       "empty.qlp holds no objects"},
+      {"badjson.qlp", {{"project.json", "{\"Version\": "}}, "badjson.qlp: "},
+      {"nomember.qlp",
+       {{"project.json", R"({"Objects": [{"File": "../../etc/passwd"}]})"}},
+       "nomember.qlp: "},
+      {"badstl.qlp",
+       {{"meshes/1.stl", "solid x\nfacet"},
+        {"project.json", R"({"Objects": [{"File": "meshes/1.stl"}]})"}},
+       "meshes/1.stl: "},
+  };
+  for (const Case& c : cases) {
+    auto path = tempPath(c.name);
+    writeArchive(path, c.members);
+    auto r = Load(path);
+    ASSERT_FALSE(r.ok()) << c.name;
+    if (c.want.ends_with(": ")) {
+      EXPECT_EQ(r.error().Message().substr(0, c.want.size()), c.want) << r.error().Message();
+    } else {
+      EXPECT_EQ(r.error().Message(), c.want);
+    }
+  }
+  auto notZip = tempPath("plain.qlp");
+  ASSERT_TRUE(core::WriteFileDirect(notZip, "not an archive").ok());
+  EXPECT_FALSE(Load(notZip).ok());
+}
+
+TEST(Project, LoadClampsSelectionAndDropsPaintOfTheWrongLength) {
+  std::string stl = cube(3)->STLBytes("x");
+  struct Case {
+    int selected, want;
+  };
+  for (Case c : {Case{7, 2}, Case{-1, 0}, Case{1, 1}}) {
+    std::string json =
+        R"({"Selected": )" + std::to_string(c.selected) +
+        R"(, "Objects": [{"File": "m"}, {"File": "m", "Paint": "AAE="}, {"File": "m"}]})";
+    auto path = tempPath("sel.qlp");
+    writeArchive(path, {{"m", stl}, {"project.json", json}});
+    auto r = Load(path);
+    ASSERT_TRUE(r.ok()) << r.error().Message();
+    EXPECT_EQ(r->Selected, c.want);
+    EXPECT_TRUE(r->Objects[1].Paint.empty());
+    EXPECT_EQ(r->Version, 0);
+  }
+}
+
+TEST(Project, PrintProfileFallsBackToTheBuiltinList) {
+  struct Case {
+    prep::Profile prof;
+    int64_t index;
+    std::string want;
+  };
+  for (const Case& c : {Case{{"Mine", 1, 1, 1}, 0, "Mine"}, Case{{"", 1, 1, 1}, 0, "Slow & safe"},
+                        Case{{"Mine", 1, 0, 1}, 2, "Fast"}, Case{{"Mine", 1, 1, -1}, 5, "Balanced"},
+                        Case{{}, -1, "Balanced"}}) {
+    Project p;
+    p.Prof = c.prof;
+    p.Profile = c.index;
+    EXPECT_EQ(p.PrintProfile().Name, c.want);
+  }
+}
+
+}  // namespace
+}  // namespace project
