@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "batch.h"
+#include "core/file.h"
+#include "core/testdir.h"
+#include "format/pm7/pm7.h"
+#include "mesh/mesh.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A test folder that is also the configuration folder.
+struct Sandbox : core::TestDir {
+  Sandbox() : core::TestDir("quillomer-slice") {
+    ::setenv("XDG_CONFIG_HOME", (path() / "config").c_str(), 1);
+  }
+};
+
+std::string writeCube(const fs::path& p, float size) {
+  mesh::Mesh m;
+  m.Prism({{0, 0}, {size, 0}, {size, size}, {0, size}}, 0, size);
+  EXPECT_TRUE(core::WriteFileDirect(p, m.STLBytes("cube")).ok());
+  return p.string();
+}
+
+// A table with a top that overhangs its single leg on every side.
+std::string writeTable(const fs::path& p) {
+  mesh::Mesh m;
+  m.Prism({{4, 4}, {8, 4}, {8, 8}, {4, 8}}, 0, 6);
+  m.Prism({{0, 0}, {12, 0}, {12, 12}, {0, 12}}, 6, 8);
+  EXPECT_TRUE(core::WriteFileDirect(p, m.STLBytes("table")).ok());
+  return p.string();
+}
+
+SliceRequest request(std::string out, std::vector<std::string> inputs) {
+  SliceRequest r;
+  r.Out = std::move(out);
+  r.Inputs = std::move(inputs);
+  return r;
+}
+
+int64_t layersInLine(const std::string& line) {
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(line, m, std::regex(": (\\d+) layers, ([0-9.]+) ml, ")));
+  return m.empty() ? -1 : std::stoll(m[1]);
+}
+
+TEST(BatchSlice, SolidCubeBecomesAReadablePrint) {
+  Sandbox box;
+  std::string cube = writeCube(box / "cube.stl", 8);
+  std::ostringstream out;
+  auto s = SliceFiles(request((box / "cube.pm7").string(), {cube}), out);
+  ASSERT_TRUE(s.ok()) << s.error().Message();
+  auto file = pm7::Open(box / "cube.pm7");
+  ASSERT_TRUE(file.ok()) << file.error().Message();
+  EXPECT_EQ(file->LayerCount(), layersInLine(out.str()));
+  EXPECT_NE(out.str().find(", supports "), std::string::npos);
+  EXPECT_EQ(out.str().find("cavities"), std::string::npos);
+  EXPECT_FALSE(file->Previews.empty());
+  EXPECT_GT(file->Summary.VolumeML, 0.5);
+  EXPECT_FALSE(fs::exists(box / "cube.pm7.part"));
+  if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+    std::string cmd = "unzip -tq " + (box / "cube.pm7").string() + " >/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::ostringstream rep;
+  ASSERT_TRUE(WriteReports("-auto", "Standard Resin", {(box / "cube.pm7").string()}, rep).ok());
+}
+
+TEST(BatchSlice, HollowedAndUnsupportedModelsSayWhatTheyGot) {
+  Sandbox box;
+  std::string cube = writeCube(box / "hollow.stl", 16);
+  std::string table = writeTable(box / "table.stl");
+  SliceRequest r = request("-auto", {cube});
+  r.HollowMM = 2;
+  r.NoSupports = true;
+  std::ostringstream out;
+  auto s = SliceFiles(r, out);
+  ASSERT_TRUE(s.ok()) << s.error().Message();
+  EXPECT_NE(out.str().find(" cavities ("), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find(", supports "), std::string::npos);
+
+  std::ostringstream two;
+  SliceRequest both = request("out.pm7", {cube, table});
+  both.Density = "dense";
+  s = SliceFiles(both, two);
+  ASSERT_TRUE(s.ok()) << s.error().Message();
+  EXPECT_TRUE(fs::exists(box / "hollow.pm7"));
+  EXPECT_TRUE(fs::exists(box / "table.pm7"));
+  EXPECT_FALSE(fs::exists("out.pm7"));
+  std::string lines = two.str();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+}
+
+TEST(BatchSlice, FailuresLeaveNoFileBehind) {
+  Sandbox box;
+  std::ostringstream out;
+  SliceRequest noResin = request("x.pm7", {"/nonexistent/m.stl"});
+  noResin.Resin = "";
+  auto s = SliceFiles(noResin, out);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "no resin profile named \"\"");
+
+  std::string big = writeCube(box / "big.stl", 400);
+  std::string target = (box / "big.pm7").string();
+  s = SliceFiles(request(target, {big}), out);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message().rfind(big + ": ", 0), 0u) << s.error().Message();
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(target + ".part"));
+
+  ASSERT_TRUE(core::WriteFileDirect(box / "bad.stl", "solid x\nfacet nonsense\n").ok());
+  s = SliceFiles(request(target, {(box / "bad.stl").string()}), out);
+  ASSERT_FALSE(s.ok());
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(BatchSlice, ABrokenUserProfileMakesEveryResinUnavailable) {
+  Sandbox box;
+  fs::create_directories(box.path() / "config/Quillomer/resins");
+  ASSERT_TRUE(core::WriteFileDirect(box.path() / "config/Quillomer/resins/broken.yaml", "[: x").ok());
+  std::ostringstream out;
+  auto s = SliceFiles(request("x.pm7", {"/nonexistent/m.stl"}), out);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "no resin profile named \"Standard Resin\"");
+}
+
+}  // namespace
+}  // namespace cli
