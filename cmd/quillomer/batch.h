@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <functional>
 #include <optional>
 
 #include "core/result.h"
 #include "resin/store.h"
 #include "mesh/mesh.h"
 #include "orient/orient.h"
+#include "prep/prep.h"
+#include "support/support.h"
 
 namespace cli {
 
@@ -49,6 +52,22 @@ struct SliceRequest {
   double LiftMM = 5;         // gap between raft and model
   std::vector<std::string> Inputs;
 };
+
+// The support request of a slicing run: defaults with the lift and the
+// spacing of the named density (ignoring case; unknown names keep 3.5 mm).
+support::Options SupportOptionsFor(const SliceRequest& req);
+
+struct SlicedModel {
+  prep::Prepared Prepared;
+  pm7::Job Job;
+};
+
+// Orients, prepares and slices one model as -slice does. mark, when set, is
+// called with the name of each step as it starts (for timing).
+core::Result<SlicedModel> SliceModel(const SliceRequest& req, const mesh::Mesh& m,
+                                     const resin::Profile& profile, const orient::Weights& weights,
+                                     const support::Options& supportOpt,
+                                     const std::function<void(const char*)>& mark);
 
 // -slice: orient, support and slice each STL into a .pm7.
 core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_);

@@ -1,5 +1,6 @@
 // -slice: orient, prepare, slice and write each model as a .pm7.
 #include <chrono>
+#include <functional>
 
 #include "advice/advice.h"
 #include "batch.h"
@@ -18,7 +19,9 @@ orient::Weights weightsFor(const std::string& preset) {
   return p != nullptr ? p->W : orient::WeightPresets[0].W;
 }
 
-support::Options supportOptionsFor(const SliceRequest& req) {
+}  // namespace
+
+support::Options SupportOptionsFor(const SliceRequest& req) {
   support::Options opt = support::DefaultSupport();
   opt.LiftMM = static_cast<float>(req.LiftMM);
   std::string density = core::ToLowerASCII(req.Density);
@@ -27,6 +30,8 @@ support::Options supportOptionsFor(const SliceRequest& req) {
   }
   return opt;
 }
+
+namespace {
 
 double layerHeightFor(const SliceRequest& req, const resin::Profile& profile) {
   if (req.LayerHeightMM > 0) return req.LayerHeightMM;
@@ -54,13 +59,39 @@ core::Status sliceOne(const SliceRequest& req, const std::string& input,
   auto start = std::chrono::steady_clock::now();
   auto m = mesh::Load(input);
   if (!m.ok()) return m.error();
-  auto best = BestOrientation(*m, weights, req.LiftMM);
+  auto sliced = SliceModel(req, *m, profile, weights, supportOpt, {});
+  if (!sliced.ok()) return sliced.error().Prefixed(input);
+  std::string path = OutputPath(req.Out, input, req.Inputs.size(), ".pm7");
+  CORE_TRY(prep::WriteFile(path, sliced->Job));
+
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const pm7::Job& job = sliced->Job;
+  auto printTime = std::chrono::duration_cast<advice::Duration>(
+      std::chrono::duration<double>(job.PrintTime));
+  stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job.Layers.size(),
+                           job.VolumeML, advice::FmtDuration(printTime).c_str())
+          << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
+  return core::Ok();
+}
+
+}  // namespace
+
+core::Result<SlicedModel> SliceModel(const SliceRequest& req, const mesh::Mesh& m,
+                                     const resin::Profile& profile, const orient::Weights& weights,
+                                     const support::Options& supportOpt,
+                                     const std::function<void(const char*)>& mark) {
+  auto note = [&](const char* what) {
+    if (mark) mark(what);
+  };
+  note("orient");
+  auto best = BestOrientation(m, weights, req.LiftMM);
   if (!best.ok()) return best.error();
   double layerHeight = layerHeightFor(req, profile);
 
   prep::Plan plan;
   plan.Printer = prep::Printers().front();
-  plan.Model = m->Transformed(best->Rot(), 0, 0, 0);
+  plan.Model = m.Transformed(best->Rot(), 0, 0, 0);
   plan.Supports = !req.NoSupports;
   plan.Support = supportOpt;
   plan.Hollow = req.HollowMM > 0;
@@ -70,25 +101,20 @@ core::Status sliceOne(const SliceRequest& req, const std::string& input,
   plan.Resin = prep::ResinFor(&profile);
   plan.Software = "Quillomer";
   plan.Version = kVersion;
-
+  if (mark) {
+    plan.OnStep = [&](prep::Step s, int pass) {
+      static const char* names[] = {"hollow", "supports", "slice", "island check", "fix", "package"};
+      int i = static_cast<int>(s);
+      if (i >= 0 && i < 6) mark(core::Sprintf("%s %d", names[i], pass).c_str());
+    };
+  }
   auto prepared = prep::Prepare({}, plan);
-  if (!prepared.ok()) return prepared.error().Prefixed(input);
+  if (!prepared.ok()) return prepared.error();
   auto job = prepared->Slice({}, nullptr);
-  if (!job.ok()) return job.error().Prefixed(input);
-  std::string path = OutputPath(req.Out, input, req.Inputs.size(), ".pm7");
-  CORE_TRY(prep::WriteFile(path, *job));
-
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto printTime = std::chrono::duration_cast<advice::Duration>(
-      std::chrono::duration<double>(job->PrintTime));
-  stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job->Layers.size(),
-                           job->VolumeML, advice::FmtDuration(printTime).c_str())
-          << supportAndHollowText(*prepared) << core::Sprintf(" [%.1fs]\n", seconds);
-  return core::Ok();
+  if (!job.ok()) return job.error();
+  note("done");
+  return SlicedModel{std::move(*prepared), std::move(*job)};
 }
-
-}  // namespace
 
 core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
   orient::Weights weights = weightsFor(req.Preset);
@@ -98,7 +124,7 @@ core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
   if (!profile) {
     return core::Error(core::Sprintf("no resin profile named %s", core::Quote(req.Resin).c_str()));
   }
-  support::Options supportOpt = supportOptionsFor(req);
+  support::Options supportOpt = SupportOptionsFor(req);
   for (const std::string& input : req.Inputs) {
     CORE_TRY(sliceOne(req, input, *profile, weights, supportOpt, stdout_));
   }

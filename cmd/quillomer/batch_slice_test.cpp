@@ -122,6 +122,18 @@ TEST(BatchSlice, FailuresLeaveNoFileBehind) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+TEST(BatchSlice, DensityNamesIgnoreCaseAndUnknownOnesKeepTheDefault) {
+  SliceRequest r;
+  r.LiftMM = 7;
+  for (auto [name, want] : {std::pair{"dense", 2.5f}, {"SPARSE", 5.0f}, {"Normal", 3.5f},
+                            {"Denser", 3.5f}}) {
+    r.Density = name;
+    support::Options o = SupportOptionsFor(r);
+    EXPECT_EQ(o.Spacing, want) << name;
+    EXPECT_EQ(o.LiftMM, 7);
+  }
+}
+
 TEST(BatchSlice, ABrokenUserProfileMakesEveryResinUnavailable) {
   Sandbox box;
   fs::create_directories(box.path() / "config/Quillomer/resins");
