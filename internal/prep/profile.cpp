@@ -73,6 +73,12 @@ double factor(const YAML::Node& m, const char* key) {
   return v.as<double>();
 }
 
+// The loader keeps only profiles with a name and positive factors; saving
+// refuses any other, so that nothing saved is silently lost on the next load.
+bool complete(const Profile& p) {
+  return !p.Name.empty() && p.LiftH > 0 && p.LiftS > 0 && p.Wait > 0;
+}
+
 std::vector<Profile> decode(const std::string& text) {
   std::vector<Profile> out;
   YAML::Node doc = YAML::Load(text);
@@ -88,7 +94,7 @@ std::vector<Profile> decode(const std::string& text) {
     p.LiftH = factor(m, "lift_height");
     p.LiftS = factor(m, "lift_speed");
     p.Wait = factor(m, "rest");
-    if (!p.Name.empty() && p.LiftH > 0 && p.LiftS > 0 && p.Wait > 0) out.push_back(p);
+    if (complete(p)) out.push_back(p);
   }
   return out;
 }
@@ -109,6 +115,12 @@ core::Result<std::vector<Profile>> LoadProfiles(const std::filesystem::path& pat
 }
 
 core::Status SaveProfiles(const std::filesystem::path& path, const std::vector<Profile>& profiles) {
+  for (const Profile& p : profiles) {
+    if (!complete(p)) {
+      return core::Error(core::Sprintf("profiles: profile %s needs a name and factors above 0",
+                                       core::Quote(p.Name).c_str()));
+    }
+  }
   std::string text;
   try {
     YAML::Emitter out;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 
@@ -144,6 +146,20 @@ TEST_F(ProfilesFile, RoundTripsAndDropsIncompleteEntries) {
   ASSERT_TRUE(back.ok()) << back.error().Message();
   ASSERT_EQ(back->size(), 1u);
   EXPECT_EQ((*back)[0], (Profile{"C", 1, 2, 0.5}));
+}
+
+TEST_F(ProfilesFile, SavingRefusesWhatLoadingWouldDrop) {
+  auto path = dir_ / "profiles.yaml";
+  ASSERT_TRUE(SaveProfiles(path, {{"Kept", 1, 1, 1}}).ok());
+  for (const Profile& bad : {Profile{"", 1, 1, 1}, Profile{"A", 1, 1, 0},
+                             Profile{"B", std::nan(""), 1, 1}, Profile{"C", 1, -1, 1}}) {
+    auto s = SaveProfiles(path, {{"Kept", 1, 1, 1}, bad});
+    ASSERT_FALSE(s.ok()) << bad.Name;
+    EXPECT_NE(s.error().Message().find("needs a name and factors above 0"), std::string::npos);
+  }
+  auto back = LoadProfiles(path);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, (std::vector<Profile>{{"Kept", 1, 1, 1}}));
 }
 
 TEST_F(ProfilesFile, BrokenYamlIsAnErrorNotAnException) {

@@ -27,6 +27,8 @@ prep::Profile Project::PrintProfile() const {
 }
 
 core::Status Save(const std::filesystem::path& path, Project* p) {
+  // A project without objects would not open again; refuse it here.
+  if (p->Objects.empty()) return core::Error("project holds no objects");
   p->Version = kVersion;
   std::string bytes;
   zip::Writer w(zip::StringSink(bytes));

@@ -183,6 +183,11 @@ TEST(Project, SaveFailsOnAMissingMeshAndWritesNothing) {
   EXPECT_EQ(s.error().Message(), "object 3 has no mesh");
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  Project none;
+  s = Save(path, &none);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(), "project holds no objects");
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(Project, LoadRejectsBadArchives) {
