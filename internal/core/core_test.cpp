@@ -120,3 +120,24 @@ TEST(ByteReader, RefusesReadsPastTheEnd) {
 
 }  // namespace
 }  // namespace core
+
+#include "core/base64.h"
+
+namespace core {
+namespace {
+
+TEST(Base64, EncodesWithPaddingAndDecodesBack) {
+  struct Case {
+    std::string in, want;
+  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
+               {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Base64Encode(c.in), c.want);
+    EXPECT_EQ(Base64Decode(c.want), c.in);
+  }
+  EXPECT_FALSE(Base64Decode("Zm9").has_value());
+  EXPECT_FALSE(Base64Decode("Zm9*").has_value());
+}
+
+}  // namespace
+}  // namespace core

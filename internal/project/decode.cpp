@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/base64.h"
 #include "core/text.h"
 #include "project/json.h"
 #include "project/project.h"
@@ -255,9 +256,9 @@ Object object(const json& j, const std::string& where) {
           {"SupRm", [&](const json& v, const std::string& w) { o.SupRm = list<Vec>(v, w, vec); }},
           {"Paint",
            [&](const json& v, const std::string& w) {
-             auto bytes = base64Decode(str(v, w));
+             auto bytes = core::Base64Decode(str(v, w));
              if (!bytes) fail(w, "malformed base64 text");
-             o.Paint = std::move(*bytes);
+             o.Paint.assign(bytes->begin(), bytes->end());
            }},
           {"Made", setS(o.Made)}});
   return o;

@@ -1,5 +1,6 @@
 // The JSON form of a project: keys in field order, omitted-when-empty
 // fields left out, vectors as arrays of three numbers, matrices of nine.
+#include "core/base64.h"
 #include "core/text.h"
 #include "project/json.h"
 #include "project/project.h"
@@ -139,7 +140,9 @@ void object(jsonWriter& w, const Object& o) {
     for (Vec v : o.SupRm) vec(w, v);
     w.close(']');
   }
-  if (!o.Paint.empty()) w.key("Paint"), w.str(base64Encode(o.Paint));
+  if (!o.Paint.empty())
+    w.key("Paint"), w.str(core::Base64Encode(std::string_view(
+                        reinterpret_cast<const char*>(o.Paint.data()), o.Paint.size())));
   if (!o.Made.empty()) w.key("Made"), w.str(o.Made);
   w.close('}');
 }

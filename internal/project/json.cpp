@@ -151,52 +151,6 @@ void jsonWriter::null() {
   out_ += "null";
 }
 
-namespace {
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-}
-
-std::string base64Encode(const std::vector<uint8_t>& b) {
-  std::string out;
-  out.reserve((b.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < b.size(); i += 3) {
-    uint32_t v = uint32_t(b[i]) << 16;
-    if (i + 1 < b.size()) v |= uint32_t(b[i + 1]) << 8;
-    if (i + 2 < b.size()) v |= b[i + 2];
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < b.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < b.size() ? kAlphabet[v & 63] : '=';
-  }
-  return out;
-}
-
-std::optional<std::vector<uint8_t>> base64Decode(std::string_view s) {
-  if (s.size() % 4 != 0) return std::nullopt;
-  auto val = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::vector<uint8_t> out;
-  out.reserve(s.size() / 4 * 3);
-  for (size_t i = 0; i < s.size(); i += 4) {
-    bool last = i + 4 == s.size();
-    int pad = 0;
-    if (last && s[i + 3] == '=') pad = s[i + 2] == '=' ? 2 : 1;
-    uint32_t v = 0;
-    for (int k = 0; k < 4; k++) {
-      int d = k >= 4 - pad ? 0 : val(s[i + k]);
-      if (d < 0) return std::nullopt;
-      v = (v << 6) | static_cast<uint32_t>(d);
-    }
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    if (pad < 2) out.push_back(static_cast<uint8_t>(v >> 8));
-    if (pad < 1) out.push_back(static_cast<uint8_t>(v));
-  }
-  return out;
-}
+namespace {}
 
 }  // namespace project

@@ -1,6 +1,6 @@
 // Internal to project: a JSON writer with keys in the order they are given,
 // two-space indentation, shortest round-trip numbers (single precision for
-// float fields) and HTML-safe string escapes; and Base64 for paint bytes.
+// float fields) and HTML-safe string escapes.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +35,5 @@ class jsonWriter {
   bool afterKey_ = false;
   std::optional<std::string> err_;
 };
-
-// Standard Base64 with padding.
-std::string base64Encode(const std::vector<uint8_t>& bytes);
-// Decodes standard Base64 (padding required as written); none when malformed.
-std::optional<std::vector<uint8_t>> base64Decode(std::string_view text);
 
 }  // namespace project

@@ -6,9 +6,10 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/base64.h"
 #include "core/file.h"
 #include "core/text.h"
-#include "report/png.h"
+#include "slice/png.h"
 
 namespace report {
 
@@ -220,9 +221,9 @@ mu::data pageData(const Input& in) {
 
 std::string DataURI(const slice::Image* img) {
   if (img == nullptr) return "";
-  auto png = EncodePNG(*img);
+  auto png = slice::EncodePNG(*img);
   if (!png.ok()) return "";
-  return "data:image/png;base64," + Base64(*png);
+  return "data:image/png;base64," + core::Base64Encode(*png);
 }
 
 core::Status Write(std::ostream& out, const Input& in) {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/file.h"
-#include "report/png.h"
+#include "slice/png.h"
 
 namespace report {
 namespace {
@@ -80,20 +80,6 @@ struct Fixture {
   }
 };
 
-TEST(Report, Base64OfOurOwnBytes) {
-  struct Case {
-    const char *in, *want;
-  } cases[] = {{"", ""},
-               {"f", "Zg=="},
-               {"fo", "Zm8="},
-               {"foo", "Zm9v"},
-               {"foob", "Zm9vYg=="},
-               {"fooba", "Zm9vYmE="},
-               {"foobar", "Zm9vYmFy"}};
-  for (const Case& c : cases) EXPECT_EQ(Base64(c.in), c.want);
-  EXPECT_EQ(Base64(std::string("\xff\xfe\x00", 3)), "//4A");
-}
-
 TEST(Report, PngDataUriOfAnImageAndNothingForNone) {
   slice::Image img = image(3, 2);
   std::string uri = DataURI(&img);
@@ -101,7 +87,7 @@ TEST(Report, PngDataUriOfAnImageAndNothingForNone) {
   EXPECT_EQ(DataURI(nullptr), "");
   slice::Image bad{4, 4, std::vector<uint8_t>(5)};
   EXPECT_EQ(DataURI(&bad), "");
-  EXPECT_FALSE(EncodePNG(slice::Image{}).ok());
+  EXPECT_FALSE(slice::EncodePNG(slice::Image{}).ok());
 }
 
 TEST(Report, TextFromFilesAndProfilesIsEscaped) {

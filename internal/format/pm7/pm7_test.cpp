@@ -12,9 +12,9 @@
 #include "core/parallel.h"
 #include "format/pm7/internal.h"
 #include "format/pm7/json.h"
-#include "format/pm7/png.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
+#include "slice/png.h"
 
 namespace pm7 {
 namespace {
@@ -481,7 +481,7 @@ TEST(Pm7, DamagedArchivesAndLayersFailWithoutCrashing) {
 
 TEST(Pm7, PreviewsStopAtTheFirstGapAndSkipBadPictures) {
   slice::Image img{2, 1, {1, 2, 3, 255, 4, 5, 6, 255}};
-  std::string png = *EncodePNG(img);
+  std::string png = *slice::EncodePNG(img);
   const std::string L = "layers_controller.conf", M = "anycubic_photon_resins.pwsp";
   auto f = Open(archive("previews.pm7", {{L, paras({})},
                                          {M, machine(kGrid)},
@@ -505,7 +505,7 @@ TEST(Pm7, PreviewsStopAtTheFirstGapAndSkipBadPictures) {
   }
   uint32_t crc = zip::CRC32(huge.substr(ihdr, 17));
   for (int i = 0; i < 4; ++i) huge[ihdr + 17 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  auto big = DecodePNG(huge, kMaxPreviewPixels);
+  auto big = slice::DecodePNG(huge, kMaxPreviewPixels);
   ASSERT_FALSE(big.ok());
   EXPECT_EQ(big.error().Message(), "png: picture of 100000x100000 pixels is too large");
 }

@@ -9,7 +9,7 @@
 #include "core/text.h"
 #include "format/pm7/internal.h"
 #include "format/pm7/json.h"
-#include "format/pm7/png.h"
+#include "slice/png.h"
 
 namespace pm7 {
 
@@ -275,7 +275,7 @@ void readPreviews(const zip::Reader& zr, std::vector<slice::Image>& out) {
     if (i < 0) return;
     auto bytes = zr.Read(i, kMaxPreviewBytes);
     if (!bytes.ok()) continue;
-    auto img = DecodePNG(*bytes, kMaxPreviewPixels);
+    auto img = slice::DecodePNG(*bytes, kMaxPreviewPixels);
     if (img.ok()) out.push_back(std::move(*img));
   }
 }

@@ -12,7 +12,7 @@
 #include "core/text.h"
 #include "format/pm7/internal.h"
 #include "format/pm7/json.h"
-#include "format/pm7/png.h"
+#include "slice/png.h"
 
 namespace pm7 {
 
@@ -195,7 +195,7 @@ core::Status Write(const zip::Sink& sink, const Job& job, int workers) {
 
   zip::Writer zw(sink);
   for (size_t i = 0; i < job.Previews.size(); ++i) {
-    auto png = EncodePNG(job.Previews[i]);
+    auto png = slice::EncodePNG(job.Previews[i]);
     if (!png.ok()) return png.error();
     CORE_TRY(zw.Add(core::Sprintf("preview_images/preview_%zu.png", i), *png));
   }

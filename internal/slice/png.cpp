@@ -1,4 +1,4 @@
-#include "format/pm7/png.h"
+#include "slice/png.h"
 
 #include <png.h>
 
@@ -6,9 +6,9 @@
 
 #include "core/text.h"
 
-namespace pm7 {
+namespace slice {
 
-core::Result<slice::Image> DecodePNG(std::string_view data, int64_t maxPixels) {
+core::Result<Image> DecodePNG(std::string_view data, int64_t maxPixels) {
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -22,7 +22,7 @@ core::Result<slice::Image> DecodePNG(std::string_view data, int64_t maxPixels) {
         core::Sprintf("png: picture of %ux%u pixels is too large", img.width, img.height));
   }
   img.format = PNG_FORMAT_RGBA;
-  slice::Image out;
+  Image out;
   out.W = static_cast<int>(img.width);
   out.H = static_cast<int>(img.height);
   out.Pix.resize(static_cast<size_t>(pixels) * 4);
@@ -34,7 +34,7 @@ core::Result<slice::Image> DecodePNG(std::string_view data, int64_t maxPixels) {
   return out;
 }
 
-core::Result<std::string> EncodePNG(const slice::Image& in) {
+core::Result<std::string> EncodePNG(const Image& in) {
   if (in.W <= 0 || in.H <= 0 || in.Pix.size() != size_t(in.W) * size_t(in.H) * 4) {
     return core::Error(
         core::Sprintf("png: invalid %dx%d picture with %zu bytes", in.W, in.H, in.Pix.size()));
@@ -57,4 +57,4 @@ core::Result<std::string> EncodePNG(const slice::Image& in) {
   return out;
 }
 
-}  // namespace pm7
+}  // namespace slice
