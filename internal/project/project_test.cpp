@@ -1,4 +1,5 @@
 #include "project/project.h"
+#include "core/testdir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,11 @@
 namespace project {
 namespace {
 
-struct TempDir {
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                              ("project_test_" + std::to_string(std::random_device{}()));
-  TempDir() { std::filesystem::create_directories(dir); }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
+// A folder of this test process, removed when the process ends, so that
+// concurrent runs never share files.
 std::filesystem::path tempPath(const std::string& name) {
-  static TempDir t;
-  return t.dir / name;
+  static core::TestDir t("project_test");
+  return t / name;
 }
 
 std::shared_ptr<mesh::Mesh> cube(float s) {

@@ -1,4 +1,5 @@
 #include "zip/zip.h"
+#include "core/testdir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,11 @@
 namespace zip {
 namespace {
 
-// A directory of this test process, removed when the process ends, so that
+// A folder of this test process, removed when the process ends, so that
 // concurrent runs never share files.
-struct TempDir {
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                              ("zip_test_" + std::to_string(std::random_device{}()));
-  TempDir() { std::filesystem::create_directories(dir); }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
 std::filesystem::path tempPath(const std::string& name) {
-  static TempDir t;
-  return t.dir / name;
+  static core::TestDir t("zip_test");
+  return t / name;
 }
 
 std::string noise(size_t n, uint32_t seed) {

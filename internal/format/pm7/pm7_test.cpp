@@ -1,4 +1,5 @@
 #include "format/pm7/pm7.h"
+#include "core/testdir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,11 @@
 namespace pm7 {
 namespace {
 
-// A directory of this test process, removed when the process ends, so that
+// A folder of this test process, removed when the process ends, so that
 // concurrent runs never share files.
-struct TempDir {
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                              ("pm7_test_" + std::to_string(std::random_device{}()));
-  TempDir() { std::filesystem::create_directories(dir); }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
 std::filesystem::path tempPath(const std::string& name) {
-  static TempDir t;
-  return t.dir / name;
+  static core::TestDir t("pm7_test");
+  return t / name;
 }
 
 const testdata::Plate kPlate{96, 60, 5, 7};
