@@ -9,9 +9,10 @@
 
 #include <cstdio>
 #include <system_error>
-#include <thread>
 
 #include "core/text.h"
+#include "format/format.h"
+#include "ui/appearance.h"
 #include "ui/fonts.h"
 #include "ui/platform.h"
 #include "ui/seams.h"
@@ -60,6 +61,9 @@ void App::AfterCreateContext() {
   if (!dirOk.ok()) {
     errorMsg = "config directory: " + dirOk.error().Message();
     configDir.clear();
+    // Without a configuration directory the layout is not saved anywhere
+    // (the GUI would otherwise write imgui.ini into the working folder).
+    ImGui::GetIO().IniFilename = nullptr;
     return;
   }
   iniPath = (configDir / "imgui.ini").string();
@@ -69,7 +73,7 @@ void App::AfterCreateContext() {
 
 void App::BeforeDestroyContext() {
   if (prefsDirty != std::chrono::steady_clock::time_point{}) savePrefs();
-  seam::closeDoc(*this);
+  closeDoc();
 }
 
 void App::Post(std::function<void()> op) { queue->Post(std::move(op)); }
@@ -115,25 +119,27 @@ void App::OpenAt(const std::string& path, int layer) {
   load->begin(path);
   load->setStage("Reading the layers");
   std::shared_ptr<workQueue> q = queue;
-  std::thread([q, this, path, layer] {
-    core::Status st = seam::openPrintFile(path);
+  spawn(holdAll({tasks}), [q, this, path, layer] {
+    auto res = std::make_shared<core::Result<slice::File>>(format::Open(path));
     // The completion runs on the interface thread, where the App lives.
-    q->Post([this, st, layer] {
+    q->Post([this, res, layer] {
       load->end();
-      if (!st.ok()) {
-        errorMsg = st.error().Message();
+      if (!res->ok()) {
+        errorMsg = res->error().Message();
         status.clear();
         return;
       }
-      (void)layer;  // the layer to show goes to the viewer once documents exist
+      setDoc(std::make_shared<slice::File>(std::move(**res)));
+      if (layer > 0) requestLayer(layer);
     });
-  }).detach();
+  });
 }
 
 void App::openDialog() {
-  seam::openFileAsk(*this, "Open an STL, project or slice file",
-                    {".pm7", ".pm3", ".pm3m", ".pm3r", ".pm4n", ".pm5", ".pm5s", ".pwma", ".pwmb",
-                     ".pwmo", ".pwms", ".pwmx", ".pmsq", ".pwc", ".stl", ".qlp"});
+  std::vector<std::string> exts = format::Extensions();
+  exts.push_back(".stl");
+  exts.push_back(".qlp");
+  seam::openFileAsk(*this, "Open an STL, project or slice file", exts);
 }
 
 void App::savePrefs() {
@@ -142,8 +148,16 @@ void App::savePrefs() {
   if (!st.ok()) errorMsg = "saving preferences: " + st.error().Message();
 }
 
-void App::setTitle(const std::string& title) {
-  if (host.SetTitle) host.SetTitle(title);
+void App::setTitle(const std::string& t) {
+  title = t;
+  if (host.SetTitle) host.SetTitle(t);
+}
+
+resin::ProfilePtr App::resin() const {
+  if (!resins) return nullptr;
+  if (resin::ProfilePtr p = resins->Find(prefs.Resin)) return p;
+  if (resin::ProfilePtr p = resins->Find("Standard Resin")) return p;
+  return resins->Profiles.empty() ? nullptr : resins->Profiles.front();
 }
 
 void App::shortcuts() {
@@ -158,6 +172,14 @@ void App::shortcuts() {
   k.z = ImGui::IsKeyPressed(GLFW_KEY_Z);
   k.q = ImGui::IsKeyPressed(GLFW_KEY_Q);
   k.del = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete));
+  k.plus = ImGui::IsKeyPressed(GLFW_KEY_EQUAL) || ImGui::IsKeyPressed(GLFW_KEY_KP_ADD);
+  k.minus = ImGui::IsKeyPressed(GLFW_KEY_MINUS) || ImGui::IsKeyPressed(GLFW_KEY_KP_SUBTRACT);
+  k.zero = ImGui::IsKeyPressed(GLFW_KEY_0) || ImGui::IsKeyPressed(GLFW_KEY_KP_0);
+  // The interface-size keys come first; the other shortcuts still apply.
+  const sizeKey sk = pickSizeKey(k, io.WantTextInput);
+  if (sk != sizeKey::none)
+    setSize(*this,
+            sk == sizeKey::reset ? kDefaultScale : nextUISize(uiScale, sk == sizeKey::up ? 1 : -1));
   keyContext c;
   c.textField = io.WantTextInput;
   c.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -203,6 +225,9 @@ void App::shortcuts() {
 }
 
 void App::popups() {
+  // While a dialog is open its popup draws these inside itself (modal.cpp):
+  // a popup opened at the root would close the dialog, and it them.
+  if (sh.m.kind != 0 && ImGui::IsPopupOpen("##modal")) return;
   if (!errorMsg.empty() && !ImGui::IsPopupOpen("Error")) ImGui::OpenPopup("Error");
   if (ImGui::BeginPopupModal("Error", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
     ImGui::TextUnformatted(errorMsg.c_str());

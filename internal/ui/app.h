@@ -11,13 +11,23 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "core/result.h"
+#include "prep/profile.h"
+#include "resin/store.h"
+#include "slice/slice.h"
+#include "ui/devdrag.h"
+#include "ui/devreport.h"
+#include "ui/filebrowser.h"
 #include "ui/loading.h"
 #include "ui/prefs.h"
 #include "ui/queue.h"
+#include "ui/resins.h"
+#include "ui/seams.h"
 #include "ui/shortcuts.h"
 
 namespace ui {
@@ -60,6 +70,8 @@ struct shellState {
 struct App {
   // Creates the application with the host's services.
   static std::unique_ptr<App> New(Host host);
+  // Waits for every background task the application started.
+  ~App();
 
   // Backend hooks, called by the window's frame loop on the interface thread.
   void AfterCreateContext();
@@ -86,6 +98,33 @@ struct App {
   void popups();
   void setTitle(const std::string& title);
 
+  // Sliced-file documents (appdoc.cpp).
+  // The current document: the open sliced file, else the selected model's
+  // layer preview, else none.
+  std::shared_ptr<document> ldoc() const;
+  // Makes an opened print file the current document and starts its analysis.
+  void setDoc(std::shared_ptr<slice::File> file);
+  std::shared_ptr<document> newDocument(std::shared_ptr<slice::File> file);
+  void analyse(const std::shared_ptr<document>& d);
+  void closeDoc();
+  // Cancels the document's tasks, frees its GPU objects and closes its file
+  // once no task reads it any more.
+  void release(document& d);
+  // Shows layer n of the current document (one decode in flight at a time).
+  void requestLayer(int n);
+  // Selects island i of the current document's shown list and shows its layer.
+  void gotoIsland(int i);
+  // Run on the interface thread when an analysis, a volume or a layer
+  // decode comes back; each drops a result whose document is not current.
+  void analysisDone(const std::weak_ptr<document>& w, std::shared_ptr<const analysis::Stats> stats,
+                    const core::Status& st);
+  void volumeDone(const std::weak_ptr<document>& w,
+                  std::shared_ptr<core::Result<analysis::Volume>> res);
+  void layerDone(const std::weak_ptr<document>& w, int n, const core::Status& st);
+  // The resin profile in use: the one the preferences name, else "Standard
+  // Resin", else the store's first; none without a store or profiles.
+  resin::ProfilePtr resin() const;
+
   // Shell drawing (shell.cpp, topbar.cpp, statusbar.cpp).
   void welcome(float x, float y, float w, float h);
   bool loadingScreen(float x, float y, float w, float h);
@@ -96,6 +135,11 @@ struct App {
   void topBarRight(float right, float cy);
   std::string fileName() const;
   std::string printerName() const;
+  void printerPopup();
+  // Shown islands plus shown cavities of the current document.
+  int issueCount() const;
+  std::vector<figure> statusStats() const;
+  progressReport progress() const;
 
   // Fields; touched only on the interface thread unless noted.
   bool glReady = false;
@@ -109,12 +153,23 @@ struct App {
   ui::prefs prefs;
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
-  int StartIsland = 0;            // island to visit once the start file is analysed (1-based)
-  std::shared_ptr<meshDoc> mdoc;  // the selected model; none when no model is open
-  std::shared_ptr<document> doc;  // the open sliced file; none when none is open
-  std::string status;             // text at the right of the status bar
-  std::string errorMsg;           // text of the error popup; empty: none
+  int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
+  std::shared_ptr<meshDoc> mdoc;    // the selected model; none when no model is open
+  std::shared_ptr<document> doc;    // the open sliced file; none when none is open
+  std::string status;               // text at the right of the status bar
+  std::string errorMsg;             // text of the error popup; empty: none
+  std::string title = "Quillomer";  // the window title last set
   Host host;
+  // Every background task started by the application (any thread).
+  std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
+  // Dialogs, the file browser and the scripted aids (modal.h, resins.h,
+  // filebrowser.h, devdrag.h).
+  fileBrowser fb;
+  resinEditor editor;
+  std::optional<resin::Store> resins;    // none when the store did not open
+  std::vector<prep::Profile> userProfs;  // the user's print profiles (profiles.yaml)
+  devDrag drag;
+  devReport rep;
 };
 
 }  // namespace ui

@@ -1,14 +1,18 @@
 #include "ui/app.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
+#include "ui/fonts.h"
 #include "ui/loading.h"
+#include "ui/prefs.h"
 #include "ui/queue.h"
 #include "ui/shortcuts.h"
 #include "ui/shot.h"
@@ -155,6 +159,130 @@ TEST(Shot, DelayAndImageFixUp) {
   std::vector<uint8_t> px = {1, 1, 1, 0, 2, 2, 2, 9, 3, 3, 3, 0, 4, 4, 4, 7};
   flipOpaque(px, 2, 2);
   EXPECT_EQ(px, (std::vector<uint8_t>{3, 3, 3, 255, 4, 4, 4, 255, 1, 1, 1, 255, 2, 2, 2, 255}));
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// An application started with XDG_CONFIG_HOME at a given place, with a GUI
+// context of its own.
+class Started : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("quillomer-start-" + std::to_string(std::random_device{}()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    ImGui::CreateContext();
+    resetFonts();
+  }
+  void TearDown() override {
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    resetFonts();
+    fs::remove_all(dir);
+  }
+  std::unique_ptr<App> start(const fs::path& configHome) {
+    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    auto app = App::New({});
+    app->AfterCreateContext();
+    return app;
+  }
+  fs::path dir;
+};
+
+TEST_F(Started, ConfigDirectoryThatCannotBeMadeShowsTheErrorAndWritesNothing) {
+  const bool iniBefore = fs::exists("imgui.ini");
+  std::ofstream(dir / "cfg") << "a file where a folder should be";
+  auto app = start(dir / "cfg");
+  EXPECT_EQ(app->errorMsg.rfind("config directory: ", 0), 0u) << app->errorMsg;
+  EXPECT_TRUE(app->configDir.empty());
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+  app->prefs.Printer = "changed";
+  app->savePrefs();
+  app->BeforeDestroyContext();
+  ImGui::DestroyContext();
+  EXPECT_EQ(readText(dir / "cfg"), "a file where a folder should be");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_TRUE(e.path().filename() == "cfg" || e.path().filename() == "cache") << e.path();
+  EXPECT_EQ(fs::exists("imgui.ini"), iniBefore);
+}
+
+TEST_F(Started, BrokenSettingsGiveDefaultsAndStayUntilASave) {
+  const fs::path cfg = dir / "home" / "Quillomer";
+  fs::create_directories(cfg);
+  const std::string broken = "printer: Anycubic Photon Mono M3\nrecent: [unclosed\n";
+  std::ofstream(cfg / "settings.yaml") << broken;
+  auto app = start(dir / "home");
+  EXPECT_EQ(app->errorMsg, "");
+  EXPECT_EQ(app->configDir, cfg);
+  EXPECT_TRUE(app->prefs.Recent.empty());
+  EXPECT_FLOAT_EQ(app->prefs.MinIslandArea, 0.01f);
+  app->BeforeDestroyContext();
+  EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
+
+  // A failed save keeps the old file whole and says why.
+  fs::create_directories(cfg / "settings.yaml.tmp");
+  app->prefs.Printer = "Anycubic Photon Mono M5s";
+  app->savePrefs();
+  EXPECT_EQ(app->errorMsg.rfind("saving preferences: ", 0), 0u) << app->errorMsg;
+  EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
+  fs::remove_all(cfg / "settings.yaml.tmp");
+  app->errorMsg.clear();
+  app->savePrefs();
+  EXPECT_EQ(app->errorMsg, "");
+  EXPECT_EQ(loadPrefs(cfg).Printer, "Anycubic Photon Mono M5s");
+}
+
+TEST_F(Started, SpecialCharactersAreRealGlyphsOfTheInterfaceFonts) {
+  loadFonts();
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* px = nullptr;
+  int w = 0, h = 0;
+  atlas->GetTexDataAsAlpha8(&px, &w, &h);
+  ASSERT_NE(px, nullptr);
+  // – — − … ° ² € ✓ ·
+  const ImWchar chars[] = {0x2013, 0x2014, 0x2212, 0x2026, 0x00B0, 0x00B2, 0x20AC, 0x2713, 0x00B7};
+  for (Font f : {fontRegular, fontMedium, fontSemiBold}) {
+    ASSERT_NE(f, nullptr);
+    ImFont* font = fontAt(f, 13).first;
+    for (ImWchar c : chars) {
+      const ImFontGlyph* g = font->FindGlyphNoFallback(c);
+      ASSERT_NE(g, nullptr) << std::hex << c;
+      // The glyph has ink in the atlas.
+      int ink = 0;
+      for (int y = int(g->V0 * h); y < int(g->V1 * h); y++)
+        for (int x = int(g->U0 * w); x < int(g->U1 * w); x++) ink += px[y * w + x] > 32;
+      EXPECT_GT(ink, 0) << std::hex << c;
+    }
+  }
+}
+
+TEST(Shortcuts, SizeKeysStepThroughTheInterfaceSizes) {
+  struct Case {
+    float scale;
+    int dir;
+    float want;
+  } cases[] = {
+      {1.15f, 1, 1.30f}, {1.15f, -1, 1.00f},  {1.75f, 1, 1.75f}, {0.90f, -1, 0.90f},
+      {1.2f, 1, 1.50f},  {1.2f, -1, 1.15f},   {2.0f, 1, 1.75f},  {2.0f, -1, 1.50f},
+      {0.5f, -1, 0.90f}, {1.3005f, 1, 1.50f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(nextUISize(c.scale, c.dir), c.want) << c.scale << " " << c.dir;
+  keyInput plus{.ctrl = true, .plus = true}, both{.ctrl = true, .plus = true, .minus = true},
+      zero{.ctrl = true, .zero = true}, noCtrl{.plus = true};
+  EXPECT_EQ(pickSizeKey(plus, false), sizeKey::up);
+  EXPECT_EQ(pickSizeKey(both, false), sizeKey::up);
+  EXPECT_EQ(pickSizeKey(zero, false), sizeKey::reset);
+  EXPECT_EQ(pickSizeKey(noCtrl, false), sizeKey::none);
+  EXPECT_EQ(pickSizeKey(plus, true), sizeKey::none);
+  // The size keys leave the other shortcuts to run in the same frame.
+  keyInput ctrlOPlus{.ctrl = true, .o = true, .plus = true};
+  EXPECT_EQ(pickShortcut(ctrlOPlus, keyContext{}), shortcut::open);
 }
 
 }  // namespace

@@ -116,11 +116,24 @@ void makeDefault() {
   ImGui::GetIO().Fonts->Build();
 }
 
+// A family name as one element of a font pattern: the characters that
+// separate a pattern's parts are escaped, so that a name read from the
+// settings can only ever name a family.
+std::string patternFamily(const std::string& family) {
+  std::string out;
+  for (char c : family) {
+    if (c == '\\' || c == '-' || c == ':' || c == ',' || c == '=') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // One lookup of an installed family: the first style of the list that the
-// font lister finds.
+// font lister finds. The pattern follows "--", so it is never an option.
 std::string lookupStyle(const std::string& family, std::initializer_list<const char*> styles) {
   for (const char* style : styles) {
-    auto out = runProgram("fc-list", {"-f", "%{style[0]}|%{file}\n", family + ":style=" + style});
+    auto out = runProgram("fc-list", {"-f", "%{style[0]}|%{file}\n", "--",
+                                      patternFamily(family) + ":style=" + style});
     if (!out.ok()) return "";
     std::string file = pickListedFont(*out, style);
     if (!file.empty()) return file;

@@ -1,5 +1,6 @@
 #include "ui/queue.h"
 
+#include <thread>
 #include <utility>
 
 namespace ui {
@@ -18,6 +19,42 @@ size_t workQueue::run() {
   for (auto& op : taken)
     if (op) op();
   return taken.size();
+}
+
+taskGroup::token::token(std::shared_ptr<taskGroup> g) : g_(std::move(g)) {
+  std::lock_guard<std::mutex> lock(g_->mu_);
+  g_->n_++;
+}
+
+taskGroup::token::~token() {
+  if (!g_) return;  // moved from
+  std::lock_guard<std::mutex> lock(g_->mu_);
+  if (--g_->n_ == 0) g_->cv_.notify_all();
+}
+
+void taskGroup::wait() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return n_ == 0; });
+}
+
+int taskGroup::running() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return n_;
+}
+
+std::vector<taskGroup::token> holdAll(std::initializer_list<std::shared_ptr<taskGroup>> groups) {
+  std::vector<taskGroup::token> out;
+  out.reserve(groups.size());
+  for (const auto& g : groups) out.emplace_back(g);
+  return out;
+}
+
+void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn) {
+  std::thread([tokens = std::move(tokens), fn = std::move(fn)]() mutable {
+    fn();
+    fn = nullptr;  // what the task captured goes before the tokens are given back
+    tokens.clear();
+  }).detach();
 }
 
 }  // namespace ui

@@ -1,10 +1,15 @@
 // The queue of work posted to the interface thread: the one way in which a
 // background task hands a result to the interface. One mutex guards the list
 // alone; the interface thread takes the whole list and runs it outside the
-// lock, so a running operation may post again without deadlock.
+// lock, so a running operation may post again without deadlock. Also the
+// counting of background tasks, so that whoever owns what a task reads can
+// wait until no task reads it any more.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,5 +28,38 @@ class workQueue {
   std::mutex mu_;
   std::vector<std::function<void()>> queue_;
 };
+
+// Counts running background tasks; wait blocks until none runs.
+class taskGroup {
+ public:
+  // Held by a task while it runs; counts one task from its creation to its
+  // destruction.
+  class token {
+   public:
+    explicit token(std::shared_ptr<taskGroup> g);
+    token(token&& o) noexcept = default;
+    token& operator=(token&&) = delete;
+    ~token();
+
+   private:
+    std::shared_ptr<taskGroup> g_;
+  };
+
+  // A token counting one more task of the group.
+  static token hold(const std::shared_ptr<taskGroup>& g) { return token(g); }
+  void wait();
+  int running();
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int n_ = 0;
+};
+
+// Tokens for one more task of each group.
+std::vector<taskGroup::token> holdAll(std::initializer_list<std::shared_ptr<taskGroup>> groups);
+
+// Runs fn on a new background thread; the tokens stay held until it ends.
+void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn);
 
 }  // namespace ui

@@ -1,6 +1,17 @@
 #include "ui/seams.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "ui/app.h"
+#include "ui/docview.h"
+#include "ui/filebrowser.h"
+#include "ui/modal.h"
+#include "ui/projectfile.h"
+#include "ui/resins.h"
+#include "ui/start.h"
+#include "ui/toolprefs.h"
 #include "ui/fonts.h"
 #include "ui/shell.h"
 #include "ui/theme.h"
@@ -18,12 +29,20 @@ void pendingPane(const char* id, const std::string& text, float x, float y, floa
 
 }  // namespace
 
-void viewport(App&, const char* id, float x, float y, float w, float h) {
+void viewport(App& app, const char* id, float x, float y, float w, float h) {
+  if (app.ldoc()) {
+    layerView(app, id, x, y, w, h);
+    return;
+  }
   pendingPane((std::string("##viewport-") + id).c_str(),
               "The layer and 3D views are not part of this build yet.", x, y, w, h);
 }
 
-void analyzeWorkspace(App&, float x, float y, float w, float h) {
+void analyzeWorkspace(App& app, float x, float y, float w, float h) {
+  if (app.ldoc()) {
+    analysisSummary(app, x, y, w, h);
+    return;
+  }
   pendingPane("##analyze", "The Analyze workspace is not part of this build yet.", x, y, w, h);
 }
 
@@ -32,45 +51,62 @@ void prepareWorkspace(App&, float x, float y, float w, float h) {
 }
 
 void updatePreview(App&) {}
-void devReportStep(App&) {}
-void syncToolPrefs(App&) {}
-void modals(App& app) { app.sh.m.kind = 0; }
+void devReportStep(App& app) { ui::devReportStep(app); }
+void syncToolPrefs(App& app) { ui::syncToolPrefs(app, std::nullopt); }
+void modals(App& app) { ui::modals(app); }
 void jobWindow(App&) {}
-void fileBrowser(App&) {}
+void fileBrowser(App& app) { fileBrowserPopup(app); }
 void objectMenu(App&) {}
-void applyShellToolPrefs(App&) {}
-void loadProfilesAndResins(App&) {}
+void applyShellToolPrefs(App& app) { applyShell(app); }
+void loadProfilesAndResins(App& app) { loadResinsAndProfiles(app); }
 
-std::string docFileName(const App&) { return ""; }
-std::string resinName(const App&) { return ""; }
-bool resinStoreOpen(const App&) { return false; }
-int issueCount(const App&) { return 0; }
+std::string resinName(const App& app) {
+  resin::ProfilePtr r = app.resin();
+  return r ? r->Name : "";
+}
+bool resinStoreOpen(const App& app) { return app.resins.has_value(); }
 bool sliceable(const App&) { return false; }
-std::vector<figure> statusStats(const App&) { return {}; }
-progressReport progress(const App&) { return {}; }
+std::string modelFileName(const App&) { return ""; }
+std::shared_ptr<document> previewDoc(const App&) { return nullptr; }
+std::vector<figure> modelStats(const App&) { return {}; }
+progressReport modelProgress(const App&) { return {}; }
 
-void openFileAsk(App& app, const std::string&, const std::vector<std::string>&) {
-  app.status = "The file browser is not part of this build yet; drop a file on the window";
+void openFileAsk(App& app, const std::string& title, const std::vector<std::string>& exts) {
+  App* a = &app;
+  ui::openFileAsk(app, title, exts, [a](const std::string& path) { a->Open(path); });
 }
 
-void openProject(App& app, const std::string&) {
-  app.errorMsg = "projects cannot be opened by this build yet";
-}
+void openProject(App& app, const std::string& path) { ui::openProject(app, path); }
 
 void openMesh(App& app, const std::string&) {
   app.errorMsg = "STL models cannot be opened by this build yet";
 }
 
-void addRecent(App&, const std::string&) {}
-
-core::Status openPrintFile(const std::string& path) {
-  return core::Error(path + ": print files cannot be opened by this build yet");
+// Puts the path first in the recent files, made absolute, at most 10.
+void addRecent(App& app, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  const std::string p = ec ? path : abs.string();
+  auto& r = app.prefs.Recent;
+  r.erase(std::remove(r.begin(), r.end(), p), r.end());
+  r.insert(r.begin(), p);
+  if (r.size() > 10) r.resize(10);
+  app.savePrefs();
 }
 
-void closeDoc(App&) {}
 void closeMesh(App&) {}
+void applyStart(App& app) { ui::applyStart(app); }
+
+void openDialog(App& app, int kind) { openModal(app, kind); }
+
+void printerChanged(App&) {}
 
 void action(App& app, const char* what) {
+  const std::string w = what;
+  if (w == "Save project" || w == "Save project as") {
+    saveProject(app, w == "Save project" ? app.projPath : "");
+    if (app.mdoc) return;
+  }
   app.status = std::string(what) + " is not part of this build yet";
 }
 

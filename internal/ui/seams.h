@@ -7,6 +7,7 @@
 // by the real call.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace ui {
 
 struct App;
+struct document;
 
 // A figure of the status bar: value and label (the label may be empty).
 struct figure {
@@ -46,23 +48,30 @@ void applyShellToolPrefs(App& app);
 void loadProfilesAndResins(App& app);
 
 // What the shell shows of the open documents.
-std::string docFileName(const App& app);  // base name of the open file, or empty
-std::string resinName(const App& app);    // the resin in use, or empty
+std::string resinName(const App& app);  // the resin in use, or empty
 bool resinStoreOpen(const App& app);
-int issueCount(const App& app);
 bool sliceable(const App& app);  // the chosen printer can be prepared
-std::vector<figure> statusStats(const App& app);
-progressReport progress(const App& app);
+// The selected model's file name, its layer-preview document, its status-bar
+// figures and the progress of its jobs (the preparation workspace's).
+std::string modelFileName(const App& app);
+std::shared_ptr<document> previewDoc(const App& app);
+std::vector<figure> modelStats(const App& app);
+progressReport modelProgress(const App& app);
 
 // Actions.
 void openFileAsk(App& app, const std::string& title, const std::vector<std::string>& exts);
 void openProject(App& app, const std::string& path);
 void openMesh(App& app, const std::string& path);
 void addRecent(App& app, const std::string& path);
-// Opens a print file by its extension; called on a background task.
-core::Status openPrintFile(const std::string& path);
-void closeDoc(App& app);
 void closeMesh(App& app);
+// Applies the scripted start keywords once a print file became the document.
+void applyStart(App& app);
+// Opens the dialog of a kind (1 Resin & cost, 2 orientation suggestions,
+// 3 File info, 4 print settings, 5 all prepare settings, 6 Appearance,
+// 7 About) through the dialog host.
+void openDialog(App& app, int kind);
+// The chosen printer changed: the selected model takes its plate.
+void printerChanged(App& app);
 void action(App& app, const char* what);  // any other menu or shortcut action
 
 }  // namespace seam

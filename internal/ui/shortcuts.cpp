@@ -1,6 +1,29 @@
 #include "ui/shortcuts.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ui {
+
+sizeKey pickSizeKey(const keyInput& k, bool textField) {
+  if (!k.ctrl || textField) return sizeKey::none;
+  if (k.plus) return sizeKey::up;
+  if (k.minus) return sizeKey::down;
+  if (k.zero) return sizeKey::reset;
+  return sizeKey::none;
+}
+
+float nextUISize(float scale, int dir) {
+  const int n = int(std::size(kSizeKeySteps));
+  int i = n - 1;
+  for (int j = 0; j < n; j++)
+    if (kSizeKeySteps[j] >= scale - 0.001f) {
+      i = j;
+      break;
+    }
+  i = std::clamp(i + (dir > 0 ? 1 : -1), 0, n - 1);
+  return kSizeKeySteps[i];
+}
 
 shortcut pickShortcut(const keyInput& k, const keyContext& c) {
   if (!k.ctrl) {

@@ -23,7 +23,23 @@ enum class shortcut {
 struct keyInput {
   bool ctrl = false, shift = false;
   bool o = false, e = false, s = false, d = false, z = false, q = false, del = false;
+  bool plus = false;   // "=" or keypad "+"
+  bool minus = false;  // "-" or keypad "-"
+  bool zero = false;   // "0" or keypad "0"
 };
+
+// The interface-size steps of the size keys, smallest first.
+inline constexpr float kSizeKeySteps[] = {0.90f, 1.00f, 1.15f, 1.30f, 1.50f, 1.75f};
+
+enum class sizeKey { none, up, down, reset };
+
+// The size key pressed with Ctrl held and no text field; up wins over down,
+// down over reset.
+sizeKey pickSizeKey(const keyInput& k, bool textField);
+
+// The size one step up (dir > 0) or down from scale: from the first step at
+// least scale - 0.001 (the last when none is), clamped to the steps.
+float nextUISize(float scale, int dir);
 
 // What the interface is showing.
 struct keyContext {

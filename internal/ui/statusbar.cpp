@@ -2,6 +2,7 @@
 // progress of a background job, the issue pill or the status text.
 #include "core/text.h"
 #include "ui/app.h"
+#include "ui/document.h"
 #include "ui/fonts.h"
 #include "ui/seams.h"
 #include "ui/shell.h"
@@ -9,6 +10,32 @@
 #include "ui/widgets.h"
 
 namespace ui {
+
+std::vector<figure> App::statusStats() const {
+  if (!doc) return mdoc ? seam::modelStats(*this) : std::vector<figure>{};
+  std::vector<figure> out;
+  const slice::File& f = *doc->file;
+  out.push_back({fmtDuration(f.Summary.PrintTime), "print time"});
+  const double ml = doc->stats ? doc->stats->VolumeML : f.Summary.VolumeML;
+  if (ml > 0) {
+    out.push_back({core::Sprintf("%.1f ml", ml), "resin"});
+    resin::ProfilePtr r = resin();
+    if (r && r->CostPerML() > 0)
+      out.push_back({core::Sprintf("%.2f %s", r->CostPerML() * ml, r->Currency.c_str()), ""});
+  }
+  out.push_back({std::to_string(f.LayerCount()),
+                 core::Sprintf("layers @ %.3g mm", doc->settings.LayerHeight)});
+  return out;
+}
+
+progressReport App::progress() const {
+  if (doc && !doc->stats && !doc->statsFailed)
+    return {"Analysing", true, float(doc->prog->Fraction())};
+  if (doc && doc->stats && !doc->view.vol && !doc->volFailed)
+    return {"Building 3D view", true, float(doc->volProg->Fraction())};
+  if (!doc && mdoc) return seam::modelProgress(*this);
+  return {};
+}
 
 void App::statusBar(float x, float y, float w, float h) {
   region(
@@ -18,7 +45,7 @@ void App::statusBar(float x, float y, float w, float h) {
         ImDrawList* d = dl();
         edge(ImVec2(x, y + 0.5f), ImVec2(x + w, y + 0.5f));
         float fx = x + px(16);
-        for (const figure& f : seam::statusStats(*this)) {
+        for (const figure& f : statusStats()) {
           if (f.value.empty()) continue;
           ImVec2 vs = textSize(fontMono, f.value, 12);
           drawText(d, fontMono, f.value, 12, fx, cy - vs.y / 2, colText);
@@ -31,8 +58,8 @@ void App::statusBar(float x, float y, float w, float h) {
           }
           fx += px(20);
         }
-        progressReport p = seam::progress(*this);
-        const int issues = doc ? seam::issueCount(*this) : 0;
+        progressReport p = progress();
+        const int issues = doc ? issueCount() : 0;
         if (p.active) {
           const float x0 = right - px(160);
           rectFill(d, x0, cy - px(2), right, cy + px(2), colLine, 2);

@@ -1,11 +1,17 @@
 // The top bar: the menu button with the logo, the workspace tabs, the open
 // file's name and the chips of the open document; and the main menu.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "ui/app.h"
+#include "ui/document.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
+#include "ui/loading.h"
+#include "ui/projectfile.h"
 #include "ui/seams.h"
 #include "ui/shell.h"
 #include "ui/theme.h"
@@ -14,9 +20,17 @@
 namespace ui {
 namespace {
 
-const char* const kPrinters[] = {"Anycubic Photon Mono M7", "Anycubic Photon Mono M7 Pro",
-                                 "Anycubic Photon Mono M7 Max", "Anycubic Photon Mono M5s",
-                                 "Anycubic Photon Mono M3"};
+// The printers offered by the printer chooser: plate width, depth and build
+// height in millimetres.
+struct printerRow {
+  const char* name;
+  double w, d, h;
+};
+const printerRow kPrinters[] = {{"Anycubic Photon Mono M7", 223.6, 126.5, 230},
+                                {"Anycubic Photon Mono M7 Pro", 223.6, 126.5, 230},
+                                {"Anycubic Photon Mono M7 Max", 298.08, 164.88, 300},
+                                {"Anycubic Photon Mono M5s", 218.88, 122.88, 200},
+                                {"Anycubic Photon Mono M3", 163.8, 102.4, 180}};
 
 struct wsTab {
   int ws;
@@ -27,12 +41,21 @@ struct wsTab {
 
 }  // namespace
 
-std::string App::fileName() const { return seam::docFileName(*this); }
+std::string App::fileName() const {
+  if (doc) return baseName(doc->file->Path);
+  return seam::modelFileName(*this);
+}
+
+int App::issueCount() const {
+  std::shared_ptr<document> d = ldoc();
+  if (!d || !d->stats) return 0;
+  return int(d->issues.shown.size() + d->cavs.shown.size());
+}
 
 std::string App::printerName() const {
-  std::string name = prefs.Printer.empty() ? kPrinters[0] : prefs.Printer;
+  std::string name = prefs.Printer.empty() ? kPrinters[0].name : prefs.Printer;
   // The M7 Pro prints as the M7: both share one machine profile.
-  if (name == "Anycubic Photon Mono M7 Pro") name = kPrinters[0];
+  if (name == "Anycubic Photon Mono M7 Pro") name = kPrinters[0].name;
   return name;
 }
 
@@ -73,13 +96,13 @@ float App::workspaceTabs(float x0, float cy) {
   std::vector<wsTab> tabs;
   if (mdoc) {
     bool ok = seam::sliceable(*this);
-    int n = seam::issueCount(*this);
+    int n = issueCount();
     tabs = {{0, "Prepare", true, "", ""},
             {1, "Preview", ok, "", "Preview the layers of the model as it will be sliced."},
             {2, "Analyze", ok, n > 0 ? std::to_string(n) : "",
              "Checks of the layer preview: islands, resin traps, suction cups, peel force."}};
   } else if (doc) {
-    int n = seam::issueCount(*this);
+    int n = issueCount();
     tabs = {{1, "Preview", true, "", ""}, {2, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
   } else {
     return x0;
@@ -109,47 +132,77 @@ float App::workspaceTabs(float x0, float cy) {
 
 void App::topBarRight(float right, float cy) {
   if (!doc && !mdoc) return;
-  std::string resin = seam::resinName(*this);
-  if (resin.empty()) resin = "No resin";
+  resin::ProfilePtr inUse = resin();
+  const std::string resinLabel = (inUse ? inUse->Name : std::string("No resin")) + "##resin";
+  // One chip or button of the right-hand group: its label, width and action.
   struct item {
     std::string label;
-    bool dot;
-    const char* what;
+    bool dot = false;
+    std::string tooltip;
+    std::function<void()> click;
+    bool slice = false;  // the Slice button instead of a chip
+    float w = 0;
   };
   std::vector<item> items;
   if (mdoc) {
-    items = {{printerName() + "##printer", false, "Printer choice"},
-             {"Print settings##slice", false, "Print settings"},
-             {resin + "##resin", true, "Resin & cost"}};
+    items.push_back({printerName() + "##printer", false, "", [] { ImGui::OpenPopup("printer"); }});
+    items.push_back({"Print settings##slice", false, "", [this] { seam::openDialog(*this, 4); }});
+    items.push_back({resinLabel, true, "", [this] { seam::openDialog(*this, 1); }});
+    items.push_back({"Slice##slicebtn", false,
+                     "Slice for the printer, check for islands and save a .pm7.",
+                     [this] { seam::action(*this, "Slicing"); }, true});
   } else {
-    items = {{resin + "##resin", true, "Resin & cost"},
-             {"Export report##rep", false, "Export report"}};
+    const slice::Settings& st = doc->settings;
+    items.push_back(
+        {core::Sprintf("%.3g mm \xC2\xB7 %.1f s##settings", st.LayerHeight, st.Exposure), false,
+         "Layer height and exposure. All settings: Analyze > File info.", [this] {
+           sh.ws = 2;
+           sh.sec = 3;
+         }});
+    items.push_back({resinLabel, true, "", [this] { seam::openDialog(*this, 1); }});
+    items.push_back(
+        {"Export report##rep", false, "", [this] { seam::action(*this, "Export report"); }});
   }
   float sum = 0;
-  std::vector<float> widths;
-  for (const item& it : items) {
-    float w = textSize(fontRegular, visible(it.label), 12).x + px(24) + (it.dot ? px(16) : 0);
-    widths.push_back(w);
-    sum += w + px(8);
+  for (item& it : items) {
+    it.w = it.slice
+               ? textSize(fontSemiBold, visible(it.label), 13).x + px(36)
+               : textSize(fontRegular, visible(it.label), 12).x + px(24) + (it.dot ? px(16) : 0);
+    sum += it.w + px(8);
   }
-  const float sliceW = mdoc ? textSize(fontSemiBold, "Slice", 13).x + px(36) : 0;
-  if (mdoc) sum += sliceW + px(8);
   float x = right - sum + px(8);
-  for (size_t i = 0; i < items.size(); i++) {
+  for (item& it : items) {
     ImGui::SetCursorScreenPos(ImVec2(x, cy - px(16)));
-    if (chip(items[i].label, items[i].dot ? std::optional<ImVec4>(colMuted) : std::nullopt))
-      seam::action(*this, items[i].what);
-    x += widths[i] + px(8);
+    bool clicked = false;
+    if (it.slice) {
+      const bool ok = seam::sliceable(*this);
+      if (!ok) ImGui::BeginDisabled();
+      clicked = primaryButton(it.label, it.w / uiScale, 32);
+      if (!ok) ImGui::EndDisabled();
+    } else {
+      clicked = chip(it.label, it.dot ? std::optional<ImVec4>(colMuted) : std::nullopt);
+    }
+    if (!it.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", it.tooltip.c_str());
+    if (clicked) it.click();
+    if (it.label.ends_with("##printer")) printerPopup();
+    x += it.w + px(8);
   }
-  if (mdoc) {
-    ImGui::SetCursorScreenPos(ImVec2(x, cy - px(16)));
-    bool ok = seam::sliceable(*this);
-    if (!ok) ImGui::BeginDisabled();
-    if (primaryButton("Slice##slicebtn", sliceW / uiScale, 32)) seam::action(*this, "Slicing");
-    if (!ok) ImGui::EndDisabled();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("Slice for the printer, check for islands and save a .pm7.");
+}
+
+void App::printerPopup() {
+  if (!ImGui::BeginPopup("printer")) return;
+  const std::string chosen = printerName();
+  for (const printerRow& p : kPrinters) {
+    const std::string label =
+        core::Sprintf("%s  (%.0f \xC3\x97 %.0f \xC3\x97 %.0f mm)", p.name, p.w, p.d, p.h);
+    if (ImGui::Selectable(label.c_str(), chosen == p.name)) {
+      prefs.Printer = p.name;
+      savePrefs();
+      seam::printerChanged(*this);
+    }
   }
+  ImGui::EndPopup();
 }
 
 void App::moreMenu() {
@@ -161,14 +214,7 @@ void App::moreMenu() {
   if (!open) return;
   const bool model = bool(mdoc), sliced = bool(doc);
   if (ImGui::MenuItem("Open...", "Ctrl+O")) openDialog();
-  if (ImGui::BeginMenu("Open recent", !prefs.Recent.empty())) {
-    for (const std::string& r : prefs.Recent)
-      if (ImGui::MenuItem(r.c_str())) {
-        std::string path = r;
-        Post([this, path] { Open(path); });
-      }
-    ImGui::EndMenu();
-  }
+  recentMenu(*this);
   if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) seam::action(*this, "Save project");
   if (ImGui::MenuItem("Save project as...", "Ctrl+Shift+S", false, model))
     seam::action(*this, "Save project as");
@@ -176,33 +222,42 @@ void App::moreMenu() {
   if (ImGui::MenuItem("Export report...", "Ctrl+E", false, sliced))
     seam::action(*this, "Export report");
   if (ImGui::MenuItem("Close", nullptr, false, sliced || model)) {
-    seam::closeDoc(*this);
+    closeDoc();
     seam::closeMesh(*this);
   }
   ImGui::Separator();
-  if (ImGui::MenuItem("Appearance...")) sh.m.kind = 6;
-  if (ImGui::MenuItem("Resin & cost...", nullptr, false, seam::resinStoreOpen(*this)))
-    sh.m.kind = 1;
-  if (ImGui::MenuItem("File info...", nullptr, false, sliced)) sh.m.kind = 3;
+  if (ImGui::MenuItem("Appearance...")) seam::openDialog(*this, 6);
+  if (ImGui::MenuItem("Resin & cost...", nullptr, false, resins.has_value()))
+    seam::openDialog(*this, 1);
+  if (ImGui::MenuItem("File info...", nullptr, false, sliced)) seam::openDialog(*this, 3);
   if (model) {
-    if (ImGui::MenuItem("Orientation suggestions...")) sh.m.kind = 2;
-    if (ImGui::MenuItem("All prepare settings...")) sh.m.kind = 5;
+    if (ImGui::MenuItem("Orientation suggestions...")) seam::openDialog(*this, 2);
+    if (ImGui::MenuItem("All prepare settings...")) seam::openDialog(*this, 5);
     if (ImGui::MenuItem("Add STL to the plate...")) seam::action(*this, "Add STL to the plate");
     if (ImGui::MenuItem("Duplicate object", "Ctrl+D")) seam::action(*this, "Duplicate object");
     if (ImGui::MenuItem("Export oriented STL...")) seam::action(*this, "Export oriented STL");
   }
   if (sliced) {
+    // The layer on screen is decoded again with or without its overlays.
+    auto redraw = [this] {
+      if (std::shared_ptr<document> d = ldoc()) {
+        d->redecode = d->pending;
+        requestLayer(d->layer);
+      }
+    };
     if (ImGui::MenuItem("Show islands", "I", !prefs.HideIslands)) {
       prefs.HideIslands = !prefs.HideIslands;
       savePrefs();
+      redraw();
     }
     if (ImGui::MenuItem("Show cavities", nullptr, !prefs.HideCavities)) {
       prefs.HideCavities = !prefs.HideCavities;
       savePrefs();
+      redraw();
     }
   }
   ImGui::Separator();
-  if (ImGui::MenuItem("About Quillomer")) sh.m.kind = 7;
+  if (ImGui::MenuItem("About Quillomer")) seam::openDialog(*this, 7);
   if (ImGui::MenuItem("Quit", "Ctrl+Q") && host.Quit) host.Quit();
   ImGui::EndPopup();
 }

@@ -1,12 +1,24 @@
-// Opens the real window (under a display, e.g. xvfb-run -a), lets it draw
-// the welcome screen, takes the scripted screenshot and checks its pixels.
+// Opens the real window (under a display, e.g. xvfb-run -a), lets it draw,
+// takes the scripted screenshot and checks its pixels at places computed
+// from the layout: the shell's bars at two scales, the welcome screen with
+// one of its special glyphs, a print file opened from the command line, and
+// the error popup of a configuration folder that cannot be made.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 
+#include "format/pm7/testdata.h"
+#include "ui/app.h"
+#include "ui/document.h"
+#include "ui/fonts.h"
+#include "ui/prefs.h"
+#include "ui/shot.h"
 #include "ui/theme.h"
 #include "ui/window.h"
 
@@ -18,56 +30,186 @@ struct pixel {
   int r, g, b;
 };
 
-TEST(Window, ScreenshotShowsTheShellColours) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display (run under xvfb-run -a)";
-  fs::path dir =
-      fs::temp_directory_path() / ("quillomer-shot-" + std::to_string(std::random_device{}()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path shot = dir / "shot.png";
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-  setenv("QUILLOMER_SHOT", shot.c_str(), 1);
-  setenv("QUILLOMER_SHOT_AFTER", "0.5", 1);
-  setenv("QUILLOMER_SCALE", "1", 1);
-
-  ASSERT_EQ(RunWindow({}), 0);
-  EXPECT_EQ(std::getenv("QUILLOMER_SHOT"), nullptr);  // taken once
-  EXPECT_TRUE(fs::exists(dir / "config" / "Quillomer"));
-
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(px, nullptr);
-  EXPECT_EQ(w, 1600);
-  EXPECT_EQ(h, 1000);
-  auto at = [&](int x, int y) {
-    const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+struct shot {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  pixel at(int x, int y) const {
+    const unsigned char* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
     return pixel{p[0], p[1], p[2]};
-  };
-  auto expectColour = [&](int x, int y, const ImVec4& c, const char* what) {
+  }
+  bool is(int x, int y, const ImVec4& c) const {
     pixel p = at(x, y);
-    EXPECT_NEAR(p.r, c.x * 255, 1) << what;
-    EXPECT_NEAR(p.g, c.y * 255, 1) << what;
-    EXPECT_NEAR(p.b, c.z * 255, 1) << what;
-  };
-  expectColour(800, 200, colCanvas, "welcome background");
-  expectColour(1200, 24, colPanel, "top bar");
-  expectColour(1200, 1000 - 16, colPanel, "status bar");
+    return std::abs(p.r - int(std::lround(c.x * 255))) <= 1 &&
+           std::abs(p.g - int(std::lround(c.y * 255))) <= 1 &&
+           std::abs(p.b - int(std::lround(c.z * 255))) <= 1;
+  }
+};
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    dir = fs::temp_directory_path() / ("quillomer-shot-" + std::to_string(std::random_device{}()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    unsetenv("QUILLOMER_SCALE");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the window until the screenshot, taken `after` seconds from now.
+  shot run(WindowOptions opt, double after) {
+    const fs::path file = dir / "shot.png";
+    setenv("QUILLOMER_SHOT", file.c_str(), 1);
+    setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + after).c_str(), 1);
+    EXPECT_EQ(RunWindow(opt), 0);
+    EXPECT_EQ(std::getenv("QUILLOMER_SHOT"), nullptr);  // taken once
+    shot s;
+    int n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
+    if (!px) return s;
+    s.px.assign(px, px + size_t(s.w) * size_t(s.h) * 3);
+    stbi_image_free(px);
+    return s;
+  }
+  fs::path dir;
+};
+
+TEST_F(Window, ScreenshotShowsTheShellColours) {
+  setenv("QUILLOMER_SCALE", "1", 1);
+  shot s = run({}, 0.5);
+  ASSERT_EQ(s.w, 1600);
+  ASSERT_EQ(s.h, 1000);
+  EXPECT_TRUE(fs::exists(dir / "config" / "Quillomer"));
+  EXPECT_TRUE(s.is(800, 200, colCanvas)) << "welcome background";
+  EXPECT_TRUE(s.is(1200, 24, colPanel)) << "top bar";
+  EXPECT_TRUE(s.is(1200, 1000 - 16, colPanel)) << "status bar";
   // The bar's bottom edge is a 1-pixel line in colLine straddling rows 47
   // and 48: both are lighter than the bar and the canvas around it.
-  EXPECT_GT(at(1200, 47).r, colPanel.x * 255 + 2);
-  EXPECT_GT(at(1200, 48).r, colCanvas.x * 255 + 2);
+  EXPECT_GT(s.at(1200, 47).r, colPanel.x * 255 + 2);
+  EXPECT_GT(s.at(1200, 48).r, colCanvas.x * 255 + 2);
   // The primary button sits in the middle of the workspace: (1000 - 48 - 32) / 2
   // + 48 = 508 is the workspace centre, the button spans 498 to 544.
-  expectColour(800, 520, colAccent, "open button");
-  // Some text was drawn on the welcome screen above the button.
+  EXPECT_TRUE(s.is(800, 520, colAccent)) << "open button";
+}
+
+TEST_F(Window, BarsAndWelcomeFollowTheScaleAndTheDotIsARealGlyph) {
+  struct Case {
+    const char* env;  // QUILLOMER_SCALE; null: unset, the default 1.15
+    float scale;
+  } cases[] = {{nullptr, 1.15f}, {"2", 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    if (c.env)
+      setenv("QUILLOMER_SCALE", c.env, 1);
+    else
+      unsetenv("QUILLOMER_SCALE");
+    // Where the welcome screen's middle dot is drawn, measured with the
+    // window's own fonts before they are torn down.
+    float dotX0 = 0, dotX1 = 0, lineY = 0, lineH = 0, used = 0;
+    WindowOptions opt;
+    opt.OnExit = [&](const App&) {
+      used = uiScale;
+      const float s = uiScale, top = 48 * s, work = 1000 - 48 * s - 32 * s;
+      const std::string line = "or drop a file on the window \xC2\xB7 Ctrl+O";
+      const float x0 = (1600 - textSize(fontRegular, line, 12).x) / 2;
+      dotX0 = x0 + textSize(fontRegular, "or drop a file on the window ", 12).x;
+      dotX1 = x0 + textSize(fontRegular, "or drop a file on the window \xC2\xB7", 12).x;
+      lineY = top + work / 2 + 44 * s;
+      lineH = textSize(fontRegular, line, 12).y;
+    };
+    shot sh = run(opt, 0.8);
+    ASSERT_EQ(sh.w, 1600);
+    EXPECT_FLOAT_EQ(used, c.scale);
+    const float s = c.scale, top = 48 * s, bottom = 1000 - 32 * s;
+    EXPECT_TRUE(sh.is(1200, int(std::floor(top)) - 3, colPanel)) << "top bar, last rows";
+    EXPECT_TRUE(sh.is(1200, int(std::ceil(top)) + 3, colCanvas)) << "below the top bar";
+    EXPECT_TRUE(sh.is(1200, int(std::ceil(bottom)) + 3, colPanel)) << "status bar, first rows";
+    EXPECT_TRUE(sh.is(1200, int(std::floor(bottom)) - 3, colCanvas)) << "above the status bar";
+    // The button (180 × 40 points from cy − 10) may be under the pointer.
+    const float cy = top + (bottom - top) / 2;
+    auto button = [&](int x, int y) {
+      return sh.is(x, y, colAccent) || sh.is(x, y, colAccentHover);
+    };
+    EXPECT_TRUE(button(800 - int(80 * s), int(cy + 10 * s))) << "open button, left";
+    EXPECT_TRUE(button(800 + int(80 * s), int(cy + 25 * s))) << "open button, lower right";
+    EXPECT_TRUE(sh.is(800 - int(100 * s), int(cy + 10 * s), colCanvas)) << "left of the button";
+
+    // The middle dot: lit pixels only in the middle band of the line, where
+    // a missing glyph's box or question mark would also reach the top.
+    int lit = 0, litHigh = 0;
+    for (int y = int(lineY); y < int(lineY + lineH); y++)
+      for (int x = int(dotX0); x <= int(dotX1); x++)
+        if (sh.at(x, y).r > colCanvas.x * 255 + 40) {
+          lit++;
+          if (y < lineY + lineH * 0.3f) litHigh++;
+        }
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(litHigh, 0);
+  }
+}
+
+TEST_F(Window, FileNamedAtStartOpensAnalysesAndIsShown) {
+  setenv("QUILLOMER_SCALE", "1", 1);
+  const fs::path file = dir / "a.pm7";
+  pm7::testdata::Plate plate{.W = 640, .H = 360, .Parts = 4, .Seed = 2};
+  ASSERT_TRUE(pm7::testdata::Save(file, pm7::testdata::MakeJob(plate, 20, 2), 2).ok());
+  WindowOptions opt;
+  opt.File = file.string();
+  opt.Layer = 10;
+  std::string title;
+  int shown = -1;
+  bool analysed = false;
+  opt.OnExit = [&](const App& app) {
+    title = app.title;
+    if (app.doc) {
+      shown = app.doc->viewer->shown;
+      analysed = app.doc->stats != nullptr;
+    }
+  };
+  shot s = run(opt, 2.5);
+  ASSERT_EQ(s.w, 1600);
+  EXPECT_EQ(title, "a.pm7 \xE2\x80\x94 Quillomer");
+  EXPECT_TRUE(analysed);
+  EXPECT_EQ(shown, 10);
+  const prefs p = loadPrefs(dir / "config" / "Quillomer");
+  ASSERT_FALSE(p.Recent.empty());
+  EXPECT_EQ(p.Recent.front(), fs::absolute(file).string());
+
+  // The layer is drawn in the workspace: some of its pixels are lit.
   int lit = 0;
-  for (int x = 500; x < 1100; x++)
-    if (at(x, 508 - 40 + 7).r > 100) lit++;
-  EXPECT_GT(lit, 20);
-  stbi_image_free(px);
-  fs::remove_all(dir);
+  for (int y = 60; y < 900; y += 2)
+    for (int x = 20; x < 1580; x += 2)
+      if (s.at(x, y).r > 150 && s.at(x, y).b > 150) lit++;
+  EXPECT_GT(lit, 200);
+  // The workspace tabs replaced nothing of the bars.
+  EXPECT_TRUE(s.is(1200, 24, colPanel) || s.is(1200, 24, colBg));
+  EXPECT_TRUE(s.is(800, 1000 - 4, colPanel));
+}
+
+TEST_F(Window, ConfigFolderThatCannotBeMadeShowsTheErrorPopupAndWritesNothing) {
+  setenv("QUILLOMER_SCALE", "1", 1);
+  const bool iniBefore = fs::exists("imgui.ini");
+  std::ofstream(dir / "notadir") << "x";
+  setenv("XDG_CONFIG_HOME", (dir / "notadir").c_str(), 1);
+  std::string error;
+  WindowOptions opt;
+  opt.OnExit = [&](const App& app) { error = app.errorMsg; };
+  shot s = run(opt, 2.0);
+  ASSERT_EQ(s.w, 1600);
+  EXPECT_EQ(error.rfind("config directory: ", 0), 0u) << error;
+  // The modal popup sits in the middle, over the welcome screen's button:
+  // right of its own "OK" button lies the popup's background.
+  EXPECT_TRUE(s.is(800, 524, colPanel));
+  // The window behind it is dimmed (fading in), never lighter.
+  pixel bg = s.at(300, 200);
+  EXPECT_LE(bg.r + bg.g + bg.b, int((colCanvas.x + colCanvas.y + colCanvas.z) * 255) + 3);
+  EXPECT_EQ(fs::exists("imgui.ini"), iniBefore);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.path().filename() != "cache";
+  EXPECT_EQ(files, 2);  // the blocking file and the screenshot
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ int RunWindow(const WindowOptions& opt) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    devApplyInput(app->drag);  // scripted input, where the backend cannot overwrite it
     ImGui::NewFrame();
     app->Frame();
     ImGui::Render();
@@ -144,6 +145,7 @@ int RunWindow(const WindowOptions& opt) {
     app->AfterRender();
   }
 
+  if (opt.OnExit) opt.OnExit(*app);
   app->BeforeDestroyContext();
   glfwSetWindowUserPointer(win, nullptr);
   ImGui_ImplOpenGL3_Shutdown();

@@ -3,15 +3,21 @@
 // Called by the entry point once the command line asked for the window.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ui {
+
+struct App;
 
 struct WindowOptions {
   std::string File;                // file to open at start; empty: none
   int Layer = 0;                   // layer to show first (0: the default)
   int Island = 0;                  // island to visit once analysed (1-based, 0: none)
   std::string Version = "v0.9.4";  // the program's version text
+  // Called once the window was asked to close, before anything is torn down
+  // (the GUI context and the fonts still exist); for tests.
+  std::function<void(const App&)> OnExit;
 };
 
 // Runs the window until it is closed. Returns the process exit status: 0

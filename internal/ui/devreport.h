@@ -1,0 +1,32 @@
+// The scripted report of QUILLOMER_REPORT: the supports and islands of the
+// prepared model printed on standard output, optionally after fixing the
+// islands (QUILLOMER_FIX). The shell calls devReportStep once per frame; it
+// waits for the model's preparation and its layer preview.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+namespace ui {
+
+struct App;
+
+struct devReport {
+  int frame = 0;      // frames counted while waiting
+  bool done = false;  // the report was printed
+  int fix = 0;        // 0 no fix yet, 1 fixing started, 2 final line printed
+};
+
+// The report lines (each ending in a line feed).
+std::string reportSupportsLine(int supports, int dropped, int blocked, int close, int low,
+                               int nomodel);
+std::string reportIslandsLine(int islands, bool hollow, double liftMM);
+// dist is +Inf and why -1 without drops.
+std::string reportIslandLine(int layer, double z, double areaMM2, double cx, double cy, double dist,
+                             int why);
+
+// One frame of the report; nothing unless QUILLOMER_REPORT is set and a
+// model is selected.
+void devReportStep(App& app);
+
+}  // namespace ui
