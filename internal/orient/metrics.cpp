@@ -89,7 +89,7 @@ Prepared prepare(const Mesh& m, const Options& opt) {
     Vec c = p1.Sub(p0).Cross(p2.Sub(p0));
     float len = c.Len();
     p.area[t] = 0.5f * len;
-    p.n[t] = len > 0 ? c.Scale(1 / len) : Vec{0, 0, 0};
+    p.n[t] = len > 0 ? Vec{c.X / len, c.Y / len, c.Z / len} : Vec{0, 0, 0};
     for (int k = 0; k < 3; ++k) {
       uint32_t a = tri[k], b = tri[(k + 1) % 3];
       if (a > b) std::swap(a, b);

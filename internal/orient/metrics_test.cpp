@@ -180,6 +180,23 @@ TEST(OrientMetrics, BatchOfEightGivesEachDirectionItsOwnFigures) {
   }
 }
 
+// A face's normal is its cross product divided by the length, which for
+// these faces differs in the last bit from multiplying by the reciprocal.
+TEST(OrientMetrics, FaceNormalsAreTheCrossProductDividedByItsLength) {
+  mesh::Mesh m;
+  m.V = mesh::List<Vec>(
+      {{0, 0, 0}, {1, 0, 0}, {0, 4, 5}, {3, 0, 0}, {0, 3, 3}, {2, 0, 0}, {0, 5, 4}});
+  m.T = mesh::List<mesh::Triangle>({{0, 1, 2}, {0, 3, 4}, {0, 5, 6}});
+  const detail::Prepared p = detail::prepare(m, Options{});
+  for (size_t t = 0; t < m.T.size(); ++t) {
+    auto [a, b, c] = m.Tri(t);
+    const Vec cr = (b - a).Cross(c - a);
+    const float len = cr.Len();
+    EXPECT_TRUE(p.n[t] == (Vec{cr.X / len, cr.Y / len, cr.Z / len})) << "triangle " << t;
+    EXPECT_FLOAT_EQ(p.area[t], 0.5f * len);
+  }
+}
+
 TEST(OrientMetrics, EmptyMeshScoresAsFlatWithoutNonFiniteFigures) {
   Metrics m = Evaluate(mesh::Mesh{}, Options{}, kDown).M;
   EXPECT_DOUBLE_EQ(m.HeightMM, 5);

@@ -25,7 +25,8 @@ namespace detail {
 
 std::vector<Vec> around(int n, double thetaMax, Vec c) {
   Vec ref = std::fabs(c.X) > 0.9 ? Vec{0, 1, 0} : Vec{1, 0, 0};
-  Vec u = c.Cross(ref).Normalize();
+  Vec u = c.Cross(ref);
+  if (const float len = u.Len(); len > 0) u = Vec{u.X / len, u.Y / len, u.Z / len};
   Vec v = c.Cross(u);
   std::vector<Vec> out;
   out.reserve(static_cast<size_t>(std::max(n, 0)));

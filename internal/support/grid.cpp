@@ -166,7 +166,8 @@ bool grid::clearPath(float r, Vec a, Vec b) const {
   if (hitBetween(a, b)) return false;
   float L = (b - a).Len();
   if (r >= L) return true;
-  Vec d = (b - a).Scale(1 / L);
+  Vec ab = b - a;
+  Vec d{ab.X / L, ab.Y / L, ab.Z / L};
   Vec h = std::fabs(d.X) > 0.9f ? Vec{0, 1, 0} : Vec{1, 0, 0};
   Vec s = d.Cross(h);
   if (s.Len() > 0) s = s.Normalize();

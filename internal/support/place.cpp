@@ -19,7 +19,7 @@ std::vector<Vec> slideOffsets(float T) {
   for (float f : {0.35f, 0.7f, 1.0f})
     for (int k = 0; k < 8; ++k) {
       double a = k * std::numbers::pi / 4;
-      out.push_back(Vec{float(std::cos(a)), float(std::sin(a)), 0}.Scale(f * T));
+      out.push_back(Vec{float(std::cos(a)), float(std::sin(a)), 0}.Scale(f).Scale(T));
     }
   return out;
 }

@@ -76,7 +76,7 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
     Vec cross = (b - a).Cross(c - a);
     float E = cross.Len();
     if (E == 0) continue;
-    Vec n = cross.Scale(1 / E);
+    Vec n{cross.X / E, cross.Y / E, cross.Z / E};
     uint8_t cls = i < o.Mask.size() ? o.Mask[i] : 0;
     for (int k = 0; k < 3; ++k) {
       uint32_t v = t[k];
@@ -94,6 +94,12 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   for (Point p : o.Add) {
     if (p.N.Len() > 0) p.N = p.N.Normalize();
     p.Manual = true;
+    // What an earlier placement recorded (a point kept from a result) is
+    // left to this placement.
+    p.Size = 0;
+    p.Foot = {};
+    p.OnBody = false;
+    p.Inside = false;
     add(p);
   }
 

@@ -190,6 +190,9 @@ TEST(SupportPoints, SourcesAndTheirFilters) {
   Point hand;
   hand.P = {5, 5, 0};
   hand.N = {0, 0, -3};
+  hand.Size = 2;  // an earlier placement's record is not carried over
+  hand.Foot = {5, 5, -4};
+  hand.OnBody = hand.Inside = true;
   o.Add = {hand, hand};
   o.Remove = {{{5, 5, 0}, 2}};
   o.Extra = {{10, 10, 5.1f}, {10.1f, 10, 5.1f}, {5, 5, 1}};
@@ -198,6 +201,7 @@ TEST(SupportPoints, SourcesAndTheirFilters) {
             3u);  // both hand points; one extra (the second is within 0.3 mm, the third removed)
   EXPECT_TRUE(pts[0].Manual && pts[1].Manual);
   EXPECT_FLOAT_EQ(pts[0].N.Z, -1);
+  EXPECT_TRUE(pts[0].Size == 0 && !pts[0].OnBody && !pts[0].Inside && pts[0].Foot == Vec{});
   EXPECT_TRUE(pts[2].Min && !pts[2].Manual);
   EXPECT_FLOAT_EQ(pts[2].P.Z, 5.1f);
 }
@@ -210,7 +214,7 @@ TEST(SupportPoints, OverhangLimitIsExclusive) {
   for (size_t i = 0; i < w.T.size(); ++i) {
     auto [a, b, c] = w.Tri(i);
     Vec cr = (b - a).Cross(c - a);
-    steepest = std::max(steepest, -cr.Scale(1 / cr.Len()).Z);
+    steepest = std::max(steepest, -cr.Z / cr.Len());
   }
   ASSERT_NEAR(steepest, std::sqrt(0.5f), 1e-6);
   grid g = newGrid(w, 2);
@@ -220,6 +224,32 @@ TEST(SupportPoints, OverhangLimitIsExclusive) {
   for (const Point& p : at) EXPECT_TRUE(p.Min);
   std::vector<Point> past = candidates(g, w, 5, steepest - 0.01f, 3.5f, o);
   EXPECT_GT(past.size(), at.size() + 5);
+}
+
+// A face's normal is its cross product divided by the length, which for
+// these faces differs in the last bit from multiplying by the reciprocal.
+TEST(SupportPoints, SampledPointsCarryTheFaceNormalExactly) {
+  struct Case {
+    Vec b, c;
+  } cases[] = {{{0, 4, 5}, {1, 0, 0}}, {{0, 3, 3}, {3, 0, 0}}, {{0, 5, 4}, {2, 0, 0}}};
+  for (const Case& k : cases) {
+    mesh::Mesh m;
+    m.V = mesh::List<Vec>({{10, 10, 5}, Vec{10, 10, 5} + k.b, Vec{10, 10, 5} + k.c});
+    m.T = mesh::List<mesh::Triangle>({{0, 1, 2}});
+    const Vec cr = k.b.Cross(k.c);
+    const float len = cr.Len();
+    const Vec want{cr.X / len, cr.Y / len, cr.Z / len};
+    Options o;
+    o.OverhangDeg = 60;
+    o.Spacing = 0.5f;
+    int sampled = 0;
+    for (const Point& p : points(m, o)) {
+      if (p.Min) continue;
+      ++sampled;
+      EXPECT_TRUE(p.N == want) << p.N.X << " " << p.N.Y << " " << p.N.Z;
+    }
+    EXPECT_GT(sampled, 0);
+  }
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ double since(clock::time_point& t) {
 }  // namespace
 
 int sizeClass(const Point& p, float sp, int minSize) {
-  int c = p.Area > 1.4f * sp * sp ? 2 : (p.Area > 0.6f * sp * sp || p.Min) ? 1 : 0;
+  const float sp2 = sp * sp;
+  int c = p.Area > 1.4f * sp2 ? 2 : (p.Area > 0.6f * sp2 || p.Min) ? 1 : 0;
   if (p.Manual) c = std::max(c, 1);
   c = std::max(c, minSize);
   if (p.Mask != 0 && !p.Manual) c = 0;
