@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testdir.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
 #include "format/pws/pws_testfile.h"
@@ -27,8 +28,7 @@ TEST(Format, ExtensionIsLowerCasedFromTheLastDotOfTheLastElement) {
 }
 
 TEST(Format, OpensByExtensionWhateverItsCase) {
-  fs::path dir = fs::path(::testing::TempDir()) / "format_test";
-  fs::create_directories(dir);
+  core::TestDir dir("format_test");
   pws::TestFile t;
   pws::TestLayer l;
   l.Image = pw0::Encode(std::vector<uint8_t>(16 * 8, 255));

@@ -1,7 +1,7 @@
 #include "slice/slice.h"
 
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 #include "core/text.h"
 #include "format/pw0/pw0.h"
@@ -64,7 +64,9 @@ double File::HeightMM() const {
 }
 
 double Mode(const std::vector<Layer>& layers, size_t from, double Layer::*column) {
-  std::map<double, int> counts;
+  // Hashed by value: a NaN read from a damaged file counts on its own instead
+  // of breaking the ordering an ordered map would need.
+  std::unordered_map<double, int> counts;
   double best = 0;
   int bestCount = 0;
   for (size_t i = from; i < layers.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "format/pw0/pw0.h"
 
 namespace slice {
@@ -39,6 +41,10 @@ TEST(Settings, ModeRoundsToThreeDecimalsAndFirstToReachTheCountWins) {
   layers[0].Thickness = 0.0499;
   layers[1].Thickness = 0.05;
   EXPECT_EQ(Mode(layers, 0, &Layer::Thickness), 0.05);
+  // A NaN from a damaged file is a value of its own, not a joker that
+  // absorbs the counts of the others.
+  layers = layersWith({NAN, 0.05, 0.05, 0.1});
+  EXPECT_EQ(Mode(layers, 0, &Layer::ExposureTime), 0.05);
 }
 
 File fileOf(std::vector<std::string> encoded, int64_t w, int64_t h) {

@@ -105,6 +105,17 @@ TEST(Zip, HeadersCarrySizesAndFixedFieldsWithoutDataDescriptor) {
   // Right after the data comes the central directory, not a descriptor.
   ASSERT_TRUE(br.Skip(nameLen + csize) && br.U32(sig));
   EXPECT_EQ(sig, 0x02014b50u);
+  // Central entry: made by 0, needed 20, no extra or comment, external attributes 0.
+  uint16_t madeBy, centralNeeded, commentLen;
+  uint32_t external, offset;
+  ASSERT_TRUE(br.U16(madeBy) && br.U16(centralNeeded) && br.Skip(22) && br.U16(extraLen) &&
+              br.U16(commentLen) && br.Skip(4) && br.U32(external) && br.U32(offset));
+  EXPECT_EQ(madeBy, 0);
+  EXPECT_EQ(centralNeeded, 20);
+  EXPECT_EQ(extraLen, 0);
+  EXPECT_EQ(commentLen, 0);
+  EXPECT_EQ(external, 0u);
+  EXPECT_EQ(offset, 0u);
   EXPECT_EQ(bytes.size(), 30 + 5 + csize + 46 + 5 + 22);
 }
 

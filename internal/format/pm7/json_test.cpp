@@ -14,6 +14,12 @@ TEST(Json, BuiltinProfileWritesBackByteForByte) {
   ASSERT_TRUE(doc.ok()) << doc.error().Message();
   EXPECT_EQ(Write(*doc), builtinProfile());
   EXPECT_EQ(builtinProfile().size(), 16059u);
+  // Numbers the printer reads keep the exact text the profile carries.
+  for (const char* text : {"\"print_xsize\": 223.64199829101563,", "\"print_zsize\": 230.0,",
+                           "\"xy_pixel\": 16.800029754638672,", "\"MACHINE_DEFAULT_ZJERK\": 0.2,",
+                           "\"exposure_time\": 1.399999976158142,"}) {
+    EXPECT_NE(builtinProfile().find(text), std::string_view::npos) << text;
+  }
 }
 
 TEST(Json, NumbersKeepTheirTextAndKeysAreSorted) {

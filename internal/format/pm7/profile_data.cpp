@@ -465,7 +465,7 @@ const char kProfile[] = R"json({
             0.92578125,
             0.9296875
         ],
-        "print_xsize": 223.64199829101562,
+        "print_xsize": 223.64199829101563,
         "print_ysize": 126.4800033569336,
         "print_zsize": 230.0,
         "property": 119,

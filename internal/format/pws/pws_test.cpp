@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 
+#include "core/testdir.h"
 #include "format/pw0/pw0.h"
 #include "format/pws/pws_testfile.h"
 #include "format/pws/records.h"
@@ -40,9 +41,10 @@ TestFile threeLayers() {
   return f;
 }
 
+// One folder per process, so copies of this binary running at once (other
+// build trees, parallel test runs) never rewrite each other's files.
 fs::path tempPath(const std::string& name) {
-  fs::path dir = fs::path(::testing::TempDir()) / "pws_test";
-  fs::create_directories(dir);
+  static core::TestDir dir("pws_test");
   return dir / name;
 }
 
