@@ -211,6 +211,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 std::vector<std::array<float, 2>> Hole::intervals(float y, float z) const {
   std::vector<std::array<float, 2>> out;
+  // A hole of no positive radius cuts nothing, not even a row that passes
+  // exactly through its axis.
+  if (!(R > 0)) return out;
   for (Vec e : {A, B}) {
     float s = R * R - (y - e.Y) * (y - e.Y) - (z - e.Z) * (z - e.Z);
     if (s > 0) {

@@ -411,5 +411,39 @@ TEST(Hole, VerticalCapsuleCrossSections) {
   }
 }
 
+TEST(Hole, NoRadiusCutsNoRowEvenAlongItsAxis) {
+  // A bore along x, and a sloped one; rows exactly through the axis.
+  for (Vec b : {Vec{20, 10, 5}, Vec{20, 10, 9}}) {
+    Hole h;
+    h.A = {10, 10, 5};
+    h.B = b;
+    h.R = 0;
+    EXPECT_TRUE(h.intervals(10, 5).empty());
+    h.R = 1;
+    EXPECT_FALSE(h.intervals(10, 5).empty());
+  }
+}
+
+TEST(Lattice, BandEdgesAreJudgedOnTheExactOffsetFromTheOrigin) {
+  Result r;
+  r.lat = 5;
+  r.strut = 1.2f;
+  // Coordinates around the band's upper edge, for origins a few steps apart:
+  // the offset rounded to single precision can reach the bar thickness
+  // although the exact offset stays below it.
+  int differ = 0;
+  float o = 0.1f;
+  for (int k = 0; k < 16; ++k, o = std::nextafter(o, 0.0f)) {
+    r.origin = {o, o, o};
+    float c = 1.3f;
+    for (int i = 0; i < 8; ++i, c = std::nextafter(c, 0.0f)) {
+      const double exact = double(c) - double(o);
+      EXPECT_EQ(r.band(0, c), exact < double(r.strut)) << c << " " << o;
+      differ += (float(c - o) < r.strut) != (exact < double(r.strut));
+    }
+  }
+  EXPECT_GT(differ, 0);  // the range holds such a coordinate
+}
+
 }  // namespace
 }  // namespace hollow

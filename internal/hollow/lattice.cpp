@@ -11,7 +11,7 @@ namespace hollow {
 bool Result::band(int axis, float c) const {
   if (lat == 0) return false;
   const float o = axis == 0 ? origin.X : axis == 1 ? origin.Y : origin.Z;
-  double m = std::fmod(double(c - o), double(lat));
+  double m = std::fmod(double(c) - double(o), double(lat));
   if (m < 0) m += lat;
   return m < strut;
 }

@@ -122,7 +122,7 @@ Mesh Mesh::Linear(const Rot& r) const {
   std::vector<Vec> out;
   out.reserve(V.size());
   for (const Vec& v : V) out.push_back(r.Apply(v));
-  if (r.Det() >= 0) return Mesh{List<Vec>(std::move(out)), T};
+  if (!(r.Det() < 0)) return Mesh{List<Vec>(std::move(out)), T};
   std::vector<Triangle> tris(T.begin(), T.end());
   for (Triangle& t : tris) std::swap(t[1], t[2]);
   return Mesh{List<Vec>(std::move(out)), List<Triangle>(std::move(tris))};

@@ -151,24 +151,7 @@ core::Result<Mesh> Parse(std::string_view data) {
   if (data.size() >= 84 && data.size() == want) {
     return parseBinary(data.substr(84), static_cast<uint32_t>(count));
   }
-  // A file that looks binary (it holds NUL bytes) but whose length does not
-  // match its triangle count is truncated or padded: say so instead of
-  // reporting a generic failure.
-  auto sizeError = [&] {
-    return core::Error(core::Sprintf(
-        "not an STL file: the binary header declares %llu triangles (%llu bytes) but the "
-        "file has %zu bytes",
-        (unsigned long long)count, (unsigned long long)want, data.size()));
-  };
-  if (startsWithSolid(data)) {
-    auto m = parseASCII(data);
-    if (!m && data.size() >= 84 && m.error().Message() == "no triangles" &&
-        std::memchr(data.data(), 0, data.size()) != nullptr) {
-      return sizeError();
-    }
-    return m;
-  }
-  if (data.size() >= 84) return sizeError();
+  if (startsWithSolid(data)) return parseASCII(data);
   return core::Error("not an STL file");
 }
 

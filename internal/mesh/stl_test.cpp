@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/bytes.h"
+#include "core/testdir.h"
 #include "mesh/mesh.h"
 
 namespace mesh {
@@ -93,15 +94,10 @@ TEST(STL, MalformedInputGivesAClearError) {
   const Case cases[] = {
       {"", "not an STL file"},
       {"hello", "not an STL file"},
-      {countOne,
-       "not an STL file: the binary header declares 1 triangles (134 bytes) but the file has 84 "
-       "bytes"},
-      {truncated,
-       "not an STL file: the binary header declares 1 triangles (134 bytes) but the file has 133 "
-       "bytes"},
-      {solidTruncated,
-       "not an STL file: the binary header declares 1 triangles (134 bytes) but the file has 120 "
-       "bytes"},
+      {countOne, "not an STL file"},
+      {truncated, "not an STL file"},
+      // A length that does not match the count: text, since the header starts "solid".
+      {solidTruncated, "no triangles"},
       {binary({{Vec{0, 0, 0}, Vec{1, 0, 0}, Vec{0, 1, 0}}, {Vec{0, 0, 0}, Vec{nan, 0, 0}, Vec{}}}),
        "triangle 2: coordinate is not a finite number"},
       {binary({{Vec{0, 0, inf}, Vec{1, 0, 0}, Vec{0, 1, 0}}}),
@@ -140,8 +136,7 @@ TEST(STL, AsciiKeywordsIgnoreCaseAndPolygonsAreFanned) {
 }
 
 TEST(STL, LoadPrefixesParseErrorsWithThePath) {
-  auto dir = std::filesystem::temp_directory_path() / "mesh_stl_test";
-  std::filesystem::create_directories(dir);
+  core::TestDir dir("mesh_stl_test");
   auto bad = dir / "bad.stl";
   std::ofstream(bad) << "solid x\nvertex 1 2\n";
   auto m = Load(bad);
@@ -161,7 +156,6 @@ TEST(STL, LoadPrefixesParseErrorsWithThePath) {
   auto back = Load(good);
   ASSERT_TRUE(back.ok());
   EXPECT_DOUBLE_EQ(back->Volume(), 8);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
