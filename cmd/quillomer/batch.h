@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "core/result.h"
-#include "resin/store.h"
 #include "mesh/mesh.h"
 #include "orient/orient.h"
 #include "prep/prep.h"
+#include "resin/store.h"
 #include "support/support.h"
 
 namespace cli {
@@ -62,10 +62,12 @@ struct SlicedModel {
   pm7::Job Job;
 };
 
-// Orients, prepares and slices one model as -slice does. mark, when set, is
-// called with the name of each step as it starts (for timing).
-core::Result<SlicedModel> SliceModel(const SliceRequest& req, const mesh::Mesh& m,
-                                     const resin::Profile& profile, const orient::Weights& weights,
+// Orients, prepares and slices one model as -slice does; errors of preparing
+// and slicing are prefixed with input, those of the search are not. mark,
+// when set, is called with the name of each step as it starts (for timing).
+core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string& input,
+                                     const mesh::Mesh& m, const resin::Profile& profile,
+                                     const orient::Weights& weights,
                                      const support::Options& supportOpt,
                                      const std::function<void(const char*)>& mark);
 

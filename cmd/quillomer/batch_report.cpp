@@ -64,9 +64,9 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
     if (!file.ok()) return file.error();
     std::string path = OutputPath(out, input, inputs.size(), "-report.html");
     core::Status written = reportOne(input, *file, store, profile, path);
-    core::Status closed = file->Close();
+    // The print file was only read: how it closes does not change the report.
+    (void)file->Close();
     if (!written.ok()) return written;
-    if (!closed.ok()) return closed;
     stdout_ << path << "\n";
   }
   return core::Ok();

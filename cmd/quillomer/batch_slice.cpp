@@ -59,16 +59,15 @@ core::Status sliceOne(const SliceRequest& req, const std::string& input,
   auto start = std::chrono::steady_clock::now();
   auto m = mesh::Load(input);
   if (!m.ok()) return m.error();
-  auto sliced = SliceModel(req, *m, profile, weights, supportOpt, {});
-  if (!sliced.ok()) return sliced.error().Prefixed(input);
+  auto sliced = SliceModel(req, input, *m, profile, weights, supportOpt, {});
+  if (!sliced.ok()) return sliced.error();
   std::string path = OutputPath(req.Out, input, req.Inputs.size(), ".pm7");
   CORE_TRY(prep::WriteFile(path, sliced->Job));
 
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const pm7::Job& job = sliced->Job;
-  auto printTime = std::chrono::duration_cast<advice::Duration>(
-      std::chrono::duration<double>(job.PrintTime));
+  auto printTime =
+      std::chrono::duration_cast<advice::Duration>(std::chrono::duration<double>(job.PrintTime));
   stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job.Layers.size(),
                            job.VolumeML, advice::FmtDuration(printTime).c_str())
           << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
@@ -77,8 +76,9 @@ core::Status sliceOne(const SliceRequest& req, const std::string& input,
 
 }  // namespace
 
-core::Result<SlicedModel> SliceModel(const SliceRequest& req, const mesh::Mesh& m,
-                                     const resin::Profile& profile, const orient::Weights& weights,
+core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string& input,
+                                     const mesh::Mesh& m, const resin::Profile& profile,
+                                     const orient::Weights& weights,
                                      const support::Options& supportOpt,
                                      const std::function<void(const char*)>& mark) {
   auto note = [&](const char* what) {
@@ -103,15 +103,16 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const mesh::Mesh& 
   plan.Version = kVersion;
   if (mark) {
     plan.OnStep = [&](prep::Step s, int pass) {
-      static const char* names[] = {"hollow", "supports", "slice", "island check", "fix", "package"};
+      static const char* names[] = {"hollow",       "supports", "slice",
+                                    "island check", "fix",      "package"};
       int i = static_cast<int>(s);
       if (i >= 0 && i < 6) mark(core::Sprintf("%s %d", names[i], pass).c_str());
     };
   }
   auto prepared = prep::Prepare({}, plan);
-  if (!prepared.ok()) return prepared.error();
+  if (!prepared.ok()) return prepared.error().Prefixed(input);
   auto job = prepared->Slice({}, nullptr);
-  if (!job.ok()) return job.error();
+  if (!job.ok()) return job.error().Prefixed(input);
   note("done");
   return SlicedModel{std::move(*prepared), std::move(*job)};
 }

@@ -73,6 +73,29 @@ TEST(Flags, ParsingStopsAtTheFirstFileArgument) {
   EXPECT_EQ(fs2.Args(), (std::vector<std::string>{"-x"}));
 }
 
+TEST(Flags, NumbersMayCarryASignButNothingElse) {
+  struct Case {
+    std::string flag, value;
+    bool ok;
+    double want;
+  } cases[] = {
+      {"layer", "+5", true, 5},   {"layer", "-3", true, -3},  {"layer", "+-5", false, 0},
+      {"layer", "+", false, 0},   {"layer", " 5", false, 0},  {"layer", "5x", false, 0},
+      {"lift", "2.5", true, 2.5}, {"lift", "+1e1", true, 10}, {"lift", " 5", false, 0},
+      {"lift", "nan", false, 0},  {"lift", "inf", false, 0},  {"lift", "1e999", false, 0},
+  };
+  for (const auto& c : cases) {
+    FlagSet fs;
+    int64_t layer = 0;
+    double lift = 0;
+    fs.Int("layer", &layer, "layer");
+    fs.Real("lift", &lift, "lift");
+    core::Status s = fs.Parse({"-" + c.flag, c.value});
+    EXPECT_EQ(s.ok(), c.ok) << c.flag << " " << c.value;
+    if (c.ok) EXPECT_EQ(c.flag == "layer" ? static_cast<double>(layer) : lift, c.want) << c.value;
+  }
+}
+
 TEST(Batch, OutputNamesFollowTheInputsWhenAutoOrSeveral) {
   struct Case {
     std::string name, input;
@@ -99,8 +122,8 @@ namespace {
 
 // The window start needs a display; without one it fails the way users see.
 TEST(CommandLine, WithoutADisplayTheWindowStartFailsWithStatus2) {
-  std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + QUILLOMER_EXE +
-                    " 2>&1 >/dev/null";
+  std::string cmd =
+      std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + QUILLOMER_EXE + " 2>&1 >/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

@@ -1,6 +1,8 @@
 #include "flags.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/text.h"
@@ -45,15 +47,23 @@ void FlagSet::add(const std::string& name, Kind kind, void* target, const std::s
   flags_[name] = f;
 }
 
-void FlagSet::Switch(const std::string& n, bool* t, const std::string& h) { add(n, Kind::Switch, t, h); }
-void FlagSet::Text(const std::string& n, std::string* t, const std::string& h) { add(n, Kind::Text, t, h); }
-void FlagSet::Int(const std::string& n, int64_t* t, const std::string& h) { add(n, Kind::Int, t, h); }
-void FlagSet::Real(const std::string& n, double* t, const std::string& h) { add(n, Kind::Real, t, h); }
+void FlagSet::Switch(const std::string& n, bool* t, const std::string& h) {
+  add(n, Kind::Switch, t, h);
+}
+void FlagSet::Text(const std::string& n, std::string* t, const std::string& h) {
+  add(n, Kind::Text, t, h);
+}
+void FlagSet::Int(const std::string& n, int64_t* t, const std::string& h) {
+  add(n, Kind::Int, t, h);
+}
+void FlagSet::Real(const std::string& n, double* t, const std::string& h) {
+  add(n, Kind::Real, t, h);
+}
 
 core::Status FlagSet::set(const std::string& name, Flag& f, const std::string& value) {
   auto bad = [&] {
-    return core::Error(core::Sprintf("invalid value %s for flag -%s", core::Quote(value).c_str(),
-                                     name.c_str()));
+    return core::Error(
+        core::Sprintf("invalid value %s for flag -%s", core::Quote(value).c_str(), name.c_str()));
   };
   switch (f.kind) {
     case Kind::Switch:
@@ -69,16 +79,23 @@ core::Status FlagSet::set(const std::string& name, Flag& f, const std::string& v
       *static_cast<std::string*>(f.target) = value;
       return core::Ok();
     case Kind::Int: {
+      // An optional sign, then digits only.
+      const char* b = value.data();
+      const char* e = b + value.size();
+      if (e - b > 1 && *b == '+' && b[1] != '-') ++b;
       int64_t v = 0;
-      auto r = std::from_chars(value.data(), value.data() + value.size(), v);
-      if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size()) return bad();
+      auto r = std::from_chars(b, e, v);
+      if (r.ec != std::errc() || r.ptr != e) return bad();
       *static_cast<int64_t*>(f.target) = v;
       return core::Ok();
     }
     case Kind::Real: {
+      // A finite number with nothing around it: infinities and NaN would
+      // only turn into nonsense sizes further on.
+      if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) return bad();
       char* end = nullptr;
       double v = std::strtod(value.c_str(), &end);
-      if (value.empty() || end != value.c_str() + value.size()) return bad();
+      if (end != value.c_str() + value.size() || !std::isfinite(v)) return bad();
       *static_cast<double*>(f.target) = v;
       return core::Ok();
     }
@@ -135,15 +152,18 @@ std::string FlagSet::Defaults() const {
     std::string arg, text;
     unquote(f.help, arg, text);
     if (arg.empty()) {
-      arg = f.kind == Kind::Text ? "string" : f.kind == Kind::Int ? "int"
-            : f.kind == Kind::Real ? "float" : "";
+      arg = f.kind == Kind::Text   ? "string"
+            : f.kind == Kind::Int  ? "int"
+            : f.kind == Kind::Real ? "float"
+                                   : "";
     }
     std::string line = "  -" + name;
     if (!arg.empty()) line += " " + arg;
     // One-letter flags without an argument keep their help on the same line.
     line += line.size() <= 4 ? "\t" : "\n    \t";
     line += text;
-    if (!f.defaultText.empty() && f.kind != Kind::Switch) line += " (default " + f.defaultText + ")";
+    if (!f.defaultText.empty() && f.kind != Kind::Switch)
+      line += " (default " + f.defaultText + ")";
     out += line + "\n";
   }
   return out;

@@ -42,7 +42,7 @@ void BM_SliceWholeModel(benchmark::State& state) {
       current = what;
       since = now;
     };
-    auto sliced = cli::SliceModel(req, model, *profile, weights, supportOpt, mark);
+    auto sliced = cli::SliceModel(req, "bench", model, *profile, weights, supportOpt, mark);
     if (!sliced.ok()) {
       state.SkipWithError(sliced.error().Message().c_str());
       break;

@@ -43,12 +43,12 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     file = std::move(analysed->first);
     Stats = std::move(analysed->second);
 
-    // Islands can only be fixed while some object of the plate has supports.
-    bool islands = !Stats->Islands.empty();
-    bool fixable = islands && pass < kLastPass && anySupported(*this);
-    if (fixable) step(StepFix, pass);
-    if (!fixable) break;
-    if (!supportIslands(islandPoints(*file, *Stats))) break;
+    // A round of island supports follows every pass but the last that finds
+    // islands; it ends the loop when no object could be supported again
+    // (without supports on the plate the points are not even worked out).
+    if (Stats->Islands.empty() || pass >= kLastPass) break;
+    step(StepFix, pass);
+    if (!anySupported(*this) || !supportIslands(islandPoints(*file, *Stats))) break;
     if (progress != nullptr) progress->Done.store(0);
   }
 

@@ -284,6 +284,14 @@ TEST(Slice, IslandsOutsideEverySupportedOutlineStopAfterOnePass) {
   EXPECT_EQ(steps.seen,
             (StepList{{StepSlice, 0}, {StepAnalyse, 0}, {StepFix, 0}, {StepPackage, 0}}));
   EXPECT_FALSE(pa->Stats->Islands.empty());
+
+  // A plate without any supports still reports its one round of fixing.
+  steps.seen.clear();
+  pb->OnStep = steps.fn();
+  ASSERT_TRUE(pb->Slice({}, nullptr).ok());
+  EXPECT_EQ(steps.seen,
+            (StepList{{StepSlice, 0}, {StepAnalyse, 0}, {StepFix, 0}, {StepPackage, 0}}));
+  EXPECT_FALSE(pb->Stats->Islands.empty());
 }
 
 TEST(Slice, ErrorsComeBackAsValues) {
