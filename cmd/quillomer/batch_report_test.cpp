@@ -39,7 +39,9 @@ std::string writePwmx(const fs::path& p) {
   f.ResY = 8;
   std::vector<uint8_t> img(16 * 8, 0);
   for (int x = 4; x < 9; ++x) img[3 * 16 + x] = 255;
-  for (int i = 0; i < 6; ++i) f.Layers.push_back({pw0::Encode(img)});
+  pws::TestLayer layer;
+  layer.Image = pw0::Encode(img);
+  f.Layers.assign(6, layer);
   EXPECT_TRUE(pws::WriteTestFile(p, f).ok());
   return p.string();
 }

@@ -10,6 +10,7 @@
 #include "core/file.h"
 #include "core/parallel.h"
 #include "core/result.h"
+#include "core/testdir.h"
 #include "core/text.h"
 
 namespace core {
@@ -89,8 +90,7 @@ TEST(Progress, FractionIsZeroWithoutTotal) {
 }
 
 TEST(AtomicFile, AbandonLeavesTargetUntouched) {
-  auto dir = std::filesystem::temp_directory_path() / "core_atomic_test";
-  std::filesystem::create_directories(dir);
+  TestDir dir("core_atomic_test");
   auto target = dir / "out.txt";
   ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
   {
@@ -103,7 +103,6 @@ TEST(AtomicFile, AbandonLeavesTargetUntouched) {
   ASSERT_TRUE(WriteFileAtomic(target, "new").ok());
   EXPECT_EQ(*ReadFile(target), "new");
   EXPECT_EQ(ReadFile(dir / "missing").error().Kind(), ErrorKind::NotFound);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ByteReader, RefusesReadsPastTheEnd) {

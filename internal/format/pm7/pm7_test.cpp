@@ -142,6 +142,27 @@ TEST(Pm7, BytesAndMemberOrderDoNotDependOnWorkers) {
             "    \"os\": \"windows-64\",\n    \"version\": \"v0.9.4\"\n}");
 }
 
+TEST(Pm7, SinkFailureWhileLayersAreDeflatedStopsTheWriteWithItsError) {
+  Job job = testdata::MakeJob(kPlate, 240);
+  const std::string one = written(job, 1);
+  const size_t full = one.size(), first = one.find("layer_images/layer_0.pw0Img");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_GT(full - first, 8u * 4096) << "the layers must span several sink chunks";
+  for (int workers : {1, std::max(4, core::Workers())}) {
+    for (size_t limit : {first + 1, first + (full - first) / 2, full - 1}) {
+      size_t seen = 0;
+      auto sink = [&](std::string_view b) -> core::Status {
+        seen += b.size();
+        if (seen > limit) return core::Error("disk full");
+        return core::Ok();
+      };
+      auto s = Write(sink, job, workers);
+      ASSERT_FALSE(s.ok()) << workers << " " << limit;
+      EXPECT_EQ(s.error().Message(), "disk full") << workers << " " << limit;
+    }
+  }
+}
+
 bool have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
