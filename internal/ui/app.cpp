@@ -14,7 +14,9 @@
 #include "format/format.h"
 #include "ui/appearance.h"
 #include "ui/fonts.h"
+#include "ui/info.h"
 #include "ui/platform.h"
+#include "ui/plot.h"
 #include "ui/seams.h"
 #include "ui/theme.h"
 
@@ -38,6 +40,8 @@ std::unique_ptr<App> App::New(Host host) {
 }
 
 void App::AfterCreateContext() {
+  plot::CreateContext();
+  registerFileInfo();
   prefs = ui::prefs{};
   core::Status dirOk = core::Ok();
   auto base = userConfigDir();
@@ -74,6 +78,20 @@ void App::AfterCreateContext() {
 void App::BeforeDestroyContext() {
   if (prefsDirty != std::chrono::steady_clock::time_point{}) savePrefs();
   closeDoc();
+  releaseIniPath();
+  plot::DestroyContext();
+}
+
+void App::releaseIniPath() {
+  // The GUI keeps a pointer to iniPath and saves the layout again when its
+  // context is destroyed: save now and let go, so it never reads the text
+  // after this object is gone.
+  if (ImGui::GetCurrentContext() == nullptr) return;
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.IniFilename != nullptr && io.IniFilename == iniPath.c_str()) {
+    ImGui::SaveIniSettingsToDisk(iniPath.c_str());
+    io.IniFilename = nullptr;
+  }
 }
 
 void App::Post(std::function<void()> op) { queue->Post(std::move(op)); }

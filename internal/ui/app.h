@@ -17,6 +17,7 @@
 
 #include "analysis/analysis.h"
 #include "core/result.h"
+#include "mesh/mesh.h"
 #include "prep/profile.h"
 #include "resin/store.h"
 #include "slice/slice.h"
@@ -24,11 +25,14 @@
 #include "ui/devreport.h"
 #include "ui/filebrowser.h"
 #include "ui/loading.h"
+#include "ui/meshview.h"
+#include "ui/objmenu.h"
 #include "ui/prefs.h"
 #include "ui/queue.h"
 #include "ui/resins.h"
 #include "ui/seams.h"
 #include "ui/shortcuts.h"
+#include "ui/view3d.h"
 
 namespace ui {
 
@@ -76,6 +80,8 @@ struct App {
   // Backend hooks, called by the window's frame loop on the interface thread.
   void AfterCreateContext();
   void BeforeDestroyContext();
+  // Saves the layout file and stops the GUI from pointing at iniPath.
+  void releaseIniPath();
   void Frame();
   void AfterRender();
   void Drop(const std::vector<std::string>& paths);
@@ -155,6 +161,9 @@ struct App {
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
   int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
   std::shared_ptr<meshDoc> mdoc;    // the selected model; none when no model is open
+  std::vector<std::shared_ptr<meshDoc>> plate;     // every model on the plate, in plate order
+  std::vector<std::shared_ptr<meshDoc>> othersOf;  // the plate objects other than mdoc
+  std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
   std::shared_ptr<document> doc;    // the open sliced file; none when none is open
   std::string status;               // text at the right of the status bar
   std::string errorMsg;             // text of the error popup; empty: none
@@ -168,8 +177,13 @@ struct App {
   resinEditor editor;
   std::optional<resin::Store> resins;    // none when the store did not open
   std::vector<prep::Profile> userProfs;  // the user's print profiles (profiles.yaml)
+  std::string profName;                  // text of the print profile name field
+  bool profAdj = false;                  // open the profile's "Adjust" section once
   devDrag drag;
   devReport rep;
+  renderer3D r3d;  // the voxel view's shader program, shared by every document
+  meshRenderer mr;  // the model view's shader program, shared by every plate object
+  objMenu om;       // the object menu of the model canvas
 };
 
 }  // namespace ui

@@ -27,6 +27,7 @@ App::~App() {
   // it reads.
   if (doc) doc->cancel();
   tasks->wait();
+  releaseIniPath();
 }
 
 std::shared_ptr<document> App::ldoc() const {
@@ -95,7 +96,7 @@ void App::analysisDone(const std::weak_ptr<document>& w,
   d->issues.update(*stats);
   d->cavs.update(*stats);
   d->viewer->stats.store(stats);
-  if (d->pending) d->redecode = true;  // the running decode has no overlays
+  if (d->pending) d->redecode = true;  // the running decode has no cavity sections
   requestLayer(d->layer);
   if (StartIsland > 0 && d == doc) {
     const int i = StartIsland - 1;
@@ -127,10 +128,9 @@ void App::requestLayer(int n) {
   const int layer = d->layer;
   std::weak_ptr<document> w = d;
   auto q = queue;
-  d->viewer->decode(layer, !prefs.HideIslands, !prefs.HideCavities,
-                    [this, w, q, layer](core::Status st) {
-                      q->Post([this, w, layer, st] { layerDone(w, layer, st); });
-                    });
+  d->viewer->decode(layer, [this, w, q, layer](core::Status st) {
+    q->Post([this, w, layer, st] { layerDone(w, layer, st); });
+  });
 }
 
 void App::layerDone(const std::weak_ptr<document>& w, int n, const core::Status& st) {
@@ -143,15 +143,6 @@ void App::layerDone(const std::weak_ptr<document>& w, int n, const core::Status&
   }
   d->viewer->upload(glReady);
   if (d->layer != n || d->redecode) requestLayer(d->layer);
-}
-
-void App::gotoIsland(int i) {
-  std::shared_ptr<document> d = ldoc();
-  if (!d || i < 0 || size_t(i) >= d->issues.shown.size()) return;
-  d->issues.selected = i;
-  d->cavs.selected = -1;
-  d->issues.scrollTo = true;
-  requestLayer(int(d->issues.shown[size_t(i)].Layer));
 }
 
 void App::closeDoc() {

@@ -60,7 +60,7 @@ std::unique_ptr<App> newApp(const fs::path& config, std::shared_ptr<titles> t) {
 
 bool settled(const App& app) {
   return app.doc && app.doc->stats && app.doc->view.vol && !app.doc->pending &&
-         app.doc->viewer->image().layer >= 0;
+         app.doc->viewer->shown >= 0;
 }
 
 TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
@@ -96,11 +96,9 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
   EXPECT_EQ(app->issueCount(), int(d.issues.shown.size() + d.cavs.shown.size()));
   EXPECT_FALSE(app->progress().active);
 
-  // The shown layer is the first, reduced for the screen.
-  const layerImage& img = d.viewer->image();
-  EXPECT_EQ(img.layer, 0);
-  EXPECT_EQ(img.W, 320);
-  EXPECT_EQ(img.H, 160);
+  // The shown layer is the first, decoded at full size.
+  EXPECT_EQ(d.viewer->shown, 0);
+  EXPECT_EQ(d.viewer->front.size(), 320u * 160u);
 
   std::vector<figure> figs = app->statusStats();
   ASSERT_FALSE(figs.empty());
@@ -267,23 +265,6 @@ TEST(Documents, ListsFilterAndSortTheStatistics) {
   s.CavityArea = {0, 0.5, 0};
   p.setStats(s);
   EXPECT_EQ(p.cavity, (std::vector<float>{0, 0.5f, 0}));
-}
-
-TEST(Documents, LayersAreReducedKeepingThinFeatures) {
-  // 5000 × 3 pixels: three printer pixels per screen pixel; one lit pixel
-  // lights exactly one cell, fully.
-  std::vector<uint8_t> grey(5000 * 3, 0);
-  grey[1 * 5000 + 4001] = 255;
-  layerImage img = reduceLayer(grey, 5000, 3, 7);
-  EXPECT_EQ(img.layer, 7);
-  EXPECT_EQ(img.Step, 3);
-  EXPECT_EQ(img.W, 1667);
-  EXPECT_EQ(img.H, 1);
-  int lit = 0;
-  for (int x = 0; x < img.W; x++)
-    if (img.Pix[size_t(x) * 4] > 200) lit++;
-  EXPECT_EQ(lit, 1);
-  EXPECT_GT(img.Pix[size_t(4001 / 3) * 4], 200);
 }
 
 TEST(Documents, DurationsAreWholeMinutes) {

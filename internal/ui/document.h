@@ -1,9 +1,9 @@
 // An opened sliced file in the interface: the document record that the
 // application creates, analyses in the background, shows and releases, with
-// the island and cavity lists, the per-layer series and the layer viewer
-// that decodes the layer on screen on a background task. The application
-// object (app.h) owns the documents; the Preview and Analyze workspaces read
-// them on the interface thread.
+// the island and cavity lists (issues.h, cavities.h), the per-layer series
+// and the layer viewer (layerview.h) that decodes the layer on screen on a
+// background task. The application object (app.h) owns the documents; the
+// Preview and Analyze workspaces read them on the interface thread.
 #pragma once
 
 #include <atomic>
@@ -15,107 +15,27 @@
 #include <string>
 #include <vector>
 
+#include "advice/advice.h"
 #include "analysis/analysis.h"
 #include "core/parallel.h"
 #include "core/result.h"
 #include "slice/slice.h"
+#include "ui/cavities.h"
+#include "ui/issues.h"
+#include "ui/layerview.h"
 #include "ui/queue.h"
+#include "ui/view3d.h"
 
 namespace ui {
 
 // Per-layer series of a document, single precision, one value per layer.
 struct plotData {
   std::vector<float> exposure, lift, area, cavity;
+  std::vector<float> markX, markY;  // island markers of the chart being drawn (scratch)
   // exposure and lift from the layer table.
   void setLayers(const slice::File& f);
   // area from the statistics; cavity only when some layer has cavity area.
   void setStats(const analysis::Stats& s);
-};
-
-// The island list: the islands whose area passes the filter.
-struct issueView {
-  std::vector<analysis::Island> all, shown;
-  float minArea = 0;    // mm²
-  bool byArea = false;  // largest first instead of by layer
-  int selected = -1;    // index into shown
-  bool scrollTo = false;
-  void update(const analysis::Stats& s);
-  void refilter();
-};
-
-// The cavity list: indices of the cavities whose volume passes the filter,
-// largest first.
-struct cavityView {
-  std::vector<analysis::Cavity> all;
-  std::vector<int> shown;
-  float minVol = 0;  // mm³
-  int selected = -1;
-  void update(const analysis::Stats& s);
-  void refilter();
-};
-
-// A layer made ready for the screen: the layer's grey image reduced to at
-// most kLayerTexMax pixels along each side (a cell is lit when any of its
-// pixels is), with islands and cavity holes tinted, RGBA.
-inline constexpr int kLayerTexMax = 2048;
-struct layerImage {
-  int layer = -1;
-  int W = 0, H = 0;
-  int Step = 1;  // printer pixels per image pixel along each side
-  std::vector<uint8_t> Pix;
-};
-
-// Reduces a decoded layer of w × h grey pixels for the screen.
-layerImage reduceLayer(const std::vector<uint8_t>& grey, int64_t w, int64_t h, int layer);
-
-struct decodeSlot;
-
-// The layer viewer of a document: decodes one layer at a time on a
-// background task and keeps the GPU texture of the last one decoded.
-class layerViewer {
- public:
-  // Decode tasks count in both groups: the document's readers of the file
-  // and the application's tasks.
-  layerViewer(std::shared_ptr<const slice::File> file, std::shared_ptr<taskGroup> readers,
-              std::shared_ptr<taskGroup> appTasks);
-
-  std::shared_ptr<const slice::File> f;
-  int shown = -1;  // layer on screen, -1 before the first
-  float zoom = 1;
-  int ghostNext = -1, ghostShown = -1;
-  // Read by the decoder off the interface thread.
-  std::atomic<std::shared_ptr<const analysis::Stats>> stats;
-  std::shared_ptr<taskGroup> wg;  // decode tasks in flight (with the other readers of f)
-  int decodes = 0;                // decodes started (interface thread)
-
-  // Decodes layer n on a background task (with island and cavity overlays
-  // when asked and the statistics are there), then calls done there with
-  // the decode's error.
-  void decode(int n, bool islands, bool cavities, std::function<void(core::Status)> done);
-  // Swaps the decoded image in and, when OpenGL is ready, uploads it.
-  void upload(bool gl);
-  // Blocks until every decode task has finished (from a background task).
-  void wait();
-  // Deletes the GPU texture.
-  void release();
-
-  const layerImage& image() const { return front_; }
-  unsigned texture() const { return tex_; }
-
- private:
-  std::shared_ptr<taskGroup> appTasks_;
-  std::shared_ptr<decodeSlot> slot_;  // written by the one running decode task
-  layerImage front_;
-  unsigned tex_ = 0;
-};
-
-// The voxel view's part that the shell feeds: the volume once it is built.
-struct view3D {
-  std::shared_ptr<const slice::File> f;
-  bool markers = true, dirty = true;
-  std::shared_ptr<const analysis::Volume> vol;  // none until built
-  void setVolume(analysis::Volume v);
-  void release() {}
 };
 
 // One opened print file with its analysis state and views.
@@ -141,6 +61,13 @@ struct document {
   bool redecode = false;  // the statistics came while a decode ran without them
   bool statsFailed = false, volFailed = false;  // the analysis or the volume failed
   std::vector<unsigned> previews;               // GPU textures of the preview images
+  // The advice cache (suggest.h): the advice last built, the key of its
+  // inputs, when it was built, and the inputs whose identities the key holds
+  // (kept alive so that no other object can take their addresses).
+  std::shared_ptr<const advice::Advice> adv;
+  std::string advKey;
+  std::chrono::steady_clock::time_point advAt{};
+  std::shared_ptr<const void> advHeld[2];
 };
 
 // "-" when the duration is not above 0, else whole minutes as "%dh %02dm".

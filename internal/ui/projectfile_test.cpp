@@ -6,6 +6,7 @@
 #include <random>
 
 #include "ui/app.h"
+#include "ui/stlmode.h"
 
 namespace ui {
 namespace {
@@ -47,8 +48,7 @@ TEST(Projects, SavedPlateOpensAgainAsTheSameProject) {
   tempDir t;
   auto app = App::New(Host{});
   app->configDir = t.p / "config";
-  app->mdoc = std::shared_ptr<meshDoc>(reinterpret_cast<meshDoc*>(new int(0)),
-                                       [](meshDoc* m) { delete reinterpret_cast<int*>(m); });
+  app->mdoc = std::make_shared<meshDoc>();
   auto sphere = std::make_shared<mesh::Mesh>();  // a tetrahedron
   sphere->V = mesh::List<mesh::Vec>({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}});
   sphere->T = mesh::List<mesh::Triangle>({{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
@@ -68,11 +68,12 @@ TEST(Projects, SavedPlateOpensAgainAsTheSameProject) {
   projectParts().modelPath = [&](const App&) { return modelPath; };
   std::optional<project::Project> restored;
   size_t distinct = 0;
-  projectParts().buildPlate = [&](App&, const std::string& folder, const project::Project& p,
+  projectParts().buildPlate = [&](App& a, const std::string& folder, const project::Project& p,
                                   const simplifiedMeshes& s) {
     EXPECT_EQ(folder, t.p.string());
     restored = p;
     distinct = s.size();
+    a.mdoc = std::make_shared<meshDoc>();  // the plate is built again
   };
 
   const std::string path = (t.p / "plate.qlp").string();

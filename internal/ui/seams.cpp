@@ -4,14 +4,24 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ui/analyze.h"
 #include "ui/app.h"
-#include "ui/docview.h"
 #include "ui/filebrowser.h"
 #include "ui/modal.h"
+#include "ui/objmenu.h"
+#include "ui/plots.h"
 #include "ui/projectfile.h"
 #include "ui/resins.h"
 #include "ui/start.h"
+#include "ui/plate.h"
+#include "ui/prepare.h"
+#include "ui/preview.h"
+#include "ui/job.h"
+#include "ui/stlmode.h"
+#include "ui/suggest.h"
 #include "ui/toolprefs.h"
+#include "ui/viewport.h"
+#include "ui/workspace.h"
 #include "ui/fonts.h"
 #include "ui/shell.h"
 #include "ui/theme.h"
@@ -20,43 +30,58 @@
 namespace ui::seam {
 namespace {
 
-// A pane that names the part of the interface that will be drawn here.
-void pendingPane(const char* id, const std::string& text, float x, float y, float w, float h) {
-  region(
-      id, [&] { drawTextCentered(dl(), fontRegular, text, 13, x, y, x + w, y + h, colMuted); }, x,
-      y, w, h, colCanvas, 0, 0);
+// The plate's menu and shortcut actions; false when w is none of them.
+bool modelAction(App& app, const std::string& w) {
+  const meshDocPtr d = app.mdoc;
+  if (w == "Add STL to the plate") {
+    App* a = &app;
+    ui::openFileAsk(app, "Add an STL to the plate", {".stl"},
+                    [a](const std::string& path) { addMeshFile(*a, path); });
+    return true;
+  }
+  if (w != "Duplicate object" && w != "Export oriented STL" && w != "Undo" &&
+      w != "Remove object") {
+    return false;
+  }
+  if (!d) return true;
+  if (w == "Duplicate object") duplicate(app, d);
+  if (w == "Export oriented STL") exportMesh(app, *d);
+  if (w == "Undo") undoLast(app, *d);
+  if (w == "Remove object") removeObj(app, d);
+  return true;
 }
 
 }  // namespace
 
 void viewport(App& app, const char* id, float x, float y, float w, float h) {
-  if (app.ldoc()) {
-    layerView(app, id, x, y, w, h);
-    return;
-  }
-  pendingPane((std::string("##viewport-") + id).c_str(),
-              "The layer and 3D views are not part of this build yet.", x, y, w, h);
+  ui::viewport(app, id, x, y, w, h);
 }
 
 void analyzeWorkspace(App& app, float x, float y, float w, float h) {
-  if (app.ldoc()) {
-    analysisSummary(app, x, y, w, h);
-    return;
-  }
-  pendingPane("##analyze", "The Analyze workspace is not part of this build yet.", x, y, w, h);
+  ui::analyzeWorkspace(app, x, y, w, h);
 }
 
-void prepareWorkspace(App&, float x, float y, float w, float h) {
-  pendingPane("##prepare", "The Prepare workspace is not part of this build yet.", x, y, w, h);
+void layerPlots(App& app, float w, float h) {
+  ImGui::BeginChild("##layerplots", ImVec2(std::max(1.0f, w), std::max(1.0f, h)));
+  plotsBody(app);
+  ImGui::EndChild();
 }
 
-void updatePreview(App&) {}
+void prepareWorkspace(App& app, float x, float y, float w, float h) {
+  ui::prepareWorkspace(app, x, y, w, h);
+}
+
+void updatePreview(App& app) { ui::updatePreview(app); }
 void devReportStep(App& app) { ui::devReportStep(app); }
 void syncToolPrefs(App& app) { ui::syncToolPrefs(app, std::nullopt); }
-void modals(App& app) { ui::modals(app); }
-void jobWindow(App&) {}
+void modals(App& app) {
+  installWorkspaceDialogs();
+  installPrepareHooks();
+  ui::modals(app);
+}
+void jobWindow(App& app) { ui::jobWindow(app); }
 void fileBrowser(App& app) { fileBrowserPopup(app); }
-void objectMenu(App&) {}
+void objectMenu(App& app) { ui::objectMenu(app); }
 void applyShellToolPrefs(App& app) { applyShell(app); }
 void loadProfilesAndResins(App& app) { loadResinsAndProfiles(app); }
 
@@ -65,11 +90,17 @@ std::string resinName(const App& app) {
   return r ? r->Name : "";
 }
 bool resinStoreOpen(const App& app) { return app.resins.has_value(); }
-bool sliceable(const App&) { return false; }
-std::string modelFileName(const App&) { return ""; }
-std::shared_ptr<document> previewDoc(const App&) { return nullptr; }
+bool sliceable(const App& app) { return preparablePrinter(app) != nullptr; }
+std::string modelFileName(const App& app) { return app.mdoc ? baseName(app.mdoc->path) : ""; }
+std::shared_ptr<document> previewDoc(const App& app) {
+  return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
+}
 std::vector<figure> modelStats(const App&) { return {}; }
-progressReport modelProgress(const App&) { return {}; }
+progressReport modelProgress(const App& app) {
+  if (!app.mdoc || !app.mdoc->pp.busy) return {};
+  const prepState& pp = app.mdoc->pp;
+  return {pp.stage, true, float(pp.prog->Fraction())};
+}
 
 void openFileAsk(App& app, const std::string& title, const std::vector<std::string>& exts) {
   App* a = &app;
@@ -78,9 +109,7 @@ void openFileAsk(App& app, const std::string& title, const std::vector<std::stri
 
 void openProject(App& app, const std::string& path) { ui::openProject(app, path); }
 
-void openMesh(App& app, const std::string&) {
-  app.errorMsg = "STL models cannot be opened by this build yet";
-}
+void openMesh(App& app, const std::string& path) { ui::openMesh(app, path); }
 
 // Puts the path first in the recent files, made absolute, at most 10.
 void addRecent(App& app, const std::string& path) {
@@ -94,18 +123,39 @@ void addRecent(App& app, const std::string& path) {
   app.savePrefs();
 }
 
-void closeMesh(App&) {}
-void applyStart(App& app) { ui::applyStart(app); }
+void closeMesh(App& app) { ui::closeMesh(app); }
+void applyStart(App& app) {
+  installPrepareHooks();
+  ui::applyStart(app);
+}
 
 void openDialog(App& app, int kind) { openModal(app, kind); }
 
-void printerChanged(App&) {}
+void printerChanged(App& app) {
+  if (!app.mdoc) return;
+  const printerSize& ps = printerSizeOf(app.printerName());
+  meshDoc& d = *app.mdoc;
+  d.opt.PlateW = ps.w;
+  d.opt.PlateH = ps.d;
+  d.opt.MaxZ = ps.h;
+  d.apply(d.curName, d.cur);  // the plate centre moved: the view follows
+  search(app, d);
+}
 
 void action(App& app, const char* what) {
   const std::string w = what;
+  if (w == "Export report") {
+    exportReport(app);
+    return;
+  }
   if (w == "Save project" || w == "Save project as") {
     saveProject(app, w == "Save project" ? app.projPath : "");
     if (app.mdoc) return;
+  }
+  if (modelAction(app, w)) return;
+  if (w == "Slicing" || w == "Slice & save .pm7...") {
+    if (app.mdoc) sliceSave(app, app.mdoc);
+    return;
   }
   app.status = std::string(what) + " is not part of this build yet";
 }

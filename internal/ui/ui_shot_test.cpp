@@ -178,11 +178,12 @@ TEST_F(Window, FileNamedAtStartOpensAnalysesAndIsShown) {
   ASSERT_FALSE(p.Recent.empty());
   EXPECT_EQ(p.Recent.front(), fs::absolute(file).string());
 
-  // The layer is drawn in the workspace: some of its pixels are lit.
+  // The layer is drawn in the workspace: some of its pixels are lit (in the
+  // viewer's light blue layer tint).
   int lit = 0;
   for (int y = 60; y < 900; y += 2)
     for (int x = 20; x < 1580; x += 2)
-      if (s.at(x, y).r > 150 && s.at(x, y).b > 150) lit++;
+      if (s.at(x, y).b > 200 && s.at(x, y).g > 150 && s.at(x, y).r < 150) lit++;
   EXPECT_GT(lit, 200);
   // The workspace tabs replaced nothing of the bars.
   EXPECT_TRUE(s.is(1200, 24, colPanel) || s.is(1200, 24, colBg));

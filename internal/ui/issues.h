@@ -1,0 +1,64 @@
+// The island list of a document: the islands of the layer analysis that
+// pass the size filter, optionally largest first, and the ways to visit
+// them (the table of the "Islands & cavities" section, the previous/next
+// navigator, the N key and the jumps that show and frame an island in the
+// layer viewer). Also the pulse shared by the viewer's pulsing rings.
+// Drawn on the interface thread by the Layers pane and the Analyze workspace.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "slice/slice.h"
+
+namespace ui {
+
+struct App;
+struct document;
+struct meshDoc;
+
+struct issueView {
+  std::vector<analysis::Island> all, shown;
+  float minArea = 0;    // mm²
+  bool byArea = false;  // largest first instead of in analysis order
+  int selected = -1;    // index into shown
+  bool scrollTo = false;
+  void update(const analysis::Stats& s);
+  void refilter();
+};
+
+// 0.5 + 0.5 sin(2π 1.5 t) of the wall clock in seconds.
+float pulse();
+
+// The index that a step of d visits in a list of n islands: from the
+// selection, or without one from the first island at or above the layer.
+// -1 when there is nothing to visit.
+int stepTarget(const std::vector<analysis::Island>& shown, int selected, int layer, int d);
+
+// Visits the next (d = +1) or previous (d = −1) listed island.
+void stepIsland(App& app, int d);
+// The previous/next arrows with the count; false when nothing was drawn.
+bool islandNavigator(App& app, document& d, const std::string& id);
+// The N key while the current window (or a child) is focused.
+void islandKeys(App& app);
+// The island part of the "Islands & cavities" section.
+void islandList(App& app, document& d);
+// The whole "Islands & cavities" section: settings checks, cavities, islands.
+void issuesBody(App& app);
+
+// A section title: the text, then a rule across the width.
+void separatorText(const char* text);
+
+// The island markers over the model view of the plate's layer preview, the
+// view's screen origin at (ox, oy); hover allowed: a tooltip and a click
+// visits the island.
+void islandMarkersModel(App& app, meshDoc& md, bool hover, float ox, float oy);
+// Points the model view's camera at an island of the preview document d
+// (only in Prepare, for the model's preview).
+void aimModelAtIsland(App& app, const document& d, const analysis::Island& is);
+
+// The size of an island or cavity box in millimetres (the larger side).
+double boxSizeMM(const slice::Printer& p, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+// The object menu: a right click on a plate object in the model canvas opens
+// a popup with its commands (duplicate, copies, fill the plate, maximise,
+// original size, centre, auto-orient, lay a face down, the tools, analyse,
+// remove). objectMenuInput runs in the canvas; objectMenu after the main
+// window every frame.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "orient/orient.h"
+
+namespace ui {
+
+struct App;
+struct meshDoc;
+
+struct objMenu {
+  bool open = false;
+  std::weak_ptr<meshDoc> md;
+  int copies = 2;
+};
+
+// The largest scale that fits the printer with a 10 % margin over the
+// candidates (measured at the current scale), times the current scale; 0
+// without a usable candidate.
+double maxScale(const std::vector<orient::Candidate>& cands, double scale,
+                const orient::Options& o);
+// The Copies field clamped.
+int clampCopies(int n);
+
+void objectMenuInput(App& app, meshDoc& md, bool hovered, float x, float y);
+void objectMenu(App& app);
+
+}  // namespace ui

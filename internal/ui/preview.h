@@ -1,0 +1,48 @@
+// The layer preview of the build plate: the whole plate sliced in the
+// background at a quarter of the printer's resolution into an in-memory
+// file, opened as an ordinary document so that the sliced-file viewer shows,
+// analyses and advises on the plate like on any opened file. One state per
+// plate, shared by its model documents (`pv`); the frame calls updatePreview.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/parallel.h"
+
+namespace ui {
+
+struct App;
+struct document;
+struct meshDoc;
+
+struct previewState {
+  std::shared_ptr<document> d;                    // the shown preview document, or none
+  std::string key;                                // preview key d was made for
+  std::string want;                               // latest key seen, waiting for the debounce
+  std::chrono::steady_clock::time_point since{};  // when want last changed
+  std::string running;                            // key of the run in flight
+  bool busy = false;
+  std::function<void()> cancel;  // cancels the run in flight; empty when none
+  std::shared_ptr<core::Progress> prog = std::make_shared<core::Progress>();
+  std::string err;     // message of the last refusal or failure
+  std::string failed;  // key whose run failed; not tried again
+  float bottom = 0;    // height of the model's underside in the preview, mm
+  int gen = 0;
+};
+
+// The text that changes whenever the plate's preview would change.
+std::string previewKey(const App& app, const meshDoc& d);
+// Per-frame trigger: starts a run once the key has rested 350 ms.
+void updatePreview(App& app);
+// Starts a run for the selected document and the key.
+void startPreview(App& app, meshDoc& d, const std::string& key);
+// Cancels the run in flight and releases the preview document.
+void releasePreview(App& app, previewState& pv);
+// The plate's layers are visible: Preview or Analyze, or Prepare with the
+// Layers or Split view.
+bool previewShown(const App& app);
+
+}  // namespace ui

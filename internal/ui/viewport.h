@@ -1,0 +1,43 @@
+// The viewport: the view area of the Preview and Prepare workspaces. A header
+// strip with the view-mode switch ("3D", "Layers", "Split") and the status of
+// the plate's layer preview, over the 3D pane, the Layers pane or both side
+// by side. The 3D pane shows the model canvas for a model in the Prepare
+// workspace, else the voxel canvas of the current document, else a message.
+// Called by the shell (id "main") and the Prepare workspace (id "prep").
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace ui {
+
+struct App;
+struct meshDoc;
+
+// The view modes of a workspace.
+enum viewMode : int { mode3D = 0, modeLayers = 1, modeSplit = 2 };
+
+// Which view modes are available: all without a model; with one, "Layers"
+// and "Split" only for a printer the preparation can slice for.
+std::array<bool, 3> modesFor(bool hasModel, const std::string& printer);
+std::array<bool, 3> modesEnabled(const App& app);
+
+// The widths of the 3D and Layers panes of Split view.
+struct splitWidths {
+  float left = 0, right = 0;
+};
+splitWidths splitOf(float w);
+
+// The message of a pane without content.
+std::string emptyPaneText(bool hasModel, const std::string& previewErr, float fraction);
+
+void viewport(App& app, const char* id, float x, float y, float w, float h);
+void pane3D(App& app, const std::string& id, bool split, float x, float y, float w, float h);
+void emptyPane(App& app, float x, float y, float w, float h);
+void previewStatus(App& app, float right, float cy);
+// Keeps the hollow core shown in the model view at cut height z (mm; 1e9 for
+// no cut) while the prepared result is current; called by the model canvas
+// once per frame.
+void syncCore(App& app, meshDoc& m, float z);
+
+}  // namespace ui

@@ -1,0 +1,58 @@
+// The Prepare workspace of the shell: the tool rail, the tool panel with
+// the Move & scale, Rotate and Supports panels and the panel footer, and
+// the viewport with the model canvas. The shell draws it in the Prepare tab
+// while a model is open; the helpers below are the panels' computations.
+#pragma once
+
+#include <imgui.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "orient/orient.h"
+
+namespace ui {
+
+struct App;
+struct meshDoc;
+
+// The largest scale at which the model fits the plate with a 10 % margin in
+// at least one searched orientation (candidates measured at scale); 0 when
+// no candidate gives one.
+float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Options& opt,
+                float scale);
+// The supports summary line of the Supports panel.
+std::string supportSummary(const std::string& presetLabel, float tipD, float shaftD, double liftMM,
+                           int base, float raft, float padD);
+// "%d  (%d / %d / %d)": points and the light, medium and heavy counts.
+std::string supportCountText(size_t points, const std::array<int, 3>& counts);
+
+// Rows of the panels drawn by other parts of the workspace; an unset row is
+// left out, an unset panel shows its title and a note.
+struct workspaceParts {
+  std::function<void(App&, meshDoc&)> hollowPanel, holesPanel;
+  std::function<void(App&, meshDoc&)> supportEditRow, supportFixes, protectRow;
+  // The support picture in a rectangle (no labels, no highlight).
+  std::function<void(App&, meshDoc&, float, float, float, float)> supportDiagram;
+};
+workspaceParts& workspaceHooks();
+
+// The workspace in its rectangle.
+void prepareWorkspace(App& app, float x, float y, float w, float h);
+// The panel of the chosen tool and its footer.
+void toolPanel(App& app);
+// A labelled number field in the axis colour; true when it changed the value.
+bool axisInput(const std::string& label, float* value, const char* format, const ImVec4& colour,
+               float width);
+void movePanel(App& app, meshDoc& doc);
+void rotatePanel(App& app, meshDoc& doc);
+void supportsPanel(App& app, meshDoc& doc);
+void prepFooter(App& app, meshDoc& doc);
+
+// Wires the workspace's dialogs (suggestions, print settings) into the
+// dialog host; safe to call every frame.
+void installWorkspaceDialogs();
+
+}  // namespace ui
