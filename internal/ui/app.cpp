@@ -18,6 +18,7 @@
 #include "ui/platform.h"
 #include "ui/plot.h"
 #include "ui/seams.h"
+#include "ui/stlmode.h"
 #include "ui/theme.h"
 
 namespace ui {
@@ -206,6 +207,7 @@ void App::shortcuts() {
   c.prepare = sh.ws == 0;
   c.rotateTool = sh.tool == 1;
   c.brushOn = sh.brushOn;
+  c.paintUndo = mdoc && !mdoc->paintUndo.empty();
   switch (pickShortcut(k, c)) {
     case shortcut::open:
       openDialog();

@@ -27,6 +27,7 @@
 #include "ui/loading.h"
 #include "ui/meshview.h"
 #include "ui/objmenu.h"
+#include "ui/paint.h"
 #include "ui/prefs.h"
 #include "ui/queue.h"
 #include "ui/resins.h"
@@ -69,6 +70,7 @@ struct shellState {
   float menuAtX = 0, menuAtY = 0;                         // where the main menu opens
   bool uniform = true;                                    // "Keep proportions" of the Move tool
   bool brushOn = false, brushErase = false;               // the paint brush
+  brushState brush;                                       // and its settings and circle
 };
 
 struct App {

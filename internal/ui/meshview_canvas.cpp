@@ -16,14 +16,18 @@
 #include "ui/devdrag.h"
 #include "ui/document.h"
 #include "ui/gizmo.h"
+#include "ui/holes.h"
 #include "ui/meshview.h"
 #include "ui/movedrag.h"
 #include "ui/objmenu.h"
 #include "ui/overlay.h"
+#include "ui/paint.h"
 #include "ui/plate.h"
 #include "ui/preview.h"
 #include "ui/scalebox.h"
 #include "ui/stlmode.h"
+#include "ui/supedit.h"
+#include "ui/supfix.h"
 #include "ui/theme.h"
 #include "ui/viewport.h"
 #include "ui/widgets.h"
@@ -125,6 +129,7 @@ void hints(App& app, meshDoc& md, float x, float y, float w, float h) {
     if (escPressed()) md.layFlat = false;
     return;
   }
+  if (lookDonePill(app, md, x, y, w)) return;
   if (app.sh.tool == 0) {
     hintBar(
         "drag the model to move it · a white corner to scale · a coloured dot to stretch (Shift: "
@@ -162,6 +167,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   scriptedStart(app, md);
 
   // 4. Depth read-back while markers need occlusion tests.
+  syncProblem(app, md, app.sh.tool == 2);
   const bool islands = md.pv && md.pv->d && !md.pv->d->issues.shown.empty();
   const bool wantDepth = !v.problemKey.empty() || islands;
   if (wantDepth != v.wantDepth) {
@@ -183,7 +189,9 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   // 7. One tool takes the mouse first.
   bool consumed = false;
   const int tool = app.sh.tool;
-  if (tool == 1 && !app.sh.brushOn && !md.layFlat && v.fboW > 0) {
+  if (tool == 1 && app.sh.brushOn && v.fboW > 0) {
+    consumed = brushInput(app, md, hovered, x, y);
+  } else if (tool == 1 && !app.sh.brushOn && !md.layFlat && v.fboW > 0) {
     consumed = rotateGizmo(app, md, x, y);
   } else if (tool == 0) {
     consumed = scaleBoxInput(app, md, x, y);
@@ -214,6 +222,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
 
   // 11. Other objects.
   syncOthers(app, md);
+  md.syncPaint();
 
   // 12. A plain click on another object selects it.
   const float lim = 4 * s;
@@ -233,11 +242,24 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
                    ImVec2(0, 1), ImVec2(1, 0));
 
   // 14. Tool drawings.
+  if (tool == 1 && app.sh.brushOn) drawBrush(app);
   if (tool == 1 && !md.layFlat && !app.sh.brushOn) {
     drawGizmo(app, md, x, y);
   } else if (tool == 0) {
     drawScaleBox(app, md, x, y);
     drawMoveLabel(app, md);
+  }
+
+  // 15. Hole numbers.
+  if (app.sh.holeNums) holeMarkers(app, md, x, y);
+  if (tool == 2) dropMarkers(app, md, x, y);
+
+  // 15. Supports by hand.
+  if (supEditing) {
+    supportMarkers(app, md, x, y);
+    editSupports(app, md, clicked, x, y);
+  } else if (holePlacing && clicked) {
+    placeHole(app, md, x, y);
   }
 
   // 17. The lay-flat pick.

@@ -3,11 +3,14 @@
 #include "ui/prepare.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "core/text.h"
 #include "prep/settings.h"
 #include "ui/app.h"
+#include "ui/holes.h"
 #include "ui/stlmode.h"
+#include "ui/supedit.h"
 
 namespace ui {
 namespace {
@@ -45,35 +48,6 @@ struct keyText {
     return i(int64_t(n));
   }
 };
-
-// Object space to the plan frame: rotated by the current orientation,
-// scaled, centred on x and y with its lowest point at z = 0.
-struct planMaps {
-  mesh::Rot R;
-  float k = 1;
-  mesh::Vec o;
-  mesh::Vec point(const mesh::Vec& p) const { return R.Apply(p.Scale(k)).Add(o); }
-  mesh::Vec normal(const mesh::Vec& n) const {
-    const mesh::Vec r = R.Apply(n);
-    const float len = r.Len();
-    return len > 0 ? r.Scale(1 / len) : r;
-  }
-};
-
-planMaps toPlanModel(const meshDoc& d) {
-  planMaps m;
-  m.R = d.cur.Rot();
-  m.k = d.scale;
-  const mesh::Box b = d.full.RotatedBounds(m.R, m.k);
-  m.o = {-(b.Lo.X + b.Hi.X) / 2, -(b.Lo.Y + b.Hi.Y) / 2, -b.Lo.Z};
-  return m;
-}
-
-std::vector<uint8_t> supportMask(const meshDoc& d) {
-  for (uint8_t c : d.paint)
-    if (c != 0) return d.paint;
-  return {};
-}
 
 }  // namespace
 
@@ -137,16 +111,8 @@ support::Options supportOptions(const meshDoc& d) {
   o.Braces = p.braces;
   o.ClearMM = p.clearMM;
   o.ArmMM = p.armMM;
-  if (!p.supAdd.empty() || !p.supRm.empty()) {
-    const planMaps m = toPlanModel(d);
-    for (support::Point s : p.supAdd) {
-      s.P = m.point(s.P);
-      s.N = m.normal(s.N);
-      o.Add.push_back(s);
-    }
-    for (const mesh::Vec& q : p.supRm) o.Remove.push_back({m.point(q), 1.5f});
-  }
-  o.Mask = supportMask(d);
+  std::tie(o.Add, o.Remove) = supportEdits(d);
+  o.Mask = d.supportMask();
   return o;
 }
 
@@ -176,14 +142,7 @@ core::Result<std::pair<prep::Plan, modelBuilder>> plan(const App& app, const mes
   h.HoleMM = p.hole;
   h.NoAuto = !p.autoHole;
   h.HoleAuto = p.holeAuto;
-  if (!p.drills.empty()) {
-    const planMaps m = toPlanModel(d);
-    for (hollow::Drill dr : p.drills) {
-      dr.P = m.point(dr.P);
-      dr.N = m.normal(dr.N);
-      h.Drills.push_back(dr);
-    }
-  }
+  h.Drills = drillsOnModel(d);
   h.Skip = p.noHole;
   if (p.lattice) {
     h.LatticeMM = p.latCell;

@@ -7,8 +7,10 @@
 #include "ui/analyze.h"
 #include "ui/app.h"
 #include "ui/filebrowser.h"
+#include "ui/holes.h"
 #include "ui/modal.h"
 #include "ui/objmenu.h"
+#include "ui/paint.h"
 #include "ui/plots.h"
 #include "ui/projectfile.h"
 #include "ui/resins.h"
@@ -19,6 +21,9 @@
 #include "ui/job.h"
 #include "ui/stlmode.h"
 #include "ui/suggest.h"
+#include "ui/supedit.h"
+#include "ui/supfix.h"
+#include "ui/supportsizes.h"
 #include "ui/toolprefs.h"
 #include "ui/viewport.h"
 #include "ui/workspace.h"
@@ -39,7 +44,7 @@ bool modelAction(App& app, const std::string& w) {
                     [a](const std::string& path) { addMeshFile(*a, path); });
     return true;
   }
-  if (w != "Duplicate object" && w != "Export oriented STL" && w != "Undo" &&
+  if (w != "Duplicate object" && w != "Export oriented STL" && w != "Undo" && w != "Undo paint" &&
       w != "Remove object") {
     return false;
   }
@@ -47,6 +52,7 @@ bool modelAction(App& app, const std::string& w) {
   if (w == "Duplicate object") duplicate(app, d);
   if (w == "Export oriented STL") exportMesh(app, *d);
   if (w == "Undo") undoLast(app, *d);
+  if (w == "Undo paint") d->undoPaint();
   if (w == "Remove object") removeObj(app, d);
   return true;
 }
@@ -68,6 +74,7 @@ void layerPlots(App& app, float w, float h) {
 }
 
 void prepareWorkspace(App& app, float x, float y, float w, float h) {
+  installHoleTools();
   ui::prepareWorkspace(app, x, y, w, h);
 }
 
@@ -77,6 +84,10 @@ void syncToolPrefs(App& app) { ui::syncToolPrefs(app, std::nullopt); }
 void modals(App& app) {
   installWorkspaceDialogs();
   installPrepareHooks();
+  installSupportSizes();
+  installSupportEdits();
+  installSupportFixes();
+  installPaint();
   ui::modals(app);
 }
 void jobWindow(App& app) { ui::jobWindow(app); }
@@ -126,6 +137,10 @@ void addRecent(App& app, const std::string& path) {
 void closeMesh(App& app) { ui::closeMesh(app); }
 void applyStart(App& app) {
   installPrepareHooks();
+  installSupportEdits();
+  installSupportFixes();
+  installPaint();
+  installHoleTools();
   ui::applyStart(app);
 }
 

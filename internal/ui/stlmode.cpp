@@ -17,6 +17,7 @@
 #include "ui/plate.h"
 #include "ui/seams.h"
 #include "ui/start.h"
+#include "ui/supportsizes.h"
 #include "ui/toolprefs.h"
 
 namespace ui {
@@ -44,6 +45,7 @@ void applyToolPrefs(const toolPrefs& t, meshDoc& d) {
   p.braces = t.Braces;
   if (t.Density >= 0 && t.Density <= 2) p.density = t.Density;
   if (t.Preset >= 1 && t.Preset <= 3) p.applyPreset(t.Preset - 1);
+  applyTo(t.Custom, p);
   if (t.Base == "pads") p.base = support::BasePads;
   if (t.Base == "raft") p.base = support::BaseRaft;
   if (t.ClearMM >= 0.3f && t.ClearMM <= 3) p.clearMM = t.ClearMM;

@@ -28,6 +28,7 @@
 namespace ui {
 
 struct App;
+struct brushState;
 
 // The triangle target of the simplified mesh that the search scores.
 inline constexpr int kSimplifyTarget = 60000;
@@ -138,6 +139,25 @@ struct meshDoc {
   std::pair<float, float> footprint() const;
   // The footprint on the plate: x0, y0, x1, y1 in plate mm.
   std::array<float, 4> plateRect() const;
+
+  // Paint (paint.cpp).
+  // The edge neighbours of every triangle, built once into adj.
+  const std::vector<std::array<int32_t, 3>>& adjacency();
+  // Flood-fills class cls from triangle tri under the brush around the hit
+  // point (mesh coordinates); true when anything changed.
+  bool paintAt(const brushState& b, int tri, uint8_t cls, mesh::Vec hit);
+  // Snapshots paint into paintUndo (at most the last 30 stay).
+  void pushPaint();
+  // Takes back the last stroke.
+  void undoPaint();
+  // paint when any triangle is painted, else empty.
+  std::vector<uint8_t> supportMask() const;
+  // Number and area (mm², at scale) of the painted triangles.
+  std::pair<int, double> painted() const;
+  // Rebuilds opt.Protect from paint.
+  void syncProtect();
+  // Keeps the view's paint meshes up to date.
+  void syncPaint();
 };
 
 using meshDocPtr = std::shared_ptr<meshDoc>;

@@ -118,19 +118,6 @@ mesh::Rot fromEuler(double x, double y, double z) {
   return rz.Mul(ry).Mul(rx);
 }
 
-void meshDoc::moveDrills(const mesh::Rot& m) {
-  const mesh::Rot g = m.Inv().T();
-  for (hollow::Drill& h : pp.drills) {
-    h.P = m.Apply(h.P);
-    h.N = g.Apply(h.N).Normalize();
-  }
-  for (support::Point& p : pp.supAdd) {
-    p.P = m.Apply(p.P);
-    p.N = g.Apply(p.N).Normalize();
-  }
-  for (mesh::Vec& v : pp.supRm) v = m.Apply(v);
-}
-
 void meshDoc::setShape(const mesh::Rot& s) {
   moveDrills(s.Mul(shape.Inv()));
   shape = s;

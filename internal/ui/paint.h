@@ -1,0 +1,73 @@
+// Painting protected surfaces in the Prepare workspace: the one paint brush
+// of the application, its input and circle on the model canvas, and the
+// "Protect surfaces" block of the Rotate panel. The paint data itself lives
+// in the model document (meshDoc::paint and its paint members, defined in
+// paint.cpp); the orientation search and the support generation read it.
+#pragma once
+
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mesh/mesh.h"
+
+namespace ui {
+
+struct App;
+struct meshDoc;
+
+// The paint brush. Whether it is on and whether it erases are the shell's
+// brushOn and brushErase, which the shortcut handler also flips.
+struct brushState {
+  bool fill = false;          // "Fill smooth area" instead of "Brush"
+  uint8_t cls = 3;            // paint class 1..3
+  float radius = 0;           // mm on the model; 0 until set or restored
+  bool sharp = false;         // "Stop at sharp edges"
+  bool stroke = false;        // the left button is held since a click on the model
+  ImVec2 cur{0, 0};           // centre of the brush circle, screen pixels
+  float curR = 0;             // radius of the brush circle, pixels
+  ImVec4 curCol{0, 0, 0, 0};  // colour of the brush circle
+  bool curOn = false;         // the circle is shown this frame
+};
+
+// The names of the paint classes 1, 2 and 3.
+inline constexpr std::array<const char*, 3> kPaintClasses = {"Tiny tips", "Avoid", "Never"};
+// The most stroke snapshots a model keeps.
+inline constexpr size_t kPaintUndoDepth = 30;
+// The brush radius limits of the bracket keys, mm.
+inline constexpr float kBrushMinMM = 0.5f, kBrushMaxMM = 50;
+
+// The protect weight of a paint class: 1, 3 and 10 for classes 1, 2 and 3
+// (10 or more keeps every support off); 0 for anything else.
+float protectWeight(uint8_t cls);
+// The unit normal (B − A) × (C − A) of triangle i (unnormalised when zero).
+mesh::Vec triNormal(const mesh::Mesh& m, size_t i);
+// The edge neighbours of every triangle (−1 where an edge has none); an
+// edge shared by more than two triangles links each later one to the first.
+std::vector<std::array<int32_t, 3>> edgeNeighbours(const mesh::Mesh& m);
+// The radius after "[" (dir < 0) or "]" (dir > 0), within the key limits.
+float bracketRadius(float radius, int dir);
+// The screen side direction of the brush for a unit view direction v: a
+// horizontal vector across the view, (1, 0, 0) when looking straight down.
+mesh::Vec brushSide(mesh::Vec v);
+
+// The brush over the model canvas (Rotate tool, brush on, view rendered):
+// paints while a stroke runs; true when it took the mouse.
+bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top);
+// The brush circle on the current window's draw list.
+void drawBrush(App& app);
+// The "Protect surfaces" block of the Rotate panel.
+void protectRow(App& app, meshDoc& d);
+// Takes a project's stored paint when it has one entry per triangle (then
+// paintGen is 1) and refreshes the protect entries; false when it was not
+// taken.
+bool takeProjectPaint(meshDoc& d, const std::vector<uint8_t>& paint);
+
+// Wires the block into the Rotate panel and the "paint" start keyword;
+// safe to call every frame.
+void installPaint();
+
+}  // namespace ui
