@@ -4,21 +4,12 @@
 // are checked at pixels computed from the layout; scripted clicks and drags
 // in the charts move the layer.
 #include <epoxy/gl.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <random>
-#include <thread>
 
 #include "format/pm7/testdata.h"
 #include "ui/analyze.h"
@@ -29,6 +20,7 @@
 #include "ui/plot.h"
 #include "ui/plots.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/suggest.h"
 #include "ui/theme.h"
 #include "ui/view3d.h"
@@ -37,108 +29,27 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+using testshot::haveDisplay;
+using testshot::image;
 
-struct image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;  // RGB
-  ImVec4 at(int x, int y) const {
-    const unsigned char* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return ImVec4(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1);
+// The frame loop with a version to show, writing its shots into dir.
+struct loop : testshot::loop {
+  explicit loop(const fs::path& dir)
+      : testshot::loop([](App& app) { app.host.Version = "v0.9.4"; }), dir_(dir) {
+    pause = std::chrono::milliseconds(2);
   }
-  bool is(int x, int y, const ImVec4& c, float tol = 2.5f) const {
-    ImVec4 p = at(x, y);
-    return std::abs(p.x - c.x) < tol / 255 && std::abs(p.y - c.y) < tol / 255 &&
-           std::abs(p.z - c.z) < tol / 255;
-  }
-  int count(int x0, int y0, int x1, int y1, const ImVec4& c, float tol = 2.5f) const {
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-      for (int x = x0; x < x1; x++) n += is(x, y, c, tol);
-    return n;
-  }
-};
-
-// A frame loop over the application like the window's, with scripted
-// pointer input set before each frame.
-class loop {
- public:
-  explicit loop(const fs::path& dir) : dir_(dir) {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("QUILLOMER_SCALE", "1", 1);
-    unsetenv("QUILLOMER_START");
-    glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    win_ = glfwCreateWindow(1600, 1000, "test", nullptr, nullptr);
-    glfwMakeContextCurrent(win_);
-    ImGui::CreateContext();
-    ImGui_ImplGlfw_InitForOpenGL(win_, true);
-    ImGui_ImplOpenGL3_Init("#version 330");
-    app = App::New(Host{});
-    app->host.Version = "v0.9.4";
-    app->AfterCreateContext();
-  }
-  ~loop() {
-    app->BeforeDestroyContext();
-    app->tasks->wait();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext();
-    app.reset();
-    resetFonts();
-    glfwDestroyWindow(win_);
-    glfwTerminate();
-  }
-  bool ok() const { return win_ != nullptr; }
-
-  void frame(const std::function<void(devInput&)>& input = nullptr) {
-    glfwPollEvents();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    app->drag.in.active = true;
-    if (input) input(app->drag.in);
-    devApplyInput(app->drag);
-    ImGui::NewFrame();
-    app->Frame();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  // Frames until the condition holds (at most ten seconds).
-  bool until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; i++) {
-      frame();
-      if (done()) return true;
-    }
-    return false;
-  }
-  image shot(const std::string& name) {
-    image img;
-    std::vector<uint8_t> rgba = captureFrame(img.w, img.h);
-    writePNG((dir_ / (name + ".png")).string(), rgba, img.w, img.h);
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-      img.px.insert(img.px.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-    return img;
-  }
-  void moveTo(float x, float y) {
-    frame([&](devInput& in) { in.x = x, in.y = y; });
-  }
-
-  std::unique_ptr<App> app;
+  image shot(const std::string& name) { return testshot::loop::shot(dir_ / (name + ".png")); }
 
  private:
   fs::path dir_;
-  GLFWwindow* win_ = nullptr;
 };
 
 struct session {
   fs::path dir, file;
   session() {
-    dir = fs::temp_directory_path() / ("qan-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
+    dir = testshot::freshDir("qan");
+    testshot::useDir(dir, "1");
+    unsetenv("QUILLOMER_START");
     file = dir / "part.pm7";
     pm7::testdata::Plate plate{.W = 480, .H = 270, .Parts = 4, .Seed = 2};
     EXPECT_TRUE(pm7::testdata::Save(file, pm7::testdata::MakeJob(plate, 40, 2), 2).ok());
@@ -257,7 +168,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
     bool inText = false;
     for (int y = 60; y < 900; y++) {
       int lit = 0;
-      for (int x = int(kX0); x < int(kX0) + 200; x++) lit += img.at(x, y).x > 0.45f;
+      for (int x = int(kX0); x < int(kX0) + 200; x++) lit += img.colour(x, y).x > 0.45f;
       if (lit > 2 && !inText) lines++;
       inText = lit > 2;
     }
@@ -286,7 +197,7 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
     bool inText = false;
     for (int y = y0; y < int(500 + sz.y / 2) - 10; y++) {
       int lit = 0;
-      for (int x = x0; x < x0 + 150; x++) lit += img.at(x, y).x > 0.45f;
+      for (int x = x0; x < x0 + 150; x++) lit += img.colour(x, y).x > 0.45f;
       if (lit > 2 && !inText) lines++;
       inText = lit > 2;
     }

@@ -20,29 +20,16 @@
 #include "ui/info.h"
 #include "ui/plots.h"
 #include "ui/suggest.h"
+#include "ui/viewerfixture_test.h"
 
 namespace ui {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path freshDir(const std::string& name) {
-  static const std::string run = std::to_string(std::random_device{}());
-  fs::path d = fs::temp_directory_path() / ("quillomer-an-" + run + "-" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+using testfix::pumpUntil;
 
-template <class F>
-bool pumpUntil(App& app, F&& done) {
-  for (int i = 0; i < 2000; i++) {
-    app.runQueue();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
+fs::path freshDir(const std::string& name) { return testfix::freshDir(name, "quillomer-an"); }
 
 std::vector<std::string> labels(const std::vector<issueAction>& a) {
   std::vector<std::string> out;

@@ -14,18 +14,15 @@
 #include "ui/app.h"
 #include "ui/document.h"
 #include "ui/prefs.h"
+#include "ui/viewerfixture_test.h"
 
 namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-fs::path freshDir(const std::string& name) {
-  static const std::string run = std::to_string(std::random_device{}());
-  fs::path d = fs::temp_directory_path() / ("quillomer-doc-" + run + "-" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+using testfix::pumpUntil;
+
+fs::path freshDir(const std::string& name) { return testfix::freshDir(name, "quillomer-doc"); }
 
 // A small plate with parts that start in mid-air and a hollow one.
 fs::path writeFixture(const fs::path& dir, const std::string& name, int64_t layers) {
@@ -33,17 +30,6 @@ fs::path writeFixture(const fs::path& dir, const std::string& name, int64_t laye
   fs::path p = dir / name;
   EXPECT_TRUE(pm7::testdata::Save(p, pm7::testdata::MakeJob(plate, layers, 2), 2).ok());
   return p;
-}
-
-// Runs the posted work until the condition holds (at most ten seconds).
-template <class F>
-bool pumpUntil(App& app, F&& done) {
-  for (int i = 0; i < 2000; i++) {
-    app.runQueue();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
 }
 
 struct titles {

@@ -7,9 +7,14 @@
 #include <cmath>
 #include <string>
 
+namespace support {
+struct Result;
+}
+
 namespace ui {
 
 struct App;
+struct meshDoc;
 
 struct devReport {
   int frame = 0;      // frames counted while waiting
@@ -24,6 +29,13 @@ std::string reportIslandsLine(int islands, bool hollow, double liftMM);
 // dist is +Inf and why -1 without drops.
 std::string reportIslandLine(int layer, double z, double areaMM2, double cx, double cy, double dist,
                              int why);
+
+// The supports line of a support result (drops of the reason PastEdge count
+// only in the dropped total).
+std::string reportSupports(const support::Result& sup);
+// Every line of the report of a prepared model whose layer preview has
+// statistics; empty when the model has no prepared result or no preview.
+std::string reportText(const App& app, const meshDoc& md);
 
 // One frame of the report; nothing unless QUILLOMER_REPORT is set and a
 // model is selected.

@@ -2,27 +2,19 @@
 // scripted start opens each one over an opened print file and the
 // screenshot shows it; scripted clicks, keys and Escape open and close them
 // in a frame loop driven here.
-#include <epoxy/gl.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <stb_image.h>
-
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <random>
 
 #include "format/pm7/testdata.h"
 #include "ui/app.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/theme.h"
 #include "ui/window.h"
 
@@ -30,44 +22,16 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
-
-struct image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;  // RGB
-  ImVec4 at(int x, int y) const {
-    const unsigned char* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return ImVec4(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1);
-  }
-  bool is(int x, int y, const ImVec4& c) const {
-    ImVec4 p = at(x, y);
-    return std::abs(p.x - c.x) < 2.5f / 255 && std::abs(p.y - c.y) < 2.5f / 255 &&
-           std::abs(p.z - c.z) < 2.5f / 255;
-  }
-  // Pixels of row y between x0 and x1 that are close to the colour.
-  int countRow(int y, int x0, int x1, const ImVec4& c) const {
-    int n = 0;
-    for (int x = x0; x < x1; x++) n += is(x, y, c);
-    return n;
-  }
-  // Pixels of the box brighter than a level (text, icons).
-  int bright(int x0, int y0, int x1, int y1, float level) const {
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-      for (int x = x0; x < x1; x++) n += at(x, y).x > level;
-    return n;
-  }
-};
+using testshot::haveDisplay;
+using testshot::image;
+using testshot::loop;
 
 struct session {
   fs::path dir;
   fs::path file;
   session() {
-    dir = fs::temp_directory_path() / ("qdlg-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("QUILLOMER_SCALE", "1", 1);
+    dir = testshot::freshDir("qdlg");
+    testshot::useDir(dir, "1");
     file = dir / "part.pm7";
     pm7::testdata::Plate plate;
     plate.W = 480;
@@ -85,19 +49,10 @@ struct session {
   image shoot(const char* start) {
     const fs::path shot = dir / (std::string("shot-") + start + ".png");
     setenv("QUILLOMER_START", start, 1);
-    setenv("QUILLOMER_SHOT", shot.c_str(), 1);
-    setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + 1.0).c_str(), 1);
     WindowOptions opt;
     opt.File = file.string();
-    EXPECT_EQ(RunWindow(opt), 0);
-    image img;
-    int n = 0;
-    unsigned char* px = stbi_load(shot.c_str(), &img.w, &img.h, &n, 3);
-    EXPECT_NE(px, nullptr) << start;
-    if (px) {
-      img.px.assign(px, px + size_t(img.w) * size_t(img.h) * 3);
-      stbi_image_free(px);
-    }
+    image img = testshot::run(opt, shot, 1.0);
+    EXPECT_FALSE(img.px.empty()) << start;
     return img;
   }
 };
@@ -112,7 +67,7 @@ rect dialogRect(int kind) {
 }
 
 // The top bar behind a modal window is dimmed.
-bool dimmed(const image& img) { return img.at(1400, 10).x < colPanel.x - 4.0f / 255; }
+bool dimmed(const image& img) { return img.colour(1400, 10).x < colPanel.x - 4.0f / 255; }
 
 TEST(DialogShots, ScriptedStartShowsEachDialog) {
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
@@ -125,7 +80,7 @@ TEST(DialogShots, ScriptedStartShowsEachDialog) {
     EXPECT_TRUE(dimmed(img));
     EXPECT_TRUE(img.is(r.x1 - 30, r.y1 - 30, colPanel));
     float rule = 0;  // the header rule, 1 pixel on a half-pixel position
-    for (int y = r.y0 + 58; y < r.y0 + 62; y++) rule = std::max(rule, img.at(r.x0 + 100, y).x);
+    for (int y = r.y0 + 58; y < r.y0 + 62; y++) rule = std::max(rule, img.colour(r.x0 + 100, y).x);
     EXPECT_GT(rule, colPanel.x + 2.0f / 255);
     EXPECT_GT(img.bright(r.x0 + 24, r.y0 + 18, r.x0 + 200, r.y0 + 40, 0.6f), 30);  // title
     int logo = 0;
@@ -166,86 +121,6 @@ TEST(DialogShots, ScriptedStartShowsEachDialog) {
     EXPECT_FALSE(dimmed(img));
   }
 }
-
-// A frame loop over the application like the window's, with scripted input
-// set before each frame.
-class loop {
- public:
-  loop() {
-    glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    win_ = glfwCreateWindow(1600, 1000, "test", nullptr, nullptr);
-    glfwMakeContextCurrent(win_);
-    ImGui::CreateContext();
-    ImGui_ImplGlfw_InitForOpenGL(win_, true);
-    ImGui_ImplOpenGL3_Init("#version 330");
-    app = App::New(Host{});
-    app->AfterCreateContext();
-  }
-  ~loop() {
-    app->BeforeDestroyContext();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext();  // saves the layout to the file the application names
-    app.reset();
-    resetFonts();
-    glfwDestroyWindow(win_);
-    glfwTerminate();
-  }
-  bool ok() const { return win_ != nullptr; }
-
-  // The last frame drawn again off-screen, also written as a PNG file.
-  image shot(const fs::path& png) {
-    image img;
-    std::vector<uint8_t> rgba = captureFrame(img.w, img.h);
-    writePNG(png.string(), rgba, img.w, img.h);
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-      img.px.insert(img.px.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-    return img;
-  }
-
-  void frame(const std::function<void(devInput&)>& input = nullptr) {
-    glfwPollEvents();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    app->drag.in.active = true;
-    if (input) input(app->drag.in);
-    devApplyInput(app->drag);
-    ImGui::NewFrame();
-    app->Frame();
-    // Asked at the root, where the shell opens its popups.
-    browserOpen = ImGui::IsPopupOpen("###filebrowser");
-    modalOpen = ImGui::IsPopupOpen("##modal");
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  }
-  // A left click at (x, y): move, press, release over a few frames.
-  void click(float x, float y) {
-    frame([&](devInput& in) { in.x = x, in.y = y; });
-    frame([&](devInput& in) { in.down[0] = true; });
-    frame([&](devInput& in) { in.down[0] = false; });
-    frame();
-  }
-  void key(int k, bool ctrl = false) {
-    frame([&](devInput& in) {
-      in.ctrl = ctrl;
-      in.keysDown = {k};
-    });
-    frame([&](devInput& in) {
-      in.ctrl = false;
-      in.keysDown.clear();
-    });
-    frame();
-  }
-
-  std::unique_ptr<App> app;
-  bool browserOpen = false, modalOpen = false;
-
- private:
-  GLFWwindow* win_ = nullptr;
-};
 
 TEST(DialogShots, ClicksKeysAndEscapeOpenAndCloseDialogs) {
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";

@@ -4,7 +4,6 @@
 // layer, the resin trap's section, the island, the rail's ticks and cavity
 // bar, the cards, and after a jump to the island its crosshair.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "ui/app.h"
 #include "ui/document.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/theme.h"
 #include "ui/viewerfixture_test.h"
 #include "ui/window.h"
@@ -20,28 +20,8 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-struct rgb {
-  int r, g, b;
-};
-
-struct shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  rgb at(float x, float y) const {
-    const int ix = std::clamp(int(x), 0, w - 1), iy = std::clamp(int(y), 0, h - 1);
-    const unsigned char* p = px.data() + (size_t(iy) * size_t(w) + size_t(ix)) * 3;
-    return rgb{p[0], p[1], p[2]};
-  }
-  ::testing::AssertionResult near(float x, float y, rgb want, int tol) const {
-    rgb p = at(x, y);
-    if (std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol &&
-        std::abs(p.b - want.b) <= tol)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << x << ", " << y << ") is " << p.r << "," << p.g << "," << p.b << ", want "
-           << want.r << "," << want.g << "," << want.b;
-  }
-};
+using testshot::rgb;
+using shot = testshot::image;
 
 // c over what lies under it, as 0..255 values.
 rgb over(const ImVec4& c, float a, const ImVec4& under) {
@@ -62,12 +42,9 @@ struct seen {
 class LayersWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
     dir = testfix::freshDir("shot");
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("QUILLOMER_SCALE", "1", 1);
+    testshot::useDir(dir, "1");
     unsetenv("QUILLOMER_START");
     file = testfix::writeFile(dir);
   }
@@ -77,8 +54,6 @@ class LayersWindow : public ::testing::Test {
            const char* start = nullptr, double after = 3.0) {
     if (start) setenv("QUILLOMER_START", start, 1);
     const fs::path png = dir / "shot.png";
-    setenv("QUILLOMER_SHOT", png.c_str(), 1);
-    setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + after).c_str(), 1);
     WindowOptions opt;
     opt.File = file.string();
     opt.Layer = layer;
@@ -97,15 +72,9 @@ class LayersWindow : public ::testing::Test {
       got.printer = d.file->Printer;
       if (!d.issues.shown.empty()) got.island = d.issues.shown[0];
     };
-    EXPECT_EQ(RunWindow(opt), 0);
+    shot s = testshot::run(opt, png, after);
     unsetenv("QUILLOMER_START");
     if (!keep.empty()) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
-    shot s;
-    int n = 0;
-    unsigned char* px = stbi_load(png.c_str(), &s.w, &s.h, &n, 3);
-    if (!px) return s;
-    s.px.assign(px, px + size_t(s.w) * size_t(s.h) * 3);
-    stbi_image_free(px);
     return s;
   }
 

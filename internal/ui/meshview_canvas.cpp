@@ -17,6 +17,7 @@
 #include "ui/document.h"
 #include "ui/gizmo.h"
 #include "ui/holes.h"
+#include "ui/issues.h"
 #include "ui/meshview.h"
 #include "ui/movedrag.h"
 #include "ui/objmenu.h"
@@ -253,6 +254,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   // 15. Hole numbers.
   if (app.sh.holeNums) holeMarkers(app, md, x, y);
   if (tool == 2) dropMarkers(app, md, x, y);
+  if (islands) islandMarkersModel(app, md, hovered && !consumed, x, y);
 
   // 15. Supports by hand.
   if (supEditing) {

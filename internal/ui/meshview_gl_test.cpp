@@ -3,13 +3,11 @@
 // plate grid show where they should, the depth read-back hides what is
 // behind the object, the cut shows the inside, and the overhang tint spares
 // a model resting on the plate.
-#include <epoxy/gl.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "ui/gl_testing.h"
 #include "ui/meshview.h"
 
 namespace ui {
@@ -18,17 +16,8 @@ namespace {
 class MeshGL : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    ASSERT_TRUE(glfwInit());
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    win = glfwCreateWindow(64, 64, "mesh", nullptr, nullptr);
-    ASSERT_NE(win, nullptr);
-    glfwMakeContextCurrent(win);
+    if (!testgl::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    ASSERT_TRUE(testgl::openHidden(win, "mesh"));
     r.init();
     ASSERT_EQ(r.err, "");
     // A 20 mm cube standing in the middle of a 100 × 60 mm plate.
@@ -42,8 +31,7 @@ class MeshGL : public ::testing::Test {
     if (r.prog) glDeleteProgram(r.prog);
     GLuint q = r.quad;
     if (q) glDeleteVertexArrays(1, &q);
-    glfwDestroyWindow(win);
-    glfwTerminate();
+    testgl::closeWindow(win);
   }
   void place(float lift) {
     const mesh::Box b = cube.RotatedBounds(mesh::Rot{}, 1);

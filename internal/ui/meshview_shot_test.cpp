@@ -3,18 +3,17 @@
 // the view's own camera: the model, the scale box handles of the Move tool
 // and the rotation rings of the Rotate tool.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <glm/geometric.hpp>
-#include <random>
 
 #include "ui/app.h"
 #include "ui/gizmo.h"
 #include "ui/scalebox.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/stlmode.h"
 #include "ui/window.h"
 
@@ -22,19 +21,8 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-struct rgb {
-  int r = 0, g = 0, b = 0;
-};
-
-struct shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  rgb at(float x, float y) const {
-    const int ix = std::clamp(int(x), 0, w - 1), iy = std::clamp(int(y), 0, h - 1);
-    const unsigned char* p = px.data() + (size_t(iy) * size_t(w) + size_t(ix)) * 3;
-    return rgb{p[0], p[1], p[2]};
-  }
-};
+using testshot::rgb;
+using shot = testshot::image;
 
 // The camera and placement of the selected view when the window closed.
 struct seen {
@@ -45,15 +33,9 @@ struct seen {
 class ModelWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    dir = fs::temp_directory_path() /
-          ("quillomer-meshview-" + std::to_string(std::random_device{}()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("QUILLOMER_SCALE", "1", 1);
+    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    dir = testshot::freshDir("quillomer-meshview");
+    testshot::useDir(dir, "1");
     // A block 30 × 20 × 15 mm.
     mesh::Mesh m;
     m.Prism({{0, 0}, {30, 0}, {30, 20}, {0, 20}}, 0, 15);
@@ -69,8 +51,6 @@ class ModelWindow : public ::testing::Test {
   shot run(const char* start, seen& got) {
     setenv("QUILLOMER_START", start, 1);
     const fs::path png = dir / "shot.png";
-    setenv("QUILLOMER_SHOT", png.c_str(), 1);
-    setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + 3.0).c_str(), 1);
     WindowOptions opt;
     opt.File = stl.string();
     opt.OnExit = [&](const App& app) {
@@ -87,16 +67,10 @@ class ModelWindow : public ::testing::Test {
       got.v.box = v.box;
       got.v.shownAt = v.shownAt;
     };
-    EXPECT_EQ(RunWindow(opt), 0);
+    shot s = testshot::run(opt, png, 3.0);
     if (const char* keep = std::getenv("QUILLOMER_KEEP_SHOT"))
       fs::copy_file(png, std::string(keep) + "-" + start + ".png",
                     fs::copy_options::overwrite_existing);
-    shot s;
-    int n = 0;
-    unsigned char* px = stbi_load(png.c_str(), &s.w, &s.h, &n, 3);
-    if (!px) return s;
-    s.px.assign(px, px + size_t(s.w) * size_t(s.h) * 3);
-    stbi_image_free(px);
     return s;
   }
 

@@ -4,7 +4,6 @@
 // with the last copy selected.
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "ui/app.h"
 #include "ui/plate.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/stlmode_test.h"
 #include "ui/theme.h"
 #include "ui/window.h"
@@ -20,14 +20,10 @@
 namespace ui {
 namespace {
 
-bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
-
 TEST(PlateShot, AnOpenedStlAndItsCopiesFillThePlateList) {
-  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  if (!testshot::haveDisplay()) GTEST_SKIP() << "no display";
   core::TestDir dir("qplate");
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-  setenv("QUILLOMER_SCALE", "1", 1);
+  testshot::useDir(dir.path(), "1");
   const std::string stl = (dir / "block.stl").string();
   {
     std::ofstream f(stl, std::ios::binary);
@@ -35,8 +31,6 @@ TEST(PlateShot, AnOpenedStlAndItsCopiesFillThePlateList) {
   }
   const std::string shot = (dir / "plate.png").string();
   setenv("QUILLOMER_START", "dup,dup", 1);
-  setenv("QUILLOMER_SHOT", shot.c_str(), 1);
-  setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + 1.5).c_str(), 1);
   WindowOptions opt;
   opt.File = stl;
   size_t objects = 0;
@@ -49,7 +43,7 @@ TEST(PlateShot, AnOpenedStlAndItsCopiesFillThePlateList) {
     searched = !app.plate.empty() && !app.plate.front()->cands.empty();
     title = app.title;
   };
-  EXPECT_EQ(RunWindow(opt), 0);
+  const testshot::image img = testshot::run(opt, shot, 1.5);
   unsetenv("QUILLOMER_START");
   EXPECT_EQ(objects, 3u);
   EXPECT_TRUE(lastSelected);
@@ -57,20 +51,18 @@ TEST(PlateShot, AnOpenedStlAndItsCopiesFillThePlateList) {
   EXPECT_TRUE(searched);
   EXPECT_EQ(title, "block.stl \xE2\x80\x94 Quillomer");
 
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(px, nullptr);
+  ASSERT_FALSE(img.px.empty());
   // The tool panel left of the 3D pane holds exactly one selected row: a
   // block of the selection fill at least 26 pixels high (a selectable's
   // highlight also spans the panel's item spacing), less than two rows.
   auto isSelect = [&](int x, int y) {
-    const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 3;
+    const unsigned char* p = img.byte(x, y);
     return std::abs(p[0] - colSelect.x * 255) < 3 && std::abs(p[1] - colSelect.y * 255) < 3 &&
            std::abs(p[2] - colSelect.z * 255) < 3;
   };
   const int x = 200;  // inside the rows, right of their labels
   int rows = 0, runs = 0, run = 0;
-  for (int y = 60; y < h - 40; y++) {
+  for (int y = 60; y < img.h - 40; y++) {
     if (isSelect(x, y) && isSelect(x + 60, y)) {
       rows++;
       run++;
@@ -79,7 +71,6 @@ TEST(PlateShot, AnOpenedStlAndItsCopiesFillThePlateList) {
       run = 0;
     }
   }
-  stbi_image_free(px);
   EXPECT_EQ(runs, 1);
   EXPECT_GE(rows, 26);
   EXPECT_LT(rows, 2 * 26);

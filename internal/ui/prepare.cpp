@@ -9,6 +9,7 @@
 #include "prep/settings.h"
 #include "ui/app.h"
 #include "ui/holes.h"
+#include "ui/projectfile.h"
 #include "ui/stlmode.h"
 #include "ui/supedit.h"
 
@@ -60,7 +61,7 @@ const prep::Printer* prepSync(App& app, meshDoc& d) {
   if (!pp.init) pp.defaults();
   if (resin::ProfilePtr r = app.resin()) {
     if (!pp.layerHSet && !r->Presets.empty()) pp.layerH = r->Presets.front().LayerHeight;
-    const std::string key = core::Quote(r->Name) + "," + core::FormatG(pp.layerH);
+    const std::string key = fmtKey(r->Name, pp.layerH);  // as a restored project stores it
     if (key != pp.setKey) {
       pp.set = prep::SettingsFor(r.get(), pp.layerH);
       pp.setKey = key;

@@ -3,17 +3,16 @@
 // finished window is photographed and checked at places computed from its
 // layout.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "mesh/mesh.h"
 #include "ui/prefs.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/toolprefs.h"
 #include "ui/window.h"
 
@@ -21,26 +20,16 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-struct image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  bool is(int x, int y, uint32_t rgb) const {
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const unsigned char* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return std::abs(p[0] - int(rgb >> 16 & 255)) <= 2 &&
-           std::abs(p[1] - int(rgb >> 8 & 255)) <= 2 && std::abs(p[2] - int(rgb & 255)) <= 2;
-  }
-};
+// Within 2 of the colour in each channel; never outside the image.
+bool is(const testshot::image& s, int x, int y, uint32_t rgb) {
+  return bool(s.near(float(x), float(y), testshot::bytesOf(rgb), 2));
+}
 
 TEST(JobWindowShot, AFinishedSaveShowsAFullBarAndItsFinishedSteps) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    GTEST_SKIP() << "no display (run under xvfb-run -a)";
-  const fs::path dir =
-      fs::temp_directory_path() / ("quillomer-jobshot-" + std::to_string(std::random_device{}()));
+  if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  const fs::path dir = testshot::freshDir("quillomer-jobshot");
   fs::create_directories(dir / "config" / "Quillomer");
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-  setenv("QUILLOMER_SCALE", "1", 1);
+  testshot::useDir(dir, "1");
 
   // New models start without supports and with 0.1 mm layers.
   toolPrefs t;
@@ -58,21 +47,14 @@ TEST(JobWindowShot, AFinishedSaveShowsAFullBarAndItsFinishedSteps) {
   const fs::path out = dir / "out.pm7", png = dir / "shot.png";
   setenv("QUILLOMER_START", "sliceto", 1);
   setenv("QUILLOMER_SLICE_OUT", out.c_str(), 1);
-  setenv("QUILLOMER_SHOT", png.c_str(), 1);
-  setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + 3.0).c_str(), 1);
 
   WindowOptions opt;
   opt.File = stl.string();
-  EXPECT_EQ(RunWindow(opt), 0);
+  const testshot::image s = testshot::run(opt, png, 3.0);
   for (const char* v : {"QUILLOMER_START", "QUILLOMER_SLICE_OUT", "QUILLOMER_SCALE"}) unsetenv(v);
   EXPECT_TRUE(fs::exists(out));
 
-  image s;
-  int n = 0;
-  unsigned char* px = stbi_load(png.c_str(), &s.w, &s.h, &n, 3);
-  ASSERT_NE(px, nullptr);
-  s.px.assign(px, px + size_t(s.w) * size_t(s.h) * 3);
-  stbi_image_free(px);
+  ASSERT_FALSE(s.px.empty());
   fs::remove_all(dir);
 
   // The window is 560 wide with 28 of padding: the bar runs 504 pixels
@@ -80,12 +62,12 @@ TEST(JobWindowShot, AFinishedSaveShowsAFullBarAndItsFinishedSteps) {
   const int cx = s.w / 2, half = 252;
   int barY = -1;
   for (int y = 0; y < s.h && barY < 0; y++)
-    if (s.is(cx, y, 0x3D8FD6) && s.is(cx - half + 6, y, 0x3D8FD6) &&
-        s.is(cx + half - 6, y, 0x3D8FD6))
+    if (is(s, cx, y, 0x3D8FD6) && is(s, cx - half + 6, y, 0x3D8FD6) &&
+        is(s, cx + half - 6, y, 0x3D8FD6))
       barY = y;
   ASSERT_GE(barY, 0) << "no finished bar";
-  EXPECT_FALSE(s.is(cx - half - 3, barY + 2, 0x3D8FD6));
-  EXPECT_FALSE(s.is(cx + half + 3, barY + 2, 0x3D8FD6));
+  EXPECT_FALSE(is(s, cx - half - 3, barY + 2, 0x3D8FD6));
+  EXPECT_FALSE(is(s, cx + half + 3, barY + 2, 0x3D8FD6));
 
   // Step rows below it: four steps ran (cut, check, exposures, write) and
   // show the green mark centred 8 pixels from the left edge (read 5 pixels
@@ -93,7 +75,7 @@ TEST(JobWindowShot, AFinishedSaveShowsAFullBarAndItsFinishedSteps) {
   int marks = 0;
   bool in = false;
   for (int y = barY + 10; y < s.h; y++) {
-    const bool g = s.is(cx - half + 3, y, 0x7FD6A3);
+    const bool g = is(s, cx - half + 3, y, 0x7FD6A3);
     if (g && !in) marks++;
     in = g;
   }

@@ -79,7 +79,13 @@ void showPrepared(meshDoc& d, const prep::Prepared& res) {
     meshes.push_back(&bores);
     modes.push_back(8);
   }
-  d.view.setParts(meshes, modes);
+  // A document built without OpenGL keeps only the geometry (hole lists);
+  // clearParts frees nothing there, as such a view never holds GL parts.
+  if (d.gl) {
+    d.view.setParts(meshes, modes);
+  } else {
+    d.view.clearParts();
+  }
   if (holes) {
     for (const hollow::Hole& h : res.Hol->Holes) {
       d.view.holeA.push_back({h.A.X, h.A.Y, h.A.Z});

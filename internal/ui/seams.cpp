@@ -7,30 +7,33 @@
 #include "ui/analyze.h"
 #include "ui/app.h"
 #include "ui/filebrowser.h"
+#include "ui/fonts.h"
 #include "ui/holes.h"
+#include "ui/job.h"
 #include "ui/modal.h"
+#include "ui/modelstats.h"
 #include "ui/objmenu.h"
 #include "ui/paint.h"
-#include "ui/plots.h"
-#include "ui/projectfile.h"
-#include "ui/resins.h"
-#include "ui/start.h"
 #include "ui/plate.h"
+#include "ui/plots.h"
 #include "ui/prepare.h"
 #include "ui/preview.h"
-#include "ui/job.h"
+#include "ui/projectfile.h"
+#include "ui/projectplate.h"
+#include "ui/resins.h"
+#include "ui/shell.h"
+#include "ui/start.h"
 #include "ui/stlmode.h"
 #include "ui/suggest.h"
 #include "ui/supedit.h"
 #include "ui/supfix.h"
 #include "ui/supportsizes.h"
-#include "ui/toolprefs.h"
-#include "ui/viewport.h"
-#include "ui/workspace.h"
-#include "ui/fonts.h"
-#include "ui/shell.h"
 #include "ui/theme.h"
+#include "ui/toolprefs.h"
+#include "ui/toolsnap.h"
+#include "ui/viewport.h"
 #include "ui/widgets.h"
+#include "ui/workspace.h"
 
 namespace ui::seam {
 namespace {
@@ -80,7 +83,11 @@ void prepareWorkspace(App& app, float x, float y, float w, float h) {
 
 void updatePreview(App& app) { ui::updatePreview(app); }
 void devReportStep(App& app) { ui::devReportStep(app); }
-void syncToolPrefs(App& app) { ui::syncToolPrefs(app, std::nullopt); }
+void syncToolPrefs(App& app) {
+  installProjectParts();
+  ui::syncToolPrefs(
+      app, app.mdoc ? std::optional<toolPrefs>(toolPrefsNow(app, *app.mdoc)) : std::nullopt);
+}
 void modals(App& app) {
   installWorkspaceDialogs();
   installPrepareHooks();
@@ -106,19 +113,18 @@ std::string modelFileName(const App& app) { return app.mdoc ? baseName(app.mdoc-
 std::shared_ptr<document> previewDoc(const App& app) {
   return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
 }
-std::vector<figure> modelStats(const App&) { return {}; }
-progressReport modelProgress(const App& app) {
-  if (!app.mdoc || !app.mdoc->pp.busy) return {};
-  const prepState& pp = app.mdoc->pp;
-  return {pp.stage, true, float(pp.prog->Fraction())};
-}
+std::vector<figure> modelStats(const App& app) { return modelFigures(app); }
+progressReport modelProgress(const App& app) { return modelJobProgress(app); }
 
 void openFileAsk(App& app, const std::string& title, const std::vector<std::string>& exts) {
   App* a = &app;
   ui::openFileAsk(app, title, exts, [a](const std::string& path) { a->Open(path); });
 }
 
-void openProject(App& app, const std::string& path) { ui::openProject(app, path); }
+void openProject(App& app, const std::string& path) {
+  installProjectParts();
+  ui::openProject(app, path);
+}
 
 void openMesh(App& app, const std::string& path) { ui::openMesh(app, path); }
 
@@ -136,6 +142,7 @@ void addRecent(App& app, const std::string& path) {
 
 void closeMesh(App& app) { ui::closeMesh(app); }
 void applyStart(App& app) {
+  installProjectParts();
   installPrepareHooks();
   installSupportEdits();
   installSupportFixes();

@@ -44,10 +44,9 @@ void applyToolPrefs(const toolPrefs& t, meshDoc& d) {
   p.onModel = t.OnModel;
   p.braces = t.Braces;
   if (t.Density >= 0 && t.Density <= 2) p.density = t.Density;
-  if (t.Preset >= 1 && t.Preset <= 3) p.applyPreset(t.Preset - 1);
+  if (t.Preset > 0) p.applyPreset(t.Preset <= 3 ? t.Preset - 1 : p.minSize);
   applyTo(t.Custom, p);
-  if (t.Base == "pads") p.base = support::BasePads;
-  if (t.Base == "raft") p.base = support::BaseRaft;
+  if (!t.Base.empty()) p.base = t.Base == "pads" ? support::BasePads : support::BaseRaft;
   if (t.ClearMM >= 0.3f && t.ClearMM <= 3) p.clearMM = t.ClearMM;
   if (t.ArmMM && *t.ArmMM >= 0 && *t.ArmMM <= 20) p.armMM = *t.ArmMM;
   p.hollow = t.Hollow;

@@ -147,6 +147,12 @@ brushPrefs shellBrush(const toolPrefs& t, const brushPrefs& current) {
 void applyShell(App& app) {
   const toolPrefs t = decodeToolPrefs(app.prefs.Tools);
   if (!t.Saved) return;
+  brushState& bs = app.sh.brush;
+  const brushPrefs b = shellBrush(t, {bs.radius, bs.cls, bs.fill, bs.sharp});
+  bs.radius = b.radius;
+  bs.cls = b.cls;
+  bs.fill = b.fill;
+  bs.sharp = b.sharp;
   if (t.TiltStep >= 0 && t.TiltStep < 4) app.sh.tiltStep = t.TiltStep;
   app.sh.uniform = !t.FreeScale;
 }

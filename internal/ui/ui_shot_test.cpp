@@ -4,13 +4,11 @@
 // one of its special glyphs, a print file opened from the command line, and
 // the error popup of a configuration folder that cannot be made.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "format/pm7/testdata.h"
@@ -19,6 +17,7 @@
 #include "ui/fonts.h"
 #include "ui/prefs.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/theme.h"
 #include "ui/window.h"
 
@@ -26,52 +25,22 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-struct pixel {
-  int r, g, b;
-};
-
-struct shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  pixel at(int x, int y) const {
-    const unsigned char* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return pixel{p[0], p[1], p[2]};
-  }
-  bool is(int x, int y, const ImVec4& c) const {
-    pixel p = at(x, y);
-    return std::abs(p.r - int(std::lround(c.x * 255))) <= 1 &&
-           std::abs(p.g - int(std::lround(c.y * 255))) <= 1 &&
-           std::abs(p.b - int(std::lround(c.z * 255))) <= 1;
-  }
-};
+using testshot::rgb;
+using shot = testshot::image;
 
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    dir = fs::temp_directory_path() / ("quillomer-shot-" + std::to_string(std::random_device{}()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    unsetenv("QUILLOMER_SCALE");
+    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    dir = testshot::freshDir("quillomer-shot");
+    testshot::useDir(dir, nullptr);
   }
   void TearDown() override { fs::remove_all(dir); }
 
   // Runs the window until the screenshot, taken `after` seconds from now.
   shot run(WindowOptions opt, double after) {
-    const fs::path file = dir / "shot.png";
-    setenv("QUILLOMER_SHOT", file.c_str(), 1);
-    setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + after).c_str(), 1);
-    EXPECT_EQ(RunWindow(opt), 0);
+    shot s = testshot::run(opt, dir / "shot.png", after);
     EXPECT_EQ(std::getenv("QUILLOMER_SHOT"), nullptr);  // taken once
-    shot s;
-    int n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
-    if (!px) return s;
-    s.px.assign(px, px + size_t(s.w) * size_t(s.h) * 3);
-    stbi_image_free(px);
     return s;
   }
   fs::path dir;
@@ -83,16 +52,16 @@ TEST_F(Window, ScreenshotShowsTheShellColours) {
   ASSERT_EQ(s.w, 1600);
   ASSERT_EQ(s.h, 1000);
   EXPECT_TRUE(fs::exists(dir / "config" / "Quillomer"));
-  EXPECT_TRUE(s.is(800, 200, colCanvas)) << "welcome background";
-  EXPECT_TRUE(s.is(1200, 24, colPanel)) << "top bar";
-  EXPECT_TRUE(s.is(1200, 1000 - 16, colPanel)) << "status bar";
+  EXPECT_TRUE(s.near(800, 200, colCanvas)) << "welcome background";
+  EXPECT_TRUE(s.near(1200, 24, colPanel)) << "top bar";
+  EXPECT_TRUE(s.near(1200, 1000 - 16, colPanel)) << "status bar";
   // The bar's bottom edge is a 1-pixel line in colLine straddling rows 47
   // and 48: both are lighter than the bar and the canvas around it.
   EXPECT_GT(s.at(1200, 47).r, colPanel.x * 255 + 2);
   EXPECT_GT(s.at(1200, 48).r, colCanvas.x * 255 + 2);
   // The primary button sits in the middle of the workspace: (1000 - 48 - 32) / 2
   // + 48 = 508 is the workspace centre, the button spans 498 to 544.
-  EXPECT_TRUE(s.is(800, 520, colAccent)) << "open button";
+  EXPECT_TRUE(s.near(800, 520, colAccent)) << "open button";
 }
 
 TEST_F(Window, BarsAndWelcomeFollowTheScaleAndTheDotIsARealGlyph) {
@@ -124,18 +93,18 @@ TEST_F(Window, BarsAndWelcomeFollowTheScaleAndTheDotIsARealGlyph) {
     ASSERT_EQ(sh.w, 1600);
     EXPECT_FLOAT_EQ(used, c.scale);
     const float s = c.scale, top = 48 * s, bottom = 1000 - 32 * s;
-    EXPECT_TRUE(sh.is(1200, int(std::floor(top)) - 3, colPanel)) << "top bar, last rows";
-    EXPECT_TRUE(sh.is(1200, int(std::ceil(top)) + 3, colCanvas)) << "below the top bar";
-    EXPECT_TRUE(sh.is(1200, int(std::ceil(bottom)) + 3, colPanel)) << "status bar, first rows";
-    EXPECT_TRUE(sh.is(1200, int(std::floor(bottom)) - 3, colCanvas)) << "above the status bar";
+    EXPECT_TRUE(sh.near(1200, int(std::floor(top)) - 3, colPanel)) << "top bar, last rows";
+    EXPECT_TRUE(sh.near(1200, int(std::ceil(top)) + 3, colCanvas)) << "below the top bar";
+    EXPECT_TRUE(sh.near(1200, int(std::ceil(bottom)) + 3, colPanel)) << "status bar, first rows";
+    EXPECT_TRUE(sh.near(1200, int(std::floor(bottom)) - 3, colCanvas)) << "above the status bar";
     // The button (180 × 40 points from cy − 10) may be under the pointer.
     const float cy = top + (bottom - top) / 2;
     auto button = [&](int x, int y) {
-      return sh.is(x, y, colAccent) || sh.is(x, y, colAccentHover);
+      return sh.near(x, y, colAccent) || sh.near(x, y, colAccentHover);
     };
     EXPECT_TRUE(button(800 - int(80 * s), int(cy + 10 * s))) << "open button, left";
     EXPECT_TRUE(button(800 + int(80 * s), int(cy + 25 * s))) << "open button, lower right";
-    EXPECT_TRUE(sh.is(800 - int(100 * s), int(cy + 10 * s), colCanvas)) << "left of the button";
+    EXPECT_TRUE(sh.near(800 - int(100 * s), int(cy + 10 * s), colCanvas)) << "left of the button";
 
     // The middle dot: lit pixels only in the middle band of the line, where
     // a missing glyph's box or question mark would also reach the top.
@@ -186,8 +155,8 @@ TEST_F(Window, FileNamedAtStartOpensAnalysesAndIsShown) {
       if (s.at(x, y).b > 200 && s.at(x, y).g > 150 && s.at(x, y).r < 150) lit++;
   EXPECT_GT(lit, 200);
   // The workspace tabs replaced nothing of the bars.
-  EXPECT_TRUE(s.is(1200, 24, colPanel) || s.is(1200, 24, colBg));
-  EXPECT_TRUE(s.is(800, 1000 - 4, colPanel));
+  EXPECT_TRUE(s.near(1200, 24, colPanel) || s.near(1200, 24, colBg));
+  EXPECT_TRUE(s.near(800, 1000 - 4, colPanel));
 }
 
 TEST_F(Window, ConfigFolderThatCannotBeMadeShowsTheErrorPopupAndWritesNothing) {
@@ -203,9 +172,9 @@ TEST_F(Window, ConfigFolderThatCannotBeMadeShowsTheErrorPopupAndWritesNothing) {
   EXPECT_EQ(error.rfind("config directory: ", 0), 0u) << error;
   // The modal popup sits in the middle, over the welcome screen's button:
   // right of its own "OK" button lies the popup's background.
-  EXPECT_TRUE(s.is(800, 524, colPanel));
+  EXPECT_TRUE(s.near(800, 524, colPanel));
   // The window behind it is dimmed (fading in), never lighter.
-  pixel bg = s.at(300, 200);
+  rgb bg = s.at(300, 200);
   EXPECT_LE(bg.r + bg.g + bg.b, int((colCanvas.x + colCanvas.y + colCanvas.z) * 255) + 3);
   EXPECT_EQ(fs::exists("imgui.ini"), iniBefore);
   int files = 0;

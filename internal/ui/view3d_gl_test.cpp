@@ -1,14 +1,12 @@
 // The voxel view against a real OpenGL 3.3 core context in a hidden window
 // (under a display, e.g. xvfb-run -a): shader errors, render on demand, the
 // offscreen target following the size, and the plate seen from below.
-#include <epoxy/gl.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/gl_testing.h"
 #include "ui/view3d.h"
 
 namespace ui {
@@ -17,17 +15,8 @@ namespace {
 class VoxelGL : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    ASSERT_TRUE(glfwInit());
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    win = glfwCreateWindow(64, 64, "voxel", nullptr, nullptr);
-    ASSERT_NE(win, nullptr);
-    glfwMakeContextCurrent(win);
+    if (!testgl::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    ASSERT_TRUE(testgl::openHidden(win, "voxel"));
 
     // A plate of 20 × 10 mm (200 × 100 pixels of 100 µm) with a solid cube
     // of 8 cells of 0.5 mm in its middle, 4 mm tall.
@@ -54,8 +43,7 @@ class VoxelGL : public ::testing::Test {
       GLuint a = r.vao;
       glDeleteVertexArrays(1, &a);
     }
-    glfwDestroyWindow(win);
-    glfwTerminate();
+    testgl::closeWindow(win);
   }
   float depthAt(int x, int y) const {  // y from the top
     return view.depth[size_t(view.fboH - 1 - y) * size_t(view.fboW) + size_t(x)];

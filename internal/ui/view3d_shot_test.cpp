@@ -4,12 +4,10 @@
 // computed from the view's own camera: the solid's surface, the background,
 // the cut face of Split view and an island marker.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "format/pm7/testdata.h"
@@ -17,6 +15,7 @@
 #include "ui/app.h"
 #include "ui/document.h"
 #include "ui/shot.h"
+#include "ui/shot_testing.h"
 #include "ui/theme.h"
 #include "ui/window.h"
 
@@ -65,26 +64,15 @@ struct seen {
   }
 };
 
-struct shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  std::array<int, 3> at(int x, int y) const {
-    const unsigned char* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return {p[0], p[1], p[2]};
-  }
-};
+using testshot::rgb;
+using shot = testshot::image;
 
 class VoxelWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    dir = fs::temp_directory_path() / ("quillomer-v3d-" + std::to_string(std::random_device{}()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    setenv("QUILLOMER_SCALE", "1", 1);
+    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    dir = testshot::freshDir("quillomer-v3d");
+    testshot::useDir(dir, "1");
     pm7::Job job = pm7::testdata::MakeJob({.W = kW, .H = kH, .Parts = 1, .Seed = 1}, kLayers, 2);
     for (int i = 0; i < kLayers; i++) job.Layers[size_t(i)].Image = layerImage(i);
     file = dir / "blocks.pm7";
@@ -98,9 +86,6 @@ class VoxelWindow : public ::testing::Test {
   // Opens the file at a layer with the start keywords and shoots.
   shot run(const char* start, int layer, seen& out) {
     setenv("QUILLOMER_START", start, 1);
-    const fs::path png = dir / "shot.png";
-    setenv("QUILLOMER_SHOT", png.c_str(), 1);
-    setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + 3.0).c_str(), 1);
     WindowOptions opt;
     opt.File = file.string();
     opt.Layer = layer;
@@ -121,14 +106,7 @@ class VoxelWindow : public ::testing::Test {
       out.pitchY = app.doc->file->Printer.PixelY / 1000;
       out.resY = int(app.doc->file->Printer.ResY);
     };
-    EXPECT_EQ(RunWindow(opt), 0);
-    shot s;
-    int n = 0;
-    unsigned char* px = stbi_load(png.c_str(), &s.w, &s.h, &n, 3);
-    if (!px) return s;
-    s.px.assign(px, px + size_t(s.w) * size_t(s.h) * 3);
-    stbi_image_free(px);
-    return s;
+    return testshot::run(opt, dir / "shot.png", 3.0);
   }
 
   fs::path dir, file;
@@ -137,10 +115,8 @@ class VoxelWindow : public ::testing::Test {
 // The pane's top-left corner at scale 1: below the top bar and the header.
 constexpr int kPaneX = 0, kPaneY = 48 + 48;
 
-bool cyan(const std::array<int, 3>& p) { return p[2] > p[0] + 60 && p[1] > p[0] + 40; }
-bool orange(const std::array<int, 3>& p) {
-  return p[0] > 150 && p[1] > p[2] + 30 && p[0] > p[1] + 40;
-}
+bool cyan(const rgb& p) { return p[2] > p[0] + 60 && p[1] > p[0] + 40; }
+bool orange(const rgb& p) { return p[0] > 150 && p[1] > p[2] + 30 && p[0] > p[1] + 40; }
 
 TEST_F(VoxelWindow, SolidIsRayMarchedAndItsHitDistancesReadBack) {
   seen v;
@@ -164,7 +140,7 @@ TEST_F(VoxelWindow, SolidIsRayMarchedAndItsHitDistancesReadBack) {
   // (0.15, 0.17, 0.21) raised to 1/1.1, and no hit.
   const int bx = v.fboW / 2, by = 2;
   EXPECT_GT(v.depth[size_t(v.fboH - by - 1) * size_t(v.fboW) + size_t(bx)], 1e29f);
-  const std::array<int, 3> bg = s.at(kPaneX + bx, kPaneY + by);
+  const rgb bg = s.at(kPaneX + bx, kPaneY + by);
   const int want[3] = {45, 51, 62};
   for (int c = 0; c < 3; c++) EXPECT_NEAR(bg[size_t(c)], want[c], 3) << c;
 
@@ -201,7 +177,7 @@ TEST_F(VoxelWindow, SplitViewCutsAtTheCurrentLayerAndShowsTheIslandStartingThere
                                 (kFloat[1] + kFloat[3] - 1) / 2.0, (kFloatFrom + 0.5f) * 0.05f);
   const imagePoint m = v.project(isl);
   ASSERT_TRUE(m.ok);
-  const std::array<int, 3> dot = s.at(kPaneX + int(m.x), kPaneY + int(m.y));
+  const rgb dot = s.at(kPaneX + int(m.x), kPaneY + int(m.y));
   EXPECT_GT(dot[0], 200);
   EXPECT_LT(dot[1], 110);
   EXPECT_LT(dot[2], 110);

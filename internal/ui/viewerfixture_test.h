@@ -2,7 +2,8 @@
 // pixel plate of ten layers with a block holding a sealed hollow (a resin
 // trap on layers 3 to 6), an island that starts in mid-air on layer 5 and a
 // tiny island on layer 7 below the default area filter; and an application
-// without a window that opens it.
+// without a window that opens it. Tests of documents without a window also
+// take their folders and the posted-work pump from here.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,9 +24,11 @@ namespace fs = std::filesystem;
 
 inline constexpr int kW = 2000, kH = 1000, kLayers = 10;
 
-inline fs::path freshDir(const std::string& name) {
+// A new empty folder for one test, named after the binary's run and the
+// test.
+inline fs::path freshDir(const std::string& name, const std::string& prefix = "quillomer-v2d") {
   static const std::string run = std::to_string(std::random_device{}());
-  fs::path d = fs::temp_directory_path() / ("quillomer-v2d-" + run + "-" + name);
+  fs::path d = fs::temp_directory_path() / (prefix + "-" + run + "-" + name);
   fs::remove_all(d);
   fs::create_directories(d);
   return d;
@@ -53,6 +56,7 @@ inline fs::path writeFile(const fs::path& dir) {
   return p;
 }
 
+// Runs the posted work until the condition holds (at most ten seconds).
 template <class F>
 bool pumpUntil(App& app, F&& done) {
   for (int i = 0; i < 2000; i++) {
