@@ -6,15 +6,10 @@
 #include <exception>
 
 #include "core/file.h"
+#include "ui/yamlio.h"
 
 namespace ui {
 namespace {
-
-template <class T>
-void take(const YAML::Node& root, const char* key, T& out) {
-  YAML::Node n = root[key];
-  if (n && !n.IsNull()) out = n.as<T>();
-}
 
 // The shortest text that reads back to the same single-precision value
 // ("0.01", not "0.00999999978").
@@ -31,18 +26,18 @@ prefs decodePrefs(const std::string& text) {
   try {
     YAML::Node root = YAML::Load(text);
     if (!root.IsMap()) return p;
-    take(root, "resin", p.Resin);
-    take(root, "min_island_area_mm2", p.MinIslandArea);
-    take(root, "hide_islands", p.HideIslands);
-    take(root, "min_cavity_volume_mm3", p.MinCavityVolume);
-    take(root, "hide_cavities", p.HideCavities);
-    take(root, "ghost", p.Ghost);
-    take(root, "printer", p.Printer);
-    take(root, "orient_preset", p.OrientPreset);
-    take(root, "layout_version", p.LayoutVersion);
-    take(root, "recent", p.Recent);
-    take(root, "ui_scale", p.UIScale);
-    take(root, "font", p.Font);
+    yamlTake(root, "resin", p.Resin);
+    yamlTake(root, "min_island_area_mm2", p.MinIslandArea);
+    yamlTake(root, "hide_islands", p.HideIslands);
+    yamlTake(root, "min_cavity_volume_mm3", p.MinCavityVolume);
+    yamlTake(root, "hide_cavities", p.HideCavities);
+    yamlTake(root, "ghost", p.Ghost);
+    yamlTake(root, "printer", p.Printer);
+    yamlTake(root, "orient_preset", p.OrientPreset);
+    yamlTake(root, "layout_version", p.LayoutVersion);
+    yamlTake(root, "recent", p.Recent);
+    yamlTake(root, "ui_scale", p.UIScale);
+    yamlTake(root, "font", p.Font);
     if (YAML::Node t = root["tools"]; t && t.IsMap()) {
       YAML::Emitter e;
       e << t;
