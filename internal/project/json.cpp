@@ -112,25 +112,19 @@ void jsonWriter::quoted(std::string_view s) {
   out_ += '"';
 }
 
-void jsonWriter::f64(double v) {
-  pre();
-  if (!std::isfinite(v)) {
-    if (!err_) err_ = "unsupported value: " + std::to_string(v);
-    out_ += '0';
-    return;
-  }
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, r.ptr);
-}
+void jsonWriter::f64(double v) { number(v); }
 
-void jsonWriter::f32(float v) {
+void jsonWriter::f32(float v) { number(v); }
+
+template <class T>
+void jsonWriter::number(T v) {
   pre();
   if (!std::isfinite(v)) {
     if (!err_) err_ = "unsupported value: " + std::to_string(v);
     out_ += '0';
     return;
   }
+  // Shortest text that reads back to the same value of its own precision.
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   out_.append(buf, r.ptr);

@@ -28,6 +28,8 @@ class jsonWriter {
   std::string text() const { return out_ + "\n"; }
 
  private:
+  template <class T>
+  void number(T v);  // a finite number in shortest form
   void pre();
   void quoted(std::string_view s);
   std::string out_;

@@ -1,4 +1,5 @@
 #include "ui/holes.h"
+#include "ui/gui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -159,13 +160,7 @@ TEST(Holes, PlanDrillsSitOnThePlannedModel) {
 class HolesGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(200, 200);
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    testgui::createBare(200, 200);
   }
   void TearDown() override { ImGui::DestroyContext(); }
   void click(meshDoc& d, float mx, float my) {

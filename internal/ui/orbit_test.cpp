@@ -1,4 +1,5 @@
 #include "ui/orbit.h"
+#include "ui/gui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -143,14 +144,7 @@ namespace {
 class OrbitInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    io.DeltaTime = 1.0f / 60;
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    testgui::createBare();
   }
   void TearDown() override { ImGui::DestroyContext(); }
 
