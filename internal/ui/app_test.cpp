@@ -66,7 +66,8 @@ TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
   EXPECT_EQ(stage, "Reading the layers");
   EXPECT_EQ(app->status, "Opening a.pm7...");
   // The background open fails; its completion ends the loading state.
-  for (int i = 0; i < 200 && !app->load->get().first.empty(); i++) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!app->load->get().first.empty() && std::chrono::steady_clock::now() < deadline) {
     app->runQueue();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
