@@ -1,7 +1,7 @@
 #include <limits>
 
 #include "cli.h"
-#include "ui/window.h"
+#include "ui/shell/window.h"
 #include "window.h"
 
 namespace cli {

@@ -1,0 +1,357 @@
+// The Resin & cost dialog: the profile list on the left, the selected
+// profile's tabs on the right (This print, Properties, Presets, Compare
+// all), the money and time texts and the footer. The editor operations and
+// the form are in resineditor.cpp.
+//
+// Sections: money and time texts; print figures; list; This print and
+// Compare all; the dialog body.
+#include "ui/dialogs/resins.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "advice/advice.h"
+#include "core/text.h"
+#include "prep/settings.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/kit/fonts.h"
+#include "ui/shell/modal.h"
+#include "ui/shell/shell.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace ui {
+namespace {
+
+std::string trimSpace(const std::string& s) {
+  const char* ws = " \t\n\r\f\v";
+  size_t b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+void space(float points) { ImGui::Dummy(ImVec2(1, px(points))); }
+
+// The lift of the normal layers, with the second stage when there is one.
+std::string liftText(double h, double v, double h2, double v2) {
+  std::string s = core::FormatG(h) + " mm @ " + core::FormatG(v) + " mm/s";
+  if (h2 > 0) s += " + " + core::FormatG(h2) + " mm @ " + core::FormatG(v2) + " mm/s";
+  return s;
+}
+
+}  // namespace
+
+// ---- Money and time texts ----
+
+std::string currency(const resin::Profile& p) {
+  const std::string c = trimSpace(p.Currency);
+  if (c.empty()) return "";
+  if (c == "$" || c == "USD") return "$";
+  if (c == "EUR" || c == "\xE2\x82\xAC") return "\xE2\x82\xAC";
+  return c + " ";
+}
+
+std::string fmtCost(const resin::Profile& p, double volumeML) {
+  const double per = p.CostPerML();
+  if (!(per > 0)) return "\xE2\x80\x93";
+  return core::Sprintf("%s%.2f", currency(p).c_str(), volumeML * per);
+}
+
+std::string fmtSecs(double seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) return "\xE2\x80\x93";
+  // Nanoseconds, the fraction dropped; clamped far below the type's range.
+  const double ns = std::min(seconds, 1e9) * 1e9;
+  return advice::FmtDuration(advice::Duration(core::TruncToInt64(ns)));
+}
+
+// ---- Print figures ----
+
+printFigures printFig(const App& app) {
+  printFigures f;
+  if (app.doc && app.doc->file) {
+    const slice::File& file = *app.doc->file;
+    f.volumeML = app.doc->stats ? app.doc->stats->VolumeML : file.Summary.VolumeML;
+    f.heightMM = file.HeightMM();
+    f.layerMM = app.doc->settings.LayerHeight;
+    f.any = f.volumeML > 0;
+  }
+  return f;
+}
+
+int64_t printLayers(double heightMM, double layerMM) {
+  if (!(layerMM > 0) || !(heightMM > 0)) return 0;
+  const double n = std::floor(0.5 + heightMM / layerMM);
+  return n < 1e9 ? int64_t(n) : int64_t(1e9);  // a guard against absurd inputs
+}
+
+double printSeconds(const resin::Profile* p, double heightMM, double layerMM) {
+  if (!p || !(layerMM > 0) || p->Presets.empty()) return 0;
+  const pm7::Settings s = prep::SettingsFor(p, layerMM);
+  const int64_t n = printLayers(heightMM, layerMM);
+  double total = 0;
+  for (int64_t i = 0; i < n; i++) {
+    double exposure = s.Exposure, lh = s.LiftHeight, ls = s.LiftSpeed;
+    if (i < s.BottomLayers) {
+      exposure = s.BottomExposure;
+      lh = s.BottomLiftHeight;
+      ls = s.BottomLiftSpeed;
+    } else if (i < s.BottomLayers + s.TransitionLayers) {
+      exposure = s.BottomExposure + (s.Exposure - s.BottomExposure) *
+                                        double(i - s.BottomLayers + 1) /
+                                        double(s.TransitionLayers + 1);
+    }
+    total += prep::LayerSeconds(i, exposure, lh, ls, s);
+  }
+  return total;
+}
+
+// ---- The list ----
+namespace {
+
+bool resinRow(const resin::ProfilePtr& p, bool selected, bool inUse) {
+  const float h = px(34);
+  hitState s = hit("##r" + p->Name, std::max(1.0f, availW()), h);
+  ImDrawList* d = dl();
+  if (selected)
+    rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, colSelect, 7);
+  else if (s.hovered)
+    rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, colRaised, 7);
+  if (inUse)
+    d->AddCircleFilled(ImVec2(s.min.x + px(13), s.min.y + h / 2), px(3.5f), u32(colAccent), 12);
+  std::string price;
+  if (p->Price > 0) price = core::Sprintf("%s%.2f", currency(*p).c_str(), p->Price);
+  const float priceW = price.empty() ? 0 : textSize(fontMono, price, 12).x;
+  const float nameX = s.min.x + px(24);
+  const float room = s.max.x - nameX - priceW - px(16);
+  std::string name = p->Name;
+  while (textSize(fontRegular, name, 12).x > room && name.size() > 4)
+    name = name.substr(0, name.size() - 4) + "\xE2\x80\xA6";
+  const ImVec2 ns = textSize(fontRegular, name, 12);
+  const float ty = s.min.y + (h - ns.y) / 2;
+  drawText(d, fontRegular, name, 12, nameX, ty, selected ? ImVec4(1, 1, 1, 1) : colTextSoft);
+  if (!price.empty()) drawText(d, fontMono, price, 12, s.max.x - px(10) - priceW, ty, colMuted);
+  return s.clicked;
+}
+
+void resinList(App& app) {
+  modalState& m = app.sh.m;
+  ImGui::SetNextItemWidth(-1);
+  ImGui::InputTextWithHint("##rsearch", "Search resins", &m.search);
+  space(6);
+  const std::string q = core::ToLowerASCII(m.search);
+  const resin::ProfilePtr inUse = app.resin();
+  for (int group = 0; group < 2; group++) {
+    bool captioned = false;
+    for (const resin::ProfilePtr& p : app.resins->Profiles) {
+      if (p->Builtin != (group == 1)) continue;
+      if (!q.empty() && core::ToLowerASCII(p->Name + " " + p->Brand).find(q) == std::string::npos)
+        continue;
+      if (!captioned) {
+        space(4);
+        caption(group == 0 ? "My profiles" : "Anycubic");
+        captioned = true;
+      }
+      const bool selected = p == app.editor.sel;
+      if (resinRow(p, selected, p == inUse) && !selected) {
+        app.editor.edit(p);
+        if (m.resinTab == 1) m.resinTab = 0;
+      }
+    }
+  }
+  space(8);
+  if (linkButton("+ New profile")) {
+    resin::Profile base;
+    base.Name = "New resin";
+    base.Density = 1.1;
+    base.BottleML = 1000;
+    base.Currency = inUse && !inUse->Currency.empty() ? inUse->Currency : "\xE2\x82\xAC";
+    app.editor.startNew(base);
+    m.resinTab = 1;
+  }
+}
+
+// ---- This print and Compare all ----
+
+struct option {
+  resin::ProfilePtr p;
+  double cost = 0;
+};
+
+void optionRow(App& app, const resin::ProfilePtr& p, double vol, double height, double layer) {
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const float W = std::max(1.0f, availW()), H = px(36), right = o.x + W, mid = o.y + H / 2;
+  ImDrawList* d = dl();
+  ImVec2 ns = textSize(fontRegular, p->Name, 12);
+  drawText(d, fontRegular, p->Name, 12, o.x, mid - ns.y / 2, colText);
+  const std::string t = fmtSecs(printSeconds(p.get(), height, layer));
+  const float tRight = right - px(64) - px(12);
+  ImVec2 ts = textSize(fontMono, t, 12);
+  drawText(d, fontMono, t, 12, tRight - ts.x, mid - ts.y / 2, colMuted);
+  const std::string c = fmtCost(*p, vol);
+  ImVec2 cs = textSize(fontMono, c, 12);
+  drawText(d, fontMono, c, 12, tRight - px(90) - cs.x, mid - cs.y / 2, colText);
+  const bool used = p == app.resin();
+  ImGui::SetCursorScreenPos(ImVec2(right - px(64), mid - px(14)));
+  if (used) ImGui::BeginDisabled();
+  if (secondaryButton(used ? "In use##use" : "Use##use", 64, 28) && !used) selectResin(app, p);
+  if (used) ImGui::EndDisabled();
+  ImGui::SetCursorScreenPos(o);
+  ImGui::Dummy(ImVec2(W, H));
+  d->AddLine(ImVec2(o.x, o.y + H - 0.5f), ImVec2(right, o.y + H - 0.5f), u32(colLine), 1.0f);
+}
+
+void resinThisPrint(App& app, const resin::ProfilePtr& p) {
+  if (!p) return;
+  const printFigures f = printFig(app);
+  if (!f.any) {
+    hint("Open a model or a sliced file to see what the print costs with this resin.");
+    return;
+  }
+  const double per = p->CostPerML();
+  statRow("Cost", per > 0 ? fmtCost(*p, f.volumeML) : "set the bottle price", colText);
+  statRow("Resin used", core::Sprintf("%.1f ml", f.volumeML), colText);
+  if (p->Density > 0) statRow("Weight", core::Sprintf("%.1f g", p->Density * f.volumeML), colText);
+  const double secs = printSeconds(p.get(), f.heightMM, f.layerMM);
+  if (secs > 0) statRow("Time with its preset", "~" + fmtSecs(secs), colText);
+  space(8);
+  if (p->PresetFor(f.layerMM)) {
+    const pm7::Settings s = prep::SettingsFor(p.get(), f.layerMM);
+    banner(0,
+           core::Sprintf("Preset at %.2f mm layers: exposure %.1f s, %d bottom layers at %.0f "
+                         "s, lift %s.",
+                         f.layerMM, s.Exposure, int(s.BottomLayers), s.BottomExposure,
+                         liftText(s.LiftHeight, s.LiftSpeed, s.Lift2Height, s.Lift2Speed).c_str()));
+  } else {
+    banner(0, "No exposure presets in this profile: times cannot be estimated.");
+  }
+  if (app.doc && app.doc->file && app.doc->file->Resin.Density > 0 &&
+      app.doc->file->Resin.BottleML > 0) {
+    space(4);
+    if (linkButton("Import the file's resin as a profile")) {
+      app.editor.importFrom(*app.doc->file);
+      app.sh.m.resinTab = 1;
+    }
+  }
+  std::vector<option> opts;
+  for (const resin::ProfilePtr& q : app.resins->Profiles) {
+    if (q == p) continue;
+    const double qc = q->CostPerML();
+    if (!(qc > 0) || (per > 0 && !(qc < per))) continue;
+    opts.push_back({q, qc * f.volumeML});
+  }
+  if (opts.empty()) return;
+  std::stable_sort(opts.begin(), opts.end(),
+                   [](const option& a, const option& b) { return a.cost < b.cost; });
+  space(14);
+  caption("Cheaper for this print");
+  for (size_t i = 0; i < opts.size() && i < 3; i++) {
+    ImGui::PushID(int(i));
+    optionRow(app, opts[i].p, f.volumeML, f.heightMM, f.layerMM);
+    ImGui::PopID();
+  }
+  space(4);
+  if (linkButton(core::Sprintf("Compare all %d", int(app.resins->Profiles.size()))))
+    app.sh.m.resinTab = 3;
+}
+
+void resinCompare(App& app) {
+  const printFigures f = printFig(app);
+  if (!f.any) {
+    hint("Open a model or a sliced file to compare resins for it.");
+    return;
+  }
+  std::vector<resin::ProfilePtr> all = app.resins->Profiles;
+  std::stable_sort(all.begin(), all.end(),
+                   [](const resin::ProfilePtr& a, const resin::ProfilePtr& b) {
+                     const double ca = a->CostPerML(), cb = b->CostPerML();
+                     const bool pa = ca > 0, pb = cb > 0;
+                     if (pa != pb) return pa;
+                     return pa && ca < cb;
+                   });
+  hint(core::Sprintf("%.1f ml, %.1f mm tall, %.2f mm layers. Time uses each resin's preset.",
+                     f.volumeML, f.heightMM, f.layerMM));
+  space(6);
+  for (size_t i = 0; i < all.size(); i++) {
+    ImGui::PushID(int(i));
+    optionRow(app, all[i], f.volumeML, f.heightMM, f.layerMM);
+    ImGui::PopID();
+  }
+}
+
+void resinDetail(App& app) {
+  resinEditor& ed = app.editor;
+  modalState& m = app.sh.m;
+  if (!ed.sel && !ed.dirty) {
+    hint("Select a resin.");
+    return;
+  }
+  withFont(fontSemiBold, 15, [&] { ImGui::TextUnformatted(ed.draft.Name.c_str()); });
+  std::vector<std::string> parts;
+  if (!ed.draft.Brand.empty()) parts.push_back(ed.draft.Brand);
+  if (!ed.draft.Type.empty()) parts.push_back(ed.draft.Type);
+  if (ed.draft.BottleML > 0) parts.push_back(core::Sprintf("%.0f ml bottle", ed.draft.BottleML));
+  if (ed.draft.Builtin) parts.push_back("built-in");
+  std::string summary;
+  for (size_t i = 0; i < parts.size(); i++) summary += (i ? " \xC2\xB7 " : "") + parts[i];
+  hint(summary);
+  space(8);
+  const bool stored = bool(ed.sel);
+  if (!stored && m.resinTab != 1) m.resinTab = 1;
+  segResult r = segmented("##rtabs", {"This print", "Properties", "Presets", "Compare all"},
+                          m.resinTab, {!stored, false, !stored, !stored}, 440, 30);
+  m.resinTab = r.index;
+  space(12);
+  switch (m.resinTab) {
+    case 0:
+      resinThisPrint(app, ed.sel);
+      break;
+    case 1:
+      resinForm(app);
+      break;
+    case 2:
+      manufacturerData(ed.draft);
+      break;
+    case 3:
+      resinCompare(app);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+// ---- The dialog body ----
+
+bool resinModal(App& app, float x, float y, float w, float h) {
+  if (!app.resins) return true;
+  auto body = [&](float bx, float by, float bw, float bh) {
+    const float listW = px(280);
+    scrollRegion(
+        "##rlist", [&] { resinList(app); }, bx, by, listW, bh, colRail, px(14), px(14));
+    edge(ImVec2(bx + listW - 0.5f, by), ImVec2(bx + listW - 0.5f, by + bh));
+    scrollRegion(
+        "##rdetail", [&] { resinDetail(app); }, bx + listW, by, std::max(1.0f, bw - listW), bh,
+        colPanel, px(24), px(18));
+  };
+  auto footer = [&](float right, float cy) {
+    resinEditor& ed = app.editor;
+    const resin::ProfilePtr inUse = app.resin();
+    const bool canUse = ed.sel && ed.sel != inUse;
+    const std::string useLabel = (canUse ? "Use " + ed.sel->Name : std::string("In use")) + "##ru";
+    int clicked =
+        footerButtons({"Close##rc", useLabel}, 1, {false, !canUse || ed.dirty}, right, cy);
+    if (clicked == 0) closeModal(app);
+    if (clicked == 1) {
+      selectResin(app, ed.sel);
+      closeModal(app);
+    }
+  };
+  return modalFrame("Resin & cost", "", body, footer, x, y, w, h);
+}
+
+}  // namespace ui

@@ -1,0 +1,117 @@
+// The chart layer's arithmetic: nice ticks and their labels, fitting an
+// axis to the data, the value-to-pixel mapping, colour maps, annotation
+// placement and the merging of legend labels.
+#include "ui/kit/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ui::plot {
+namespace {
+
+TEST(ChartTicks, NiceTicksFallOnOneTwoFiveStepsInsideTheRange) {
+  struct Case {
+    double lo, hi;
+    int target;
+    std::vector<double> want;
+  } cases[] = {
+      {0, 100, 6, {0, 20, 40, 60, 80, 100}},
+      {0, 19, 5, {0, 5, 10, 15}},
+      {-0.3, 0.3, 4, {-0.2, 0, 0.2}},
+      {3, 4, 3, {3, 3.5, 4}},
+      {0.1, 0.45, 5, {0.1, 0.2, 0.3, 0.4}},
+      {5, 5, 4, {}},    // an empty range has no ticks
+      {0, NAN, 4, {}},  // nor has a broken one
+      {1000, 1001, 2, {1000, 1001}},
+      {0, 9.7, 2, {0, 5}},  // a short axis still gets two ticks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi);
+    std::vector<double> got = niceTicks(c.lo, c.hi, c.target);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); i++) EXPECT_NEAR(got[i], c.want[i], 1e-9);
+  }
+  // Zero is exactly 0, never a tiny negative number.
+  for (double v : niceTicks(-0.3, 0.3, 4)) {
+    if (std::abs(v) < 1e-6) {
+      EXPECT_FALSE(std::signbit(v));
+    }
+  }
+}
+
+TEST(ChartTicks, LabelsCarryTheDecimalsOfTheStep) {
+  struct Case {
+    double v, step;
+    const char* want;
+  } cases[] = {{20, 20, "20"},      {0.2, 0.2, "0.2"}, {-0.2, 0.1, "-0.2"}, {0.25, 0.05, "0.25"},
+               {1e-12, 0.1, "0.0"}, {3.5, 0.5, "3.5"}, {2e7, 1e7, "2e+07"}};
+  for (const Case& c : cases) EXPECT_EQ(tickLabel(c.v, c.step), c.want) << c.v;
+  EXPECT_EQ(tickTarget(400, 80), 5);
+  EXPECT_EQ(tickTarget(10, 80), 2);
+  EXPECT_EQ(tickTarget(1e6, 1), 20);
+}
+
+TEST(ChartFit, AxesShowTheExtentsAndWidenASingleValue) {
+  extents x, y;
+  limits fallback{-1, 2, -3, 4};
+  limits l = fitLimits(x, y, fallback);  // no data: unchanged
+  EXPECT_EQ(l.x0, -1);
+  EXPECT_EQ(l.y1, 4);
+  for (double v : {3.0, 7.0, double(NAN), double(INFINITY)}) x.add(v);
+  y.add(5);
+  l = fitLimits(x, y, fallback);
+  EXPECT_EQ(l.x0, 3);
+  EXPECT_EQ(l.x1, 7);
+  EXPECT_EQ(l.y0, 4.5);
+  EXPECT_EQ(l.y1, 5.5);
+}
+
+TEST(ChartFit, PixelsAndValuesMapBothWays) {
+  EXPECT_FLOAT_EQ(toPixel(5, 0, 10, 100, 300), 200);
+  EXPECT_FLOAT_EQ(toPixel(0, 0, 10, 300, 100), 300);  // y grows upwards
+  EXPECT_DOUBLE_EQ(fromPixel(150, 0, 10, 100, 300), 2.5);
+  EXPECT_FLOAT_EQ(toPixel(1, 2, 2, 7, 9), 7);  // degenerate axis
+  EXPECT_DOUBLE_EQ(fromPixel(8, 2, 3, 7, 7), 2);
+}
+
+TEST(ChartColours, ViridisRunsFromPurpleToYellowAndClamps) {
+  const ImVec4 lo = colormapAt(colormap::viridis, 0), hi = colormapAt(colormap::viridis, 1);
+  EXPECT_NEAR(lo.x * 255, 0x44, 0.5);
+  EXPECT_NEAR(lo.z * 255, 0x54, 0.5);
+  EXPECT_NEAR(hi.x * 255, 0xFD, 0.5);
+  EXPECT_NEAR(hi.y * 255, 0xE7, 0.5);
+  const ImVec4 under = colormapAt(colormap::viridis, -3), nan = colormapAt(colormap::viridis, NAN);
+  EXPECT_EQ(under.x, lo.x);
+  EXPECT_EQ(nan.y, lo.y);
+  EXPECT_EQ(colormapAt(colormap::viridis, 9).x, hi.x);
+  EXPECT_NE(seriesColor(0).x, seriesColor(1).x);
+  EXPECT_EQ(seriesColor(10).x, seriesColor(0).x);
+}
+
+TEST(ChartAnnotations, BoxesSitByTheOffsetAndStayInside) {
+  const ImVec2 lo(0, 0), hi(100, 100), box(20, 10);
+  struct Case {
+    ImVec2 pos, off;
+    bool clamp;
+    ImVec2 want;
+  } cases[] = {
+      {{50, 50}, {8, -8}, true, {58, 32}},    // right of and above the point
+      {{50, 50}, {-8, 8}, true, {22, 58}},    // left of and below
+      {{95, 3}, {8, -8}, true, {80, 0}},      // pushed back inside
+      {{95, 3}, {8, -8}, false, {103, -15}},  // left where it falls
+  };
+  for (const Case& c : cases) {
+    ImVec2 p = annotationPos(c.pos, c.off, box, lo, hi, c.clamp);
+    EXPECT_FLOAT_EQ(p.x, c.want.x);
+    EXPECT_FLOAT_EQ(p.y, c.want.y);
+  }
+}
+
+TEST(ChartLegend, OneEntryPerVisibleLabel) {
+  EXPECT_EQ(legendLabels({"area", "area", "best", "##hidden", "best##2", "Pareto front"}),
+            (std::vector<std::string>{"area", "best", "Pareto front"}));
+}
+
+}  // namespace
+}  // namespace ui::plot

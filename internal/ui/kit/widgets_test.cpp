@@ -1,0 +1,142 @@
+#include "ui/kit/widgets.h"
+#include "ui/testing/gui_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ui/kit/theme.h"
+
+namespace ui {
+namespace {
+
+// Runs widget code in frames of a bare GUI context with scripted mouse input.
+class Widgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testgui::createBare();
+    resetFonts();  // the GUI's own font stands in for every slot
+    uiScale = 1;
+  }
+  void TearDown() override {
+    ImGui::DestroyContext();
+    uiScale = 1;
+  }
+
+  // One frame with the mouse at (x, y), the left button down or up; the body
+  // runs at the top-left (10, 10) of a 400-pixel-wide window without padding.
+  void frame(float x, float y, bool down, const std::function<void()>& body) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::PopStyleVar();
+    body();
+    lastMin = ImGui::GetItemRectMin();
+    lastMax = ImGui::GetItemRectMax();
+    ImGui::End();
+    ImGui::Render();
+  }
+
+  // A full click at (x, y): hover, press, release; returns what the body
+  // reported on each of the three frames.
+  template <class R>
+  std::vector<R> click(float x, float y, const std::function<R()>& body) {
+    std::vector<R> out;
+    for (bool down : {false, true, false}) frame(x, y, down, [&] { out.push_back(body()); });
+    return out;
+  }
+
+  ImVec2 lastMin, lastMax;
+};
+
+TEST_F(Widgets, SegmentedSelectsOnClickAndReportsOnlyRealChanges) {
+  std::vector<std::string> labels = {"A", "B", "C", "D"};
+  // Items are (400 - 6 - 6) / 4 = 97 wide; item 2 starts at 10 + 3 + 2 * 99.
+  const float x2 = 10 + 3 + 2 * 99 + 40, y = 10 + 15;
+  int sel = -1;
+  auto r = click<segResult>(x2, y, [&] { return segmented("seg", labels, sel, {}, 0, 30); });
+  EXPECT_EQ(r[1].index, -1);
+  EXPECT_EQ(r[2].index, 2);
+  EXPECT_TRUE(r[2].changed);
+  EXPECT_FLOAT_EQ(lastMax.x - lastMin.x, 400);  // one item covers the whole control
+
+  sel = 2;
+  r = click<segResult>(x2, y, [&] { return segmented("seg", labels, sel, {}, 0, 30); });
+  EXPECT_EQ(r[2].index, 2);
+  EXPECT_FALSE(r[2].changed);
+
+  sel = 0;
+  r = click<segResult>(x2, y, [&] {
+    return segmented("seg", labels, sel, {false, false, true}, 0, 30);
+  });
+  EXPECT_EQ(r[2].index, 0);
+  EXPECT_FALSE(r[2].changed);
+}
+
+TEST_F(Widgets, DisabledTabNeverClicksAndToggleFlipsOnceOnTheClick) {
+  auto t = click<bool>(20, 20, [&] { return tabButton("Analyze##ws", false, false); });
+  EXPECT_EQ(t, (std::vector<bool>{false, false, false}));
+  t = click<bool>(20, 20, [&] { return tabButton("Analyze##ws", false, true); });
+  EXPECT_EQ(t, (std::vector<bool>{false, false, true}));
+
+  bool flag = false;
+  auto g = click<bool>(100, 20, [&] { return toggleRow("Hollow", flag); });
+  EXPECT_EQ(g, (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(flag);
+}
+
+TEST_F(Widgets, SliderDraggedPastTheEndsGivesTheBoundsAndReleasesOnce) {
+  float v = 5;
+  int changed = 0, released = 0;
+  auto step = [&](float x, bool down) {
+    frame(x, 10 + 18 + 10, down, [&] {
+      auto r = sliderRow("s", "Wall", "5", v, 2, 8);
+      changed += r.changed;
+      released += r.released;
+    });
+  };
+  step(200, false);
+  step(200, true);  // press at the middle: 2 + 6 × 190 / 400
+  EXPECT_NEAR(v, 2 + 6 * 190.0f / 400, 1e-4);
+  step(900, true);
+  EXPECT_EQ(v, 8.0f);
+  int before = changed;
+  step(900, true);  // the mouse holds still: no rewrite
+  EXPECT_EQ(changed, before);
+  step(-50, true);
+  EXPECT_EQ(v, 2.0f);
+  EXPECT_EQ(released, 0);
+  step(-50, false);
+  step(-50, false);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(sliderValueAt(5, 0, 10, 3, 3), 3.0f);  // equal bounds stay put
+  EXPECT_EQ(sliderT(1, 3, 3), 0.0f);
+}
+
+TEST_F(Widgets, SizesFollowTheScale) {
+  uiScale = 2;
+  frame(0, 0, false, [&] { railButton("r", icMove, "Move", true); });
+  EXPECT_FLOAT_EQ(lastMax.x - lastMin.x, 112);
+  EXPECT_FLOAT_EQ(lastMax.y - lastMin.y, 104);
+  frame(0, 0, false, [&] { primaryButton("Go", 0, 40); });
+  EXPECT_FLOAT_EQ(lastMax.x - lastMin.x, 400);  // w 0 fills the region
+  EXPECT_FLOAT_EQ(lastMax.y - lastMin.y, 80);
+  frame(0, 0, false, [&] { banner(1, std::string(400, 'w') + " words"); });
+  EXPECT_FLOAT_EQ(lastMax.x - lastMin.x, 400);
+  EXPECT_GT(lastMax.y - lastMin.y, 3 * ImGui::GetFontSize());  // wrapped over lines
+}
+
+TEST(Widget, VisibleLabelStopsAtTheFirstDoubleHash) {
+  EXPECT_EQ(visible("Open file...##welcome"), "Open file...");
+  EXPECT_EQ(visible("##only"), "");
+  EXPECT_EQ(visible("a#b"), "a#b");
+  EXPECT_EQ(visible("a##b##c"), "a");
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,263 @@
+// The application object: start and end, the posted-work queue, opening
+// files, preferences, keyboard shortcuts and the error popup.
+#include "ui/shell/app.h"
+
+#include <imgui.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "core/text.h"
+#include "format/format.h"
+#include "ui/dialogs/appearance.h"
+#include "ui/kit/fonts.h"
+#include "ui/viewer/info.h"
+#include "ui/kit/platform.h"
+#include "ui/kit/plot.h"
+#include "ui/shell/seams.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/kit/theme.h"
+
+namespace ui {
+namespace {
+
+// The extension of the last path element, from its last full stop,
+// lower-cased; elements are separated by "/" or "\".
+std::string extOf(const std::string& path) {
+  std::string base = baseName(path);
+  size_t dot = base.rfind('.');
+  return dot == std::string::npos ? "" : core::ToLowerASCII(base.substr(dot));
+}
+
+}  // namespace
+
+std::unique_ptr<App> App::New(Host host) {
+  auto app = std::make_unique<App>();
+  app->host = std::move(host);
+  return app;
+}
+
+void App::AfterCreateContext() {
+  plot::CreateContext();
+  registerFileInfo();
+  prefs = ui::prefs{};
+  core::Status dirOk = core::Ok();
+  auto base = userConfigDir();
+  if (!base.ok()) {
+    dirOk = base.error();
+  } else {
+    std::filesystem::path dir = *base / "Quillomer";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      dirOk = core::Error("mkdir " + dir.string() + ": " + ec.message());
+    } else {
+      configDir = dir;
+      prefs = loadPrefs(dir);
+    }
+  }
+  initScale(prefs.UIScale);
+  seam::applyShellToolPrefs(*this);
+  loadUIFont(prefs.Font);
+  applyTheme();
+  if (!dirOk.ok()) {
+    errorMsg = "config directory: " + dirOk.error().Message();
+    configDir.clear();
+    // Without a configuration directory the layout is not saved anywhere
+    // (the GUI would otherwise write imgui.ini into the working folder).
+    ImGui::GetIO().IniFilename = nullptr;
+    return;
+  }
+  iniPath = (configDir / "imgui.ini").string();
+  ImGui::GetIO().IniFilename = iniPath.c_str();
+  seam::loadProfilesAndResins(*this);
+}
+
+void App::BeforeDestroyContext() {
+  if (prefsDirty != std::chrono::steady_clock::time_point{}) savePrefs();
+  closeDoc();
+  releaseIniPath();
+  plot::DestroyContext();
+}
+
+void App::releaseIniPath() {
+  // The GUI keeps a pointer to iniPath and saves the layout again when its
+  // context is destroyed: save now and let go, so it never reads the text
+  // after this object is gone.
+  if (ImGui::GetCurrentContext() == nullptr) return;
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.IniFilename != nullptr && io.IniFilename == iniPath.c_str()) {
+    ImGui::SaveIniSettingsToDisk(iniPath.c_str());
+    io.IniFilename = nullptr;
+  }
+}
+
+void App::Post(std::function<void()> op) { queue->Post(std::move(op)); }
+
+void App::runQueue() { queue->run(); }
+
+bool App::frameSetup() {
+  if (!glReady) {
+    if (loadGL) {
+      core::Status st = loadGL();
+      if (!st.ok()) {
+        fatal = "OpenGL init: " + st.error().Message();
+        return false;
+      }
+    }
+    glReady = true;
+  }
+  runQueue();
+  return true;
+}
+
+void App::Drop(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  std::string first = paths.front();
+  Post([this, first] { OpenAt(first, 0); });
+}
+
+void App::Opening(const std::string& path) { load->begin(path); }
+
+void App::OpenAt(const std::string& path, int layer) {
+  const std::string ext = extOf(path);
+  if (ext == ".qlp") {
+    seam::openProject(*this, path);
+    return;
+  }
+  seam::addRecent(*this, path);
+  projPath.clear();
+  if (ext == ".stl") {
+    seam::openMesh(*this, path);
+    return;
+  }
+  status = "Opening " + baseName(path) + "...";
+  load->begin(path);
+  load->setStage("Reading the layers");
+  std::shared_ptr<workQueue> q = queue;
+  spawn(holdAll({tasks}), [q, this, path, layer] {
+    auto res = std::make_shared<core::Result<slice::File>>(format::Open(path));
+    // The completion runs on the interface thread, where the App lives.
+    q->Post([this, res, layer] {
+      load->end();
+      if (!res->ok()) {
+        errorMsg = res->error().Message();
+        status.clear();
+        return;
+      }
+      setDoc(std::make_shared<slice::File>(std::move(**res)));
+      if (layer > 0) requestLayer(layer);
+    });
+  });
+}
+
+void App::openDialog() {
+  std::vector<std::string> exts = format::Extensions();
+  exts.push_back(".stl");
+  exts.push_back(".qlp");
+  seam::openFileAsk(*this, "Open an STL, project or slice file", exts);
+}
+
+void App::savePrefs() {
+  if (configDir.empty()) return;
+  core::Status st = prefs.save(configDir);
+  if (!st.ok()) errorMsg = "saving preferences: " + st.error().Message();
+}
+
+void App::setTitle(const std::string& t) {
+  title = t;
+  if (host.SetTitle) host.SetTitle(t);
+}
+
+resin::ProfilePtr App::resin() const {
+  if (!resins) return nullptr;
+  if (resin::ProfilePtr p = resins->Find(prefs.Resin)) return p;
+  if (resin::ProfilePtr p = resins->Find("Standard Resin")) return p;
+  return resins->Profiles.empty() ? nullptr : resins->Profiles.front();
+}
+
+void App::shortcuts() {
+  ImGuiIO& io = ImGui::GetIO();
+  keyInput k;
+  k.ctrl = io.KeyCtrl;
+  k.shift = io.KeyShift;
+  k.o = ImGui::IsKeyPressed(GLFW_KEY_O);
+  k.e = ImGui::IsKeyPressed(GLFW_KEY_E);
+  k.s = ImGui::IsKeyPressed(GLFW_KEY_S);
+  k.d = ImGui::IsKeyPressed(GLFW_KEY_D);
+  k.z = ImGui::IsKeyPressed(GLFW_KEY_Z);
+  k.q = ImGui::IsKeyPressed(GLFW_KEY_Q);
+  k.del = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete));
+  k.plus = ImGui::IsKeyPressed(GLFW_KEY_EQUAL) || ImGui::IsKeyPressed(GLFW_KEY_KP_ADD);
+  k.minus = ImGui::IsKeyPressed(GLFW_KEY_MINUS) || ImGui::IsKeyPressed(GLFW_KEY_KP_SUBTRACT);
+  k.zero = ImGui::IsKeyPressed(GLFW_KEY_0) || ImGui::IsKeyPressed(GLFW_KEY_KP_0);
+  // The interface-size keys come first; the other shortcuts still apply.
+  const sizeKey sk = pickSizeKey(k, io.WantTextInput);
+  if (sk != sizeKey::none)
+    setSize(*this,
+            sk == sizeKey::reset ? kDefaultScale : nextUISize(uiScale, sk == sizeKey::up ? 1 : -1));
+  keyContext c;
+  c.textField = io.WantTextInput;
+  c.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  c.sliced = bool(doc);
+  c.model = bool(mdoc);
+  c.prepare = sh.ws == 0;
+  c.rotateTool = sh.tool == 1;
+  c.brushOn = sh.brushOn;
+  c.paintUndo = mdoc && !mdoc->paintUndo.empty();
+  switch (pickShortcut(k, c)) {
+    case shortcut::open:
+      openDialog();
+      break;
+    case shortcut::quit:
+      if (host.Quit) host.Quit();
+      break;
+    case shortcut::toggleErase:
+      sh.brushErase = !sh.brushErase;
+      break;
+    case shortcut::exportReport:
+      seam::action(*this, "Export report");
+      break;
+    case shortcut::saveProject:
+      seam::action(*this, "Save project");
+      break;
+    case shortcut::saveProjectAs:
+      seam::action(*this, "Save project as");
+      break;
+    case shortcut::duplicate:
+      seam::action(*this, "Duplicate object");
+      break;
+    case shortcut::undoPaint:
+      seam::action(*this, "Undo paint");
+      break;
+    case shortcut::undoLast:
+      seam::action(*this, "Undo");
+      break;
+    case shortcut::removeObject:
+      seam::action(*this, "Remove object");
+      break;
+    case shortcut::none:
+      break;
+  }
+}
+
+void App::popups() {
+  // While a dialog is open its popup draws these inside itself (modal.cpp):
+  // a popup opened at the root would close the dialog, and it them.
+  if (sh.m.kind != 0 && ImGui::IsPopupOpen("##modal")) return;
+  if (!errorMsg.empty() && !ImGui::IsPopupOpen("Error")) ImGui::OpenPopup("Error");
+  if (ImGui::BeginPopupModal("Error", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    ImGui::TextUnformatted(errorMsg.c_str());
+    if (ImGui::Button("OK")) {
+      errorMsg.clear();
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+  seam::fileBrowser(*this);
+}
+
+}  // namespace ui

@@ -1,0 +1,193 @@
+// The application object of the windowed program: it owns everything the
+// interface shows (documents, preferences, loading state, status and error
+// texts) and the queue of work posted back to the interface thread. The
+// window start (window.h) creates it with the host's services and calls its
+// hooks; every other part of the interface reads and writes its fields on the
+// interface thread. Post is the only member that may be used from any thread.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "core/result.h"
+#include "mesh/mesh.h"
+#include "prep/profile.h"
+#include "resin/store.h"
+#include "slice/slice.h"
+#include "ui/shell/devdrag.h"
+#include "ui/workspace/devreport.h"
+#include "ui/shell/filebrowser.h"
+#include "ui/shell/loading.h"
+#include "ui/workspace/meshview.h"
+#include "ui/workspace/objmenu.h"
+#include "ui/workspace/paint.h"
+#include "ui/shell/prefs.h"
+#include "ui/shell/queue.h"
+#include "ui/dialogs/resins.h"
+#include "ui/shell/seams.h"
+#include "ui/shell/shortcuts.h"
+#include "ui/shell/shot.h"
+#include "ui/viewer/view3d.h"
+
+namespace ui {
+
+struct document;  // an opened sliced file (the sliced-file viewer's)
+struct meshDoc;   // a model on the build plate (the preparation workspace's)
+
+// The services that the window host gives the application.
+struct Host {
+  std::function<void()> Quit;                        // asks the window to close
+  std::function<void(const std::string&)> SetTitle;  // sets the window title
+  std::string Version;                               // the program's version text
+};
+
+// The dialog state of the modal host.
+struct modalState {
+  int kind = 0;  // open dialog, 0 none
+  int resinTab = 0;
+  std::string search;
+  int oriPick = 0;
+  bool oriAdv = false;
+};
+
+// The view state of the shell.
+struct shellState {
+  int supHL = -1;               // support-size row highlighted in the support sizes dialog
+  int ws = 0;                   // workspace tab: 0 Prepare, 1 Preview, 2 Analyze
+  int tool = 0;                 // Prepare tool: 0 Move, 1 Rotate, 2 Supports, 3 Hollow, 4 Holes
+  std::array<int, 3> vmodes{};  // view mode per workspace: 0 3D, 1 layers, 2 both
+  int sec = 0;                  // Analyze section: 0 Summary, 1 Islands & cavities, 2 plots, 3 info
+  int tiltStep = 0;             // rotate step of the Rotate tool
+  modalState m;
+  bool plots = false, holeNums = false;
+  bool devDrops = false, devMid = false, devIsl = false;  // scripted one-shot requests
+  float menuAtX = 0, menuAtY = 0;                         // where the main menu opens
+  bool uniform = true;                                    // "Keep proportions" of the Move tool
+  bool brushOn = false, brushErase = false;               // the paint brush
+  brushState brush;                                       // and its settings and circle
+};
+
+struct App {
+  // Creates the application with the host's services.
+  static std::unique_ptr<App> New(Host host);
+  // Waits for every background task the application started.
+  ~App();
+
+  // Backend hooks, called by the window's frame loop on the interface thread.
+  void AfterCreateContext();
+  void BeforeDestroyContext();
+  // Saves the layout file and stops the GUI from pointing at iniPath.
+  void releaseIniPath();
+  void Frame();
+  void AfterRender();
+  void Drop(const std::vector<std::string>& paths);
+
+  // Queues an operation for the interface thread; safe from any thread.
+  void Post(std::function<void()> op);
+  // Runs and empties the queue (interface thread).
+  void runQueue();
+  // First thing of every frame: OpenGL entry points on the first frame, then
+  // the queue. False when the program cannot go on (fatal is set).
+  bool frameSetup();
+
+  void OpenAt(const std::string& path, int layer);
+  void Open(const std::string& path) { OpenAt(path, 0); }
+  // Shows the loading screen for a path at once, before OpenAt runs.
+  void Opening(const std::string& path);
+  void openDialog();
+  void savePrefs();
+  void shortcuts();
+  void popups();
+  void setTitle(const std::string& title);
+
+  // Sliced-file documents (appdoc.cpp).
+  // The current document: the open sliced file, else the selected model's
+  // layer preview, else none.
+  std::shared_ptr<document> ldoc() const;
+  // Makes an opened print file the current document and starts its analysis.
+  void setDoc(std::shared_ptr<slice::File> file);
+  std::shared_ptr<document> newDocument(std::shared_ptr<slice::File> file);
+  void analyse(const std::shared_ptr<document>& d);
+  void closeDoc();
+  // Cancels the document's tasks, frees its GPU objects and closes its file
+  // once no task reads it any more.
+  void release(document& d);
+  // Shows layer n of the current document (one decode in flight at a time).
+  void requestLayer(int n);
+  // Selects island i of the current document's shown list and shows its layer.
+  void gotoIsland(int i);
+  // Run on the interface thread when an analysis, a volume or a layer
+  // decode comes back; each drops a result whose document is not current.
+  void analysisDone(const std::weak_ptr<document>& w, std::shared_ptr<const analysis::Stats> stats,
+                    const core::Status& st);
+  void volumeDone(const std::weak_ptr<document>& w,
+                  std::shared_ptr<core::Result<analysis::Volume>> res);
+  void layerDone(const std::weak_ptr<document>& w, int n, const core::Status& st);
+  // The resin profile in use: the one the preferences name, else "Standard
+  // Resin", else the store's first; none without a store or profiles.
+  resin::ProfilePtr resin() const;
+
+  // Shell drawing (shell.cpp, topbar.cpp, statusbar.cpp).
+  void welcome(float x, float y, float w, float h);
+  bool loadingScreen(float x, float y, float w, float h);
+  void topBar(float x, float y, float w, float h);
+  void statusBar(float x, float y, float w, float h);
+  void moreMenu();
+  float workspaceTabs(float x0, float cy);
+  void topBarRight(float right, float cy);
+  std::string fileName() const;
+  std::string printerName() const;
+  void printerPopup();
+  // Shown islands plus shown cavities of the current document.
+  int issueCount() const;
+  std::vector<figure> statusStats() const;
+  progressReport progress() const;
+
+  // Fields; touched only on the interface thread unless noted.
+  bool glReady = false;
+  std::function<core::Status()> loadGL;  // loads the OpenGL entry points (set by the host)
+  std::string fatal;                     // a start-up fault that ends the program
+  shellState sh;
+  std::string projPath;  // open project file; empty when none
+  std::shared_ptr<workQueue> queue = std::make_shared<workQueue>();  // any thread
+  std::filesystem::path configDir;  // empty when it could not be made: nothing is saved
+  std::string iniPath;              // the GUI's layout file in configDir
+  ui::prefs prefs;
+  std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
+  std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
+  int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
+  std::shared_ptr<meshDoc> mdoc;    // the selected model; none when no model is open
+  std::vector<std::shared_ptr<meshDoc>> plate;     // every model on the plate, in plate order
+  std::vector<std::shared_ptr<meshDoc>> othersOf;  // the plate objects other than mdoc
+  std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
+  std::shared_ptr<document> doc;    // the open sliced file; none when none is open
+  std::string status;               // text at the right of the status bar
+  std::string errorMsg;             // text of the error popup; empty: none
+  std::string title = "Quillomer";  // the window title last set
+  Host host;
+  // Every background task started by the application (any thread).
+  std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
+  // Dialogs, the file browser and the scripted aids (modal.h, resins.h,
+  // filebrowser.h, devdrag.h).
+  fileBrowser fb;
+  resinEditor editor;
+  std::optional<resin::Store> resins;    // none when the store did not open
+  std::vector<prep::Profile> userProfs;  // the user's print profiles (profiles.yaml)
+  std::string profName;                  // text of the print profile name field
+  bool profAdj = false;                  // open the profile's "Adjust" section once
+  devDrag drag;
+  devReport rep;
+  shotSettle shotWait;  // whether the screenshot waits for a settled state
+  renderer3D r3d;  // the voxel view's shader program, shared by every document
+  meshRenderer mr;  // the model view's shader program, shared by every plate object
+  objMenu om;       // the object menu of the model canvas
+};
+
+}  // namespace ui

@@ -1,0 +1,307 @@
+#include "ui/shell/app.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "ui/kit/fonts.h"
+#include "ui/shell/loading.h"
+#include "ui/shell/pending.h"
+#include "ui/shell/prefs.h"
+#include "ui/shell/queue.h"
+#include "ui/shell/shortcuts.h"
+#include "ui/shell/shot.h"
+
+namespace ui {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Queue, RunsInOrderAndKeepsWorkPostedWhileRunningForTheNextRound) {
+  workQueue q;
+  std::vector<int> seen;
+  q.Post([&] {
+    seen.push_back(1);
+    q.Post([&] { seen.push_back(3); });
+  });
+  q.Post([&] { seen.push_back(2); });
+  EXPECT_EQ(q.run(), 2u);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_EQ(q.run(), 1u);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(q.run(), 0u);
+}
+
+TEST(Queue, PostsFromManyThreadsAreAllRun) {
+  workQueue q;
+  std::atomic<int> ran{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 8; t++)
+    ts.emplace_back([&] {
+      for (int i = 0; i < 1000; i++) q.Post([&] { ran++; });
+    });
+  size_t total = 0;
+  for (auto& t : ts) {
+    total += q.run();  // runs while others still post
+    t.join();
+  }
+  total += q.run();
+  EXPECT_EQ(total, 8000u);
+  EXPECT_EQ(ran, 8000);
+}
+
+TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
+  auto app = App::New({});
+  app->Drop({});
+  app->Drop({"/no/such/a.pm7", "/b.pm7", "/c.pm7"});
+  EXPECT_EQ(app->load->get().first, "");  // nothing runs before the queue
+  app->runQueue();
+  auto [name, stage] = app->load->get();
+  EXPECT_EQ(name, "a.pm7");
+  EXPECT_EQ(stage, "Reading the layers");
+  EXPECT_EQ(app->status, "Opening a.pm7...");
+  // The background open fails; its completion ends the loading state.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!app->load->get().first.empty() && std::chrono::steady_clock::now() < deadline) {
+    app->runQueue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(app->load->get().first, "");
+  EXPECT_FALSE(app->errorMsg.empty());
+  EXPECT_EQ(app->status, "");
+}
+
+TEST(App, PendingWorkNamesWhatTheWindowStillWaitsFor) {
+  auto app = App::New(Host{});
+  EXPECT_EQ(pendingText(pendingWork(*app)), "nothing");
+
+  auto token = std::make_unique<taskGroup::token>(taskGroup::hold(app->tasks));
+  app->Post([] {});
+  app->load->begin("/w/part.pm7");
+  EXPECT_EQ(pendingText(pendingWork(*app)),
+            "1 background task, queued results and opening part.pm7");
+
+  token.reset();
+  app->runQueue();
+  app->load->end();
+  EXPECT_TRUE(pendingWork(*app).empty());
+}
+
+TEST(Loading, ReadFileCountsBytesAndLabelsWholeMegabytes) {
+  fs::path p = fs::temp_directory_path() /
+               ("quillomer-read-" + std::to_string(std::random_device{}()) + ".bin");
+  std::ofstream(p, std::ios::binary) << std::string(2600000, 'x');
+  loadState s;
+  s.begin(p.string());
+  auto data = readFile(s, p);
+  ASSERT_TRUE(data.ok());
+  EXPECT_EQ(data->size(), 2600000u);
+  EXPECT_EQ(s.read, 2600000);
+  EXPECT_EQ(s.total, 2600000);
+  EXPECT_EQ(loadingLabel("Reading", 1 << 20, 2600000), "Reading  1 of 3 MB");
+  EXPECT_EQ(loadingLabel("Reading", 2600000, 2600000), "Reading  3 of 3 MB");
+  EXPECT_EQ(loadingLabel("Reading the layers", 10, 2600000), "Reading the layers...");
+  EXPECT_EQ(loadingLabel("Reading", 10, 0), "Reading...");
+
+  loadState t;
+  t.begin("/x/missing.pm7");
+  EXPECT_EQ(t.get().first, "missing.pm7");
+  auto missing = readFile(t, "/x/missing.pm7");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Kind(), core::ErrorKind::NotFound);
+  EXPECT_EQ(t.read, 0);
+  EXPECT_EQ(baseName("C:\\models\\part.stl"), "part.stl");
+  fs::remove(p);
+}
+
+TEST(Shortcuts, KeysMapToActionsByState) {
+  keyContext none;
+  keyContext sliced = none;
+  sliced.sliced = true;
+  keyContext model = none;
+  model.model = true;
+  model.prepare = true;
+  keyContext typing = model;
+  typing.textField = true;
+  keyContext brush = model;
+  brush.brushOn = true;
+  brush.rotateTool = true;
+  brush.paintUndo = true;
+  keyContext popup = model;
+  popup.popupOpen = true;
+
+  keyInput ctrlO{.ctrl = true, .o = true}, ctrlE{.ctrl = true, .e = true},
+      ctrlS{.ctrl = true, .s = true}, ctrlShiftS{.ctrl = true, .shift = true, .s = true},
+      ctrlD{.ctrl = true, .d = true}, ctrlZ{.ctrl = true, .z = true},
+      ctrlQ{.ctrl = true, .q = true}, e{.e = true}, del{.del = true};
+  struct Case {
+    keyInput k;
+    keyContext c;
+    shortcut want;
+  } cases[] = {
+      {ctrlO, none, shortcut::open},
+      {ctrlE, none, shortcut::none},
+      {ctrlE, sliced, shortcut::exportReport},
+      {ctrlS, none, shortcut::none},
+      {ctrlS, model, shortcut::saveProject},
+      {ctrlShiftS, model, shortcut::saveProjectAs},
+      {ctrlD, model, shortcut::duplicate},
+      {ctrlD, typing, shortcut::none},
+      {ctrlZ, model, shortcut::undoLast},
+      {ctrlZ, brush, shortcut::undoPaint},
+      {ctrlQ, typing, shortcut::quit},
+      {e, brush, shortcut::toggleErase},
+      {e, model, shortcut::none},
+      {del, model, shortcut::removeObject},
+      {del, popup, shortcut::none},
+      {del, typing, shortcut::none},
+      {del, sliced, shortcut::none},
+  };
+  for (size_t i = 0; i < std::size(cases); i++)
+    EXPECT_EQ(pickShortcut(cases[i].k, cases[i].c), cases[i].want) << "case " << i;
+}
+
+TEST(Shot, DelayAndImageFixUp) {
+  EXPECT_EQ(shotDelaySeconds(""), 8);
+  EXPECT_EQ(shotDelaySeconds("word"), 8);
+  EXPECT_EQ(shotDelaySeconds("2.5"), 2.5);
+  EXPECT_EQ(shotDelaySeconds("inf"), 8);
+  EXPECT_EQ(shotDelaySeconds("3s"), 8);
+
+  // Two rows of two pixels read bottom-up: the first row read becomes the last.
+  std::vector<uint8_t> px = {1, 1, 1, 0, 2, 2, 2, 9, 3, 3, 3, 0, 4, 4, 4, 7};
+  flipOpaque(px, 2, 2);
+  EXPECT_EQ(px, (std::vector<uint8_t>{3, 3, 3, 255, 4, 4, 4, 255, 1, 1, 1, 255, 2, 2, 2, 255}));
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// An application started with XDG_CONFIG_HOME at a given place, with a GUI
+// context of its own.
+class Started : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("quillomer-start-" + std::to_string(std::random_device{}()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    ImGui::CreateContext();
+    resetFonts();
+  }
+  void TearDown() override {
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    resetFonts();
+    fs::remove_all(dir);
+  }
+  std::unique_ptr<App> start(const fs::path& configHome) {
+    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    auto app = App::New({});
+    app->AfterCreateContext();
+    return app;
+  }
+  fs::path dir;
+};
+
+TEST_F(Started, ConfigDirectoryThatCannotBeMadeShowsTheErrorAndWritesNothing) {
+  const bool iniBefore = fs::exists("imgui.ini");
+  std::ofstream(dir / "cfg") << "a file where a folder should be";
+  auto app = start(dir / "cfg");
+  EXPECT_EQ(app->errorMsg.rfind("config directory: ", 0), 0u) << app->errorMsg;
+  EXPECT_TRUE(app->configDir.empty());
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+  app->prefs.Printer = "changed";
+  app->savePrefs();
+  app->BeforeDestroyContext();
+  ImGui::DestroyContext();
+  EXPECT_EQ(readText(dir / "cfg"), "a file where a folder should be");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_TRUE(e.path().filename() == "cfg" || e.path().filename() == "cache") << e.path();
+  EXPECT_EQ(fs::exists("imgui.ini"), iniBefore);
+}
+
+TEST_F(Started, BrokenSettingsGiveDefaultsAndStayUntilASave) {
+  const fs::path cfg = dir / "home" / "Quillomer";
+  fs::create_directories(cfg);
+  const std::string broken = "printer: Anycubic Photon Mono M3\nrecent: [unclosed\n";
+  std::ofstream(cfg / "settings.yaml") << broken;
+  auto app = start(dir / "home");
+  EXPECT_EQ(app->errorMsg, "");
+  EXPECT_EQ(app->configDir, cfg);
+  EXPECT_TRUE(app->prefs.Recent.empty());
+  EXPECT_FLOAT_EQ(app->prefs.MinIslandArea, 0.01f);
+  app->BeforeDestroyContext();
+  EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
+
+  // A failed save keeps the old file whole and says why.
+  fs::create_directories(cfg / "settings.yaml.tmp");
+  app->prefs.Printer = "Anycubic Photon Mono M5s";
+  app->savePrefs();
+  EXPECT_EQ(app->errorMsg.rfind("saving preferences: ", 0), 0u) << app->errorMsg;
+  EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
+  fs::remove_all(cfg / "settings.yaml.tmp");
+  app->errorMsg.clear();
+  app->savePrefs();
+  EXPECT_EQ(app->errorMsg, "");
+  EXPECT_EQ(loadPrefs(cfg).Printer, "Anycubic Photon Mono M5s");
+}
+
+TEST_F(Started, SpecialCharactersAreRealGlyphsOfTheInterfaceFonts) {
+  loadFonts();
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* px = nullptr;
+  int w = 0, h = 0;
+  atlas->GetTexDataAsAlpha8(&px, &w, &h);
+  ASSERT_NE(px, nullptr);
+  // – — − … ° ² € ✓ ·
+  const ImWchar chars[] = {0x2013, 0x2014, 0x2212, 0x2026, 0x00B0, 0x00B2, 0x20AC, 0x2713, 0x00B7};
+  for (Font f : {fontRegular, fontMedium, fontSemiBold}) {
+    ASSERT_NE(f, nullptr);
+    ImFont* font = fontAt(f, 13).first;
+    for (ImWchar c : chars) {
+      const ImFontGlyph* g = font->FindGlyphNoFallback(c);
+      ASSERT_NE(g, nullptr) << std::hex << c;
+      // The glyph has ink in the atlas.
+      int ink = 0;
+      for (int y = int(g->V0 * h); y < int(g->V1 * h); y++)
+        for (int x = int(g->U0 * w); x < int(g->U1 * w); x++) ink += px[y * w + x] > 32;
+      EXPECT_GT(ink, 0) << std::hex << c;
+    }
+  }
+}
+
+TEST(Shortcuts, SizeKeysStepThroughTheInterfaceSizes) {
+  struct Case {
+    float scale;
+    int dir;
+    float want;
+  } cases[] = {
+      {1.15f, 1, 1.30f}, {1.15f, -1, 1.00f},  {1.75f, 1, 1.75f}, {0.90f, -1, 0.90f},
+      {1.2f, 1, 1.50f},  {1.2f, -1, 1.15f},   {2.0f, 1, 1.75f},  {2.0f, -1, 1.50f},
+      {0.5f, -1, 0.90f}, {1.3005f, 1, 1.50f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(nextUISize(c.scale, c.dir), c.want) << c.scale << " " << c.dir;
+  keyInput plus{.ctrl = true, .plus = true}, both{.ctrl = true, .plus = true, .minus = true},
+      zero{.ctrl = true, .zero = true}, noCtrl{.plus = true};
+  EXPECT_EQ(pickSizeKey(plus, false), sizeKey::up);
+  EXPECT_EQ(pickSizeKey(both, false), sizeKey::up);
+  EXPECT_EQ(pickSizeKey(zero, false), sizeKey::reset);
+  EXPECT_EQ(pickSizeKey(noCtrl, false), sizeKey::none);
+  EXPECT_EQ(pickSizeKey(plus, true), sizeKey::none);
+  // The size keys leave the other shortcuts to run in the same frame.
+  keyInput ctrlOPlus{.ctrl = true, .o = true, .plus = true};
+  EXPECT_EQ(pickShortcut(ctrlOPlus, keyContext{}), shortcut::open);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,115 @@
+#include "ui/shell/modal.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/shell/app.h"
+#include "ui/dialogs/appearance.h"
+#include "ui/kit/fonts.h"
+#include "ui/shell/start.h"
+
+namespace ui {
+namespace {
+
+TEST(DialogHost, SizesScaleAndStayInsideTheViewport) {
+  struct c {
+    int kind;
+    bool adv;
+    ImVec2 vp;
+    float scale;
+    ImVec2 want;
+  } cases[] = {
+      {kResinDialog, false, {1600, 1000}, 1, {900, 620}},
+      {kResinDialog, false, {1600, 1000}, 1.5f, {1350, 930}},
+      {kAboutDialog, false, {400, 300}, 1, {360, 260}},
+      {kOrientDialog, true, {1600, 1000}, 1, {1000, 900}},
+      {kOrientDialog, false, {1600, 1000}, 1, {1000, 640}},
+      {42, false, {1600, 1000}, 1, {0, 0}},
+  };
+  for (const c& k : cases) {
+    ImVec2 s = modalPixelSize(k.kind, k.adv, k.vp, k.scale);
+    EXPECT_FLOAT_EQ(s.x, k.want.x) << k.kind;
+    EXPECT_FLOAT_EQ(s.y, k.want.y) << k.kind;
+  }
+}
+
+TEST(DialogHost, OpeningChecksItsConditions) {
+  auto app = App::New(Host{});
+  openModal(*app, kOrientDialog);  // no model
+  EXPECT_EQ(app->sh.m.kind, kNoDialog);
+  openModal(*app, kAppearanceDialog);
+  EXPECT_EQ(app->sh.m.kind, kAppearanceDialog);
+  openModal(*app, kAboutDialog);  // replaces the open one
+  EXPECT_EQ(app->sh.m.kind, kAboutDialog);
+  closeModal(*app);
+  EXPECT_EQ(app->sh.m.kind, kNoDialog);
+}
+
+TEST(ScriptedStart, KeywordsAreTrimmedAndMatchedExactly) {
+  EXPECT_EQ(startKeywords(" analyze , plots ,xyz,, "),
+            (std::vector<std::string>{"analyze", "plots", "xyz"}));
+  EXPECT_TRUE(startKeywords("").empty());
+
+  struct c {
+    const char* value;
+    int ws, sec, kind, vmode1;
+  } cases[] = {
+      {"analyze , plots ,xyz", 2, 2, 0, 1},
+      {"Analyze", 1, 0, 0, 1},
+      {"about", 1, 0, kAboutDialog, 1},
+      {"appearance,3d", 1, 0, kAppearanceDialog, 0},
+      {"split,prepare", 0, 0, 0, 2},
+      {"resin", 1, 0, 0, 1},   // no resin store: nothing opens
+      {"orient", 1, 0, 0, 1},  // no model: nothing opens
+      {"print", 1, 0, kPrintDialog, 1},
+  };
+  for (const c& k : cases) {
+    auto app = App::New(Host{});
+    app->sh.ws = 1;
+    app->sh.vmodes = {0, 1, 0};
+    setenv("QUILLOMER_START", k.value, 1);
+    applyStart(*app);
+    EXPECT_EQ(app->sh.ws, k.ws) << k.value;
+    EXPECT_EQ(app->sh.sec, k.sec) << k.value;
+    EXPECT_EQ(app->sh.m.kind, k.kind) << k.value;
+    EXPECT_EQ(app->sh.vmodes[1], k.vmode1) << k.value;
+  }
+  unsetenv("QUILLOMER_START");
+}
+
+TEST(ScriptedStart, BrowseAndDisplayAids) {
+  auto app = App::New(Host{});
+  setenv("QUILLOMER_START", "browse,ghost,holenums,island,erase,drawer", 1);
+  applyStart(*app);
+  unsetenv("QUILLOMER_START");
+  app->runQueue();
+  EXPECT_TRUE(app->fb.req);
+  EXPECT_EQ(app->fb.title, "Open an STL, project or slice file");
+  EXPECT_EQ(app->fb.exts, (std::vector<std::string>{".stl", ".pm7"}));
+  EXPECT_FALSE(app->fb.save);
+  EXPECT_TRUE(app->prefs.Ghost);
+  EXPECT_TRUE(app->sh.holeNums && app->sh.devIsl && app->sh.plots);
+  EXPECT_TRUE(app->sh.brushOn && app->sh.brushErase);
+  EXPECT_EQ(app->sh.ws, 0);
+  EXPECT_EQ(app->sh.tool, 1);
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(FontLookup, SettingsNamesAreOnlyEverFamilyNames) {
+  // Option-like names and pattern syntax find nothing instead of changing
+  // what the font lister does.
+  for (const char* name : {"--version", "-h", "x:file=/etc/passwd", "Sans,Serif"})
+    EXPECT_TRUE(fontFiles(name).regular.empty()) << name;
+  EXPECT_EQ(fontLabel(""), "Inter (built-in)");
+  EXPECT_EQ(fontLabel("Atkinson Hyperlegible"), "Atkinson Hyperlegible (built-in, easy to read)");
+  EXPECT_EQ(fontLabel("Noto Sans"), "Noto Sans");
+  EXPECT_EQ(sizeIndex(1.15f), 2);
+  EXPECT_EQ(sizeIndex(1.2f), -1);
+}
+
+}  // namespace
+}  // namespace ui

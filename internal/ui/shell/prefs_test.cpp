@@ -1,0 +1,110 @@
+#include "ui/shell/prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "core/file.h"
+
+namespace ui {
+namespace {
+namespace fs = std::filesystem;
+
+fs::path freshDir(const char* name) {
+  // Unique per process: the test cases run in parallel processes.
+  static const std::string run = std::to_string(std::random_device{}());
+  fs::path d = fs::temp_directory_path() / (std::string("quillomer-prefs-") + run + "-" + name);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+TEST(Prefs, MissingEmptyOrBrokenFilesGiveDefaults) {
+  fs::path d = freshDir("defaults");
+  prefs p = loadPrefs(d);
+  EXPECT_FLOAT_EQ(p.MinIslandArea, 0.01f);
+  EXPECT_FLOAT_EQ(p.MinCavityVolume, 2.0f);
+  for (const char* text : {"", "[1, 2", "just text", "- a\n- b\n"}) {
+    prefs q = decodePrefs(text);
+    EXPECT_FLOAT_EQ(q.MinIslandArea, 0.01f) << text;
+    EXPECT_FLOAT_EQ(q.MinCavityVolume, 2.0f) << text;
+    EXPECT_TRUE(q.Recent.empty());
+  }
+}
+
+TEST(Prefs, PartialFileKeepsOtherDefaultsAndValuesBeforeAFault) {
+  prefs p = decodePrefs("printer: Anycubic Photon Mono M3\n");
+  EXPECT_EQ(p.Printer, "Anycubic Photon Mono M3");
+  EXPECT_FLOAT_EQ(p.MinIslandArea, 0.01f);
+  EXPECT_FALSE(p.HideIslands);
+
+  // hide_islands holds no truth value: what came before it stays.
+  prefs q =
+      decodePrefs("resin: Tough\nmin_island_area_mm2: 0.5\nhide_islands: maybe\nghost: true\n");
+  EXPECT_EQ(q.Resin, "Tough");
+  EXPECT_FLOAT_EQ(q.MinIslandArea, 0.5f);
+  EXPECT_FALSE(q.Ghost);
+}
+
+TEST(Prefs, DefaultRecordWritesOnlyTheAlwaysWrittenKeys) {
+  auto text = encodePrefs(prefs{});
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->rfind("min_island_area_mm2: 0.01\nmin_cavity_volume_mm3: 2\ntools:", 0), 0u)
+      << *text;
+  for (const char* key : {"hide_islands", "hide_cavities", "ghost", "printer", "recent", "font"})
+    EXPECT_EQ(text->find(key), std::string::npos) << key;
+}
+
+TEST(Prefs, SaveAndLoadRoundTripEveryField) {
+  fs::path d = freshDir("roundtrip");
+  prefs p;
+  p.Resin = "Water \"Wash\" Resin";
+  p.MinIslandArea = 0.125f;
+  p.HideIslands = true;
+  p.MinCavityVolume = 3.5f;
+  p.HideCavities = true;
+  p.Ghost = true;
+  p.Printer = "Anycubic Photon Mono M7 Pro";
+  p.OrientPreset = 2;
+  p.LayoutVersion = 3;
+  p.Recent = {"/a/b.pm7", "C:\\models\\x: y.stl"};
+  p.UIScale = 1.3f;
+  p.Font = "Atkinson Hyperlegible";
+  p.Tools = "saved: true\nsupports: true";
+  ASSERT_TRUE(p.save(d).ok());
+  EXPECT_FALSE(fs::exists(d / "settings.yaml.tmp"));
+  prefs q = loadPrefs(d);
+  EXPECT_EQ(q.Resin, p.Resin);
+  EXPECT_FLOAT_EQ(q.MinIslandArea, p.MinIslandArea);
+  EXPECT_TRUE(q.HideIslands);
+  EXPECT_FLOAT_EQ(q.MinCavityVolume, p.MinCavityVolume);
+  EXPECT_TRUE(q.HideCavities);
+  EXPECT_TRUE(q.Ghost);
+  EXPECT_EQ(q.Printer, p.Printer);
+  EXPECT_EQ(q.OrientPreset, 2);
+  EXPECT_EQ(q.LayoutVersion, 3);
+  EXPECT_EQ(q.Recent, p.Recent);
+  EXPECT_FLOAT_EQ(q.UIScale, 1.3f);
+  EXPECT_EQ(q.Font, p.Font);
+  auto again = encodePrefs(q);
+  ASSERT_TRUE(again.ok());
+  EXPECT_NE(again->find("supports: true"), std::string::npos);
+  EXPECT_EQ(*again, *encodePrefs(p));
+}
+
+TEST(Prefs, FailedWriteLeavesTheOldFile) {
+  fs::path d = freshDir("keep");
+  prefs p;
+  p.Printer = "old";
+  ASSERT_TRUE(p.save(d).ok());
+  // A folder in the way of the temporary name makes the write fail.
+  fs::create_directories(d / "settings.yaml.tmp");
+  p.Printer = "new";
+  EXPECT_FALSE(p.save(d).ok());
+  EXPECT_EQ(loadPrefs(d).Printer, "old");
+}
+
+}  // namespace
+}  // namespace ui

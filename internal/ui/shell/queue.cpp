@@ -1,0 +1,65 @@
+#include "ui/shell/queue.h"
+
+#include <thread>
+#include <utility>
+
+namespace ui {
+
+void workQueue::Post(std::function<void()> op) {
+  std::lock_guard<std::mutex> lock(mu_);
+  queue_.push_back(std::move(op));
+}
+
+size_t workQueue::run() {
+  std::vector<std::function<void()>> taken;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    taken.swap(queue_);
+  }
+  for (auto& op : taken)
+    if (op) op();
+  return taken.size();
+}
+
+bool workQueue::empty() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return queue_.empty();
+}
+
+taskGroup::token::token(std::shared_ptr<taskGroup> g) : g_(std::move(g)) {
+  std::lock_guard<std::mutex> lock(g_->mu_);
+  g_->n_++;
+}
+
+taskGroup::token::~token() {
+  if (!g_) return;  // moved from
+  std::lock_guard<std::mutex> lock(g_->mu_);
+  if (--g_->n_ == 0) g_->cv_.notify_all();
+}
+
+void taskGroup::wait() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return n_ == 0; });
+}
+
+int taskGroup::running() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return n_;
+}
+
+std::vector<taskGroup::token> holdAll(std::initializer_list<std::shared_ptr<taskGroup>> groups) {
+  std::vector<taskGroup::token> out;
+  out.reserve(groups.size());
+  for (const auto& g : groups) out.emplace_back(g);
+  return out;
+}
+
+void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn) {
+  std::thread([tokens = std::move(tokens), fn = std::move(fn)]() mutable {
+    fn();
+    fn = nullptr;  // what the task captured goes before the tokens are given back
+    tokens.clear();
+  }).detach();
+}
+
+}  // namespace ui

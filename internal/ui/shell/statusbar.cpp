@@ -1,0 +1,86 @@
+// The status bar: figures of the open document at the left; at the right the
+// progress of a background job, the issue pill or the status text.
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/kit/fonts.h"
+#include "ui/shell/seams.h"
+#include "ui/shell/shell.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace ui {
+
+std::vector<figure> App::statusStats() const {
+  if (!doc) return mdoc ? seam::modelStats(*this) : std::vector<figure>{};
+  std::vector<figure> out;
+  const slice::File& f = *doc->file;
+  out.push_back({fmtDuration(f.Summary.PrintTime), "print time"});
+  const double ml = doc->stats ? doc->stats->VolumeML : f.Summary.VolumeML;
+  if (ml > 0) {
+    out.push_back({core::Sprintf("%.1f ml", ml), "resin"});
+    resin::ProfilePtr r = resin();
+    if (r && r->CostPerML() > 0)
+      out.push_back({core::Sprintf("%.2f %s", r->CostPerML() * ml, r->Currency.c_str()), ""});
+  }
+  out.push_back({std::to_string(f.LayerCount()),
+                 core::Sprintf("layers @ %.3g mm", doc->settings.LayerHeight)});
+  return out;
+}
+
+progressReport App::progress() const {
+  if (doc && !doc->stats && !doc->statsFailed)
+    return {"Analysing", true, float(doc->prog->Fraction())};
+  if (doc && doc->stats && !doc->view.vol && !doc->volFailed)
+    return {"Building 3D view", true, float(doc->volProg->Fraction())};
+  if (!doc && mdoc) return seam::modelProgress(*this);
+  return {};
+}
+
+void App::statusBar(float x, float y, float w, float h) {
+  region(
+      "##status",
+      [&] {
+        const float cy = y + h / 2, right = x + w - px(16);
+        ImDrawList* d = dl();
+        edge(ImVec2(x, y + 0.5f), ImVec2(x + w, y + 0.5f));
+        float fx = x + px(16);
+        for (const figure& f : statusStats()) {
+          if (f.value.empty()) continue;
+          ImVec2 vs = textSize(fontMono, f.value, 12);
+          drawText(d, fontMono, f.value, 12, fx, cy - vs.y / 2, colText);
+          fx += vs.x;
+          if (!f.label.empty()) {
+            const std::string label = " " + f.label;
+            ImVec2 ls = textSize(fontRegular, label, 12);
+            drawText(d, fontRegular, label, 12, fx, cy - ls.y / 2, colMuted);
+            fx += ls.x;
+          }
+          fx += px(20);
+        }
+        progressReport p = progress();
+        const int issues = doc ? issueCount() : 0;
+        if (p.active) {
+          const float x0 = right - px(160);
+          rectFill(d, x0, cy - px(2), right, cy + px(2), colLine, 2);
+          rectFill(d, x0, cy - px(2), x0 + px(160) * p.fraction, cy + px(2), colAccent, 2);
+          ImVec2 ls = textSize(fontRegular, p.label, 12);
+          drawText(d, fontRegular, p.label, 12, x0 - px(10) - ls.x, cy - ls.y / 2, colMuted);
+        } else if (issues > 0) {
+          std::string text =
+              core::Sprintf("%d issue%s: open Analyze", issues, issues == 1 ? "" : "s");
+          ImGui::SetCursorScreenPos(
+              ImVec2(right - (textSize(fontMedium, text, 12).x + px(20)), cy - px(12)));
+          if (pill(text + "##issues", colWarn, colWarnBg)) {
+            sh.ws = 2;
+            sh.sec = 1;
+          }
+        } else if (!status.empty()) {
+          ImVec2 ss = textSize(fontRegular, status, 12);
+          drawText(d, fontRegular, status, 12, right - ss.x, cy - ss.y / 2, colMuted);
+        }
+      },
+      x, y, w, h, colPanel, 0, 0);
+}
+
+}  // namespace ui

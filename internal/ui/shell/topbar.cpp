@@ -1,0 +1,265 @@
+// The top bar: the menu button with the logo, the workspace tabs, the open
+// file's name and the chips of the open document; and the main menu.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/icons.h"
+#include "ui/shell/loading.h"
+#include "ui/dialogs/projectfile.h"
+#include "ui/shell/seams.h"
+#include "ui/shell/shell.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace ui {
+namespace {
+
+// The printers offered by the printer chooser: plate width, depth and build
+// height in millimetres.
+struct printerRow {
+  const char* name;
+  double w, d, h;
+};
+const printerRow kPrinters[] = {{"Anycubic Photon Mono M7", 223.6, 126.5, 230},
+                                {"Anycubic Photon Mono M7 Pro", 223.6, 126.5, 230},
+                                {"Anycubic Photon Mono M7 Max", 298.08, 164.88, 300},
+                                {"Anycubic Photon Mono M5s", 218.88, 122.88, 200},
+                                {"Anycubic Photon Mono M3", 163.8, 102.4, 180}};
+
+struct wsTab {
+  int ws;
+  const char* label;
+  bool enabled;
+  std::string badge, tooltip;
+};
+
+}  // namespace
+
+std::string App::fileName() const {
+  if (doc) return baseName(doc->file->Path);
+  return seam::modelFileName(*this);
+}
+
+int App::issueCount() const {
+  std::shared_ptr<document> d = ldoc();
+  if (!d || !d->stats) return 0;
+  return int(d->issues.shown.size() + d->cavs.shown.size());
+}
+
+std::string App::printerName() const {
+  std::string name = prefs.Printer.empty() ? kPrinters[0].name : prefs.Printer;
+  // The M7 Pro prints as the M7: both share one machine profile.
+  if (name == "Anycubic Photon Mono M7 Pro") name = kPrinters[0].name;
+  return name;
+}
+
+void App::topBar(float x, float y, float w, float h) {
+  region(
+      "##top",
+      [&] {
+        const float g = x + px(16), cy = y + h / 2;
+        edge(ImVec2(x, y + h - 0.5f), ImVec2(x + w, y + h - 0.5f));
+        const float nameW = textSize(fontSemiBold, "Quillomer", 13).x;
+        ImGui::SetCursorScreenPos(ImVec2(g - px(8), cy - px(16)));
+        hitState m = hit("##logomenu", nameW + px(36) + px(8), px(32));
+        if (m.clicked) {
+          ImGui::OpenPopup("more");
+          sh.menuAtX = g - px(8);
+          sh.menuAtY = y + h - px(4);
+        }
+        if (m.hovered) {
+          rectFill(dl(), m.min.x, m.min.y, m.max.x, m.max.y, colBg, 8);
+          ImGui::SetTooltip("Menu");
+        }
+        moreMenu();
+        icLogo(dl(), u32(colLink), g, cy - px(10), px(20));
+        ImVec2 ns = textSize(fontSemiBold, "Quillomer", 13);
+        drawText(dl(), fontSemiBold, "Quillomer", 13, g + px(28), cy - ns.y / 2, colText);
+        float tabsEnd = workspaceTabs(g + px(28) + nameW + px(28), cy);
+        std::string fn = fileName();
+        if (!fn.empty()) {
+          ImVec2 fs = textSize(fontRegular, fn, 13);
+          drawText(dl(), fontRegular, fn, 13, tabsEnd + px(16), cy - fs.y / 2, colMuted);
+        }
+        topBarRight(x + w - px(16), cy);
+      },
+      x, y, w, h, colPanel, 0, 0);
+}
+
+float App::workspaceTabs(float x0, float cy) {
+  std::vector<wsTab> tabs;
+  if (mdoc) {
+    bool ok = seam::sliceable(*this);
+    int n = issueCount();
+    tabs = {{0, "Prepare", true, "", ""},
+            {1, "Preview", ok, "", "Preview the layers of the model as it will be sliced."},
+            {2, "Analyze", ok, n > 0 ? std::to_string(n) : "",
+             "Checks of the layer preview: islands, resin traps, suction cups, peel force."}};
+  } else if (doc) {
+    int n = issueCount();
+    tabs = {{1, "Preview", true, "", ""}, {2, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
+  } else {
+    return x0;
+  }
+  float total = px(3) + px(3);
+  std::vector<float> widths;
+  for (const wsTab& t : tabs) {
+    float tw = textSize(fontMedium, t.label, 13).x + px(32);
+    if (!t.badge.empty()) tw += px(18) + textSize(fontMedium, t.badge, 11).x;
+    widths.push_back(tw);
+    total += tw;
+  }
+  total += px(2) * float(tabs.size() - 1);
+  rectFill(dl(), x0, cy - px(19), x0 + total, cy + px(19), colBg, 8);
+  float tx = x0 + px(3);
+  for (size_t i = 0; i < tabs.size(); i++) {
+    ImGui::SetCursorScreenPos(ImVec2(tx, cy - px(16)));
+    if (tabButton(std::string(tabs[i].label) + "##ws", sh.ws == tabs[i].ws, tabs[i].enabled,
+                  tabs[i].badge))
+      sh.ws = tabs[i].ws;
+    if (!tabs[i].tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", tabs[i].tooltip.c_str());
+    tx = ImGui::GetItemRectMax().x + px(2);
+  }
+  return x0 + total;
+}
+
+void App::topBarRight(float right, float cy) {
+  if (!doc && !mdoc) return;
+  resin::ProfilePtr inUse = resin();
+  const std::string resinLabel = (inUse ? inUse->Name : std::string("No resin")) + "##resin";
+  // One chip or button of the right-hand group: its label, width and action.
+  struct item {
+    std::string label;
+    bool dot = false;
+    std::string tooltip;
+    std::function<void()> click;
+    bool slice = false;  // the Slice button instead of a chip
+    float w = 0;
+  };
+  std::vector<item> items;
+  if (mdoc) {
+    items.push_back({printerName() + "##printer", false, "", [] { ImGui::OpenPopup("printer"); }});
+    items.push_back({"Print settings##slice", false, "", [this] { seam::openDialog(*this, 4); }});
+    items.push_back({resinLabel, true, "", [this] { seam::openDialog(*this, 1); }});
+    items.push_back({"Slice##slicebtn", false,
+                     "Slice for the printer, check for islands and save a .pm7.",
+                     [this] { seam::action(*this, "Slicing"); }, true});
+  } else {
+    const slice::Settings& st = doc->settings;
+    items.push_back(
+        {core::Sprintf("%.3g mm \xC2\xB7 %.1f s##settings", st.LayerHeight, st.Exposure), false,
+         "Layer height and exposure. All settings: Analyze > File info.", [this] {
+           sh.ws = 2;
+           sh.sec = 3;
+         }});
+    items.push_back({resinLabel, true, "", [this] { seam::openDialog(*this, 1); }});
+    items.push_back(
+        {"Export report##rep", false, "", [this] { seam::action(*this, "Export report"); }});
+  }
+  float sum = 0;
+  for (item& it : items) {
+    it.w = it.slice
+               ? textSize(fontSemiBold, visible(it.label), 13).x + px(36)
+               : textSize(fontRegular, visible(it.label), 12).x + px(24) + (it.dot ? px(16) : 0);
+    sum += it.w + px(8);
+  }
+  float x = right - sum + px(8);
+  for (item& it : items) {
+    ImGui::SetCursorScreenPos(ImVec2(x, cy - px(16)));
+    bool clicked = false;
+    if (it.slice) {
+      const bool ok = seam::sliceable(*this);
+      if (!ok) ImGui::BeginDisabled();
+      clicked = primaryButton(it.label, it.w / uiScale, 32);
+      if (!ok) ImGui::EndDisabled();
+    } else {
+      clicked = chip(it.label, it.dot ? std::optional<ImVec4>(colMuted) : std::nullopt);
+    }
+    if (!it.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", it.tooltip.c_str());
+    if (clicked) it.click();
+    if (it.label.ends_with("##printer")) printerPopup();
+    x += it.w + px(8);
+  }
+}
+
+void App::printerPopup() {
+  if (!ImGui::BeginPopup("printer")) return;
+  const std::string chosen = printerName();
+  for (const printerRow& p : kPrinters) {
+    const std::string label =
+        core::Sprintf("%s  (%.0f \xC3\x97 %.0f \xC3\x97 %.0f mm)", p.name, p.w, p.d, p.h);
+    if (ImGui::Selectable(label.c_str(), chosen == p.name)) {
+      prefs.Printer = p.name;
+      savePrefs();
+      seam::printerChanged(*this);
+    }
+  }
+  ImGui::EndPopup();
+}
+
+void App::moreMenu() {
+  if (sh.menuAtX > 0 && !ImGui::IsPopupOpen("more"))
+    ImGui::SetNextWindowPos(ImVec2(sh.menuAtX, sh.menuAtY), ImGuiCond_Appearing);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(8), px(8)));
+  bool open = ImGui::BeginPopup("more");
+  ImGui::PopStyleVar();
+  if (!open) return;
+  const bool model = bool(mdoc), sliced = bool(doc);
+  if (ImGui::MenuItem("Open...", "Ctrl+O")) openDialog();
+  recentMenu(*this);
+  if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) seam::action(*this, "Save project");
+  if (ImGui::MenuItem("Save project as...", "Ctrl+Shift+S", false, model))
+    seam::action(*this, "Save project as");
+  ImGui::Separator();
+  if (ImGui::MenuItem("Export report...", "Ctrl+E", false, sliced))
+    seam::action(*this, "Export report");
+  if (ImGui::MenuItem("Close", nullptr, false, sliced || model)) {
+    closeDoc();
+    seam::closeMesh(*this);
+  }
+  ImGui::Separator();
+  if (ImGui::MenuItem("Appearance...")) seam::openDialog(*this, 6);
+  if (ImGui::MenuItem("Resin & cost...", nullptr, false, resins.has_value()))
+    seam::openDialog(*this, 1);
+  if (ImGui::MenuItem("File info...", nullptr, false, sliced)) seam::openDialog(*this, 3);
+  if (model) {
+    if (ImGui::MenuItem("Orientation suggestions...")) seam::openDialog(*this, 2);
+    if (ImGui::MenuItem("All prepare settings...")) seam::openDialog(*this, 5);
+    if (ImGui::MenuItem("Add STL to the plate...")) seam::action(*this, "Add STL to the plate");
+    if (ImGui::MenuItem("Duplicate object", "Ctrl+D")) seam::action(*this, "Duplicate object");
+    if (ImGui::MenuItem("Export oriented STL...")) seam::action(*this, "Export oriented STL");
+  }
+  if (sliced) {
+    // The layer on screen is decoded again with or without its overlays.
+    auto redraw = [this] {
+      if (std::shared_ptr<document> d = ldoc()) {
+        d->redecode = d->pending;
+        requestLayer(d->layer);
+      }
+    };
+    if (ImGui::MenuItem("Show islands", "I", !prefs.HideIslands)) {
+      prefs.HideIslands = !prefs.HideIslands;
+      savePrefs();
+      redraw();
+    }
+    if (ImGui::MenuItem("Show cavities", nullptr, !prefs.HideCavities)) {
+      prefs.HideCavities = !prefs.HideCavities;
+      savePrefs();
+      redraw();
+    }
+  }
+  ImGui::Separator();
+  if (ImGui::MenuItem("About Quillomer")) seam::openDialog(*this, 7);
+  if (ImGui::MenuItem("Quit", "Ctrl+Q") && host.Quit) host.Quit();
+  ImGui::EndPopup();
+}
+
+}  // namespace ui

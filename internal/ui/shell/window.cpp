@@ -1,0 +1,167 @@
+#include "ui/shell/window.h"
+
+#include <epoxy/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <stb_image.h>
+
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/kit/embedded.h"
+#include "ui/kit/fonts.h"
+
+namespace ui {
+namespace {
+
+std::string glfwReason() {
+  const char* desc = nullptr;
+  glfwGetError(&desc);
+  return desc ? desc : "unknown error";
+}
+
+void setIcon(GLFWwindow* win) {
+  auto png = embeddedFile("icon.png");
+  int w = 0, h = 0, n = 0;
+  unsigned char* px =
+      png.empty() ? nullptr : stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &n, 4);
+  if (!px) return;  // the window keeps the system's icon
+  GLFWimage img{w, h, px};
+  glfwSetWindowIcon(win, 1, &img);
+  stbi_image_free(px);
+}
+
+void onDrop(GLFWwindow* win, int count, const char** paths) {
+  auto* app = static_cast<App*>(glfwGetWindowUserPointer(win));
+  if (!app) return;
+  std::vector<std::string> list(paths, paths + count);
+  app->Drop(list);
+}
+
+core::Status loadGL() {
+  int v = epoxy_gl_version();
+  if (v < 33)
+    return core::Error(core::Sprintf("OpenGL 3.3 is not available (found %d.%d)", v / 10, v % 10));
+  return core::Ok();
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& opt) {
+  if (!glfwInit()) {
+    std::fprintf(stderr, "Failed to initialize GLFW\n");
+    std::fprintf(stderr, "GLFW: %s\n", glfwReason().c_str());
+    return 2;
+  }
+  // Ends GLFW on every way out, unless the caller keeps it for another window.
+  auto endPlatform = [&opt] {
+    if (!opt.KeepPlatform) glfwTerminate();
+  };
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  GLFWwindow* win = glfwCreateWindow(1600, 1000, "Quillomer", nullptr, nullptr);
+  if (!win) {
+    std::fprintf(stderr, "Quillomer: cannot create the window: %s\n", glfwReason().c_str());
+    endPlatform();
+    return 1;
+  }
+  glfwMakeContextCurrent(win);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  if (!ImGui_ImplGlfw_InitForOpenGL(win, true) || !ImGui_ImplOpenGL3_Init("#version 330")) {
+    std::fprintf(stderr, "Quillomer: cannot create the GUI backend on OpenGL 3.3\n");
+    ImGui::DestroyContext();
+    glfwDestroyWindow(win);
+    endPlatform();
+    return 1;
+  }
+
+  Host host;
+  host.Quit = [win] { glfwSetWindowShouldClose(win, GLFW_TRUE); };
+  host.SetTitle = [win](const std::string& t) { glfwSetWindowTitle(win, t.c_str()); };
+  host.Version = opt.Version;
+  std::unique_ptr<App> app = App::New(std::move(host));
+  app->StartIsland = opt.Island;
+  app->shotWait.on = opt.ShotWhenSettled;
+  app->loadGL = loadGL;
+  app->AfterCreateContext();
+
+  const float clear[4] = {0.08f, 0.08f, 0.09f, 1.0f};
+  glfwSetWindowUserPointer(win, app.get());
+  glfwSetDropCallback(win, onDrop);
+  setIcon(win);
+
+  if (!opt.File.empty()) {
+    app->Opening(opt.File);
+    App* a = app.get();
+    std::string file = opt.File;
+    int layer = opt.Layer;
+    app->Post([a, file, layer] { a->OpenAt(file, layer); });
+  }
+
+  // The frame loop: at most 60 frames a second.
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration<double>(1.0 / 60);
+  auto last = clock::now() - std::chrono::seconds(1);
+  int status = 0;
+  while (!glfwWindowShouldClose(win)) {
+    auto now = clock::now();
+    if (now - last < period) {
+      std::this_thread::sleep_for(period - (now - last));
+      continue;
+    }
+    last = now;
+    glfwPollEvents();
+    if (fontsStale()) {
+      rebakeFonts();
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    devApplyInput(app->drag);  // scripted input, where the backend cannot overwrite it
+    ImGui::NewFrame();
+    app->Frame();
+    ImGui::Render();
+    if (!app->fatal.empty()) {
+      std::fprintf(stderr, "%s\n", app->fatal.c_str());
+      status = 1;
+      break;
+    }
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(win, &fw, &fh);
+    glViewport(0, 0, fw, fh);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(win);
+    app->AfterRender();
+  }
+
+  if (opt.OnExit) opt.OnExit(*app);
+  app->BeforeDestroyContext();
+  glfwSetWindowUserPointer(win, nullptr);
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  resetFonts();
+  glfwDestroyWindow(win);
+  endPlatform();
+  return status;
+}
+
+}  // namespace ui

@@ -1,0 +1,307 @@
+#include "ui/viewer/analyze.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/kit/fonts.h"
+#include "ui/viewer/info.h"
+#include "ui/viewer/issues.h"
+#include "ui/shell/modal.h"
+#include "ui/kit/plot.h"
+#include "ui/viewer/plots.h"
+#include "ui/shell/seams.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/suggest.h"
+#include "ui/kit/theme.h"
+#include "ui/viewer/viewport.h"
+#include "ui/kit/widgets.h"
+
+namespace ui {
+namespace {
+
+const ImVec4 kLinkBlue = hex(0x9FD2FF);
+const ImVec4 kLayerLine(1.0f, 0.75f, 0.2f, 1.0f);
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+
+// The document the workspace shows: the open print file, else the selected
+// model's layer preview.
+std::shared_ptr<document> workspaceDoc(App& app) {
+  if (app.doc) return app.doc;
+  if (app.mdoc) return seam::previewDoc(app);
+  return nullptr;
+}
+
+// A model is being prepared and its layer preview is what is shown.
+bool modelShown(const App& app) { return !app.doc && app.mdoc; }
+
+void navigation(App& app, const document* d, float x, float y, float h) {
+  const float side = px(220);
+  region(
+      "##nav",
+      [&] {
+        edge(ImVec2(x + side - 0.5f, y), ImVec2(x + side - 0.5f, y + h));
+        if (!d) return;
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, px(2)));
+        shellState& sh = app.sh;
+        const int issues = int(d->issues.shown.size() + d->cavs.shown.size());
+        if (navRow("Summary", sh.sec == 0, 0, colText, colRaised)) sh.sec = 0;
+        if (navRow("Islands & cavities", sh.sec == 1, issues, colWarn, colWarnBg)) sh.sec = 1;
+        if (navRow("Layer plots", sh.sec == 2, 0, colText, colRaised)) sh.sec = 2;
+        if (app.doc && navRow("File info", sh.sec == 3, 0, colText, colRaised)) sh.sec = 3;
+        ImGui::PopStyleVar();
+      },
+      x, y, side, h, colRail, px(10), px(18));
+}
+
+// The area chart of the summary, w × 150 pt.
+void areaChart(App& app, document& d, float w) {
+  plotData& p = d.plots;
+  if (p.area.empty()) return;
+  if (plot::BeginPlot("##sumarea", ImVec2(w, px(150)),
+                      plot::NoTitle | plot::NoLegend | plot::NoMouseText | plot::NoMenus)) {
+    plot::SetupAxes(nullptr, "mm\xC2\xB2", plot::AutoFit | plot::NoLabel, plot::AutoFit);
+    const int n = int(p.area.size());
+    plot::PlotShaded("area", p.area.data(), n);
+    plot::PlotLine("area", p.area.data(), n);
+    islandMarkers(d.issues.shown, &p.area, p.markX, p.markY);
+    islandScatter(p.markX, p.markY, d);
+    double x = d.layer;
+    if (plot::DragLineX(0, &x, kLayerLine))
+      app.requestLayer(layerAt(x));
+    else if (plot::IsPlotHovered() && ImGui::IsMouseClicked(0))
+      app.requestLayer(layerAt(plot::GetPlotMousePos().x));
+    plot::EndPlot();
+  }
+  hint("Click to go to a layer; dots are islands.");
+}
+
+void plansList(const advice::Advice& a, float w) {
+  if (a.Plans.size() < 2) return;
+  ImGui::Dummy(ImVec2(1, px(14)));
+  caption("Print time");
+  for (const advice::Plan& p : a.Plans) {
+    const ImVec2 o = ImGui::GetCursorScreenPos();
+    const float rowH = px(22);
+    const ImVec2 ns = textSize(fontRegular, p.Name, 12);
+    drawText(dl(), fontRegular, p.Name, 12, o.x, o.y + (rowH - ns.y) / 2, colTextSoft);
+    const std::string right = core::Sprintf("%lld layers \xC2\xB7 ~%s", (long long)p.Layers,
+                                            advice::FmtDuration(p.Time).c_str());
+    const ImVec2 rs = textSize(fontMono, right, 12);
+    drawText(dl(), fontMono, right, 12, o.x + w - rs.x, o.y + (rowH - rs.y) / 2, colText);
+    ImGui::Dummy(ImVec2(std::max(1.0f, w), rowH));
+  }
+}
+
+}  // namespace
+
+int warnings(const advice::Advice& a) {
+  int n = 0;
+  for (const advice::Item& it : a.Items) n += int(it.Severity) == 2;
+  return n;
+}
+
+verdictText verdictFor(int n, bool model) {
+  verdictText v;
+  v.n = n;
+  if (n <= 0) {
+    v.title = "Ready to print";
+    v.line = "No islands, resin traps or suction cups, and the settings suit the resin.";
+    v.badge = "\xE2\x9C\x93";
+    return v;
+  }
+  v.title = core::Sprintf("%d thing%s to fix before printing", n, n == 1 ? "" : "s");
+  v.line = model ? "Show jumps to the spot; the button next to it fixes it."
+                 : "Show jumps to the spot. Fix them in the slicer, then open the file again.";
+  v.badge = std::to_string(n);
+  return v;
+}
+
+std::vector<issueAction> issueActionLabels(const std::string& topic, int64_t layer, bool model) {
+  std::vector<issueAction> a;
+  if (layer >= 0) a.push_back({"Show", nullptr});
+  if (model) {
+    if (topic == "Islands")
+      a.push_back({"Add supports", nullptr});
+    else if (topic == "Area jump" || topic == "Peel force")
+      a.push_back({std::string("Re-orient") + kEllipsis, nullptr});
+    else if (topic == "Resin traps" || topic == "Suction cups")
+      a.push_back({std::string("Add holes") + kEllipsis, nullptr});
+    else
+      a.push_back({std::string("Print settings") + kEllipsis, nullptr});
+  } else if (layer < 0) {
+    a.push_back({std::string("Resin") + kEllipsis, nullptr});
+  }
+  return a;
+}
+
+bool accentButton(const std::string& label, float w, float h) {
+  hitState s = hit(label, w, h);
+  const ImVec4 fill = s.held      ? hex(0x3079B8)
+                      : s.hovered ? ImVec4(0.1725f, 0.2902f, 0.4f, 1.0f)
+                                  : hex(0x23384D);
+  rectFill(dl(), s.min.x, s.min.y, s.max.x, s.max.y, fill, 7);
+  drawTextCentered(dl(), fontMedium, visible(label), 12, s.min.x, s.min.y, s.max.x, s.max.y,
+                   kLinkBlue);
+  focusRing(s.min.x, s.min.y, s.max.x, s.max.y, 7);
+  return s.clicked;
+}
+
+void showIssue(App& app, document& d, const std::string& topic, int64_t layer) {
+  if (topic == "Islands" && !d.issues.shown.empty())
+    app.gotoIsland(0);
+  else
+    app.requestLayer(int(std::clamp<int64_t>(layer, 0, INT_MAX)));
+  app.sh.ws = 1;
+  if (app.sh.vmodes[1] == mode3D) app.sh.vmodes[1] = modeLayers;
+}
+
+void issueRow(App& app, document& d, int severity, const std::string& topic,
+              const std::string& message, int64_t layer, float W) {
+  std::vector<issueAction> acts = issueActionLabels(topic, layer, modelShown(app));
+  for (issueAction& a : acts) {
+    const std::string& l = a.label;
+    App* ap = &app;
+    document* dp = &d;
+    if (l == "Show") {
+      a.run = [ap, dp, topic, layer] { showIssue(*ap, *dp, topic, layer); };
+    } else if (l == "Add supports") {
+      // The preparation workspace switches supports on and prepares.
+      a.run = [ap] {
+        ap->sh.ws = 0;
+        ap->sh.tool = 2;
+        seam::action(*ap, "Add supports");
+      };
+    } else if (l.rfind("Re-orient", 0) == 0) {
+      a.run = [ap] { openModal(*ap, kOrientDialog); };
+    } else if (l.rfind("Add holes", 0) == 0) {
+      a.run = [ap] {
+        ap->sh.ws = 0;
+        ap->sh.tool = 4;
+      };
+    } else if (l.rfind("Print settings", 0) == 0) {
+      a.run = [ap] { openModal(*ap, kPrintDialog); };
+    } else {
+      a.run = [ap] { openModal(*ap, kResinDialog); };
+    }
+  }
+  std::vector<float> bw;
+  float B = 0;
+  for (const issueAction& a : acts) {
+    bw.push_back(textSize(fontRegular, visible(a.label), 12).x + px(28));
+    B += bw.back() + px(8);
+  }
+  const float T = std::max(1.0f, W - px(28) - px(22) - B - px(8));
+  auto [fnt, fpx] = fontAt(fontRegular, 12);
+  const ImVec2 ms =
+      fnt->CalcTextSizeA(fpx, FLT_MAX, T, message.c_str(), message.c_str() + message.size());
+  const float R = std::max(px(48) + ms.y, px(64));
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const float x0 = o.x, y0 = o.y;
+  ImDrawList* d0 = dl();
+  rectFill(d0, x0, y0, x0 + W, y0 + R, colRaised, 10);
+  const ImVec4 dot = severity == 2 ? colWarn : severity == 1 ? kLinkBlue : colMuted;
+  d0->AddCircleFilled(ImVec2(x0 + px(19), y0 + px(22)), px(5), u32(dot), 12);
+  drawText(d0, fontSemiBold, topic, 13, x0 + px(36), y0 + px(14), colText);
+  d0->AddText(fnt, fpx, ImVec2(x0 + px(36), y0 + px(34)), u32(colMuted), message.c_str(),
+              message.c_str() + message.size(), T);
+  float bx = x0 + W - px(14) - B + px(8);
+  for (size_t i = 0; i < acts.size(); i++) {
+    ImGui::SetCursorScreenPos(ImVec2(bx, y0 + px(14)));
+    const bool last = i + 1 == acts.size();
+    const bool clicked = last && acts[i].label != "Show"
+                             ? accentButton(acts[i].label, bw[i], px(32))
+                             : secondaryButton(acts[i].label, bw[i] / uiScale, 32);
+    if (clicked && acts[i].run) acts[i].run();
+    bx += bw[i] + px(8);
+  }
+  ImGui::SetCursorScreenPos(ImVec2(x0, y0));
+  ImGui::Dummy(ImVec2(std::max(1.0f, W), R + px(8)));
+}
+
+void summaryBody(App& app, document& d) {
+  if (!d.stats) {
+    hint(core::Sprintf("Checking the layers... %.0f%%", double(d.prog->Fraction()) * 100));
+    return;
+  }
+  const std::shared_ptr<const advice::Advice> adv = adviceFor(app, d);
+  const float W = std::min(availW(), px(860));
+  const verdictText v = verdictFor(warnings(*adv), modelShown(app));
+
+  // The verdict card.
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const float x0 = o.x, y0 = o.y, H = px(76);
+  ImDrawList* d0 = dl();
+  rectFill(d0, x0, y0, x0 + W, y0 + H, colRaised, 10);
+  const ImVec2 c(x0 + px(38), y0 + px(38));
+  const float r = px(20);
+  d0->AddCircleFilled(c, r, u32(v.n > 0 ? colWarnBg : colGoodFill), 32);
+  drawTextCentered(d0, fontSemiBold, v.badge, 15, c.x - r, c.y - r, c.x + r, c.y + r,
+                   v.n > 0 ? colWarn : colGood);
+  drawText(d0, fontSemiBold, v.title, 15, x0 + px(72), y0 + px(18), colText);
+  drawText(d0, fontRegular, v.line, 12, x0 + px(72), y0 + px(42), colMuted);
+  if (app.doc) {
+    ImGui::SetCursorScreenPos(ImVec2(x0 + W - px(16) - px(150), y0 + (H - px(34)) / 2));
+    if (secondaryButton("Export HTML report", 150, 34)) exportReport(app);
+  }
+  ImGui::SetCursorScreenPos(ImVec2(x0, y0));
+  ImGui::Dummy(ImVec2(std::max(1.0f, W), H + px(14)));
+
+  // One row per finding; the print time has its own list below.
+  for (size_t i = 0; i < adv->Items.size(); i++) {
+    const advice::Item& it = adv->Items[i];
+    if (it.Topic == "Print time") continue;
+    ImGui::PushID(int(i));
+    issueRow(app, d, int(it.Severity), it.Topic, it.Message, it.Layer, W);
+    ImGui::PopID();
+  }
+
+  ImGui::Dummy(ImVec2(1, px(10)));
+  caption("Area per layer");
+  areaChart(app, d, W);
+  plansList(*adv, W);
+  ImGui::Dummy(ImVec2(1, px(10)));
+  if (linkButton("Compare resins for this print")) {
+    openModal(app, kResinDialog);
+    app.sh.m.resinTab = 3;
+  }
+}
+
+void analyzeWorkspace(App& app, float x, float y, float w, float h) {
+  std::shared_ptr<document> d = workspaceDoc(app);
+  const float side = px(220);
+  navigation(app, d.get(), x, y, h);
+  const float sx = x + side, sw = w - side;
+  if (!d) {
+    region(
+        "##section", [&] { emptyPane(app, sx, y, sw, h); }, sx, y, sw, h, colPanel, 0, 0);
+    return;
+  }
+  int sec = app.sh.sec;
+  if (sec == 3 && !app.doc) sec = 0;
+  scrollRegion(
+      "##section",
+      [&] {
+        switch (sec) {
+          case 1:
+            issuesBody(app);
+            break;
+          case 2:
+            plotsBody(app);
+            break;
+          case 3:
+            infoBody(app);
+            break;
+          default:
+            summaryBody(app, *d);
+        }
+      },
+      sx, y, sw, h, colPanel, px(28), px(22));
+}
+
+}  // namespace ui

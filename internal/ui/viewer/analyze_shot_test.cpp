@@ -1,0 +1,256 @@
+// The Analyze workspace in a real window (under a display, e.g.
+// tools/with-display): a print file made by our writer is opened and analysed, the summary,
+// the layer plots and the file information are drawn, and the screenshots
+// are checked at pixels computed from the layout; scripted clicks and drags
+// in the charts move the layer.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "format/pm7/testdata.h"
+#include "ui/viewer/analyze.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/kit/fonts.h"
+#include "ui/shell/modal.h"
+#include "ui/kit/plot.h"
+#include "ui/viewer/plots.h"
+#include "ui/shell/shot.h"
+#include "ui/testing/shot_testing.h"
+#include "ui/viewer/suggest.h"
+#include "ui/kit/theme.h"
+#include "ui/viewer/view3d.h"
+
+namespace ui {
+namespace {
+namespace fs = std::filesystem;
+
+using testshot::image;
+
+// The frame loop with a version to show, writing its shots into dir.
+struct loop : testshot::loop {
+  explicit loop(const fs::path& dir)
+      : testshot::loop([](App& app) { app.host.Version = "v0.9.4"; }), dir_(dir) {
+    pause = std::chrono::milliseconds(2);
+  }
+  image shot(const std::string& name) { return testshot::loop::shot(dir_ / (name + ".png")); }
+
+ private:
+  fs::path dir_;
+};
+
+struct session {
+  fs::path dir, file;
+  session() {
+    dir = testshot::freshDir("qan");
+    testshot::useDir(dir, "1");
+    unsetenv("QUILLOMER_START");
+    file = dir / "part.pm7";
+    pm7::testdata::Plate plate{.W = 480, .H = 270, .Parts = 4, .Seed = 2};
+    EXPECT_TRUE(pm7::testdata::Save(file, pm7::testdata::MakeJob(plate, 40, 2), 2).ok());
+  }
+  ~session() {
+    if (!std::getenv("KEEP_ANALYZE_SHOTS")) fs::remove_all(dir);  // kept for looking at them
+  }
+};
+
+const ImVec4 kAmber(1.0f, 0.75f, 0.2f, 1.0f);
+
+// The layout of the summary at scale 1: the section starts right of the
+// 220-pixel navigation and below the 48-pixel top bar, inside its margins.
+constexpr float kX0 = 220 + 28, kY0 = 48 + 22;
+
+TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
+  QUILLOMER_REQUIRE_GL();
+  session s;
+  loop l(s.dir);
+  ASSERT_TRUE(l.ok());
+  App& app = *l.app;
+  app.Open(s.file.string());
+  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
+  app.sh.ws = 2;
+  app.sh.sec = 0;
+  app.requestLayer(20);
+  for (int i = 0; i < 4; i++) l.frame();
+  document& d = *app.doc;
+
+  {  // The summary.
+    image img = l.shot("summary");
+    ASSERT_EQ(img.w, 1600);
+    EXPECT_TRUE(img.is(100, 900, colRail)) << "navigation column";
+    EXPECT_TRUE(img.is(1580, 900, colPanel)) << "section area";
+    EXPECT_TRUE(img.is(20, 48 + 18 + 19, colSelect)) << "selected Summary row";
+    // The verdict card, its badge and the export button.
+    const float W = std::min(1600.0f - 220 - 56, 860.0f);
+    EXPECT_TRUE(img.is(int(kX0 + W - 4), int(kY0 + 38), colRaised)) << "card";
+    EXPECT_TRUE(img.is(int(kX0 + W + 6), int(kY0 + 38), colPanel)) << "right of the card";
+    const int n = warnings(*adviceFor(app, d));
+    EXPECT_GT(n, 0) << "the plate has parts starting in mid-air";
+    EXPECT_TRUE(img.is(int(kX0 + 38), int(kY0 + 21), n > 0 ? colWarnBg : colGoodFill)) << "badge";
+    const float bx = kX0 + W - 16 - 150, by = kY0 + 21;
+    EXPECT_TRUE(img.is(int(bx + 4), int(by + 17), colRaised)) << "export button";
+    EXPECT_TRUE(img.is(int(bx + 4), int(by - 3), colRaised)) << "card above the button";
+    // The first finding's card and severity dot below the card.
+    const float ry = kY0 + 76 + 14 + ImGui::GetStyle().ItemSpacing.y;
+    EXPECT_TRUE(img.is(int(kX0 + W - 4), int(ry + 40), colRaised)) << "first row";
+    EXPECT_TRUE(img.is(int(kX0 + 19), int(ry + 22), colWarn)) << "warning dot";
+    // The area chart: the layer line in amber and red island dots.
+    const plot::plotArea a = plot::LastPlot();
+    ASSERT_TRUE(a.valid);
+    EXPECT_NEAR(a.lim.x0, 0, 1e-9);
+    EXPECT_NEAR(a.lim.x1, 39, 1e-9);
+    EXPECT_LE(a.lim.y0, 0);
+    EXPECT_GT(img.count(int(a.p0.x), int(a.p0.y), int(a.p1.x), int(a.p1.y), kAmber, 12), 60);
+    const ImVec4 red(1.0f, 0.25f, 0.2f, 1);
+    EXPECT_GT(img.count(int(a.p0.x), int(a.p0.y), int(a.p1.x), int(a.p1.y), red, 40), 10);
+    EXPECT_LE(a.p1.x, kX0 + W + 1);
+    EXPECT_NEAR(a.p1.y - a.p0.y, 150 - 8 - 8 - 3 - textSize(fontRegular, "0", 11).y, 2);
+  }
+
+  // Clicking in the summary chart goes to the layer under the pointer.
+  {
+    const plot::plotArea a = plot::LastPlot();
+    const float x = plot::toPixel(12.6, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x);
+    const float y = (a.p0.y + a.p1.y) / 2;
+    l.moveTo(x, y);
+    l.frame([&](devInput& in) { in.down[0] = true; });
+    l.frame([&](devInput& in) { in.down[0] = false; });
+    EXPECT_EQ(d.layer, 13);
+  }
+
+  // The layer plots: the Area tab's chart fills the section; its line
+  // stands at the current layer.
+  app.sh.sec = 2;
+  app.requestLayer(20);
+  for (int i = 0; i < 5; i++) l.frame();
+  {
+    image img = l.shot("plots");
+    const plot::plotArea a = plot::LastPlot();
+    ASSERT_TRUE(a.valid);
+    EXPECT_NEAR(a.lim.x1, 39, 1e-9);
+    EXPECT_GT(a.p1.y, 1000 - 32 - 22 - 60);  // down to the bottom of the section
+    EXPECT_GT(a.p1.x, 1600 - 28 - 30);
+    const int lx = int(std::floor(plot::toPixel(20, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x)));
+    int amber = 0;
+    for (int y = int(a.p0.y) + 2; y < int(a.p1.y) - 2; y++)
+      amber += img.is(lx, y, kAmber, 40) || img.is(lx + 1, y, kAmber, 40);
+    EXPECT_GT(amber, int((a.p1.y - a.p0.y) * 0.8f)) << "layer line at x " << lx;
+    // The shaded area: below the curve the plot is lighter than its background.
+    const int mid = int(plot::toPixel(20, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x)) + 30;
+    EXPECT_FALSE(img.is(mid, int(a.p1.y) - 3, colBg, 3)) << "shaded fill";
+    EXPECT_TRUE(img.is(mid, int(a.p0.y) + 3, colBg, 3) || img.is(mid, int(a.p0.y) + 8, colBg, 3))
+        << "empty plot above the curve";
+
+    // Dragging the line to 12.4 shows layer 12.
+    const float from = plot::toPixel(20, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x);
+    const float to = plot::toPixel(12.4, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x);
+    const float y = (a.p0.y + a.p1.y) / 2;
+    l.moveTo(from, y);
+    l.frame([&](devInput& in) { in.down[0] = true; });
+    l.frame([&](devInput& in) { in.x = (from + to) / 2; });
+    l.frame([&](devInput& in) { in.x = to; });
+    l.frame([&](devInput& in) { in.down[0] = false; });
+    EXPECT_EQ(d.layer, 12);
+  }
+
+  // The file information section lists the tables.
+  app.sh.sec = 3;
+  for (int i = 0; i < 3; i++) l.frame();
+  {
+    image img = l.shot("info");
+    // Lines of text (runs of rows with light pixels) down the label column.
+    int lines = 0;
+    bool inText = false;
+    for (int y = 60; y < 900; y++) {
+      int lit = 0;
+      for (int x = int(kX0); x < int(kX0) + 200; x++) lit += img.colour(x, y).x > 0.45f;
+      if (lit > 2 && !inText) lines++;
+      inText = lit > 2;
+    }
+    EXPECT_GE(lines, 22) << "the rows of the four tables";
+  }
+}
+
+TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
+  QUILLOMER_REQUIRE_GL();
+  session s;
+  loop l(s.dir);
+  ASSERT_TRUE(l.ok());
+  App& app = *l.app;
+  app.Open(s.file.string());
+  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
+  document& d = *app.doc;
+
+  // The File info dialog shows the page: lines of text down its body.
+  openModal(app, kFileInfoDialog);
+  for (int i = 0; i < 4; i++) l.frame();
+  {
+    image img = l.shot("fileinfo");
+    const ImVec2 sz = modalDesignSize(kFileInfoDialog, false);
+    const int x0 = int(800 - sz.x / 2) + 24, y0 = int(500 - sz.y / 2) + 70;
+    int lines = 0;
+    bool inText = false;
+    for (int y = y0; y < int(500 + sz.y / 2) - 10; y++) {
+      int lit = 0;
+      for (int x = x0; x < x0 + 150; x++) lit += img.colour(x, y).x > 0.45f;
+      if (lit > 2 && !inText) lines++;
+      inText = lit > 2;
+    }
+    EXPECT_GE(lines, 20);
+  }
+  closeModal(app);
+  l.frame();
+
+  // A click in the islands chart visits the nearest listed island.
+  ASSERT_FALSE(d.issues.shown.empty());
+  app.sh.ws = 2;
+  app.sh.sec = 2;
+  for (int i = 0; i < 3; i++) l.frame();
+  const float tabY = kY0 + 10;
+  const float tabX = kX0 + textSize(fontRegular, "Area", 13).x + 40;  // the second tab
+  l.moveTo(tabX, tabY);
+  l.frame([&](devInput& in) { in.down[0] = true; });
+  l.frame([&](devInput& in) { in.down[0] = false; });
+  for (int i = 0; i < 3; i++) l.frame();
+  const plot::plotArea a = plot::LastPlot();
+  ASSERT_TRUE(a.valid);
+  const int64_t target = d.issues.shown.front().Layer;
+  const double x = double(target) + 0.3;  // the axis spans the islands only
+  l.moveTo(plot::toPixel(x, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x), (a.p0.y + a.p1.y) / 2);
+  l.frame([&](devInput& in) { in.down[0] = true; });
+  l.frame([&](devInput& in) { in.down[0] = false; });
+  l.shot("islands");
+  ASSERT_EQ(d.issues.selected, nearestIsland(d.issues.shown, x));
+  EXPECT_EQ(d.layer, int(d.issues.shown[size_t(d.issues.selected)].Layer));
+
+  // The snapshot of a 300 × 200 image: GL's bottom row becomes the last.
+  view3D v;
+  EXPECT_TRUE(snapshot(v).Pix.empty());  // never drawn
+  std::vector<uint8_t> px(300 * 200 * 4, 0);
+  for (int x = 0; x < 300; x++) px[size_t(x) * 4] = 255;  // GL row 0: red
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 300, 200, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  v.colorTex = t;
+  v.fboW = 300;
+  v.fboH = 200;
+  slice::Image img = snapshot(v);
+  v.colorTex = 0;
+  v.fboW = v.fboH = 0;
+  glDeleteTextures(1, &t);
+  ASSERT_EQ(img.W, 300);
+  ASSERT_EQ(img.H, 200);
+  ASSERT_EQ(img.Pix.size(), size_t(300 * 200 * 4));
+  EXPECT_EQ(img.Pix[size_t(199 * 300 + 10) * 4], 255);
+  EXPECT_EQ(img.Pix[size_t(0 * 300 + 10) * 4], 0);
+}
+
+}  // namespace
+}  // namespace ui

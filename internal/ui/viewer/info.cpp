@@ -1,0 +1,204 @@
+#include "ui/viewer/info.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/viewer/issues.h"
+#include "ui/shell/loading.h"
+#include "ui/shell/modal.h"
+#include "ui/dialogs/resins.h"
+#include "ui/kit/theme.h"
+
+namespace ui {
+
+std::string liftText(double liftMM, double speedMMs, double lift2MM, double speed2MMs) {
+  std::string s = core::Sprintf("%.1f mm @ %.1f mm/s", liftMM, speedMMs);
+  if (lift2MM > 0 && speed2MMs > 0)
+    s += core::Sprintf(" + %.1f mm @ %.1f mm/s", lift2MM, speed2MMs);
+  return s;
+}
+
+std::vector<infoRow> fileRows(const slice::File& f) {
+  return {{"Name", baseName(f.Path)}, {"Format", f.Format}, {"Slicer", f.Summary.Software}};
+}
+
+std::vector<infoRow> printerRows(const slice::Printer& p) {
+  return {
+      {"Model", p.Name},
+      {"Resolution", core::Sprintf("%lld \xC3\x97 %lld px", (long long)p.ResX, (long long)p.ResY)},
+      {"Pixel", core::Sprintf("%.1f \xC3\x97 %.1f \xC2\xB5m", p.PixelX, p.PixelY)},
+      {"Plate", core::Sprintf("%.1f \xC3\x97 %.1f mm", double(p.ResX) * p.PixelX / 1000,
+                              double(p.ResY) * p.PixelY / 1000)},
+      {"Max Z", core::Sprintf("%.0f mm", p.BuildZ)},
+  };
+}
+
+std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
+                               const analysis::Stats* stats) {
+  std::vector<infoRow> r = {
+      {"Layers", std::to_string(f.LayerCount())},
+      {"Height", core::Sprintf("%.2f mm", f.HeightMM())},
+      {"Layer height", core::Sprintf("%.3f mm", s.LayerHeight)},
+      {"Bottom exposure",
+       core::Sprintf("%.1f s \xC3\x97 %lld layers", s.BottomExposure, (long long)s.BottomLayers)},
+      {"Normal exposure", core::Sprintf("%.2f s", s.Exposure)},
+      {"Lift", liftText(s.LiftHeight, s.LiftSpeed, f.Lift2.Height, f.Lift2.Speed)},
+      {"Print time", fmtDuration(f.Summary.PrintTime)},
+      {"Volume (slicer)", core::Sprintf("%.2f ml", f.Summary.VolumeML)},
+  };
+  if (stats) {
+    r.push_back({"Volume (measured)", core::Sprintf("%.2f ml", stats->VolumeML)});
+    r.push_back({"Largest layer", core::Sprintf("%.0f mm\xC2\xB2 @ %lld", stats->MaxArea,
+                                                (long long)stats->MaxLayer)});
+  }
+  if (f.Summary.Cost > 0)
+    r.push_back(
+        {"Cost (slicer)", core::Sprintf("%.2f %s", f.Summary.Cost, f.Summary.Currency.c_str())});
+  return r;
+}
+
+std::vector<infoRow> resinRows(const resin::Profile& p, double volumeML) {
+  std::vector<infoRow> r;
+  if (p.Density > 0) r.push_back({"Weight", core::Sprintf("%.1f g", volumeML * p.Density)});
+  const double perML = p.CostPerML();
+  r.push_back({"Cost", perML > 0 ? core::Sprintf("%.2f %s", perML * volumeML, p.Currency.c_str())
+                                 : std::string("set the bottle price in the profile")});
+  return r;
+}
+
+float previewScale(int w, int h, float vw, float vh) {
+  float s = 1;
+  if (w > 0) s = std::min(s, 0.8f * vw / float(w));
+  if (h > 0) s = std::min(s, 0.7f * vh / float(h));
+  return s;
+}
+
+void infoTable(const std::string& title, const std::vector<infoRow>& rows) {
+  if (title.rfind("##", 0) != 0) separatorText(title.c_str());
+  if (!ImGui::BeginTable(title.c_str(), 2, ImGuiTableFlags_SizingStretchProp)) return;
+  for (const infoRow& r : rows) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::TextDisabled("%s", r.label.c_str());
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(r.value.c_str());
+  }
+  ImGui::EndTable();
+}
+
+void resinSection(App& app, document& d) {
+  separatorText("Resin");
+  resin::ProfilePtr p = app.resin();
+  if (!p) {
+    ImGui::TextDisabled("No resin profiles.");
+    return;
+  }
+  ImGui::SetNextItemWidth(-90);
+  if (ImGui::BeginCombo("##resin", p->Name.c_str())) {
+    for (size_t i = 0; i < app.resins->Profiles.size(); i++) {
+      const resin::ProfilePtr& q = app.resins->Profiles[i];
+      ImGui::PushID(int(i));
+      if (ImGui::Selectable(q->Name.c_str(), q == p)) {
+        app.prefs.Resin = q->Name;
+        app.savePrefs();
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Edit...")) {
+    app.editor.edit(p);
+    app.editor.open = true;
+  }
+  const slice::Resin& fr = d.file->Resin;
+  if (fr.Density > 0 && fr.BottleML > 0) {
+    ImGui::TextDisabled("File has resin data:");
+    ImGui::SameLine();
+    if (ImGui::SmallButton("import as profile")) app.editor.importFrom(*d.file);
+  }
+  if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML));
+}
+
+void previewModal(App& app, document& d) {
+  (void)app;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(0.9f * vp->Size.x, 0.9f * vp->Size.y));
+  if (!ImGui::BeginPopupModal("Printer preview", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+    return;
+  const std::vector<slice::Image>& imgs = d.file->Previews;
+  if (d.previews.empty()) {
+    for (const slice::Image& im : imgs) {
+      GLuint t = 0;
+      glGenTextures(1, &t);
+      glBindTexture(GL_TEXTURE_2D, t);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      const bool ok = im.W > 0 && im.H > 0 && im.Pix.size() >= size_t(im.W) * size_t(im.H) * 4;
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ok ? im.W : 1, ok ? im.H : 1, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, ok ? im.Pix.data() : nullptr);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      d.previews.push_back(t);
+    }
+  }
+  auto draw = [&](size_t i) {
+    const slice::Image& im = imgs[i];
+    ImGui::TextDisabled("%d x %d px", im.W, im.H);
+    const float s = previewScale(im.W, im.H, vp->Size.x, vp->Size.y);
+    if (i < d.previews.size())
+      ImGui::Image(ImTextureID(intptr_t(d.previews[i])),
+                   ImVec2(std::max(1.0f, float(im.W) * s), std::max(1.0f, float(im.H) * s)));
+  };
+  if (imgs.size() == 1) {
+    draw(0);
+  } else if (ImGui::BeginTabBar("##previews")) {
+    for (size_t i = 0; i < imgs.size(); i++) {
+      const std::string tab = core::Sprintf("Preview %d", int(i) + 1);
+      if (ImGui::BeginTabItem(tab.c_str())) {
+        draw(i);
+        ImGui::EndTabItem();
+      }
+    }
+    ImGui::EndTabBar();
+  }
+  if (ImGui::Button("Close") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
+    ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+void infoBody(App& app) {
+  std::shared_ptr<document> dp = app.doc;
+  if (!dp) {
+    ImGui::TextDisabled("No file");
+    return;
+  }
+  document& d = *dp;
+  const slice::File& f = *d.file;
+  infoTable("File", fileRows(f));
+  infoTable("Printer", printerRows(f.Printer));
+  infoTable("Print", printRows(f, d.settings, d.stats.get()));
+  resinSection(app, d);
+  if (!f.Previews.empty()) {
+    ImGui::Spacing();
+    if (ImGui::Button("Printer preview...")) ImGui::OpenPopup("Printer preview");
+    previewModal(app, d);
+  }
+}
+
+void registerFileInfo() {
+  dialogParts& parts = dialogHooks();
+  parts.fileInfo = [](App& app) { infoBody(app); };
+  parts.filePath = [](const App& app) { return app.doc ? app.doc->file->Path : std::string(); };
+}
+
+}  // namespace ui

@@ -1,0 +1,67 @@
+// The pure parts of the canvas overlays: the camera presets, the hint's
+// fit, dashes and the ruler's ticks.
+#include "ui/viewer/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/kit/theme.h"
+
+namespace ui {
+namespace {
+
+TEST(CameraPresets, TableOrderAndIsoForAnyOtherIndex) {
+  const char* labels[] = {"Iso", "Front", "Side", "Top", "Below"};
+  for (size_t i = 0; i < 5; i++) EXPECT_STREQ(kCameraPresets[i].label, labels[i]);
+  struct Case {
+    int index;
+    float yaw, pitch;
+  } cases[] = {{-1, -0.9f, 0.45f}, {0, -0.9f, 0.45f},       {1, -1.5707964f, 0.05f},
+               {2, 0, 0.05f},      {3, -1.5707964f, 1.55f}, {4, -1.5707964f, -1.2f},
+               {5, -0.9f, 0.45f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(presetAt(c.index).yaw, c.yaw) << c.index;
+    EXPECT_FLOAT_EQ(presetAt(c.index).pitch, c.pitch) << c.index;
+  }
+}
+
+TEST(CanvasOverlays, HintNeedsRoomBesideTheOtherOverlays) {
+  uiScale = 1;
+  EXPECT_TRUE(hintFits(200, 520));
+  EXPECT_FALSE(hintFits(200.5f, 520));
+  uiScale = 2;
+  EXPECT_FALSE(hintFits(200, 820));
+  EXPECT_TRUE(hintFits(200, 840));
+  uiScale = 1;
+}
+
+TEST(CanvasOverlays, DashesCoverTheLineAndStopAtItsEnd) {
+  using seg = std::vector<std::pair<float, float>>;
+  EXPECT_EQ(dashSegments(0.5f, 4, 3), seg{});
+  EXPECT_EQ(dashSegments(10, 4, 3), (seg{{0, 4}, {7, 10}}));
+  EXPECT_EQ(dashSegments(14.5f, 4, 3), (seg{{0, 4}, {7, 11}, {14, 14.5f}}));
+  EXPECT_EQ(dashSegments(NAN, 4, 3), seg{});
+  EXPECT_EQ(dashSegments(10, 0, 0), seg{});
+}
+
+TEST(HeightRuler, StepFollowsTheScaleAndTicksStayClearOfTheTop) {
+  uiScale = 1;
+  struct Case {
+    float ppm, want;
+  } cases[] = {{6, 1}, {5.9f, 5}, {1.2f, 5}, {0.6f, 10}, {0.12f, 50}, {0.06f, 100}, {0.001f, 100}};
+  for (const Case& c : cases) EXPECT_EQ(rulerStep(c.ppm), c.want) << c.ppm;
+
+  // 10 mm at 1 mm steps: 1 … 9 (9.7 and above would crowd the top), 5 long.
+  auto t = rulerTicks(10, 1);
+  ASSERT_EQ(t.size(), 9u);
+  EXPECT_EQ(t.front().first, 1);
+  EXPECT_EQ(t.back().first, 9);
+  for (auto [h, longTick] : t) EXPECT_EQ(longTick, h == 5) << h;
+  EXPECT_EQ(rulerTicks(9.8f, 1).size(), 9u);
+  EXPECT_EQ(rulerTicks(0.5f, 1).size(), 0u);
+  EXPECT_TRUE(rulerTicks(NAN, 1).empty());
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,144 @@
+#include "ui/workspace/devreport.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "core/text.h"
+#include "prep/prep.h"
+#include "support/support.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/preview.h"
+#include "ui/workspace/stlmode.h"
+
+namespace ui {
+
+std::string reportSupportsLine(int supports, int dropped, int blocked, int close, int low,
+                               int nomodel) {
+  return core::Sprintf(
+      "report: %d supports, %d dropped (blocked %d, close %d, low %d, nomodel %d)\n", supports,
+      dropped, blocked, close, low, nomodel);
+}
+
+std::string reportIslandsLine(int islands, bool hollow, double liftMM) {
+  return core::Sprintf("report: %d islands, hollow %s, lift %.1f\n", islands,
+                       hollow ? "true" : "false", liftMM);
+}
+
+std::string reportIslandLine(int layer, double z, double areaMM2, double cx, double cy, double dist,
+                             int why) {
+  const std::string d = std::isinf(dist) ? "+Inf" : core::Sprintf("%.2f", dist);
+  return core::Sprintf(
+      "report: island layer %d z %.2f area %.3f mm\xC2\xB2 at %.1f,%.1f; nearest drop %s mm (why "
+      "%d)\n",
+      layer, z, areaMM2, cx, cy, d.c_str(), why);
+}
+
+namespace {
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+void print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// The model's layer preview, when it shows the current plate and has
+// statistics.
+const document* currentPreview(const App& app, const meshDoc& md) {
+  if (!md.pv || !md.pv->d || !md.pv->d->stats || !md.pv->d->file) return nullptr;
+  if (md.pv->key != previewKey(app, md)) return nullptr;
+  return md.pv->d.get();
+}
+
+// The nearest dropped point to p and its reason; +Inf and -1 without drops.
+std::pair<double, int> nearestDrop(const prep::Prepared& res, const mesh::Vec& p) {
+  double best = std::numeric_limits<double>::infinity();
+  int why = -1;
+  if (!res.Sup) return {best, why};
+  for (const support::Drop& d : res.Sup->Drops) {
+    const double dist = double(d.P.Sub(p).Len());
+    if (dist < best) {
+      best = dist;
+      why = int(d.Why);
+    }
+  }
+  return {best, why};
+}
+
+}  // namespace
+
+std::string reportSupports(const support::Result& sup) {
+  std::array<int, 4> n{};  // NoWayDown, TooClose, TooLow, NotOnModel
+  for (const support::Drop& d : sup.Drops) {
+    if (int(d.Why) < 4) n[size_t(d.Why)]++;
+  }
+  return reportSupportsLine(int(sup.Points.size()), sup.Dropped, n[0], n[1], n[2], n[3]);
+}
+
+std::string reportText(const App& app, const meshDoc& md) {
+  const document* pd = currentPreview(app, md);
+  if (!md.pp.res || !pd) return "";
+  const prep::Prepared& res = *md.pp.res;
+  const analysis::Stats& st = *pd->stats;
+  std::string out;
+  if (res.Sup) out += reportSupports(*res.Sup);
+  out += reportIslandsLine(int(st.Islands.size()), md.pp.hollow, md.opt.LiftMM);
+  // Island centres are in pixels of the preview's own raster (a reduced
+  // one), so its pitch gives millimetres; plate y runs against image rows.
+  const slice::Printer& pr = pd->file->Printer;
+  const double px = pr.PixelX / 1000, py = pr.PixelY / 1000;
+  const double plateH = double(pr.ResY) * py;
+  for (const analysis::Island& is : st.Islands) {
+    const double z = double(is.Layer) * md.pp.layerH;
+    const double cx = is.CX * px, cy = is.CY * py;
+    const mesh::Vec at{float(cx), float(plateH - cy), float(z)};
+    const auto [dist, why] = nearestDrop(res, at);
+    out += reportIslandLine(int(is.Layer), z, is.AreaMM2, cx, cy, dist, why);
+  }
+  return out;
+}
+
+void devReportStep(App& app) {
+  if (!envSet("QUILLOMER_REPORT") || !app.mdoc) return;
+  const std::shared_ptr<meshDoc> md = app.mdoc;
+  devReport& rep = app.rep;
+  if (!rep.done) {
+    rep.frame++;
+    if (rep.frame == 30) {
+      runPrepare(app, md);
+      app.sh.ws = 0;
+      app.sh.tool = 2;
+      app.sh.vmodes[0] = 2;
+    }
+    if (md->pp.busy || md->pp.fixing) return;
+    const std::string text = reportText(app, *md);
+    if (text.empty()) return;
+    rep.done = true;
+    print(text);
+    return;
+  }
+  if (rep.fix == 0 && envSet("QUILLOMER_FIX")) {
+    rep.fix = 1;
+    fixIslandsThen(app, md, nullptr);
+    print("report: fixing islands\n");
+    return;
+  }
+  if (rep.fix == 1 && !md->pp.fixing && md->pp.res) {
+    const document* pd = currentPreview(app, *md);
+    if (!pd) return;
+    rep.fix = 2;
+    const prep::Prepared& res = *md->pp.res;
+    print(core::Sprintf("report: after fix %d supports, %d islands; %s\n",
+                        res.Sup ? int(res.Sup->Points.size()) : 0, int(pd->stats->Islands.size()),
+                        md->pp.msg.c_str()));
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,275 @@
+// The model canvas: the selected plate object's model view in the 3D pane of
+// the Prepare workspace. Per frame it keeps the cut height and the depth
+// read-back wish current, routes the mouse to exactly one tool (rotation
+// rings, scale box, moving) before the camera, opens the object menu,
+// selects other objects by a click, renders the view on demand and draws the
+// tool overlays, the lay-flat pick, the chip, presets, legend and hints.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <glm/geometric.hpp>
+
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/shell/devdrag.h"
+#include "ui/viewer/document.h"
+#include "ui/workspace/gizmo.h"
+#include "ui/workspace/holes.h"
+#include "ui/viewer/issues.h"
+#include "ui/workspace/meshview.h"
+#include "ui/workspace/movedrag.h"
+#include "ui/workspace/objmenu.h"
+#include "ui/viewer/overlay.h"
+#include "ui/workspace/paint.h"
+#include "ui/workspace/plate.h"
+#include "ui/workspace/preview.h"
+#include "ui/workspace/scalebox.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/workspace/supedit.h"
+#include "ui/workspace/supfix.h"
+#include "ui/kit/theme.h"
+#include "ui/viewer/viewport.h"
+#include "ui/kit/widgets.h"
+
+namespace ui {
+namespace {
+
+constexpr float kNoCut = 1e9f;
+
+bool escPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)); }
+
+// The cut height: in Split view the top of the preview's current layer,
+// carried from the preview's base under the model to the view's lift.
+float cutHeight(const meshDoc& md, bool split) {
+  if (!split || !md.pv || !md.pv->d || !md.pv->d->file) return kNoCut;
+  const document& d = *md.pv->d;
+  const auto& layers = d.file->Layers;
+  if (layers.empty()) return kNoCut;
+  const slice::Layer& L = layers[size_t(std::clamp(d.layer, 0, int(layers.size()) - 1))];
+  return float(L.Z + L.Thickness) - md.pv->bottom + md.view.lift;
+}
+
+// The scripted start's one-shot island and middle-layer requests.
+void scriptedStart(App& app, meshDoc& md) {
+  if (!app.sh.devIsl && !app.sh.devMid) return;
+  if (!md.pv || !md.pv->d || md.pp.busy || md.pv->key != previewKey(app, md)) return;
+  document& d = *md.pv->d;
+  if (app.sh.devIsl && !d.issues.shown.empty()) {
+    app.sh.devIsl = false;
+    stepIsland(app, +1);
+  }
+  if (app.sh.devMid) {
+    app.sh.devMid = false;
+    if (d.file) app.requestLayer(int(d.file->Layers.size() / 2));
+    meshView& v = md.view;
+    v.target = (v.box[0] + v.box[1]) * 0.5f;
+    v.pitch = 1.1f;
+    v.dist = 0.6f * glm::length(v.box[1] - v.box[0]);
+    v.dirty = true;
+  }
+}
+
+void layFlatClick(meshDoc& md, float x, float y) {
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const worldRay r = md.view.ray(m.x - x, m.y - y);
+  const pickResult p = md.view.pickAt(md.full, r.origin, r.dir);
+  md.layFlat = false;
+  if (p.tri < 0) return;
+  const std::array<mesh::Vec, 3> c = md.full.Tri(size_t(p.tri));
+  mesh::Vec n = c[1].Sub(c[0]).Cross(c[2].Sub(c[0]));
+  if (n.Len() > 0) n = n.Normalize();
+  md.pushEdit();
+  md.autoApply = false;
+  md.evaluate("Face on plate", n);
+}
+
+void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float h) {
+  const float s = uiScale;
+  meshView& v = md.view;
+  const projection proj = [&v](const std::array<float, 3>& p) {
+    const screenPoint q = v.project(glm::vec3(p[0], p[1], p[2]));
+    return projected{q.ok, q.x, q.y};
+  };
+  const std::array<float, 3> lo{v.box[0].x, v.box[0].y, v.box[0].z};
+  const std::array<float, 3> hi{v.box[1].x, v.box[1].y, v.box[1].z};
+  footprint(proj, x, y, w, h, lo, hi);
+  ruler(proj, x, y, w, h, v.lift, lo, hi);
+
+  const glm::vec3 e = v.box[1] - v.box[0];
+  std::string size = core::Sprintf("%.1f × %.1f × %.1f mm", double(e.x), double(e.y), double(e.z));
+  if (v.lift > 0) size += core::Sprintf(" · %.0f mm lift", double(v.lift));
+  std::vector<overlayText> parts{
+      {std::filesystem::path(md.path).filename().string(), hex(0xE6E8EB), fontMedium},
+      {size, hex(0xA3AAB4), fontRegular}};
+  if (!md.cur.M.Fits) parts.push_back({"Does not fit the " + app.printerName(), hex(0xF5B45A)});
+  if (cut < 1e8f) parts.push_back({core::Sprintf("cut at Z %.2f mm", double(cut)), hex(0x9FD2FF)});
+  overlayLabel("##objchip", parts, x + 12 * s, y + 12 * s);
+
+  const presetClick pc = viewPresets("##presets", x + w - 12 * s, y + 12 * s);
+  if (pc.clicked) {
+    if (pc.index == 0) {
+      md.frame();
+    } else {
+      v.preset(pc.index);
+    }
+  }
+
+  std::vector<legendItem> items{{hex(0xFF4738), "needs supports"}};
+  if (!v.parts.empty()) {
+    items.push_back({hex(0x9EA1A8), "supports"});
+    if (!v.problem.empty()) items.push_back({hex(0xFFB81F), "no support possible"});
+  }
+  legend("##legend", items, x + 12 * s, y + h - 12 * s);
+}
+
+void hints(App& app, meshDoc& md, float x, float y, float w, float h) {
+  if (md.layFlat) {
+    hintBar("click a face of the model to lay it on the plate · Esc cancels", x, y, w, h);
+    if (escPressed()) md.layFlat = false;
+    return;
+  }
+  if (lookDonePill(app, md, x, y, w)) return;
+  if (app.sh.tool == 0) {
+    hintBar(
+        "drag the model to move it · a white corner to scale · a coloured dot to stretch (Shift: "
+        "fine) · elsewhere to turn the view",
+        x, y, w, h);
+    return;
+  }
+  hintBar("drag rotate · right-drag pan · wheel zoom · double-click reset", x, y, w, h);
+}
+
+}  // namespace
+
+void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, float h) {
+  const float s = uiScale;
+  meshView& v = md.view;
+
+  // 1. The renderer.
+  app.mr.init();
+  if (!app.mr.err.empty()) {
+    drawText(dl(), fontRegular, "Model view unavailable: " + app.mr.err, 13, x + 16 * s, y + 16 * s,
+             hex(0xF5B45A));
+    return;
+  }
+  if (w < 20 || h < 20) return;
+
+  // 2. The cut height.
+  const float cut = cutHeight(md, split);
+  if (cut != v.cut) {
+    v.cut = cut;
+    v.dirty = true;
+  }
+  syncCore(app, md, cut);
+
+  // 3. The scripted start.
+  scriptedStart(app, md);
+
+  // 4. Depth read-back while markers need occlusion tests.
+  syncProblem(app, md, app.sh.tool == 2);
+  const bool islands = md.pv && md.pv->d && !md.pv->d->issues.shown.empty();
+  const bool wantDepth = !v.problemKey.empty() || islands;
+  if (wantDepth != v.wantDepth) {
+    v.wantDepth = wantDepth;
+    v.dirty = true;
+  }
+
+  // 5. Scripted input.
+  devDragStep(app, true, x, y);
+
+  // 6. The canvas button.
+  ImGui::SetCursorScreenPos(ImVec2(x, y));
+  ImGui::InvisibleButton("modelcanvas", ImVec2(w, h),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                             ImGuiButtonFlags_MouseButtonMiddle);
+  const bool hovered = ImGui::IsItemHovered();
+  bool clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+
+  // 7. One tool takes the mouse first.
+  bool consumed = false;
+  const int tool = app.sh.tool;
+  if (tool == 1 && app.sh.brushOn && v.fboW > 0) {
+    consumed = brushInput(app, md, hovered, x, y);
+  } else if (tool == 1 && !app.sh.brushOn && !md.layFlat && v.fboW > 0) {
+    consumed = rotateGizmo(app, md, x, y);
+  } else if (tool == 0) {
+    consumed = scaleBoxInput(app, md, x, y);
+    if (!consumed) consumed = moveDragInput(app, md, hovered, x, y);
+    if (app.mdoc.get() != &md) return;
+  }
+
+  // 8. The camera.
+  if (consumed) {
+    clicked = false;
+  } else {
+    const orbitResult cam = v.input();
+    if (cam.reset) {
+      md.frame();
+    } else if (cam.changed) {
+      v.dirty = true;
+    }
+  }
+
+  // 9. The object menu.
+  objectMenuInput(app, md, hovered, x, y);
+
+  // 10. Click modes.
+  const bool holePlacing = tool == 4 && md.pp.placing && md.pp.hollow;
+  const bool supEditing = tool == 2 && md.pp.supports && md.pp.supEdit != supEditOff;
+  const bool clickTarget = holePlacing || (supEditing && md.pp.supEdit == supEditAdd);
+  if (hovered && (md.layFlat || clickTarget)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+  // 11. Other objects.
+  syncOthers(app, md);
+  md.syncPaint();
+
+  // 12. A plain click on another object selects it.
+  const float lim = 4 * s;
+  if (hovered && !consumed && !md.layFlat && !clickTarget && !supEditing && app.plate.size() > 1 &&
+      ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+      ImGui::GetIO().MouseDragMaxDistanceSqr[0] < lim * lim) {
+    pickObject(app, md, x, y);
+    if (app.mdoc.get() != &md) return;
+  }
+
+  // 13. The image; GL rows run from the bottom.
+  v.render(app.mr, int(w), int(h), float(md.opt.PlateW), float(md.opt.PlateH),
+           float(md.opt.OverhangDeg), float(md.opt.LiftMM));
+  v.shownAt = {x, y};
+  if (v.colorTex)
+    dl()->AddImage(ImTextureID(intptr_t(v.colorTex)), ImVec2(x, y), ImVec2(x + w, y + h),
+                   ImVec2(0, 1), ImVec2(1, 0));
+
+  // 14. Tool drawings.
+  if (tool == 1 && app.sh.brushOn) drawBrush(app);
+  if (tool == 1 && !md.layFlat && !app.sh.brushOn) {
+    drawGizmo(app, md, x, y);
+  } else if (tool == 0) {
+    drawScaleBox(app, md, x, y);
+    drawMoveLabel(app, md);
+  }
+
+  // 15. Hole numbers.
+  if (app.sh.holeNums) holeMarkers(app, md, x, y);
+  if (tool == 2) dropMarkers(app, md, x, y);
+  if (islands) islandMarkersModel(app, md, hovered && !consumed, x, y);
+
+  // 15. Supports by hand.
+  if (supEditing) {
+    supportMarkers(app, md, x, y);
+    editSupports(app, md, clicked, x, y);
+  } else if (holePlacing && clicked) {
+    placeHole(app, md, x, y);
+  }
+
+  // 17. The lay-flat pick.
+  if (md.layFlat && clicked) layFlatClick(md, x, y);
+
+  // 18-22. Overlays and hints.
+  overlays(app, md, cut, x, y, w, h);
+  hints(app, md, x, y, w, h);
+}
+
+}  // namespace ui

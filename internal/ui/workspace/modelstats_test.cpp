@@ -1,0 +1,72 @@
+#include "ui/workspace/modelstats.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "prep/prep.h"
+#include "ui/shell/app.h"
+#include "ui/workspace/job.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/testing/stlmode_test.h"
+
+namespace ui {
+namespace {
+
+std::string valueOf(const std::vector<figure>& fs, const std::string& label) {
+  for (const figure& f : fs)
+    if (f.label == label) return f.value;
+  return "(none)";
+}
+
+TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
+  auto app = App::New({});
+  EXPECT_TRUE(modelFigures(*app).empty());
+  meshDocPtr d = testing::put(*app, 10, 10, 10);
+  d->scale = 2;  // 8 ml of model
+  d->cur.M.HeightMM = 20;
+  d->cur.M.SupportML = -1;  // never shown below 0
+  std::vector<figure> f = modelFigures(*app);
+  EXPECT_EQ(valueOf(f, "tall"), "20.0 mm");
+  EXPECT_EQ(valueOf(f, "model"), "8.0 ml");
+  EXPECT_EQ(valueOf(f, "supports"), "~0.0 ml");
+
+  auto res = std::make_shared<prep::Prepared>();
+  res->Sup.emplace();
+  res->Sup->VolumeMM3 = 2500;
+  auto hol = std::make_shared<hollow::Result>();
+  hol->SavedML = 3;
+  res->Hol = hol;
+  d->pp.res = res;
+  d->pp.hollow = true;
+  d->pp.resKey = prepKey(*app, *d);
+  f = modelFigures(*app);
+  EXPECT_EQ(valueOf(f, "model"), "5.0 ml");  // minus what hollowing saves
+  EXPECT_EQ(valueOf(f, "supports"), "2.5 ml");
+
+  d->pp.x += 5;  // moved: the result no longer matches
+  d->cur.M.SupportML = 1.25;
+  EXPECT_EQ(valueOf(modelFigures(*app), "supports"), "~1.2 ml");
+}
+
+TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {
+  auto app = App::New({});
+  EXPECT_FALSE(modelJobProgress(*app).active);
+  meshDocPtr d = testing::put(*app, 10, 10, 10);
+  EXPECT_FALSE(modelJobProgress(*app).active);
+  d->busy = true;
+  EXPECT_EQ(modelJobProgress(*app).label, "Searching orientations");
+  d->pp.busy = true;
+  d->pp.stage = "Generating supports";
+  EXPECT_EQ(modelJobProgress(*app).label, "Generating supports");
+  d->pp.job = std::make_shared<job>();  // its window shows the run instead
+  EXPECT_EQ(modelJobProgress(*app).label, "Searching orientations");
+  d->pp.job->closed = true;
+  EXPECT_EQ(modelJobProgress(*app).label, "Generating supports");
+}
+
+}  // namespace
+}  // namespace ui

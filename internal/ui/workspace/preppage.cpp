@@ -1,0 +1,271 @@
+// The "All prepare settings" page, the summary of an installed result and
+// the placement of a prepared result in the model view.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/workspace/job.h"
+#include "ui/shell/modal.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/printsettings.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+
+namespace ui {
+namespace {
+
+const ImVec4 kWarnText{1.0f, 0.75f, 0.2f, 1};
+constexpr float kFieldW = 110;  // pixels, not scaled
+
+std::string lastElement(const std::string& p) {
+  const size_t k = p.find_last_of("/\\");
+  return k == std::string::npos ? p : p.substr(k + 1);
+}
+
+void separatorText(const char* text) {
+  ImGui::Spacing();
+  ImGui::TextUnformatted(text);
+  ImGui::Separator();
+}
+
+void tooltip(const char* text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+bool inputMM(const char* label, float& v) {
+  ImGui::SetNextItemWidth(kFieldW);
+  return ImGui::InputFloat(label, &v, 1, 10, "%.1f");
+}
+
+// QUILLOMER_LOOKHOLE as a hole number from 1; 0 when unset or not a number.
+int lookHole() {
+  const char* s = std::getenv("QUILLOMER_LOOKHOLE");
+  if (!s || !*s) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(s, &end, 10);
+  return *end == 0 && n >= 1 && n < 1000000 ? int(n) : 0;
+}
+
+}  // namespace
+
+void showPrepared(meshDoc& d, const prep::Prepared& res) {
+  const double W = res.Printer ? res.Printer->PlateW() : 0;
+  const double H = res.Printer ? res.Printer->PlateH() : 0;
+  const mesh::Rot R = d.cur.Rot();
+  const mesh::Box b = d.full.RotatedBounds(R, d.scale);
+  d.view.setModel(d.scale, float(W / 2 + res.X), float(H / 2 + res.Y), res.Bottom(), R, b.Lo, b.Hi);
+
+  std::vector<const mesh::Mesh*> meshes;
+  std::vector<int> modes;
+  if (res.Sup && res.Sup->Mesh) {
+    meshes.push_back(res.Sup->Mesh.get());
+    modes.push_back(2);
+  }
+  mesh::Mesh bores;
+  const bool holes = res.Hol && !res.Hol->Holes.empty();
+  if (holes) {
+    for (const hollow::Hole& h : res.Hol->Holes) {
+      mesh::Vec B = h.B;
+      const mesh::Vec ax = h.B.Sub(h.A);
+      const float len = ax.Len();
+      if (len > 1.5f) B = h.B.Sub(ax.Scale(1.1f / len));
+      bores.Frustum(h.A, B, h.R, h.R, 24);
+    }
+    meshes.push_back(&bores);
+    modes.push_back(8);
+  }
+  // A document built without OpenGL keeps only the geometry (hole lists);
+  // clearParts frees nothing there, as such a view never holds GL parts.
+  if (d.gl) {
+    d.view.setParts(meshes, modes);
+  } else {
+    d.view.clearParts();
+  }
+  if (holes) {
+    for (const hollow::Hole& h : res.Hol->Holes) {
+      d.view.holeA.push_back({h.A.X, h.A.Y, h.A.Z});
+      d.view.holeB.push_back({h.B.X, h.B.Y, h.B.Z});
+      d.view.holeR.push_back(h.R);
+    }
+    const int n = lookHole();
+    if (n >= 1 && size_t(n) <= res.Hol->Holes.size()) {
+      d.view.target = d.view.holeB[size_t(n - 1)];
+      d.view.dist = 30;
+      d.view.dirty = true;
+    }
+  }
+}
+
+void prepSummary(App&, meshDoc& d) {
+  const prep::Prepared* r = d.pp.res.get();
+  if (!r) return;
+  if (r->Sup) {
+    const support::Result& s = *r->Sup;
+    ImGui::Text("%d supports: %d light, %d medium, %d heavy \xc2\xb7 %.1f ml", int(s.Points.size()),
+                s.Counts[0], s.Counts[1], s.Counts[2], s.VolumeMM3 / 1000);
+    if (s.Dropped > 0)
+      ImGui::TextColored(kWarnText, "%d points had no way down and got no support.", s.Dropped);
+  }
+  if (r->Hol) {
+    const hollow::Result& h = *r->Hol;
+    if (h.Cavities.empty()) {
+      ImGui::TextDisabled("Hollow: the model is too thin for a cavity.");
+    } else {
+      const size_t n = h.Cavities.size();
+      ImGui::Text("Hollow: %d cavit%s, %.1f ml saved, %d holes (orange)", int(n),
+                  n == 1 ? "y" : "ies", h.SavedML, int(h.Holes.size()));
+    }
+  }
+}
+
+void prepareBody(App& app) {
+  std::shared_ptr<meshDoc> d = app.mdoc;
+  if (!d) {
+    ImGui::TextDisabled("Open an STL to support and slice it.");
+    return;
+  }
+  prepState& pp = d->pp;
+  const prep::Printer* pr = prepSync(app, *d);
+  if (!pr) {
+    const std::string t =
+        "Slicing is only available for the " + prep::Printers().front().Name + ".";
+    ImGui::PushStyleColor(ImGuiCol_Text, kWarnText);
+    ImGui::TextUnformatted(t.c_str());
+    ImGui::PopStyleColor();
+    ImGui::TextDisabled("Pick it under Orientation > Printer & setup.");
+    return;
+  }
+
+  const bool busy = pp.busy;
+  ImGui::BeginDisabled(busy);
+  separatorText("Position");
+  inputMM("X mm", pp.x);
+  ImGui::SameLine();
+  inputMM("Y mm", pp.y);
+  tooltip("Offset of the model's centre from the plate centre.");
+  ImGui::TextDisabled("Lift %.1f mm and overhang %.0f\xc2\xb0 are set under Orientation.",
+                      d->opt.LiftMM, d->opt.OverhangDeg);
+
+  separatorText("Supports");
+  ImGui::Checkbox("Add supports", &pp.supports);
+  if (pp.supports) {
+    const auto& dens = support::Densities;
+    const int di = std::clamp(pp.density, 0, 2);
+    ImGui::SetNextItemWidth(kFieldW);
+    if (ImGui::BeginCombo("density", std::string(dens[size_t(di)].Name).c_str())) {
+      for (int i = 0; i < 3; i++) {
+        const std::string item =
+            core::Sprintf("%s (%.1f mm apart)", std::string(dens[size_t(i)].Name).c_str(),
+                          double(dens[size_t(i)].SpacingMM));
+        if (ImGui::Selectable(item.c_str(), i == di)) pp.density = i;
+      }
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(kFieldW);
+    if (ImGui::BeginCombo("preset", pp.presetLabel().c_str())) {
+      for (int i = 0; i < 3; i++) {
+        const support::Size& s = support::Sizes[size_t(i)];
+        const std::string item =
+            core::Sprintf("%s (tip %.2f, column %.1f, pad %.0f mm)", s.Name.c_str(), double(s.TipD),
+                          double(s.ShaftD), double(presetBases[size_t(i)].padD));
+        if (ImGui::Selectable(item.c_str(), i == pp.minSize && !pp.custom)) pp.applyPreset(i);
+      }
+      ImGui::EndCombo();
+    }
+    tooltip(
+        "Chitubox's support presets. Supports holding more, or standing tall,\nuse the next size "
+        "up. Light leaves the fewest marks.");
+    ImGui::SameLine();
+    if (ImGui::Button("Sizes...")) openModal(app, kSupportSizesDialog);
+    ImGui::Checkbox("May stand on the model", &pp.onModel);
+    tooltip(
+        "Where the way straight down is blocked, a support may rest on the model\n(leaves a small "
+        "mark there). Off: it bends out on an arm and comes down\nto the base instead; a point "
+        "with no way to the base at all is left\nunsupported and listed under Problems.");
+    ImGui::SameLine();
+    ImGui::Checkbox("Braces", &pp.braces);
+    tooltip("Cross-brace supports taller than 10 mm.");
+    if (d->opt.LiftMM > 0) {
+      int base = pp.base;
+      ImGui::RadioButton("Pads", &base, 0);
+      ImGui::SameLine();
+      ImGui::RadioButton("Raft", &base, 1);
+      pp.base = base == 1 ? support::BaseRaft : support::BasePads;
+    } else {
+      ImGui::TextDisabled("Lift is 0: the model prints on the plate, no base.");
+    }
+  }
+
+  separatorText("Hollow");
+  ImGui::Checkbox("Hollow the model", &pp.hollow);
+  if (pp.hollow) {
+    ImGui::SetNextItemWidth(kFieldW);
+    ImGui::InputFloat("wall mm", &pp.wall, 0.5f, 1, "%.1f");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(kFieldW);
+    ImGui::InputFloat("holes mm", &pp.hole, 0.5f, 1, "%.1f");
+    tooltip(
+        "Diameter of the drain hole (bottom) and vent (top) drilled into\nevery cavity. 0 drills "
+        "none: the cavities become resin traps.");
+    // Not-a-number typed into a field reads as the low end.
+    pp.wall = pp.wall >= 0.8f ? std::min(pp.wall, 10.0f) : 0.8f;
+    pp.hole = pp.hole >= 0 ? std::min(pp.hole, 10.0f) : 0.0f;
+  }
+
+  ImGui::Spacing();
+  if (ImGui::Button(pp.supports ? "Generate supports" : "Prepare")) runPrepare(app, d);
+  tooltip("Place the model, hollow it and add supports; the model view shows the result.");
+  prepSummary(app, *d);
+
+  separatorText("Slicing");
+  sliceSettings(app, *d);
+
+  ImGui::Spacing();
+  if (ImGui::Button("Slice & save .pm7...")) sliceSave(app, d);
+  {
+    const std::string t = "Slices for the " + pr->Name +
+                          ", checks the result for unsupported\nislands (adding supports until "
+                          "there are none) and writes a .pm7.";
+    tooltip(t.c_str());
+  }
+  ImGui::EndDisabled();
+
+  if (busy && (!pp.job || !pp.job->active())) {
+    ImGui::SameLine();
+    const double tot = double(pp.prog->Total.load());
+    const float f = tot > 0 ? float(std::clamp(double(pp.prog->Done.load()) / tot, 0.0, 1.0)) : 0;
+    ImGui::ProgressBar(f, ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - 80), 0),
+                       pp.stage.c_str());
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel") && pp.cancel) pp.cancel();
+  }
+
+  ImGui::BeginDisabled(busy);
+  if (!pp.msg.empty()) {
+    if (pp.warn) {
+      ImGui::TextColored(kWarnText, "!");
+      ImGui::SameLine();
+    }
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(pp.msg.c_str());
+    ImGui::PopTextWrapPos();
+  }
+  if (!pp.saved.empty() && !busy) {
+    const std::string label = "Open " + lastElement(pp.saved);
+    if (ImGui::Button(label.c_str())) {
+      App* a = &app;
+      const std::string path = pp.saved;
+      app.Post([a, path] { a->OpenAt(path, 0); });
+    }
+    tooltip("Opens the sliced file in the layer viewer with all checks.");
+  }
+  ImGui::EndDisabled();
+}
+
+}  // namespace ui

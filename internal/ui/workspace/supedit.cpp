@@ -1,0 +1,240 @@
+// Supports by hand: coordinate maps, the edits and their drawing.
+#include "ui/workspace/supedit.h"
+
+#include <imgui.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+#include <glm/vec4.hpp>
+
+#include "core/text.h"
+#include "ui/shell/app.h"
+#include "ui/workspace/prepare.h"
+#include "ui/shell/start.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "ui/workspace/workspace.h"
+
+namespace ui {
+namespace {
+
+glm::vec3 toGlm(const mesh::Vec& v) { return {v.X, v.Y, v.Z}; }
+mesh::Vec fromGlm(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+
+// Starts a preparation run of the document (it must be on the plate or
+// be the selected model).
+void reprepare(App& app, meshDoc& d) {
+  for (const meshDocPtr& p : app.plate) {
+    if (p.get() == &d) {
+      runPrepare(app, p);
+      return;
+    }
+  }
+  if (app.mdoc.get() == &d) runPrepare(app, app.mdoc);
+}
+
+const char* const kModeNames[] = {"Add", "Remove"};
+
+}  // namespace
+
+mesh::Vec planMaps::point(const mesh::Vec& p) const { return R.Apply(p.Scale(k)).Add(o); }
+
+mesh::Vec planMaps::normal(const mesh::Vec& n) const {
+  const mesh::Vec r = R.Apply(n);
+  const float len = r.Len();
+  return len > 0 ? r.Scale(1 / len) : r;
+}
+
+planMaps toPlanModel(const meshDoc& d) {
+  planMaps m;
+  m.R = d.cur.Rot();
+  m.k = d.scale;
+  const mesh::Box b = d.full.RotatedBounds(m.R, m.k);
+  m.o = {-(b.Lo.X + b.Hi.X) / 2, -(b.Lo.Y + b.Hi.Y) / 2, -b.Lo.Z};
+  return m;
+}
+
+std::pair<std::vector<support::Point>, std::vector<support::Keep>> supportEdits(const meshDoc& d) {
+  std::pair<std::vector<support::Point>, std::vector<support::Keep>> out;
+  const prepState& pp = d.pp;
+  if (pp.supAdd.empty() && pp.supRm.empty()) return out;
+  const planMaps m = toPlanModel(d);
+  for (support::Point s : pp.supAdd) {
+    s.P = m.point(s.P);
+    s.N = m.normal(s.N);
+    out.first.push_back(s);
+  }
+  for (const mesh::Vec& q : pp.supRm) out.second.push_back({m.point(q), kRemovedRadiusMM});
+  return out;
+}
+
+mesh::Vec modelPoint(const meshDoc& d, const mesh::Vec& p) {
+  return fromGlm(glm::vec3(glm::inverse(d.view.model) * glm::vec4(toGlm(p), 1.0f)));
+}
+
+mesh::Vec platePoint(const meshDoc& d, const mesh::Vec& p) {
+  return fromGlm(glm::vec3(d.view.model * glm::vec4(toGlm(p), 1.0f)));
+}
+
+mesh::Vec triNormal(const mesh::Vec& a, const mesh::Vec& b, const mesh::Vec& c) {
+  return b.Sub(a).Cross(c.Sub(a)).Normalize();
+}
+
+int supportUnderAt(const meshDoc& d, float ox, float oy, float mx, float my) {
+  if (!d.pp.res || !d.pp.res->Sup) return -1;
+  const std::vector<support::Point>& pts = d.pp.res->Sup->Points;
+  const float limit = 14 * uiScale;
+  float best = std::numeric_limits<float>::infinity();
+  int at = -1;
+  for (size_t i = 0; i < pts.size(); i++) {
+    const screenPoint q = d.view.project(toGlm(pts[i].P));
+    if (!q.ok) continue;
+    const float dx = ox + q.x - mx, dy = oy + q.y - my;
+    const float dist = std::sqrt(dx * dx + dy * dy);
+    if (dist < limit && dist < best) {
+      best = dist;
+      at = int(i);
+    }
+  }
+  return at;
+}
+
+int supportUnder(const meshDoc& d, float ox, float oy) {
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  return supportUnderAt(d, ox, oy, m.x, m.y);
+}
+
+std::string editCountText(size_t added, size_t removed) {
+  return core::Sprintf("+%d  \xE2\x88\x92%d", int(added), int(removed));
+}
+
+void addSupport(App& app, meshDoc& d, const mesh::Vec& p, const mesh::Vec& n) {
+  d.pushEdit();
+  support::Point s;
+  s.P = p;
+  s.N = n;
+  s.Size = 0;
+  d.pp.supAdd.push_back(s);
+  reprepare(app, d);
+}
+
+void removeSupport(App& app, meshDoc& d, int i) {
+  if (!d.pp.res || !d.pp.res->Sup || i < 0 || size_t(i) >= d.pp.res->Sup->Points.size()) return;
+  const support::Point pt = d.pp.res->Sup->Points[size_t(i)];
+  const mesh::Vec q = modelPoint(d, pt.P);
+  d.pushEdit();
+  prepState& pp = d.pp;
+  if (pt.Manual) {
+    // The nearest hand-added entry; of equally near ones the first.
+    size_t at = pp.supAdd.size();
+    float best = std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < pp.supAdd.size(); k++) {
+      const float dist = pp.supAdd[k].P.Sub(q).Len();
+      if (dist < best) {
+        best = dist;
+        at = k;
+      }
+    }
+    if (at < pp.supAdd.size()) pp.supAdd.erase(pp.supAdd.begin() + ptrdiff_t(at));
+  } else {
+    pp.supRm.push_back(q);
+  }
+  reprepare(app, d);
+}
+
+void forgetSupportEdits(App& app, meshDoc& d) {
+  d.pushEdit();
+  d.pp.supAdd.clear();
+  d.pp.supRm.clear();
+  reprepare(app, d);
+}
+
+void supportEditRow(App& app, meshDoc& d) {
+  prepState& pp = d.pp;
+  caption("By hand");
+  const float bw = (availW() - px(8)) / 2 / uiScale;
+  for (int mode = supEditAdd; mode <= supEditRemove; mode++) {
+    const std::string name = kModeNames[mode - 1];
+    if (mode != supEditAdd) ImGui::SameLine(0, px(8));
+    if (pp.supEdit == mode) {
+      if (primaryButton("Done##sup" + name, bw, 34)) pp.supEdit = supEditOff;
+    } else if (secondaryButton(name + "##sup", bw, 34)) {
+      pp.supEdit = mode;
+      if (!pp.res) reprepare(app, d);
+    }
+  }
+  if (pp.supEdit == supEditAdd) hint("Click the model where it needs a support.");
+  if (pp.supEdit == supEditRemove) hint("Click a support's tip to remove it.");
+  if (!pp.supAdd.empty() || !pp.supRm.empty()) {
+    statRow("Changed by hand", editCountText(pp.supAdd.size(), pp.supRm.size()), colText);
+    if (linkButton("Forget changes by hand")) forgetSupportEdits(app, d);
+  }
+}
+
+void supportMarkers(App&, meshDoc& d, float ox, float oy) {
+  const float s = uiScale;
+  const uint32_t col = u32(hex(0x2FB8A8));
+  for (const support::Point& p : d.pp.supAdd) {
+    const screenPoint q = d.view.project(toGlm(platePoint(d, p.P)));
+    if (!q.ok) continue;
+    dl()->AddCircleFilled(ImVec2(ox + q.x, oy + q.y), 4 * s, col, 12);
+  }
+}
+
+void editSupports(App& app, meshDoc& d, bool clicked, float ox, float oy) {
+  const float s = uiScale;
+  if (d.pp.supEdit == supEditAdd) {
+    if (!clicked) return;
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    const worldRay r = d.view.ray(m.x - ox, m.y - oy);
+    const pickResult hit = d.view.pickAt(d.full, r.origin, r.dir);
+    if (hit.tri < 0) return;
+    const std::array<mesh::Vec, 3> c = d.full.Tri(size_t(hit.tri));
+    addSupport(app, d, fromGlm(hit.point), triNormal(c[0], c[1], c[2]));
+    return;
+  }
+  if (d.pp.supEdit != supEditRemove) return;
+  const int i = supportUnder(d, ox, oy);
+  if (i < 0) return;
+  const screenPoint q = d.view.project(toGlm(d.pp.res->Sup->Points[size_t(i)].P));
+  dl()->AddCircle(ImVec2(ox + q.x, oy + q.y), 8 * s, u32(hex(0xF5B45A)), 20, 2 * s);
+  if (clicked) removeSupport(app, d, i);
+}
+
+void scriptedSupportEdits(App& app, meshDoc& d) {
+  prepState& pp = d.pp;
+  if (!pp.init) pp.defaults();
+  support::Point s;
+  s.P = {(d.lo.X + d.hi.X) / 2, (d.lo.Y + d.hi.Y) / 2, d.lo.Z};
+  s.N = {0, 0, -1};
+  pp.supAdd = {s};
+  pp.supRm = {{d.lo.X + 6, d.lo.Y + 6, d.lo.Z}, {d.lo.X + 6, d.hi.Y - 6, d.lo.Z}};
+  pp.supEdit = supEditAdd;
+  d.autoApply = false;
+  reprepare(app, d);
+}
+
+void installSupportEdits() {
+  workspaceParts& parts = workspaceHooks();
+  if (!parts.supportEditRow) parts.supportEditRow = supportEditRow;
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto& hook = modelKeywordHook();
+  hook = [prev = hook](App& app, const std::string& w) {
+    if (w == "supedit" && app.mdoc) {
+      scriptedSupportEdits(app, *app.mdoc);
+    } else if (w == "supadv" && app.mdoc) {
+      if (!app.mdoc->pp.init) app.mdoc->pp.defaults();
+    } else if (prev) {
+      prev(app, w);
+    }
+  };
+}
+
+}  // namespace ui

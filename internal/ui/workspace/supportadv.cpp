@@ -1,0 +1,175 @@
+// The Supports panel of the Prepare workspace and the footer under every
+// tool panel: the run's inline progress, its message and the button that
+// opens the file a run saved.
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "support/support.h"
+#include "ui/shell/app.h"
+#include "ui/workspace/job.h"
+#include "ui/shell/loading.h"
+#include "ui/shell/modal.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/prepstate.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/viewer/suggest.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "ui/workspace/workspace.h"
+
+namespace ui {
+namespace {
+
+// A plain picture of the support in the panel's box when the sizes dialog's
+// diagram is not in the build: a column on its base under a contact tip.
+void plainDiagram(const prepState& pp, bool lifted, float x0, float y0, float x1, float y1) {
+  ImDrawList* d = dl();
+  const float cx = (x0 + x1) / 2, bottom = y1 - px(6), top = y0 + px(10);
+  const uint32_t col = u32(colMuted);
+  if (lifted) {
+    const float padW = std::min((x1 - x0) * 0.3f, px(pp.padD * 4));
+    d->AddRectFilled(ImVec2(cx - padW / 2, bottom - px(6)), ImVec2(cx + padW / 2, bottom), col,
+                     px(2));
+  }
+  const float shaft = std::max(2.0f, px(pp.std.ShaftD * 6));
+  d->AddRectFilled(ImVec2(cx - shaft / 2, top + px(22)), ImVec2(cx + shaft / 2, bottom - px(6)),
+                   col);
+  const float tip = std::max(1.0f, px(pp.std.TipD * 6));
+  d->AddTriangleFilled(ImVec2(cx - tip / 2, top), ImVec2(cx + tip / 2, top),
+                       ImVec2(cx + shaft / 2, top + px(22)), col);
+  d->AddTriangleFilled(ImVec2(cx - tip / 2, top), ImVec2(cx + shaft / 2, top + px(22)),
+                       ImVec2(cx - shaft / 2, top + px(22)), col);
+}
+
+bool anyPainted(const meshDoc& doc) {
+  return std::any_of(doc.paint.begin(), doc.paint.end(), [](uint8_t c) { return c != 0; });
+}
+
+void resultRows(App& app, meshDoc& doc, const support::Result& sup) {
+  statRow("Supports", supportCountText(sup.Points.size(), sup.Counts), colText);
+  const int inside = int(std::count_if(sup.Points.begin(), sup.Points.end(),
+                                       [](const support::Point& p) { return p.Inside; }));
+  if (inside > 0) {
+    statRow("Inside the hollow", core::Sprintf("%d", inside), colText);
+    itemTooltip(
+        wrap("Columns that hold the hollow's ceiling from inside, standing on its floor or "
+             "on the lattice. Nobody sees them; they print with the model.",
+             60));
+  }
+  statRow("Support resin", core::Sprintf("%.1f ml", sup.VolumeMM3 / 1000), colText);
+  if (anyPainted(doc)) {
+    statRow("Contacts on painted areas", core::Sprintf("%d", sup.Protected),
+            sup.Protected > 0 ? colWarn : colGood);
+    if (sup.Protected > 0) {
+      hint("Lowest points inside painted areas still need a tip; they get the smallest one.");
+    }
+  }
+  if (workspaceHooks().supportFixes) workspaceHooks().supportFixes(app, doc);
+}
+
+}  // namespace
+
+std::string supportSummary(const std::string& presetLabel, float tipD, float shaftD, double liftMM,
+                           int base, float raft, float padD) {
+  std::string s = core::Sprintf("%s: tip %.2f, column %.2f mm", presetLabel.c_str(), tipD, shaftD);
+  if (liftMM > 0) {
+    s += base == support::BaseRaft ? core::Sprintf(", raft %.1f mm", raft)
+                                   : core::Sprintf(", pads %.1f × %.1f mm", padD, raft);
+  }
+  return s;
+}
+
+std::string supportCountText(size_t points, const std::array<int, 3>& counts) {
+  return core::Sprintf("%d  (%d / %d / %d)", int(points), counts[0], counts[1], counts[2]);
+}
+
+void supportsPanel(App& app, meshDoc& doc) {
+  prepState& pp = doc.pp;
+  panelTitle("Supports");
+  toggleRow("Add supports", pp.supports);
+  if (pp.supports) {
+    caption("Density");
+    std::vector<std::string> dens;
+    for (const support::Density& d : support::Densities) dens.emplace_back(d.Name);
+    segResult ds = segmented("##density", dens, pp.density, {}, 0, 30);
+    if (ds.changed) pp.density = ds.index;
+
+    caption("Preset");
+    std::vector<std::string> sizes;
+    for (const support::Size& s : support::Sizes) sizes.push_back(s.Name);
+    segResult ss = segmented("##minsize", sizes, pp.minSize, {}, 0, 30);
+    itemTooltip(
+        "Chitubox's support presets: tip, column and pad sizes.\nSupports holding more, or "
+        "standing tall, use the next size up.\nLight leaves the fewest marks.");
+    if (ss.changed) pp.applyPreset(ss.index);
+
+    const bool lifted = doc.opt.LiftMM > 0;
+    if (lifted) {
+      caption("Base");
+      segResult bs = segmented("##base", {"Pads", "Raft"}, int(pp.base), {}, 0, 30);
+      itemTooltip(
+          "Pads: a round pad under each support, as Chitubox makes them.\nRaft: one slab under "
+          "all of them.\nBoth have a 45° edge for the spatula.");
+      if (bs.changed) pp.base = bs.index == 1 ? support::BaseRaft : support::BasePads;
+    } else {
+      hint("Lift is 0 (Rotate > Setup): the model prints on the plate, no base.");
+    }
+
+    const ImVec2 c = ImGui::GetCursorScreenPos();
+    const float aw = availW();
+    rectFill(dl(), c.x, c.y, c.x + aw, c.y + px(96), colRaised, 8);
+    const float bx0 = c.x + px(6), by0 = c.y + px(4), bx1 = c.x + aw - px(6),
+                by1 = c.y + px(96) - px(2);
+    if (workspaceHooks().supportDiagram) {
+      workspaceHooks().supportDiagram(app, doc, bx0, by0, bx1, by1);
+    } else {
+      plainDiagram(pp, lifted, bx0, by0, bx1, by1);
+    }
+    ImGui::Dummy(ImVec2(std::max(1.0f, aw), px(96) + px(6)));
+
+    hint(supportSummary(pp.presetLabel(), pp.std.TipD, pp.std.ShaftD, doc.opt.LiftMM, int(pp.base),
+                        pp.raft, pp.padD));
+    if (secondaryButton("Advanced...##supadv", 0, 30)) openModal(app, kSupportSizesDialog);
+    toggleRow("May stand on the model", pp.onModel);
+    itemTooltip(
+        "Where the way straight down is blocked, a support may rest on the model\n(leaves a "
+        "small mark there). Off: it bends out on an arm and comes down\nto the base instead; a "
+        "point with no way to the base at all is left\nunsupported and listed under Problems.");
+    toggleRow("Cross braces", pp.braces);
+    separator();
+    if (workspaceHooks().supportEditRow) {
+      workspaceHooks().supportEditRow(app, doc);
+      separator();
+    }
+  }
+  if (primaryButton(pp.supports ? "Generate supports" : "Place model", 0, 40)) {
+    for (const meshDocPtr& d : {app.mdoc}) {
+      if (d && d.get() == &doc) prepare(app, d, "", false);
+    }
+  }
+  if (pp.res && pp.res->Sup) resultRows(app, doc, *pp.res->Sup);
+}
+
+void prepFooter(App& app, meshDoc& doc) {
+  prepState& pp = doc.pp;
+  if (pp.busy && !(pp.job && pp.job->active())) {
+    separator();
+    const int64_t total = pp.prog->Total.load(), done = pp.prog->Done.load();
+    const float frac = total > 0 ? float(double(done) / double(total)) : 0.0f;
+    ImGui::ProgressBar(frac, ImVec2(availW(), px(6)), "");
+    hint(pp.stage);
+    if (secondaryButton("Cancel##prep", 0, 32) && pp.cancel) pp.cancel();
+  }
+  if (!pp.msg.empty()) banner(pp.warn ? 1 : 2, pp.msg);
+  if (!pp.saved.empty() && !pp.busy) {
+    if (secondaryButton("Open " + baseName(pp.saved), 0, 34)) {
+      App* a = &app;
+      const std::string path = pp.saved;
+      app.Post([a, path] { a->OpenAt(path, 0); });
+    }
+  }
+}
+
+}  // namespace ui

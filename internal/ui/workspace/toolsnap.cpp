@@ -1,0 +1,50 @@
+#include "ui/workspace/toolsnap.h"
+
+#include "ui/shell/app.h"
+#include "ui/workspace/stlmode.h"
+
+namespace ui {
+
+supportCustom customPrefs(const prepState& p) {
+  if (!p.custom) return {};
+  return {p.std.TipD, p.std.TipLen, p.std.ShaftD, p.padD, p.raft};
+}
+
+toolPrefs toolPrefsNow(const App& app, const meshDoc& d) {
+  const prepState& p = d.pp;
+  toolPrefs t;
+  t.Saved = true;
+  t.Supports = p.supports;
+  t.Density = p.density;
+  t.Preset = p.minSize + 1;
+  t.Base = p.base == support::BasePads ? "pads" : "raft";
+  t.Custom = customPrefs(p);
+  t.OnModel = p.onModel;
+  t.Braces = p.braces;
+  t.ClearMM = p.clearMM != 1.2f ? p.clearMM : 0;
+  if (p.armMM != 12.0f) t.ArmMM = p.armMM;
+  t.LiftMM = d.opt.LiftMM;
+  t.Overhang = d.opt.OverhangDeg;
+  t.Hollow = p.hollow;
+  t.Wall = p.wall != 1.5f ? p.wall : 0;
+  t.Hole = p.hole;
+  t.AutoHole = p.autoHole;
+  t.HoleSet = !p.holeAuto;
+  t.Lattice = p.lattice;
+  t.LatCell = p.latCell;
+  t.LatStrut = p.latStrut;
+  t.LayerH = p.layerHSet ? p.layerH : 0;
+  t.Profile = p.prof;
+  t.Split = p.split;
+  t.SplitCM2 = p.splitCM2;
+  const brushState& b = app.sh.brush;
+  t.BrushRadius = b.radius;
+  t.BrushClass = b.cls;
+  t.BrushFill = b.fill;
+  t.BrushSharp = b.sharp;
+  t.TiltStep = app.sh.tiltStep;
+  t.FreeScale = !app.sh.uniform;
+  return t;
+}
+
+}  // namespace ui
