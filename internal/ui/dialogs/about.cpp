@@ -2,12 +2,12 @@
 
 #include <imgui.h>
 
-#include "ui/shell/app.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
-#include "ui/shell/modal.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/modal.h"
 
 namespace ui {
 
@@ -26,6 +26,8 @@ std::string toolchainText() {
   return "unknown compiler";
 #endif
 }
+
+namespace {
 
 void aboutBody(App& app) {
   const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -48,6 +50,18 @@ void aboutBody(App& app) {
   hint(
       "Fonts: Atkinson Hyperlegible (Braille Institute), Inter (Rasmus Andersson) and "
       "JetBrains Mono (JetBrains), each under the SIL Open Font License.");
+}
+
+}  // namespace
+
+bool aboutModal(App& app, float x, float y, float w, float h) {
+  return modalFrame(
+      "About Quillomer", "",
+      [&](float bx, float by, float bw, float bh) {
+        modalScroll(
+            "##ab", [&] { aboutBody(app); }, bx, by, bw, bh);
+      },
+      nullptr, x, y, w, h);
 }
 
 }  // namespace ui

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
 #include "ui/kit/fonts.h"
-#include "ui/shell/modal.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/modal.h"
 
 namespace ui {
 
@@ -19,12 +19,6 @@ int sizeIndex(float scale) {
   return -1;
 }
 
-void setSize(App& app, float scale) {
-  setUIScale(scale);
-  app.prefs.UIScale = uiScale;
-  app.savePrefs();
-}
-
 std::string fontLabel(const std::string& family) {
   if (family.empty()) return "Inter (built-in)";
   for (const BuiltinFamily& b : builtinFamilies)
@@ -32,12 +26,14 @@ std::string fontLabel(const std::string& family) {
   return family;
 }
 
+namespace {
+
 void appearanceBody(App& app) {
   caption("Interface size");
   std::vector<std::string> labels;
   for (float s : uiSizes) labels.push_back(core::Sprintf("%.0f %%", double(s) * 100));
   segResult r = segmented("##uisize", labels, sizeIndex(uiScale), {}, 0, 34);
-  if (r.changed && r.index >= 0) setSize(app, uiSizes[size_t(r.index)]);
+  if (r.changed && r.index >= 0) app.setScale(uiSizes[size_t(r.index)]);
   ImGui::Dummy(ImVec2(1, px(6)));
   hint(
       "Text and controls grow together. Ctrl + and Ctrl \xE2\x88\x92 change it, Ctrl 0 goes back "
@@ -66,6 +62,18 @@ void appearanceBody(App& app) {
   hint(
       "The built-in fonts work on every computer; the others are listed when installed here. "
       "Numbers stay in JetBrains Mono.");
+}
+
+}  // namespace
+
+bool appearanceModal(App& app, float x, float y, float w, float h) {
+  return modalFrame(
+      "Appearance", "Size of the interface and the font.",
+      [&](float bx, float by, float bw, float bh) {
+        modalScroll(
+            "##ap", [&] { appearanceBody(app); }, bx, by, bw, bh);
+      },
+      nullptr, x, y, w, h);
 }
 
 }  // namespace ui

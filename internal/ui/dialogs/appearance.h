@@ -16,8 +16,9 @@ inline constexpr std::array<float, 6> uiSizes = {0.90f, 1.00f, 1.15f, 1.30f, 1.5
 // The index of the step equal to the scale, -1 for none.
 int sizeIndex(float scale);
 
-// Sets the interface scale (clamped), stores it and saves the preferences.
-void setSize(App& app, float scale);
+// The Appearance dialog (kind 6) in the dialog host's rectangle; true to
+// close.
+bool appearanceModal(App& app, float x, float y, float w, float h);
 
 // How a font family is shown in the font list.
 std::string fontLabel(const std::string& family);

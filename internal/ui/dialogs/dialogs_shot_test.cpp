@@ -10,13 +10,13 @@
 #include <filesystem>
 
 #include "format/pm7/testdata.h"
-#include "ui/shell/app.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 #include "ui/shell/shot.h"
-#include "ui/testing/shot_testing.h"
-#include "ui/kit/theme.h"
 #include "ui/shell/window.h"
+#include "ui/testing/shot_testing.h"
 
 namespace ui {
 namespace {

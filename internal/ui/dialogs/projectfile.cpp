@@ -7,11 +7,10 @@
 
 #include "core/text.h"
 #include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
-#include "ui/shell/seams.h"
 #include "ui/shell/start.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -28,11 +27,6 @@ std::string canonicalPrinter(const std::string& name) {
 }
 
 }  // namespace
-
-projectHooks& projectParts() {
-  static projectHooks hooks;
-  return hooks;
-}
 
 bool isProject(const std::string& path) {
   const std::string base = baseName(path);
@@ -63,9 +57,8 @@ std::string setKeyFor(const App& app, double layerHeight) {
 
 void saveProject(App& app, const std::string& path) {
   if (!app.mdoc) return;
-  projectHooks& hooks = projectParts();
   if (path.empty()) {
-    std::string proposed = hooks.modelPath ? hooks.modelPath(app) : "";
+    std::string proposed = app.rooms->modelPath(app);
     const size_t dot = proposed.rfind('.');
     const size_t sep = proposed.find_last_of("/\\");
     if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) proposed.resize(dot);
@@ -76,8 +69,7 @@ void saveProject(App& app, const std::string& path) {
         [a](const std::string& chosen) { a->Post([a, chosen] { saveProject(*a, chosen); }); });
     return;
   }
-  if (!hooks.projectOf) return;
-  std::optional<project::Project> rec = hooks.projectOf(app);
+  std::optional<project::Project> rec = app.rooms->projectOf(app);
   if (!rec) return;
   rec->Slice = storedSlicePath(path, rec->Slice);
   core::Status st = project::Save(path, &*rec);
@@ -86,7 +78,7 @@ void saveProject(App& app, const std::string& path) {
     return;
   }
   app.projPath = path;
-  seam::addRecent(app, path);
+  app.addRecent(path);
   app.status = "Saved " + baseName(path);
 }
 
@@ -123,16 +115,16 @@ void openProject(App& app, const std::string& path) {
 void setProject(App& app, const std::string& path, const project::Project& p,
                 const simplifiedMeshes& simplified) {
   app.closeDoc();
-  seam::closeMesh(app);
+  app.rooms->closeMesh(app);
   if (!p.Resin.empty() && app.resins && app.resins->Find(p.Resin)) app.prefs.Resin = p.Resin;
   if (!p.Printer.empty()) app.prefs.Printer = canonicalPrinter(p.Printer);
   const std::string folder = fs::path(path).parent_path().string();
-  if (projectParts().buildPlate) projectParts().buildPlate(app, folder, p, simplified);
+  app.rooms->buildPlate(app, folder, p, simplified);
   app.setTitle(baseName(path) + " \xE2\x80\x94 Quillomer");
   app.sh.ws = 0;
   app.sh.vmodes = {0, 1, 0};
   app.projPath = path;
-  seam::addRecent(app, path);
+  app.addRecent(path);
   applyStart(app);
 }
 

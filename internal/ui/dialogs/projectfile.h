@@ -3,37 +3,20 @@
 // and rebuilding the plate from it, and the "Open recent" submenu. The plate's
 // model documents belong to the preparation workspace, which supplies the
 // record of the current plate and builds models from a restored project
-// through projectHooks.
+// through the shell's services (services.h).
 #pragma once
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "mesh/mesh.h"
 #include "project/project.h"
+#include "ui/shell/services.h"
 
 namespace ui {
 
 struct App;
-
-// Simplified copies of a project's meshes, by the identity of the mesh.
-using simplifiedMeshes = std::map<const mesh::Mesh*, std::shared_ptr<mesh::Mesh>>;
-
-struct projectHooks {
-  // The record of the current plate (the selected model first brought up to
-  // date); none without a model.
-  std::function<std::optional<project::Project>(App&)> projectOf;
-  // The selected model's file path (for the proposed project name).
-  std::function<std::string(const App&)> modelPath;
-  // Releases the plate and builds it from a project (folder of the project
-  // file, the record, the simplified meshes), restarting searches and jobs.
-  std::function<void(App&, const std::string&, const project::Project&, const simplifiedMeshes&)>
-      buildPlate;
-};
-projectHooks& projectParts();
 
 // True when the last path element's extension is ".qlp" in any case.
 bool isProject(const std::string& path);

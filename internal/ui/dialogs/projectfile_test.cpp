@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "ui/shell/app.h"
@@ -44,14 +45,32 @@ TEST(Projects, SlicePathIsRelativeOnlyBelowTheProjectFolder) {
   EXPECT_EQ(fmtKey("Standard Resin", 0.05), "Standard Resin0.05");
 }
 
-// Tests that fill the project hooks with lambdas over their locals: the
-// hooks are emptied in the tear-down, which runs even after a failed ASSERT.
-class ProjectHooks : public ::testing::Test {
- protected:
-  void TearDown() override { projectParts() = projectHooks{}; }
+// A plate standing in for the preparation workspace's: the tests give it
+// the record to save and see what a restored project asks it to build.
+struct fakePlate : shellServices {
+  std::function<std::optional<project::Project>(App&)> record;
+  std::function<std::string(const App&)> path;
+  std::function<void(App&, const std::string&, const project::Project&, const simplifiedMeshes&)>
+      build;
+  std::optional<project::Project> projectOf(App& a) override {
+    return record ? record(a) : std::nullopt;
+  }
+  std::string modelPath(const App& a) const override { return path ? path(a) : ""; }
+  void buildPlate(App& a, const std::string& folder, const project::Project& p,
+                  const simplifiedMeshes& s) override {
+    if (build) build(a, folder, p, s);
+  }
 };
 
-TEST_F(ProjectHooks, SavedPlateOpensAgainAsTheSameProject) {
+// An application whose rooms above the shell are the fake plate.
+fakePlate& withFakePlate(App& app) {
+  auto plate = std::make_unique<fakePlate>();
+  fakePlate& ref = *plate;
+  app.rooms = std::move(plate);
+  return ref;
+}
+
+TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   tempDir t;
   auto app = App::New(Host{});
   app->configDir = t.p / "config";
@@ -71,12 +90,13 @@ TEST_F(ProjectHooks, SavedPlateOpensAgainAsTheSameProject) {
   o.Supports = true;
   rec.Objects = {o, o};
   std::string modelPath = (t.p / "ball.stl").string();
-  projectParts().projectOf = [&](App&) { return std::optional<project::Project>(rec); };
-  projectParts().modelPath = [&](const App&) { return modelPath; };
+  fakePlate& plate = withFakePlate(*app);
+  plate.record = [&](App&) { return std::optional<project::Project>(rec); };
+  plate.path = [&](const App&) { return modelPath; };
   std::optional<project::Project> restored;
   size_t distinct = 0;
-  projectParts().buildPlate = [&](App& a, const std::string& folder, const project::Project& p,
-                                  const simplifiedMeshes& s) {
+  plate.build = [&](App& a, const std::string& folder, const project::Project& p,
+                    const simplifiedMeshes& s) {
     EXPECT_EQ(folder, t.p.string());
     restored = p;
     distinct = s.size();
@@ -125,11 +145,11 @@ TEST_F(ProjectHooks, SavedPlateOpensAgainAsTheSameProject) {
   app->mdoc.reset();
 }
 
-TEST_F(ProjectHooks, AMissingRecentProjectIsReported) {
+TEST(ProjectFiles, AMissingRecentProjectIsReported) {
   tempDir t;
   auto app = App::New(Host{});
   bool built = false;
-  projectParts().buildPlate = [&](App&, const std::string&, const project::Project&,
+  withFakePlate(*app).build = [&](App&, const std::string&, const project::Project&,
                                   const simplifiedMeshes&) { built = true; };
   openProject(*app, (t.p / "gone.qlp").string());
   settle(*app);
@@ -140,9 +160,9 @@ TEST_F(ProjectHooks, AMissingRecentProjectIsReported) {
 
 TEST(Projects, RecentListKeepsTenAbsolutePathsNewestFirst) {
   auto app = App::New(Host{});
-  for (int i = 0; i < 11; i++) seam::addRecent(*app, "f" + std::to_string(i) + ".pm7");
-  seam::addRecent(*app, "f5.pm7");
-  seam::addRecent(*app, "f5.pm7");
+  for (int i = 0; i < 11; i++) app->addRecent("f" + std::to_string(i) + ".pm7");
+  app->addRecent("f5.pm7");
+  app->addRecent("f5.pm7");
   ASSERT_EQ(app->prefs.Recent.size(), 10u);
   EXPECT_EQ(app->prefs.Recent[0], (fs::current_path() / "f5.pm7").string());
   EXPECT_EQ(app->prefs.Recent[1], (fs::current_path() / "f10.pm7").string());

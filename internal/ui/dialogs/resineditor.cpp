@@ -6,11 +6,11 @@
 #include <imgui_stdlib.h>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/kit/fonts.h"
 #include "ui/dialogs/resins.h"
+#include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
 
 namespace ui {
 

@@ -16,13 +16,13 @@
 #include "advice/advice.h"
 #include "core/text.h"
 #include "prep/settings.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/fonts.h"
-#include "ui/shell/modal.h"
-#include "ui/shell/shell.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/modal.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "ui/shell/app.h"
 #include "ui/kit/yamlio.h"
+#include "ui/shell/app.h"
 
 namespace ui {
 

@@ -7,19 +7,18 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 
 #include "core/text.h"
 #include "format/format.h"
-#include "ui/dialogs/appearance.h"
 #include "ui/kit/fonts.h"
-#include "ui/viewer/info.h"
 #include "ui/kit/platform.h"
 #include "ui/kit/plot.h"
-#include "ui/shell/seams.h"
-#include "ui/workspace/stlmode.h"
 #include "ui/kit/theme.h"
+#include "ui/shell/filebrowser.h"
 
 namespace ui {
 namespace {
@@ -34,15 +33,8 @@ std::string extOf(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<App> App::New(Host host) {
-  auto app = std::make_unique<App>();
-  app->host = std::move(host);
-  return app;
-}
-
 void App::AfterCreateContext() {
   plot::CreateContext();
-  registerFileInfo();
   prefs = ui::prefs{};
   core::Status dirOk = core::Ok();
   auto base = userConfigDir();
@@ -60,7 +52,7 @@ void App::AfterCreateContext() {
     }
   }
   initScale(prefs.UIScale);
-  seam::applyShellToolPrefs(*this);
+  rooms->applyToolPrefs(*this);
   loadUIFont(prefs.Font);
   applyTheme();
   if (!dirOk.ok()) {
@@ -73,7 +65,7 @@ void App::AfterCreateContext() {
   }
   iniPath = (configDir / "imgui.ini").string();
   ImGui::GetIO().IniFilename = iniPath.c_str();
-  seam::loadProfilesAndResins(*this);
+  rooms->loadStores(*this);
 }
 
 void App::BeforeDestroyContext() {
@@ -125,13 +117,13 @@ void App::Opening(const std::string& path) { load->begin(path); }
 void App::OpenAt(const std::string& path, int layer) {
   const std::string ext = extOf(path);
   if (ext == ".qlp") {
-    seam::openProject(*this, path);
+    rooms->openProject(*this, path);
     return;
   }
-  seam::addRecent(*this, path);
+  addRecent(path);
   projPath.clear();
   if (ext == ".stl") {
-    seam::openMesh(*this, path);
+    rooms->openMesh(*this, path);
     return;
   }
   status = "Opening " + baseName(path) + "...";
@@ -158,7 +150,48 @@ void App::openDialog() {
   std::vector<std::string> exts = format::Extensions();
   exts.push_back(".stl");
   exts.push_back(".qlp");
-  seam::openFileAsk(*this, "Open an STL, project or slice file", exts);
+  App* a = this;
+  openFileAsk(*this, "Open an STL, project or slice file", exts,
+              [a](const std::string& path) { a->Open(path); });
+}
+
+void App::run(command c) {
+  switch (c) {
+    case command::none:
+      break;
+    case command::open:
+      openDialog();
+      break;
+    case command::quit:
+      if (host.Quit) host.Quit();
+      break;
+    case command::toggleErase:
+      sh.brushErase = !sh.brushErase;
+      break;
+    case command::closeFile:
+      closeDoc();
+      rooms->closeMesh(*this);
+      break;
+    default:
+      rooms->run(*this, c);
+  }
+}
+
+void App::addRecent(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  const std::string p = ec ? path : abs.string();
+  auto& r = prefs.Recent;
+  r.erase(std::remove(r.begin(), r.end(), p), r.end());
+  r.insert(r.begin(), p);
+  if (r.size() > 10) r.resize(10);
+  savePrefs();
+}
+
+void App::setScale(float scale) {
+  setUIScale(scale);
+  prefs.UIScale = uiScale;
+  savePrefs();
 }
 
 void App::savePrefs() {
@@ -197,8 +230,8 @@ void App::shortcuts() {
   // The interface-size keys come first; the other shortcuts still apply.
   const sizeKey sk = pickSizeKey(k, io.WantTextInput);
   if (sk != sizeKey::none)
-    setSize(*this,
-            sk == sizeKey::reset ? kDefaultScale : nextUISize(uiScale, sk == sizeKey::up ? 1 : -1));
+    setScale(sk == sizeKey::reset ? kDefaultScale
+                                  : nextUISize(uiScale, sk == sizeKey::up ? 1 : -1));
   keyContext c;
   c.textField = io.WantTextInput;
   c.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -207,41 +240,8 @@ void App::shortcuts() {
   c.prepare = sh.ws == 0;
   c.rotateTool = sh.tool == 1;
   c.brushOn = sh.brushOn;
-  c.paintUndo = mdoc && !mdoc->paintUndo.empty();
-  switch (pickShortcut(k, c)) {
-    case shortcut::open:
-      openDialog();
-      break;
-    case shortcut::quit:
-      if (host.Quit) host.Quit();
-      break;
-    case shortcut::toggleErase:
-      sh.brushErase = !sh.brushErase;
-      break;
-    case shortcut::exportReport:
-      seam::action(*this, "Export report");
-      break;
-    case shortcut::saveProject:
-      seam::action(*this, "Save project");
-      break;
-    case shortcut::saveProjectAs:
-      seam::action(*this, "Save project as");
-      break;
-    case shortcut::duplicate:
-      seam::action(*this, "Duplicate object");
-      break;
-    case shortcut::undoPaint:
-      seam::action(*this, "Undo paint");
-      break;
-    case shortcut::undoLast:
-      seam::action(*this, "Undo");
-      break;
-    case shortcut::removeObject:
-      seam::action(*this, "Remove object");
-      break;
-    case shortcut::none:
-      break;
-  }
+  c.paintUndo = rooms->paintUndo(*this);
+  run(pickShortcut(k, c));
 }
 
 void App::popups() {
@@ -257,7 +257,7 @@ void App::popups() {
     }
     ImGui::EndPopup();
   }
-  seam::fileBrowser(*this);
+  fileBrowserPopup(*this);
 }
 
 }  // namespace ui

@@ -21,20 +21,21 @@
 #include "prep/profile.h"
 #include "resin/store.h"
 #include "slice/slice.h"
+#include "ui/dialogs/resins.h"
+#include "ui/shell/commands.h"
 #include "ui/shell/devdrag.h"
-#include "ui/workspace/devreport.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
-#include "ui/workspace/meshview.h"
-#include "ui/workspace/objmenu.h"
-#include "ui/workspace/paint.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/queue.h"
-#include "ui/dialogs/resins.h"
-#include "ui/shell/seams.h"
+#include "ui/shell/services.h"
 #include "ui/shell/shortcuts.h"
 #include "ui/shell/shot.h"
 #include "ui/viewer/view3d.h"
+#include "ui/workspace/devreport.h"
+#include "ui/workspace/meshview.h"
+#include "ui/workspace/objmenu.h"
+#include "ui/workspace/paint.h"
 
 namespace ui {
 
@@ -75,7 +76,8 @@ struct shellState {
 };
 
 struct App {
-  // Creates the application with the host's services.
+  // Creates the application with the host's services and the rooms above
+  // the shell (made at the top of the interface, rooms.cpp).
   static std::unique_ptr<App> New(Host host);
   // Waits for every background task the application started.
   ~App();
@@ -102,6 +104,12 @@ struct App {
   // Shows the loading screen for a path at once, before OpenAt runs.
   void Opening(const std::string& path);
   void openDialog();
+  // Runs a command: the shell's own here, the others through the rooms.
+  void run(command c);
+  // Puts the path first in the recent files, made absolute, at most 10.
+  void addRecent(const std::string& path);
+  // Sets the interface scale and keeps it in the preferences.
+  void setScale(float scale);
   void savePrefs();
   void shortcuts();
   void popups();
@@ -162,16 +170,18 @@ struct App {
   ui::prefs prefs;
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
-  int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
-  std::shared_ptr<meshDoc> mdoc;    // the selected model; none when no model is open
+  int StartIsland = 0;            // island to visit once the start file is analysed (1-based)
+  std::shared_ptr<meshDoc> mdoc;  // the selected model; none when no model is open
   std::vector<std::shared_ptr<meshDoc>> plate;     // every model on the plate, in plate order
   std::vector<std::shared_ptr<meshDoc>> othersOf;  // the plate objects other than mdoc
   std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
-  std::shared_ptr<document> doc;    // the open sliced file; none when none is open
-  std::string status;               // text at the right of the status bar
-  std::string errorMsg;             // text of the error popup; empty: none
-  std::string title = "Quillomer";  // the window title last set
+  std::shared_ptr<document> doc;                   // the open sliced file; none when none is open
+  std::string status;                              // text at the right of the status bar
+  std::string errorMsg;                            // text of the error popup; empty: none
+  std::string title = "Quillomer";                 // the window title last set
   Host host;
+  // The rooms above the shell: viewer, preparation workspace, dialogs.
+  std::unique_ptr<shellServices> rooms = std::make_unique<shellServices>();
   // Every background task started by the application (any thread).
   std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
   // Dialogs, the file browser and the scripted aids (modal.h, resins.h,
@@ -185,9 +195,9 @@ struct App {
   devDrag drag;
   devReport rep;
   shotSettle shotWait;  // whether the screenshot waits for a settled state
-  renderer3D r3d;  // the voxel view's shader program, shared by every document
-  meshRenderer mr;  // the model view's shader program, shared by every plate object
-  objMenu om;       // the object menu of the model canvas
+  renderer3D r3d;       // the voxel view's shader program, shared by every document
+  meshRenderer mr;      // the model view's shader program, shared by every plate object
+  objMenu om;           // the object menu of the model canvas
 };
 
 }  // namespace ui

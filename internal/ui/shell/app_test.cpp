@@ -142,25 +142,25 @@ TEST(Shortcuts, KeysMapToActionsByState) {
   struct Case {
     keyInput k;
     keyContext c;
-    shortcut want;
+    command want;
   } cases[] = {
-      {ctrlO, none, shortcut::open},
-      {ctrlE, none, shortcut::none},
-      {ctrlE, sliced, shortcut::exportReport},
-      {ctrlS, none, shortcut::none},
-      {ctrlS, model, shortcut::saveProject},
-      {ctrlShiftS, model, shortcut::saveProjectAs},
-      {ctrlD, model, shortcut::duplicate},
-      {ctrlD, typing, shortcut::none},
-      {ctrlZ, model, shortcut::undoLast},
-      {ctrlZ, brush, shortcut::undoPaint},
-      {ctrlQ, typing, shortcut::quit},
-      {e, brush, shortcut::toggleErase},
-      {e, model, shortcut::none},
-      {del, model, shortcut::removeObject},
-      {del, popup, shortcut::none},
-      {del, typing, shortcut::none},
-      {del, sliced, shortcut::none},
+      {ctrlO, none, command::open},
+      {ctrlE, none, command::none},
+      {ctrlE, sliced, command::exportReport},
+      {ctrlS, none, command::none},
+      {ctrlS, model, command::saveProject},
+      {ctrlShiftS, model, command::saveProjectAs},
+      {ctrlD, model, command::duplicate},
+      {ctrlD, typing, command::none},
+      {ctrlZ, model, command::undoLast},
+      {ctrlZ, brush, command::undoPaint},
+      {ctrlQ, typing, command::quit},
+      {e, brush, command::toggleErase},
+      {e, model, command::none},
+      {del, model, command::removeObject},
+      {del, popup, command::none},
+      {del, typing, command::none},
+      {del, sliced, command::none},
   };
   for (size_t i = 0; i < std::size(cases); i++)
     EXPECT_EQ(pickShortcut(cases[i].k, cases[i].c), cases[i].want) << "case " << i;
@@ -300,7 +300,7 @@ TEST(Shortcuts, SizeKeysStepThroughTheInterfaceSizes) {
   EXPECT_EQ(pickSizeKey(plus, true), sizeKey::none);
   // The size keys leave the other shortcuts to run in the same frame.
   keyInput ctrlOPlus{.ctrl = true, .o = true, .plus = true};
-  EXPECT_EQ(pickShortcut(ctrlOPlus, keyContext{}), shortcut::open);
+  EXPECT_EQ(pickShortcut(ctrlOPlus, keyContext{}), command::open);
 }
 
 }  // namespace

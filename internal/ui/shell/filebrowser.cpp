@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
 #include "ui/shell/app.h"
 #include "ui/shell/loading.h"
-#include "ui/kit/theme.h"
 
 namespace ui {
 namespace fs = std::filesystem;

@@ -4,100 +4,17 @@
 
 #include <algorithm>
 
-#include "ui/shell/app.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
-#include "ui/dialogs/resins.h"
-#include "ui/shell/shell.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/shell.h"
 
 namespace ui {
 namespace {
 
 const char* const kModalId = "##modal";
-
-// A note in place of a body whose part is not in this build.
-void pendingNote(const char* what) { hint(std::string(what) + " is not part of this build yet."); }
-
-bool plainDialog(App& app, int kind, float x, float y, float w, float h) {
-  dialogParts& parts = dialogHooks();
-  switch (kind) {
-    case kFileInfoDialog: {
-      const std::string path = parts.filePath ? parts.filePath(app) : "";
-      return modalFrame(
-          "File info", path,
-          [&](float bx, float by, float bw, float bh) {
-            modalScroll(
-                "##fi",
-                [&] { parts.fileInfo ? parts.fileInfo(app) : pendingNote("File information"); }, bx,
-                by, bw, bh);
-          },
-          nullptr, x, y, w, h);
-    }
-    case kPrepareAllDialog:
-      return modalFrame(
-          "All prepare settings", "Every option of supports, hollowing and slicing on one page.",
-          [&](float bx, float by, float bw, float bh) {
-            modalScroll(
-                "##pa",
-                [&] {
-                  parts.prepareAll ? parts.prepareAll(app) : pendingNote("The settings page");
-                },
-                bx, by, bw, bh);
-          },
-          nullptr, x, y, w, h);
-    case kAppearanceDialog:
-      return modalFrame(
-          "Appearance", "Size of the interface and the font.",
-          [&](float bx, float by, float bw, float bh) {
-            modalScroll(
-                "##ap", [&] { appearanceBody(app); }, bx, by, bw, bh);
-          },
-          nullptr, x, y, w, h);
-    case kAboutDialog:
-      return modalFrame(
-          "About Quillomer", "",
-          [&](float bx, float by, float bw, float bh) {
-            modalScroll(
-                "##ab", [&] { aboutBody(app); }, bx, by, bw, bh);
-          },
-          nullptr, x, y, w, h);
-    default:
-      return true;
-  }
-}
-
-// The body of the open dialog; true to close.
-bool drawKind(App& app, int kind, float x, float y, float w, float h) {
-  dialogParts& parts = dialogHooks();
-  switch (kind) {
-    case kResinDialog:
-      return resinModal(app, x, y, w, h);
-    case kOrientDialog:
-      if (parts.orient) return parts.orient(app, x, y, w, h);
-      return modalFrame(
-          "Suggested orientations", "",
-          [&](float bx, float by, float bw, float bh) {
-            modalScroll(
-                "##or", [&] { pendingNote("The orientation search"); }, bx, by, bw, bh);
-          },
-          nullptr, x, y, w, h);
-    case kPrintDialog:
-      return printModal(app, x, y, w, h);
-    case kSupportSizesDialog:
-      if (parts.supportSizes) return parts.supportSizes(app, x, y, w, h);
-      return modalFrame(
-          "Support sizes", "",
-          [&](float bx, float by, float bw, float bh) {
-            modalScroll(
-                "##ss", [&] { pendingNote("The support sizes"); }, bx, by, bw, bh);
-          },
-          nullptr, x, y, w, h);
-    default:
-      return plainDialog(app, kind, x, y, w, h);
-  }
-}
 
 // A footer button that cannot be used: the kit's buttons keep their colours
 // when disabled, so it is drawn flat with faint text.
@@ -112,11 +29,6 @@ void disabledButton(const std::string& label, bool primary, float w, float h) {
 }
 
 }  // namespace
-
-dialogParts& dialogHooks() {
-  static dialogParts parts;
-  return parts;
-}
 
 ImVec2 modalDesignSize(int kind, bool oriAdv) {
   switch (kind) {
@@ -200,7 +112,7 @@ void modals(App& app) {
   const bool childOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
                       !ImGui::GetIO().WantTextInput && !childOpen;
-  const bool closeBody = drawKind(app, kind, pos.x, pos.y, wsize.x, wsize.y);
+  const bool closeBody = app.rooms->dialog(app, kind, pos.x, pos.y, wsize.x, wsize.y);
   // 7. Close rules.
   if (escape || closeBody || m.kind == kNoDialog) {
     m.kind = kNoDialog;
@@ -265,23 +177,6 @@ int footerButtons(const std::vector<std::string>& labels, int primary,
 void modalScroll(const std::string& id, const std::function<void()>& content, float x, float y,
                  float w, float h) {
   scrollRegion(id, content, x, y, w, h, colPanel, px(24), px(16));
-}
-
-bool printModal(App& app, float x, float y, float w, float h) {
-  if (!app.mdoc) return true;
-  dialogParts& parts = dialogHooks();
-  return modalFrame(
-      "Print settings", "Layer height and exposure for slicing, from the resin's presets.",
-      [&](float bx, float by, float bw, float bh) {
-        scrollRegion(
-            "##ps",
-            [&] { parts.printRows ? parts.printRows(app) : pendingNote("The slicing settings"); },
-            bx, by, bw, bh, colPanel, px(24), px(16));
-      },
-      [&](float right, float cy) {
-        if (footerButtons({"Done##psd"}, 0, {}, right, cy) == 0) closeModal(app);
-      },
-      x, y, w, h);
 }
 
 }  // namespace ui

@@ -4,7 +4,8 @@
 // footer with right-aligned buttons). It closes on Escape (unless a text
 // field has the keyboard), on the close icon or when the dialog asks.
 // The shell calls modals after the main window; menus, the top bar and the
-// scripted start open dialogs with openModal.
+// scripted start open dialogs with openModal. What a dialog of each kind
+// shows is drawn by the room it belongs to (shellServices::dialog).
 #pragma once
 
 #include <functional>
@@ -61,25 +62,5 @@ int footerButtons(const std::vector<std::string>& labels, int primary,
 // margins (24 × 16) that fills the rectangle.
 void modalScroll(const std::string& id, const std::function<void()>& content, float x, float y,
                  float w, float h);
-
-// The Print settings dialog; true to close (always without a model).
-bool printModal(App& app, float x, float y, float w, float h);
-
-// Bodies drawn by the viewer and the preparation workspace. Until those
-// parts are in the build they are empty and the host shows a short note.
-struct dialogParts {
-  std::function<bool(App&, float, float, float, float)> orient;        // kind 2, whole dialog
-  std::function<void(App&)> fileInfo;                                  // kind 3, body content
-  std::function<void(App&)> printRows;                                 // kind 4, body content
-  std::function<void(App&)> prepareAll;                                // kind 5, body content
-  std::function<bool(App&, float, float, float, float)> supportSizes;  // kind 8, whole dialog
-  std::function<std::string(const App&)> filePath;                     // subtitle of kind 3
-};
-dialogParts& dialogHooks();
-
-// The Appearance and About bodies (appearance.h, about.h) drawn inside the
-// host's frame.
-void appearanceBody(App& app);
-void aboutBody(App& app);
 
 }  // namespace ui

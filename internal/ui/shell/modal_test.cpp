@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/shell/app.h"
 #include "ui/dialogs/appearance.h"
 #include "ui/kit/fonts.h"
+#include "ui/shell/app.h"
 #include "ui/shell/start.h"
 
 namespace ui {

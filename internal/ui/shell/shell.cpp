@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ui/shell/app.h"
 #include "ui/kit/fonts.h"
-#include "ui/shell/seams.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/modal.h"
 
 namespace ui {
 namespace {
@@ -101,9 +101,7 @@ void App::Frame() {
   pushTheme();
   // 3-6. Shortcuts and per-frame upkeep.
   shortcuts();
-  seam::updatePreview(*this);
-  seam::devReportStep(*this);
-  seam::syncToolPrefs(*this);
+  rooms->upkeep(*this);
 
   // 7. One window over the whole work area.
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -133,11 +131,11 @@ void App::Frame() {
   } else if (!anyOpen) {
     welcome(X, wy, W, wh);
   } else if (sh.ws == 0 && mdoc) {
-    seam::prepareWorkspace(*this, X, wy, W, wh);
+    rooms->prepareWorkspace(*this, X, wy, W, wh);
   } else if (sh.ws == 2) {
-    seam::analyzeWorkspace(*this, X, wy, W, wh);
+    rooms->analyzeWorkspace(*this, X, wy, W, wh);
   } else {
-    seam::viewport(*this, "main", X, wy, W, wh);
+    rooms->viewport(*this, "main", X, wy, W, wh);
   }
 
   // 10-11. The status bar; the shell window ends.
@@ -145,10 +143,10 @@ void App::Frame() {
   ImGui::End();
 
   // 12. Dialogs and popups on top.
-  seam::modals(*this);
-  seam::jobWindow(*this);
+  modals(*this);
+  rooms->jobWindow(*this);
   popups();
-  seam::objectMenu(*this);
+  rooms->objectMenu(*this);
 
   // 13.
   popTheme();

@@ -3,21 +3,9 @@
 // can be checked without a window.
 #pragma once
 
-namespace ui {
+#include "ui/shell/commands.h"
 
-enum class shortcut {
-  none,
-  open,           // Ctrl+O
-  exportReport,   // Ctrl+E with a sliced file
-  saveProject,    // Ctrl+S with a model
-  saveProjectAs,  // Ctrl+Shift+S with a model
-  duplicate,      // Ctrl+D with a selected model
-  undoPaint,      // Ctrl+Z with the brush on and a stroke to undo
-  undoLast,       // Ctrl+Z otherwise, with a selected model
-  quit,           // Ctrl+Q
-  toggleErase,    // E with the brush on in the Rotate tool of Prepare
-  removeObject,   // Delete with a selected model in Prepare, no popup open
-};
+namespace ui {
 
 // The keys pressed this frame (repeats included) and the modifiers held.
 struct keyInput {
@@ -53,6 +41,12 @@ struct keyContext {
   bool paintUndo = false;  // the selected model has a paint stroke to undo
 };
 
-shortcut pickShortcut(const keyInput& k, const keyContext& c);
+// The command of the keys pressed: Ctrl+O open, Ctrl+E export the report
+// (with a sliced file), Ctrl+S and Ctrl+Shift+S save the project, Ctrl+D
+// duplicate, Ctrl+Z undo the paint stroke (brush on, a stroke to undo) or
+// else the last change (all three with a model), Ctrl+Q quit; without Ctrl,
+// E toggles erasing (brush on in the Rotate tool of Prepare) and Delete
+// removes the selected model in Prepare with no popup open.
+command pickShortcut(const keyInput& k, const keyContext& c);
 
 }  // namespace ui

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/kit/platform.h"
 #include "ui/shell/app.h"
 #include "ui/shell/pending.h"
-#include "ui/kit/platform.h"
 
 namespace ui {
 namespace {

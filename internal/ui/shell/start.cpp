@@ -5,7 +5,6 @@
 
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
-#include "ui/dialogs/projectfile.h"
 
 namespace ui {
 namespace {
@@ -53,11 +52,6 @@ constexpr const char* kModelWords[] = {"dup",       "fill",    "paint",   "gen",
 
 }  // namespace
 
-std::function<void(App&, const std::string&)>& modelKeywordHook() {
-  static std::function<void(App&, const std::string&)> hook;
-  return hook;
-}
-
 std::vector<std::string> startKeywords(std::string_view value) {
   std::vector<std::string> out;
   size_t from = 0;
@@ -73,7 +67,6 @@ std::vector<std::string> startKeywords(std::string_view value) {
 
 bool applyKeyword(App& app, const std::string& w) {
   shellState& sh = app.sh;
-  auto& hook = modelKeywordHook();
   if (w == "3d" || w == "layers" || w == "split") {
     if (sh.ws >= 0 && sh.ws < int(sh.vmodes.size()))
       sh.vmodes[size_t(sh.ws)] = w == "3d" ? 0 : w == "layers" ? 1 : 2;
@@ -92,7 +85,7 @@ bool applyKeyword(App& app, const std::string& w) {
   for (const dialogWord& d : kDialogWords) {
     if (w == d.name) {
       // The model's own part (set-up, profile adjustments) comes first.
-      if ((w == "supadv" || w == "profadj") && app.mdoc && hook) hook(app, w);
+      if ((w == "supadv" || w == "profadj") && app.mdoc) app.rooms->modelKeyword(app, w);
       openModal(app, d.kind);
       return true;
     }
@@ -120,17 +113,17 @@ bool applyKeyword(App& app, const std::string& w) {
     sh.tool = 1;
     sh.brushOn = true;
     sh.brushErase = true;
-    if (hook) hook(app, w);  // the brush's size lives with the workspace
+    app.rooms->modelKeyword(app, w);  // the brush's size lives with the workspace
     return true;
   }
   if (w == "saveproj") {
     const std::string path = envText("QUILLOMER_PROJECT");
-    if (!path.empty()) saveProject(app, path);
+    if (!path.empty()) app.rooms->saveProject(app, path);
     return true;
   }
   for (const char* m : kModelWords) {
     if (w == m) {
-      if (app.mdoc && hook) hook(app, w);
+      if (app.mdoc) app.rooms->modelKeyword(app, w);
       return true;
     }
   }

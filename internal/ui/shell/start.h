@@ -2,10 +2,13 @@
 // pick the workspace, tool, section and view mode, open dialogs, switch
 // display aids on and start preparation actions, applied each time a print
 // file becomes the document, a project is restored or a model becomes the
-// plate's only object. Unknown keywords are skipped.
+// plate's only object. Unknown keywords are skipped. The keywords that act
+// on the selected model ("dup", "fill", "paint", "erase", "gen", "gensup",
+// "drilled", "supedit", "lattice", "hollowrun", "sliceto", "drops",
+// "profadj", and "supadv"'s set-up) go to the preparation workspace through
+// the shell's services.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +25,5 @@ std::vector<std::string> startKeywords(std::string_view value);
 void applyStart(App& app);
 // Applies one keyword; false when it is none.
 bool applyKeyword(App& app, const std::string& word);
-
-// The keywords that act on the selected model of the preparation workspace
-// ("dup", "fill", "paint", "gen", "gensup", "drilled", "supedit", "lattice",
-// "hollowrun", "sliceto", "drops", "profadj", and "supadv"'s set-up); set by
-// that workspace. Until then they do nothing (dialogs still open).
-std::function<void(App&, const std::string&)>& modelKeywordHook();
 
 }  // namespace ui

@@ -1,18 +1,17 @@
 // The status bar: figures of the open document at the left; at the right the
 // progress of a background job, the issue pill or the status text.
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/fonts.h"
-#include "ui/shell/seams.h"
-#include "ui/shell/shell.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 
 std::vector<figure> App::statusStats() const {
-  if (!doc) return mdoc ? seam::modelStats(*this) : std::vector<figure>{};
+  if (!doc) return mdoc ? rooms->modelStats(*this) : std::vector<figure>{};
   std::vector<figure> out;
   const slice::File& f = *doc->file;
   out.push_back({fmtDuration(f.Summary.PrintTime), "print time"});
@@ -33,7 +32,7 @@ progressReport App::progress() const {
     return {"Analysing", true, float(doc->prog->Fraction())};
   if (doc && doc->stats && !doc->view.vol && !doc->volFailed)
     return {"Building 3D view", true, float(doc->volProg->Fraction())};
-  if (!doc && mdoc) return seam::modelProgress(*this);
+  if (!doc && mdoc) return rooms->modelProgress(*this);
   return {};
 }
 

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
+#include "ui/dialogs/projectfile.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
-#include "ui/shell/loading.h"
-#include "ui/dialogs/projectfile.h"
-#include "ui/shell/seams.h"
-#include "ui/shell/shell.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/loading.h"
+#include "ui/shell/modal.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {
@@ -43,7 +43,7 @@ struct wsTab {
 
 std::string App::fileName() const {
   if (doc) return baseName(doc->file->Path);
-  return seam::modelFileName(*this);
+  return rooms->modelFileName(*this);
 }
 
 int App::issueCount() const {
@@ -95,7 +95,7 @@ void App::topBar(float x, float y, float w, float h) {
 float App::workspaceTabs(float x0, float cy) {
   std::vector<wsTab> tabs;
   if (mdoc) {
-    bool ok = seam::sliceable(*this);
+    bool ok = rooms->sliceable(*this);
     int n = issueCount();
     tabs = {{0, "Prepare", true, "", ""},
             {1, "Preview", ok, "", "Preview the layers of the model as it will be sliced."},
@@ -146,11 +146,12 @@ void App::topBarRight(float right, float cy) {
   std::vector<item> items;
   if (mdoc) {
     items.push_back({printerName() + "##printer", false, "", [] { ImGui::OpenPopup("printer"); }});
-    items.push_back({"Print settings##slice", false, "", [this] { seam::openDialog(*this, 4); }});
-    items.push_back({resinLabel, true, "", [this] { seam::openDialog(*this, 1); }});
+    items.push_back(
+        {"Print settings##slice", false, "", [this] { openModal(*this, kPrintDialog); }});
+    items.push_back({resinLabel, true, "", [this] { openModal(*this, kResinDialog); }});
     items.push_back({"Slice##slicebtn", false,
                      "Slice for the printer, check for islands and save a .pm7.",
-                     [this] { seam::action(*this, "Slicing"); }, true});
+                     [this] { run(command::slice); }, true});
   } else {
     const slice::Settings& st = doc->settings;
     items.push_back(
@@ -159,9 +160,8 @@ void App::topBarRight(float right, float cy) {
            sh.ws = 2;
            sh.sec = 3;
          }});
-    items.push_back({resinLabel, true, "", [this] { seam::openDialog(*this, 1); }});
-    items.push_back(
-        {"Export report##rep", false, "", [this] { seam::action(*this, "Export report"); }});
+    items.push_back({resinLabel, true, "", [this] { openModal(*this, kResinDialog); }});
+    items.push_back({"Export report##rep", false, "", [this] { run(command::exportReport); }});
   }
   float sum = 0;
   for (item& it : items) {
@@ -175,7 +175,7 @@ void App::topBarRight(float right, float cy) {
     ImGui::SetCursorScreenPos(ImVec2(x, cy - px(16)));
     bool clicked = false;
     if (it.slice) {
-      const bool ok = seam::sliceable(*this);
+      const bool ok = rooms->sliceable(*this);
       if (!ok) ImGui::BeginDisabled();
       clicked = primaryButton(it.label, it.w / uiScale, 32);
       if (!ok) ImGui::EndDisabled();
@@ -199,7 +199,7 @@ void App::printerPopup() {
     if (ImGui::Selectable(label.c_str(), chosen == p.name)) {
       prefs.Printer = p.name;
       savePrefs();
-      seam::printerChanged(*this);
+      rooms->printerChanged(*this);
     }
   }
   ImGui::EndPopup();
@@ -213,29 +213,25 @@ void App::moreMenu() {
   ImGui::PopStyleVar();
   if (!open) return;
   const bool model = bool(mdoc), sliced = bool(doc);
-  if (ImGui::MenuItem("Open...", "Ctrl+O")) openDialog();
+  if (ImGui::MenuItem("Open...", "Ctrl+O")) run(command::open);
   recentMenu(*this);
-  if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) seam::action(*this, "Save project");
+  if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) run(command::saveProject);
   if (ImGui::MenuItem("Save project as...", "Ctrl+Shift+S", false, model))
-    seam::action(*this, "Save project as");
+    run(command::saveProjectAs);
   ImGui::Separator();
-  if (ImGui::MenuItem("Export report...", "Ctrl+E", false, sliced))
-    seam::action(*this, "Export report");
-  if (ImGui::MenuItem("Close", nullptr, false, sliced || model)) {
-    closeDoc();
-    seam::closeMesh(*this);
-  }
+  if (ImGui::MenuItem("Export report...", "Ctrl+E", false, sliced)) run(command::exportReport);
+  if (ImGui::MenuItem("Close", nullptr, false, sliced || model)) run(command::closeFile);
   ImGui::Separator();
-  if (ImGui::MenuItem("Appearance...")) seam::openDialog(*this, 6);
+  if (ImGui::MenuItem("Appearance...")) openModal(*this, kAppearanceDialog);
   if (ImGui::MenuItem("Resin & cost...", nullptr, false, resins.has_value()))
-    seam::openDialog(*this, 1);
-  if (ImGui::MenuItem("File info...", nullptr, false, sliced)) seam::openDialog(*this, 3);
+    openModal(*this, kResinDialog);
+  if (ImGui::MenuItem("File info...", nullptr, false, sliced)) openModal(*this, kFileInfoDialog);
   if (model) {
-    if (ImGui::MenuItem("Orientation suggestions...")) seam::openDialog(*this, 2);
-    if (ImGui::MenuItem("All prepare settings...")) seam::openDialog(*this, 5);
-    if (ImGui::MenuItem("Add STL to the plate...")) seam::action(*this, "Add STL to the plate");
-    if (ImGui::MenuItem("Duplicate object", "Ctrl+D")) seam::action(*this, "Duplicate object");
-    if (ImGui::MenuItem("Export oriented STL...")) seam::action(*this, "Export oriented STL");
+    if (ImGui::MenuItem("Orientation suggestions...")) openModal(*this, kOrientDialog);
+    if (ImGui::MenuItem("All prepare settings...")) openModal(*this, kPrepareAllDialog);
+    if (ImGui::MenuItem("Add STL to the plate...")) run(command::addModel);
+    if (ImGui::MenuItem("Duplicate object", "Ctrl+D")) run(command::duplicate);
+    if (ImGui::MenuItem("Export oriented STL...")) run(command::exportOrientedStl);
   }
   if (sliced) {
     // The layer on screen is decoded again with or without its overlays.
@@ -257,8 +253,8 @@ void App::moreMenu() {
     }
   }
   ImGui::Separator();
-  if (ImGui::MenuItem("About Quillomer")) seam::openDialog(*this, 7);
-  if (ImGui::MenuItem("Quit", "Ctrl+Q") && host.Quit) host.Quit();
+  if (ImGui::MenuItem("About Quillomer")) openModal(*this, kAboutDialog);
+  if (ImGui::MenuItem("Quit", "Ctrl+Q")) run(command::quit);
   ImGui::EndPopup();
 }
 

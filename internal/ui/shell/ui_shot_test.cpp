@@ -12,14 +12,14 @@
 #include <string>
 
 #include "format/pm7/testdata.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/shot.h"
-#include "ui/testing/shot_testing.h"
-#include "ui/kit/theme.h"
 #include "ui/shell/window.h"
+#include "ui/testing/shot_testing.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {

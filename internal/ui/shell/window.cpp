@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
 #include "ui/kit/embedded.h"
 #include "ui/kit/fonts.h"
+#include "ui/shell/app.h"
 
 namespace ui {
 namespace {

@@ -24,12 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "ui/kit/fonts.h"
 #include "ui/shell/app.h"
 #include "ui/shell/devdrag.h"
-#include "ui/kit/fonts.h"
-#include "ui/testing/gl_testing.h"
 #include "ui/shell/shot.h"
 #include "ui/shell/window.h"
+#include "ui/testing/gl_testing.h"
 
 namespace ui::testshot {
 namespace fs = std::filesystem;

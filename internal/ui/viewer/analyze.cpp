@@ -7,20 +7,19 @@
 #include <climits>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/plot.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/modal.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/document.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/issues.h"
-#include "ui/shell/modal.h"
-#include "ui/kit/plot.h"
 #include "ui/viewer/plots.h"
-#include "ui/shell/seams.h"
-#include "ui/shell/shell.h"
 #include "ui/viewer/suggest.h"
-#include "ui/kit/theme.h"
 #include "ui/viewer/viewport.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {
@@ -33,7 +32,7 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 // model's layer preview.
 std::shared_ptr<document> workspaceDoc(App& app) {
   if (app.doc) return app.doc;
-  if (app.mdoc) return seam::previewDoc(app);
+  if (app.mdoc) return app.rooms->previewDoc(app);
   return nullptr;
 }
 
@@ -175,7 +174,7 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
       a.run = [ap] {
         ap->sh.ws = 0;
         ap->sh.tool = 2;
-        seam::action(*ap, "Add supports");
+        ap->status = "Add supports is not part of this build yet";
       };
     } else if (l.rfind("Re-orient", 0) == 0) {
       a.run = [ap] { openModal(*ap, kOrientDialog); };

@@ -12,17 +12,17 @@
 #include <filesystem>
 
 #include "format/pm7/testdata.h"
-#include "ui/viewer/analyze.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/fonts.h"
-#include "ui/shell/modal.h"
 #include "ui/kit/plot.h"
-#include "ui/viewer/plots.h"
+#include "ui/kit/theme.h"
+#include "ui/shell/app.h"
+#include "ui/shell/modal.h"
 #include "ui/shell/shot.h"
 #include "ui/testing/shot_testing.h"
+#include "ui/viewer/analyze.h"
+#include "ui/viewer/document.h"
+#include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
-#include "ui/kit/theme.h"
 #include "ui/viewer/view3d.h"
 
 namespace ui {

@@ -14,13 +14,13 @@
 #include "format/pm7/testdata.h"
 #include "resin/resin.h"
 #include "resin/store.h"
-#include "ui/viewer/analyze.h"
 #include "ui/shell/app.h"
+#include "ui/testing/viewerfixture_test.h"
+#include "ui/viewer/analyze.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
-#include "ui/testing/viewerfixture_test.h"
 
 namespace ui {
 namespace {

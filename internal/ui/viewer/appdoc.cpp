@@ -11,9 +11,9 @@
 
 #include "core/text.h"
 #include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/shell/loading.h"
-#include "ui/shell/seams.h"
+#include "ui/shell/start.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {
@@ -32,7 +32,7 @@ App::~App() {
 
 std::shared_ptr<document> App::ldoc() const {
   if (doc) return doc;
-  return seam::previewDoc(*this);
+  return rooms->previewDoc(*this);
 }
 
 std::shared_ptr<document> App::newDocument(std::shared_ptr<slice::File> file) {
@@ -50,11 +50,11 @@ std::shared_ptr<document> App::newDocument(std::shared_ptr<slice::File> file) {
 
 void App::setDoc(std::shared_ptr<slice::File> file) {
   closeDoc();
-  seam::closeMesh(*this);
+  rooms->closeMesh(*this);
   doc = newDocument(std::move(file));
   sh.ws = 1;
   sh.vmodes[1] = 1;
-  seam::applyStart(*this);
+  applyStart(*this);
   setTitle(baseName(doc->file->Path) + " \xE2\x80\x94 Quillomer");
   status.clear();
   analyse(doc);

@@ -12,9 +12,9 @@
 
 #include "format/pm7/testdata.h"
 #include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/shell/prefs.h"
 #include "ui/testing/viewerfixture_test.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {
@@ -107,8 +107,8 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
 TEST(Documents, RecentListKeepsTenDistinctNewestFirst) {
   fs::path dir = freshDir("recent");
   auto app = newApp(dir, std::make_shared<titles>());
-  for (int i = 0; i < 12; i++) seam::addRecent(*app, (dir / ("f" + std::to_string(i))).string());
-  seam::addRecent(*app, (dir / "f5").string());
+  for (int i = 0; i < 12; i++) app->addRecent((dir / ("f" + std::to_string(i))).string());
+  app->addRecent((dir / "f5").string());
   ASSERT_EQ(app->prefs.Recent.size(), 10u);
   EXPECT_EQ(app->prefs.Recent[0], (dir / "f5").string());
   EXPECT_EQ(app->prefs.Recent[1], (dir / "f11").string());

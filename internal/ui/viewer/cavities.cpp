@@ -9,10 +9,10 @@
 
 #include "core/text.h"
 #include "ui/shell/app.h"
+#include "ui/shell/modal.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
-#include "ui/shell/modal.h"
 
 namespace ui {
 namespace {

@@ -20,10 +20,10 @@
 #include "core/parallel.h"
 #include "core/result.h"
 #include "slice/slice.h"
+#include "ui/shell/queue.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
-#include "ui/shell/queue.h"
 #include "ui/viewer/view3d.h"
 
 namespace ui {

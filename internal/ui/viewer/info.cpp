@@ -8,13 +8,13 @@
 #include <filesystem>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
-#include "ui/viewer/issues.h"
-#include "ui/shell/loading.h"
-#include "ui/shell/modal.h"
 #include "ui/dialogs/resins.h"
 #include "ui/kit/theme.h"
+#include "ui/shell/app.h"
+#include "ui/shell/loading.h"
+#include "ui/shell/modal.h"
+#include "ui/viewer/document.h"
+#include "ui/viewer/issues.h"
 
 namespace ui {
 
@@ -195,10 +195,15 @@ void infoBody(App& app) {
   }
 }
 
-void registerFileInfo() {
-  dialogParts& parts = dialogHooks();
-  parts.fileInfo = [](App& app) { infoBody(app); };
-  parts.filePath = [](const App& app) { return app.doc ? app.doc->file->Path : std::string(); };
+bool fileInfoModal(App& app, float x, float y, float w, float h) {
+  const std::string path = app.doc ? app.doc->file->Path : std::string();
+  return modalFrame(
+      "File info", path,
+      [&](float bx, float by, float bw, float bh) {
+        modalScroll(
+            "##fi", [&] { infoBody(app); }, bx, by, bw, bh);
+      },
+      nullptr, x, y, w, h);
 }
 
 }  // namespace ui

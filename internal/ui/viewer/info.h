@@ -51,7 +51,8 @@ void resinSection(App& app, document& d);
 // The "Printer preview" popup; draws only while it is open.
 void previewModal(App& app, document& d);
 
-// Registers the page with the dialog host's "File info" dialog.
-void registerFileInfo();
+// The "File info" dialog (kind 3) in the dialog host's rectangle, with the
+// file's path as subtitle; true to close.
+bool fileInfoModal(App& app, float x, float y, float w, float h);
 
 }  // namespace ui

@@ -8,16 +8,16 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/document.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/overlay.h"
-#include "ui/shell/seams.h"
-#include "ui/shell/shell.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
+#include "ui/viewer/plots.h"
 
 namespace ui {
 namespace {
@@ -82,7 +82,10 @@ void paneLayers(App& app, const std::string& id, float x, float y, float w, floa
           ImGui::SetCursorScreenPos(ImVec2(x + w - railW - px(12) - px(28), y + ch + px(6)));
           if (iconButton("##closeplots", icClose, "Close the plots", 28)) app.sh.plots = false;
           ImGui::SetCursorScreenPos(ImVec2(x + px(12), y + ch + px(8)));
-          seam::layerPlots(app, cw - px(24), p - px(16));
+          ImGui::BeginChild("##layerplots",
+                            ImVec2(std::max(1.0f, cw - px(24)), std::max(1.0f, p - px(16))));
+          plotsBody(app);
+          ImGui::EndChild();
         },
         x, y + ch, cw, p, colPanel, px(12), px(8));
   }

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/icons.h"
-#include "ui/viewer/layerview.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/viewer/document.h"
+#include "ui/viewer/layerview.h"
 
 namespace ui {
 namespace {

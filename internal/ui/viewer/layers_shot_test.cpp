@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
-#include "ui/shell/shot.h"
-#include "ui/testing/shot_testing.h"
 #include "ui/kit/theme.h"
-#include "ui/testing/viewerfixture_test.h"
+#include "ui/shell/app.h"
+#include "ui/shell/shot.h"
 #include "ui/shell/window.h"
+#include "ui/testing/shot_testing.h"
+#include "ui/testing/viewerfixture_test.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {

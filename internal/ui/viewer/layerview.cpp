@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/issues.h"
-#include "ui/kit/theme.h"
 
 namespace ui {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <cmath>
 
+#include "ui/testing/viewerfixture_test.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/testing/viewerfixture_test.h"
 
 namespace ui {
 namespace {

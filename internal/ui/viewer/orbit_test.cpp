@@ -1,5 +1,5 @@
-#include "ui/viewer/orbit.h"
 #include "ui/testing/gui_testing.h"
+#include "ui/viewer/orbit.h"
 
 #include <gtest/gtest.h>
 

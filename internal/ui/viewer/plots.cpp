@@ -5,11 +5,10 @@
 #include <climits>
 #include <cmath>
 
+#include "ui/kit/plot.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/issues.h"
-#include "ui/kit/plot.h"
-#include "ui/shell/seams.h"
 
 namespace ui {
 namespace {
@@ -57,7 +56,7 @@ void islandMarkers(const std::vector<analysis::Island>& shown, const std::vector
 
 std::shared_ptr<document> plotsDoc(App& app) {
   if (app.doc) return app.doc;
-  if (app.mdoc) return seam::previewDoc(app);
+  if (app.mdoc) return app.rooms->previewDoc(app);
   return nullptr;
 }
 

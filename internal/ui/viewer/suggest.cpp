@@ -10,8 +10,8 @@
 
 #include "core/text.h"
 #include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/shell/filebrowser.h"
+#include "ui/viewer/document.h"
 #include "ui/viewer/view3d.h"
 
 namespace ui {

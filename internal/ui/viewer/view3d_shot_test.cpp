@@ -12,12 +12,12 @@
 
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
-#include "ui/shell/shot.h"
-#include "ui/testing/shot_testing.h"
 #include "ui/kit/theme.h"
+#include "ui/shell/app.h"
+#include "ui/shell/shot.h"
 #include "ui/shell/window.h"
+#include "ui/testing/shot_testing.h"
+#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {

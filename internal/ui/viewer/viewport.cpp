@@ -7,19 +7,19 @@
 
 #include "core/text.h"
 #include "prep/prep.h"
-#include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/document.h"
 #include "ui/viewer/layerview.h"
+#include "ui/viewer/voxelcanvas.h"
 #include "ui/workspace/meshview.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/preview.h"
-#include "ui/shell/shell.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
-#include "ui/viewer/voxelcanvas.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 

@@ -7,18 +7,18 @@
 #include <cstdint>
 
 #include "core/text.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
+#include "ui/shell/loading.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/document.h"
-#include "ui/kit/fonts.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
-#include "ui/shell/loading.h"
 #include "ui/viewer/overlay.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
 #include "ui/viewer/view3d.h"
-#include "ui/kit/widgets.h"
+#include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {

@@ -15,12 +15,11 @@
 
 #include "support/support.h"
 #include "ui/shell/app.h"
+#include "ui/testing/stlmode_test.h"
 #include "ui/viewer/document.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/preview.h"
-#include "ui/shell/seams.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/testing/stlmode_test.h"
 
 namespace ui {
 namespace {
@@ -58,7 +57,7 @@ class Report : public ::testing::Test {
           ("quillomer-report-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     app->configDir = dir;
-    seam::loadProfilesAndResins(*app);
+    app->rooms->loadStores(*app);
   }
   void TearDown() override {
     unsetenv("QUILLOMER_REPORT");
@@ -74,8 +73,8 @@ class Report : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      seam::devReportStep(app);
-      seam::updatePreview(app);
+      devReportStep(app);
+      updatePreview(app);
       app.runQueue();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -9,15 +9,15 @@
 #include <glm/vec3.hpp>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
 #include "ui/kit/fonts.h"
-#include "ui/workspace/hollowpanel.h"
-#include "ui/workspace/prepare.h"
-#include "ui/shell/start.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/supedit.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/start.h"
+#include "ui/workspace/hollowpanel.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/workspace/supedit.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -315,19 +315,6 @@ bool holeKeyword(App& app, const std::string& w) {
     prepare(app, d, "", true);
   }
   return true;
-}
-
-void installHoleTools() {
-  workspaceParts& parts = workspaceHooks();
-  if (!parts.hollowPanel) parts.hollowPanel = hollowPanel;
-  if (!parts.holesPanel) parts.holesPanel = holesPanel;
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto& hook = modelKeywordHook();
-  hook = [prev = hook](App& app, const std::string& w) {
-    if (!holeKeyword(app, w) && prev) prev(app, w);
-  };
 }
 
 }  // namespace ui

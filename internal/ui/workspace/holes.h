@@ -66,8 +66,4 @@ void rerunHoles(App& app, meshDoc& doc);
 // for any other word.
 bool holeKeyword(App& app, const std::string& w);
 
-// Puts the Hollow and Holes panels into the workspace and the keywords into
-// the scripted start; safe every frame.
-void installHoleTools();
-
 }  // namespace ui

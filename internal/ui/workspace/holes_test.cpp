@@ -1,14 +1,14 @@
-#include "ui/workspace/holes.h"
 #include "ui/testing/gui_testing.h"
+#include "ui/workspace/holes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "ui/kit/theme.h"
+#include "ui/testing/stlmode_test.h"
 #include "ui/workspace/hollowpanel.h"
 #include "ui/workspace/prepare.h"
-#include "ui/testing/stlmode_test.h"
-#include "ui/kit/theme.h"
 
 namespace ui {
 namespace {

@@ -9,16 +9,16 @@
 #include <glm/geometric.hpp>
 
 #include "core/text.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/document.h"
-#include "ui/kit/fonts.h"
 #include "ui/workspace/holes.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supfix.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

@@ -8,13 +8,13 @@
 #include <numbers>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/workspace/job.h"
-#include "ui/shell/modal.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/stlmode.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/modal.h"
+#include "ui/workspace/job.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/issues.h"
@@ -16,8 +18,6 @@
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

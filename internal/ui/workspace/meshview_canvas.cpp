@@ -12,16 +12,19 @@
 #include <glm/geometric.hpp>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/devdrag.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/issues.h"
+#include "ui/viewer/overlay.h"
+#include "ui/viewer/viewport.h"
 #include "ui/workspace/gizmo.h"
 #include "ui/workspace/holes.h"
-#include "ui/viewer/issues.h"
 #include "ui/workspace/meshview.h"
 #include "ui/workspace/movedrag.h"
 #include "ui/workspace/objmenu.h"
-#include "ui/viewer/overlay.h"
 #include "ui/workspace/paint.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/preview.h"
@@ -29,9 +32,6 @@
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 #include "ui/workspace/supfix.h"
-#include "ui/kit/theme.h"
-#include "ui/viewer/viewport.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

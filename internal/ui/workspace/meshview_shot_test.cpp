@@ -10,12 +10,12 @@
 #include <glm/geometric.hpp>
 
 #include "ui/shell/app.h"
+#include "ui/shell/shot.h"
+#include "ui/shell/window.h"
+#include "ui/testing/shot_testing.h"
 #include "ui/workspace/gizmo.h"
 #include "ui/workspace/scalebox.h"
-#include "ui/shell/shot.h"
-#include "ui/testing/shot_testing.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/shell/window.h"
 
 namespace ui {
 namespace {

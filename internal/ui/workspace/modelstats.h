@@ -1,12 +1,12 @@
 // The status bar's side of a model on the build plate: the figures of the
 // selected model (height, model and support volume, cost) and the progress
-// of its background jobs. The shell's seams call these on the interface
-// thread.
+// of its background jobs. The shell reaches these through its services on
+// the interface thread.
 #pragma once
 
 #include <vector>
 
-#include "ui/shell/seams.h"
+#include "ui/shell/services.h"
 
 namespace ui {
 

@@ -8,10 +8,10 @@
 
 #include "prep/prep.h"
 #include "ui/shell/app.h"
+#include "ui/testing/stlmode_test.h"
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/testing/stlmode_test.h"
 
 namespace ui {
 namespace {

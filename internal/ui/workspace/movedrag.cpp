@@ -12,11 +12,11 @@
 #include <limits>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

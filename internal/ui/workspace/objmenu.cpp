@@ -9,13 +9,13 @@
 #include <filesystem>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/movedrag.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
 #include "ui/workspace/transform.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

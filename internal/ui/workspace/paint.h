@@ -66,8 +66,9 @@ void protectRow(App& app, meshDoc& d);
 // taken.
 bool takeProjectPaint(meshDoc& d, const std::vector<uint8_t>& paint);
 
-// Wires the block into the Rotate panel and the "paint" start keyword;
-// safe to call every frame.
-void installPaint();
+// The scripted-start keywords "paint" (the brush on, painting) and "erase"
+// (already switched on in erase mode by the shell): both set the brush's
+// defaults. False for any other word.
+bool paintKeyword(App& app, const std::string& w);
 
 }  // namespace ui

@@ -11,8 +11,8 @@
 
 #include "mesh/models.h"
 #include "ui/shell/shot.h"
-#include "ui/testing/shot_testing.h"
 #include "ui/shell/window.h"
+#include "ui/testing/shot_testing.h"
 
 namespace ui {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "ui/shell/app.h"
+#include "ui/testing/stlmode_test.h"
 #include "ui/workspace/paint.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/testing/stlmode_test.h"
 
 namespace ui {
 namespace {

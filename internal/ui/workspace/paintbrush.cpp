@@ -13,13 +13,13 @@
 
 #include "core/text.h"
 #include "orient/orient.h"
-#include "ui/shell/app.h"
-#include "ui/workspace/paint.h"
-#include "ui/shell/start.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
 #include "ui/dialogs/toolprefs.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/start.h"
+#include "ui/workspace/paint.h"
+#include "ui/workspace/stlmode.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -182,26 +182,17 @@ void protectRow(App& app, meshDoc& d) {
   brushControls(app, d);
 }
 
-void installPaint() {
-  if (!workspaceHooks().protectRow) workspaceHooks().protectRow = protectRow;
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto& hook = modelKeywordHook();
-  hook = [prev = hook](App& app, const std::string& w) {
-    if (w == "paint" || w == "erase") {
-      // "erase" has already switched the brush on in erase mode.
-      if (w == "paint") {
-        app.sh.ws = 0;
-        app.sh.tool = 1;
-        app.sh.brushOn = true;
-        app.sh.brushErase = false;
-      }
-      brushDefaults(app);
-    } else if (prev) {
-      prev(app, w);
-    }
-  };
+bool paintKeyword(App& app, const std::string& w) {
+  if (w != "paint" && w != "erase") return false;
+  // "erase" has already switched the brush on in erase mode.
+  if (w == "paint") {
+    app.sh.ws = 0;
+    app.sh.tool = 1;
+    app.sh.brushOn = true;
+    app.sh.brushErase = false;
+  }
+  brushDefaults(app);
+  return true;
 }
 
 }  // namespace ui

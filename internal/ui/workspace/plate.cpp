@@ -13,12 +13,12 @@
 #include <glm/vec4.hpp>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
 #include "ui/workspace/prepare.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

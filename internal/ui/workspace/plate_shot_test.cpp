@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "core/testdir.h"
+#include "ui/kit/theme.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/plate.h"
 #include "ui/shell/shot.h"
+#include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"
 #include "ui/testing/stlmode_test.h"
-#include "ui/kit/theme.h"
-#include "ui/shell/window.h"
+#include "ui/workspace/plate.h"
 
 namespace ui {
 namespace {

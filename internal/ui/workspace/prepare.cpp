@@ -7,9 +7,9 @@
 
 #include "core/text.h"
 #include "prep/settings.h"
+#include "ui/dialogs/projectfile.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/holes.h"
-#include "ui/dialogs/projectfile.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 

@@ -75,6 +75,9 @@ std::string defaultSlicePath(const std::string& modelPath);
 
 // The "All prepare settings" page (body of dialog kind 5).
 void prepareBody(App& app);
+// The "All prepare settings" dialog in the dialog host's rectangle; true to
+// close.
+bool prepareAllModal(App& app, float x, float y, float w, float h);
 // The summary lines of the document's installed result.
 void prepSummary(App& app, meshDoc& d);
 // Places the model in the document's view as the result places it.
@@ -88,8 +91,8 @@ std::pair<std::string, bool> sliceReport(const std::string& path, const pm7::Job
 // Islands of at least MinIslandMM2.
 int realIslands(const analysis::Stats& stats);
 
-// Wires the workspace's scripted-start keywords and the "All prepare
-// settings" page into the shell.
-void installPrepareHooks();
+// The scripted-start keywords that run a preparation ("gen", "gensup",
+// "hollowrun"'s run, "sliceto"); false for any other word.
+bool prepareKeyword(App& app, const std::string& w);
 
 }  // namespace ui

@@ -16,15 +16,14 @@
 
 #include "format/pm7/pm7.h"
 #include "mesh/mesh.h"
+#include "ui/dialogs/toolprefs.h"
 #include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/testing/gl_testing.h"
+#include "ui/viewer/document.h"
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/preview.h"
-#include "ui/shell/seams.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/dialogs/toolprefs.h"
 
 namespace ui {
 namespace {
@@ -50,7 +49,7 @@ class Road : public ::testing::Test {
   void makeApp() {
     app = App::New(Host{nullptr, nullptr, "v0.9.4"});
     app->configDir = dir / "config";
-    seam::loadProfilesAndResins(*app);
+    app->rooms->loadStores(*app);
     toolPrefs t;
     t.Saved = true;
     t.Supports = false;
@@ -163,14 +162,14 @@ TEST_F(Road, ARefusedPrinterLeavesTheStateIdleWithTheMessage) {
   app->Open(blockSTL());
   ASSERT_TRUE(pump([&] { return app->mdoc != nullptr; })) << app->errorMsg;
   app->prefs.Printer = "Anycubic Photon Mono M3";
-  EXPECT_FALSE(seam::sliceable(*app));
+  EXPECT_FALSE(app->rooms->sliceable(*app));
   runPrepare(*app, app->mdoc);
   const prepState& pp = app->mdoc->pp;
   EXPECT_FALSE(pp.busy);
   EXPECT_TRUE(pp.warn);
   EXPECT_EQ(pp.msg, "Quillomer can only write files for the Anycubic Photon Mono M7 so far");
   app->prefs.Printer = "Anycubic Photon Mono M7 Pro";
-  EXPECT_TRUE(seam::sliceable(*app));
+  EXPECT_TRUE(app->rooms->sliceable(*app));
 }
 
 // A plate object made here, without the loading road.
@@ -309,16 +308,16 @@ TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {
   previewState& pv = *app->mdoc->pv;
   app->sh.ws = 0;
   app->sh.vmodes[0] = 0;  // Prepare in 3D alone: the layers are not visible
-  for (int i = 0; i < 3; i++) seam::updatePreview(*app);
+  for (int i = 0; i < 3; i++) updatePreview(*app);
   EXPECT_TRUE(pv.want.empty());
 
   app->sh.vmodes[0] = 1;
   ASSERT_TRUE(pump([&] {
-    seam::updatePreview(*app);
+    updatePreview(*app);
     return pv.d != nullptr;
   })) << pv.err;
   EXPECT_EQ(pv.key, previewKey(*app, *app->mdoc));
-  EXPECT_EQ(seam::previewDoc(*app), pv.d);
+  EXPECT_EQ(app->rooms->previewDoc(*app), pv.d);
   EXPECT_EQ(app->ldoc(), pv.d);  // the viewer works on the preview
   const slice::File& f = *pv.d->file;
   EXPECT_EQ(f.Printer.ResX, 13312 / 4);
@@ -333,7 +332,7 @@ TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {
   // Another printer: refused with the message, nothing sliced.
   app->prefs.Printer = "Anycubic Photon Mono M3";
   const int gen = pv.gen;
-  seam::updatePreview(*app);
+  updatePreview(*app);
   EXPECT_EQ(pv.err, "Layer preview is available for the Anycubic Photon Mono M7.");
   EXPECT_EQ(pv.gen, gen);
 }

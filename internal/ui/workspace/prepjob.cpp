@@ -10,11 +10,11 @@
 #include "core/text.h"
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
-#include "ui/workspace/job.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/start.h"
+#include "ui/workspace/job.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/prepare.h"
-#include "ui/shell/start.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -330,8 +330,6 @@ void dropPrepared(App&, meshDoc& d) {
   d.apply(d.curName, d.cur);
 }
 
-namespace {
-
 // The scripted-start keywords that run a preparation; false for others.
 bool prepareKeyword(App& app, const std::string& w) {
   std::shared_ptr<meshDoc> d = app.mdoc;
@@ -346,20 +344,6 @@ bool prepareKeyword(App& app, const std::string& w) {
     return true;
   }
   return false;
-}
-
-}  // namespace
-
-void installPrepareHooks() {
-  static bool installed = false;
-  dialogParts& parts = dialogHooks();
-  if (!parts.prepareAll) parts.prepareAll = prepareBody;
-  if (installed) return;
-  installed = true;
-  auto& hook = modelKeywordHook();
-  hook = [prev = hook](App& app, const std::string& w) {
-    if (!prepareKeyword(app, w) && prev) prev(app, w);
-  };
 }
 
 }  // namespace ui

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/job.h"
 #include "ui/shell/modal.h"
+#include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/printsettings.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {
@@ -266,6 +266,16 @@ void prepareBody(App& app) {
     tooltip("Opens the sliced file in the layer viewer with all checks.");
   }
   ImGui::EndDisabled();
+}
+
+bool prepareAllModal(App& app, float x, float y, float w, float h) {
+  return modalFrame(
+      "All prepare settings", "Every option of supports, hollowing and slicing on one page.",
+      [&](float bx, float by, float bw, float bh) {
+        modalScroll(
+            "##pa", [&] { prepareBody(app); }, bx, by, bw, bh);
+      },
+      nullptr, x, y, w, h);
 }
 
 }  // namespace ui

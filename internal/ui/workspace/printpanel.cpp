@@ -8,16 +8,16 @@
 #include "advice/advice.h"
 #include "core/text.h"
 #include "prep/settings.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
-#include "ui/viewer/info.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/info.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/printsettings.h"
-#include "ui/shell/shell.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {
@@ -256,6 +256,20 @@ void printSettingsBody(App& app) {
   prepSync(app, *app.mdoc);
   profileRow(app, *app.mdoc);
   sliceSettings(app, *app.mdoc);
+}
+
+bool printModal(App& app, float x, float y, float w, float h) {
+  if (!app.mdoc) return true;
+  return modalFrame(
+      "Print settings", "Layer height and exposure for slicing, from the resin's presets.",
+      [&](float bx, float by, float bw, float bh) {
+        scrollRegion(
+            "##ps", [&] { printSettingsBody(app); }, bx, by, bw, bh, colPanel, px(24), px(16));
+      },
+      [&](float right, float cy) {
+        if (footerButtons({"Done##psd"}, 0, {}, right, cy) == 0) closeModal(app);
+      },
+      x, y, w, h);
 }
 
 }  // namespace ui

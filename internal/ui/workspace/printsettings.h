@@ -67,5 +67,8 @@ void sliceSettings(App& app, meshDoc& doc);
 void saveProfiles(App& app);
 // The body of the "Print settings" dialog.
 void printSettingsBody(App& app);
+// The "Print settings" dialog in the dialog host's rectangle; true to close
+// (always without a model).
+bool printModal(App& app, float x, float y, float w, float h);
 
 }  // namespace ui

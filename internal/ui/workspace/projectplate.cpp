@@ -5,9 +5,9 @@
 
 #include "prep/prep.h"
 #include "ui/shell/app.h"
+#include "ui/shell/start.h"
 #include "ui/workspace/paint.h"
 #include "ui/workspace/prepare.h"
-#include "ui/shell/start.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supportsizes.h"
 
@@ -182,26 +182,10 @@ void buildPlate(App& app, const std::string& folder, const project::Project& p,
   }
 }
 
-void installProjectParts() {
-  projectHooks& h = projectParts();
-  if (!h.projectOf) h.projectOf = projectRecord;
-  if (!h.modelPath) {
-    h.modelPath = [](const App& app) { return app.mdoc ? app.mdoc->path : std::string(); };
-  }
-  if (!h.buildPlate) h.buildPlate = buildPlate;
-  static bool chained = false;
-  if (chained) return;
-  chained = true;
-  // "profadj": the print settings dialog opens with the profile's
-  // adjustments unfolded.
-  auto& hook = modelKeywordHook();
-  hook = [prev = hook](App& app, const std::string& w) {
-    if (w == "profadj") {
-      app.profAdj = true;
-    } else if (prev) {
-      prev(app, w);
-    }
-  };
+bool projectKeyword(App& app, const std::string& w) {
+  if (w != "profadj") return false;
+  app.profAdj = true;
+  return true;
 }
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 // The preparation workspace's side of projects: the project record of the
 // current plate (every object with its mesh, placement, settings, hand edits
-// and paint) and rebuilding the plate from a loaded project. Installed into
-// the shell's project commands (projectfile.h) through projectParts().
+// and paint) and rebuilding the plate from a loaded project. The shell's
+// project commands (projectfile.h) reach it through the shell's services.
 #pragma once
 
 #include <optional>
@@ -28,7 +28,8 @@ std::optional<project::Project> projectRecord(App& app);
 void buildPlate(App& app, const std::string& folder, const project::Project& p,
                 const simplifiedMeshes& simplified);
 
-// Sets the project hooks; safe to call every frame.
-void installProjectParts();
+// The scripted-start keyword "profadj": the print settings dialog opens
+// with the profile's adjustments unfolded. False for any other word.
+bool projectKeyword(App& app, const std::string& w);
 
 }  // namespace ui

@@ -6,9 +6,9 @@
 
 #include "core/testdir.h"
 #include "ui/shell/prefs.h"
-#include "ui/workspace/prepare.h"
 #include "ui/shell/start.h"
 #include "ui/testing/stlmode_test.h"
+#include "ui/workspace/prepare.h"
 #include "ui/workspace/toolsnap.h"
 
 namespace ui {
@@ -60,7 +60,6 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   core::TestDir dir;
   auto app = App::New({});
   app->configDir = dir.path();
-  installProjectParts();
   meshDocPtr a = put(*app, 20, 10, 5, (dir / "a.stl").string());
   meshDocPtr b = put(*app, 15, 15, 8, (dir / "b.stl").string());
   dress(*a);
@@ -159,10 +158,8 @@ TEST(ProjectPlate, MadeNamesOnlyACurrentResult) {
 
 TEST(ProjectPlate, ProfAdjKeywordUnfoldsTheProfileAdjustments) {
   auto app = App::New({});
-  installProjectParts();
   put(*app, 10, 10, 10);
-  ASSERT_TRUE(modelKeywordHook());
-  modelKeywordHook()(*app, "profadj");
+  ASSERT_TRUE(app->rooms->modelKeyword(*app, "profadj"));
   EXPECT_TRUE(app->profAdj);
 }
 

@@ -12,12 +12,12 @@
 #include <limits>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/movedrag.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
 #include "ui/workspace/transform.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

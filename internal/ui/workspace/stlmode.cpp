@@ -10,15 +10,14 @@
 #include <fstream>
 
 #include "core/text.h"
+#include "ui/dialogs/toolprefs.h"
 #include "ui/shell/app.h"
-#include "ui/viewer/document.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
-#include "ui/workspace/plate.h"
-#include "ui/shell/seams.h"
 #include "ui/shell/start.h"
+#include "ui/viewer/document.h"
+#include "ui/workspace/plate.h"
 #include "ui/workspace/supportsizes.h"
-#include "ui/dialogs/toolprefs.h"
 
 namespace ui {
 namespace {
@@ -75,23 +74,6 @@ void measure(meshDoc& d) {
   const mesh::Box b = d.full.Bounds();
   d.lo = b.Lo;
   d.hi = b.Hi;
-}
-
-// The scripted start keywords of the plate, chained before the others.
-void installPlateKeywords() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto& hook = modelKeywordHook();
-  hook = [prev = hook](App& app, const std::string& w) {
-    if (w == "dup" && app.mdoc) {
-      duplicate(app, app.mdoc);
-    } else if (w == "fill" && app.mdoc) {
-      multiply(app, app.mdoc, -1);
-    } else if (prev) {
-      prev(app, w);
-    }
-  };
 }
 
 }  // namespace
@@ -216,8 +198,7 @@ void setMesh(App& app, const std::string& path, mesh::Mesh full, mesh::Mesh base
   search(app, *d);
   app.sh.ws = 0;
   app.sh.vmodes = {0, 1, 0};
-  installPlateKeywords();
-  seam::applyStart(app);
+  applyStart(app);
 }
 
 void openMesh(App& app, const std::string& path) {
@@ -343,6 +324,29 @@ void exportMesh(App& app, meshDoc& d) {
                   a->status = "Saved " + path;
                 });
               });
+}
+
+bool plateKeyword(App& app, const std::string& w) {
+  if (w == "dup" && app.mdoc) {
+    duplicate(app, app.mdoc);
+    return true;
+  }
+  if (w == "fill" && app.mdoc) {
+    multiply(app, app.mdoc, -1);
+    return true;
+  }
+  return false;
+}
+
+void printerChanged(App& app) {
+  if (!app.mdoc) return;
+  const printerSize& ps = printerSizeOf(app.printerName());
+  meshDoc& d = *app.mdoc;
+  d.opt.PlateW = ps.w;
+  d.opt.PlateH = ps.d;
+  d.opt.MaxZ = ps.h;
+  d.apply(d.curName, d.cur);  // the plate centre moved: the view follows
+  search(app, d);
 }
 
 }  // namespace ui

@@ -180,6 +180,13 @@ void closeMesh(App& app);
 void search(App& app, meshDoc& d);
 // Asks for a path and writes the oriented model as STL.
 void exportMesh(App& app, meshDoc& d);
+// The chosen printer changed: the selected model takes its plate and its
+// orientation search starts again.
+void printerChanged(App& app);
+// The scripted-start keywords of the plate: "dup" duplicates the selected
+// object, "fill" fills the plate with copies of it. False for any other word
+// or without a selection.
+bool plateKeyword(App& app, const std::string& w);
 // Takes a finished search of the current generation: busy ends, an error
 // is shown unless the search was cancelled, candidates are ranked and the
 // best applied while autoApply holds.

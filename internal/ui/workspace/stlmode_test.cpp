@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "core/testdir.h"
-#include "ui/workspace/plate.h"
 #include "ui/testing/stlmode_test.h"
+#include "ui/workspace/plate.h"
 
 namespace ui {
 namespace {

@@ -8,15 +8,15 @@
 
 #include "advice/advice.h"
 #include "core/text.h"
+#include "ui/dialogs/resins.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
-#include "ui/workspace/prepstate.h"
-#include "ui/dialogs/resins.h"
 #include "ui/shell/shell.h"
+#include "ui/workspace/prepstate.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
 #include "ui/workspace/transform.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {

@@ -12,12 +12,12 @@
 #include <glm/vec4.hpp>
 
 #include "core/text.h"
-#include "ui/shell/app.h"
-#include "ui/workspace/prepare.h"
-#include "ui/shell/start.h"
-#include "ui/workspace/stlmode.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/shell/app.h"
+#include "ui/shell/start.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/stlmode.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -219,22 +219,16 @@ void scriptedSupportEdits(App& app, meshDoc& d) {
   reprepare(app, d);
 }
 
-void installSupportEdits() {
-  workspaceParts& parts = workspaceHooks();
-  if (!parts.supportEditRow) parts.supportEditRow = supportEditRow;
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  auto& hook = modelKeywordHook();
-  hook = [prev = hook](App& app, const std::string& w) {
-    if (w == "supedit" && app.mdoc) {
-      scriptedSupportEdits(app, *app.mdoc);
-    } else if (w == "supadv" && app.mdoc) {
-      if (!app.mdoc->pp.init) app.mdoc->pp.defaults();
-    } else if (prev) {
-      prev(app, w);
-    }
-  };
+bool supportEditKeyword(App& app, const std::string& w) {
+  if (w == "supedit" && app.mdoc) {
+    scriptedSupportEdits(app, *app.mdoc);
+    return true;
+  }
+  if (w == "supadv" && app.mdoc) {
+    if (!app.mdoc->pp.init) app.mdoc->pp.defaults();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace ui

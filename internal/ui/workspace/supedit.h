@@ -76,8 +76,9 @@ void editSupports(App& app, meshDoc& d, bool clicked, float ox, float oy);
 // model's box, two removed near its low corners, Add mode, then a run.
 void scriptedSupportEdits(App& app, meshDoc& d);
 
-// Puts the row into the workspace's panel and the scripted keywords into
-// the start; safe to call every frame.
-void installSupportEdits();
+// The scripted-start keywords "supedit" (scriptedSupportEdits) and
+// "supadv" (the support settings set up); false for any other word or
+// without a selection.
+bool supportEditKeyword(App& app, const std::string& w);
 
 }  // namespace ui

@@ -4,9 +4,9 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "ui/workspace/prepare.h"
-#include "ui/testing/stlmode_test.h"
 #include "ui/kit/theme.h"
+#include "ui/testing/stlmode_test.h"
+#include "ui/workspace/prepare.h"
 
 namespace ui {
 namespace {

@@ -11,18 +11,18 @@
 #include <memory>
 
 #include "core/text.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
+#include "ui/shell/modal.h"
+#include "ui/shell/start.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
-#include "ui/shell/modal.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/preview.h"
-#include "ui/shell/start.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -126,18 +126,6 @@ void pointRings(const ImVec2& at, const ImVec4& col, bool current, bool visible,
   const ImVec2 m = ImGui::GetIO().MousePos;
   const float dx = m.x - at.x, dy = m.y - at.y;
   if (dx * dx + dy * dy < r * r) ImGui::SetTooltip("%s", tip.c_str());
-}
-
-// The scripted start's "drops" keyword: the selected object's first tour
-// (reason 0, or reason 3 with QUILLOMER_DROPS=nomodel) starts once a result
-// is there.
-bool dropsKeyword(App& app, const std::string& w) {
-  if (w != "drops") return false;
-  if (!app.mdoc) return true;
-  const char* v = std::getenv("QUILLOMER_DROPS");
-  app.mdoc->pp.dropsShown = v && std::string(v) == "nomodel" ? support::NotOnModel + 1 : 1;
-  app.sh.devDrops = true;
-  return true;
 }
 
 }  // namespace
@@ -442,16 +430,15 @@ bool lookDonePill(App& app, meshDoc& doc, float x, float y, float w) {
   return true;
 }
 
-void installSupportFixes() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  workspaceParts& parts = workspaceHooks();
-  if (!parts.supportFixes) parts.supportFixes = supportFixes;
-  auto& hook = modelKeywordHook();
-  hook = [prev = hook](App& app, const std::string& w) {
-    if (!dropsKeyword(app, w) && prev) prev(app, w);
-  };
+// The selected object's first tour (reason 0, or reason 3 with
+// QUILLOMER_DROPS=nomodel) starts once a result is there.
+bool dropsKeyword(App& app, const std::string& w) {
+  if (w != "drops") return false;
+  if (!app.mdoc) return true;
+  const char* v = std::getenv("QUILLOMER_DROPS");
+  app.mdoc->pp.dropsShown = v && std::string(v) == "nomodel" ? support::NotOnModel + 1 : 1;
+  app.sh.devDrops = true;
+  return true;
 }
 
 }  // namespace ui

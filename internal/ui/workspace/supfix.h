@@ -63,9 +63,10 @@ void dropMarkers(App& app, meshDoc& doc, float ox, float oy);
 // The canvas's "Done: back to the normal view" pill and Esc during a tour,
 // over a canvas at (x, y) of width w; false (nothing drawn) without a tour.
 bool lookDonePill(App& app, meshDoc& doc, float x, float y, float w);
-// Wires the problem list into the workspace and the "drops" start keyword;
-// safe to call more than once.
-void installSupportFixes();
+// The scripted-start keyword "drops": the tour of the support points left
+// out starts (QUILLOMER_DROPS=nomodel: those that found no place on the
+// model). False for any other word.
+bool dropsKeyword(App& app, const std::string& w);
 
 // The computations behind the list, kept apart for their tests.
 namespace supfixMath {

@@ -7,8 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "ui/workspace/prepare.h"
 #include "ui/testing/stlmode_test.h"
+#include "ui/workspace/prepare.h"
 
 namespace ui {
 namespace {

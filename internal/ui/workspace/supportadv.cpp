@@ -7,41 +7,23 @@
 
 #include "core/text.h"
 #include "support/support.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/job.h"
 #include "ui/shell/loading.h"
 #include "ui/shell/modal.h"
+#include "ui/viewer/suggest.h"
+#include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/viewer/suggest.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
+#include "ui/workspace/supedit.h"
+#include "ui/workspace/supfix.h"
+#include "ui/workspace/supportsizes.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
 namespace {
-
-// A plain picture of the support in the panel's box when the sizes dialog's
-// diagram is not in the build: a column on its base under a contact tip.
-void plainDiagram(const prepState& pp, bool lifted, float x0, float y0, float x1, float y1) {
-  ImDrawList* d = dl();
-  const float cx = (x0 + x1) / 2, bottom = y1 - px(6), top = y0 + px(10);
-  const uint32_t col = u32(colMuted);
-  if (lifted) {
-    const float padW = std::min((x1 - x0) * 0.3f, px(pp.padD * 4));
-    d->AddRectFilled(ImVec2(cx - padW / 2, bottom - px(6)), ImVec2(cx + padW / 2, bottom), col,
-                     px(2));
-  }
-  const float shaft = std::max(2.0f, px(pp.std.ShaftD * 6));
-  d->AddRectFilled(ImVec2(cx - shaft / 2, top + px(22)), ImVec2(cx + shaft / 2, bottom - px(6)),
-                   col);
-  const float tip = std::max(1.0f, px(pp.std.TipD * 6));
-  d->AddTriangleFilled(ImVec2(cx - tip / 2, top), ImVec2(cx + tip / 2, top),
-                       ImVec2(cx + shaft / 2, top + px(22)), col);
-  d->AddTriangleFilled(ImVec2(cx - tip / 2, top), ImVec2(cx + shaft / 2, top + px(22)),
-                       ImVec2(cx - shaft / 2, top + px(22)), col);
-}
 
 bool anyPainted(const meshDoc& doc) {
   return std::any_of(doc.paint.begin(), doc.paint.end(), [](uint8_t c) { return c != 0; });
@@ -66,7 +48,7 @@ void resultRows(App& app, meshDoc& doc, const support::Result& sup) {
       hint("Lowest points inside painted areas still need a tip; they get the smallest one.");
     }
   }
-  if (workspaceHooks().supportFixes) workspaceHooks().supportFixes(app, doc);
+  supportFixes(app, doc);
 }
 
 }  // namespace
@@ -122,11 +104,7 @@ void supportsPanel(App& app, meshDoc& doc) {
     rectFill(dl(), c.x, c.y, c.x + aw, c.y + px(96), colRaised, 8);
     const float bx0 = c.x + px(6), by0 = c.y + px(4), bx1 = c.x + aw - px(6),
                 by1 = c.y + px(96) - px(2);
-    if (workspaceHooks().supportDiagram) {
-      workspaceHooks().supportDiagram(app, doc, bx0, by0, bx1, by1);
-    } else {
-      plainDiagram(pp, lifted, bx0, by0, bx1, by1);
-    }
+    supportDiagram(pp, false, rowNone, bx0, by0, bx1, by1);
     ImGui::Dummy(ImVec2(std::max(1.0f, aw), px(96) + px(6)));
 
     hint(supportSummary(pp.presetLabel(), pp.std.TipD, pp.std.ShaftD, doc.opt.LiftMM, int(pp.base),
@@ -139,10 +117,8 @@ void supportsPanel(App& app, meshDoc& doc) {
         "point with no way to the base at all is left\nunsupported and listed under Problems.");
     toggleRow("Cross braces", pp.braces);
     separator();
-    if (workspaceHooks().supportEditRow) {
-      workspaceHooks().supportEditRow(app, doc);
-      separator();
-    }
+    supportEditRow(app, doc);
+    separator();
   }
   if (primaryButton(pp.supports ? "Generate supports" : "Place model", 0, 40)) {
     for (const meshDocPtr& d : {app.mdoc}) {

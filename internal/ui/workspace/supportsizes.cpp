@@ -9,12 +9,12 @@
 
 #include "core/text.h"
 #include "support/support.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
 #include "ui/workspace/stlmode.h"
-#include "ui/kit/theme.h"
-#include "ui/kit/widgets.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -277,17 +277,6 @@ void applyTo(const supportCustom& c, prepState& st) {
   if (c.BaseMM > 0) st.raft = c.BaseMM;
   raiseFoot(st.std);
   st.custom = true;
-}
-
-void installSupportSizes() {
-  dialogParts& dp = dialogHooks();
-  if (!dp.supportSizes) dp.supportSizes = supportAdvModal;
-  workspaceParts& wp = workspaceHooks();
-  if (!wp.supportDiagram) {
-    wp.supportDiagram = [](App&, meshDoc& d, float x0, float y0, float x1, float y1) {
-      supportDiagram(d.pp, false, rowNone, x0, y0, x1, y1);
-    };
-  }
 }
 
 }  // namespace ui

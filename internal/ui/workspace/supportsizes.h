@@ -9,8 +9,8 @@
 #include <string>
 
 #include "project/project.h"
-#include "ui/workspace/prepstate.h"
 #include "ui/dialogs/toolprefs.h"
+#include "ui/workspace/prepstate.h"
 
 namespace ui {
 
@@ -68,9 +68,5 @@ std::string reachText(float armMM);
 void loadSupportBase(prepState& st, const project::Object& o);
 // Applies saved custom sizes (nothing when all are zero).
 void applyTo(const supportCustom& c, prepState& st);
-
-// Puts the dialog and the panel's diagram into the workspace; safe to call
-// every frame.
-void installSupportSizes();
 
 }  // namespace ui

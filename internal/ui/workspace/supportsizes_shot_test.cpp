@@ -10,10 +10,10 @@
 #include <string>
 
 #include "mesh/mesh.h"
-#include "ui/shell/shot.h"
-#include "ui/testing/shot_testing.h"
 #include "ui/kit/theme.h"
+#include "ui/shell/shot.h"
 #include "ui/shell/window.h"
+#include "ui/testing/shot_testing.h"
 
 namespace ui {
 namespace {

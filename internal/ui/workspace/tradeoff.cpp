@@ -5,9 +5,9 @@
 #include <imgui.h>
 
 #include "core/text.h"
+#include "ui/kit/plot.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/issues.h"
-#include "ui/kit/plot.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/suggestions.h"
 #include "ui/workspace/transform.h"

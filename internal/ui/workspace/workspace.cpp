@@ -9,21 +9,24 @@
 
 #include "core/text.h"
 #include "prep/prep.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/gizmo.h"
-#include "ui/workspace/meshview.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/shell.h"
+#include "ui/viewer/viewport.h"
+#include "ui/workspace/gizmo.h"
+#include "ui/workspace/holes.h"
+#include "ui/workspace/hollowpanel.h"
+#include "ui/workspace/meshview.h"
+#include "ui/workspace/paint.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/printsettings.h"
-#include "ui/shell/shell.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/suggestions.h"
-#include "ui/kit/theme.h"
 #include "ui/workspace/transform.h"
-#include "ui/viewer/viewport.h"
-#include "ui/kit/widgets.h"
 
 namespace ui {
 namespace {
@@ -63,24 +66,7 @@ void rail(App& app, float x, float y, float h) {
       x, y, px(68), h, colRail, px(6), px(10));
 }
 
-// The title and a note for a panel whose part is not in this build.
-void pendingPanel(const char* title) {
-  panelTitle(title);
-  hint(std::string(title) + " settings are not part of this build yet.");
-}
-
 }  // namespace
-
-void installWorkspaceDialogs() {
-  dialogParts& parts = dialogHooks();
-  if (!parts.orient) parts.orient = orientModal;
-  if (!parts.printRows) parts.printRows = printSettingsBody;
-}
-
-workspaceParts& workspaceHooks() {
-  static workspaceParts parts;
-  return parts;
-}
 
 float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Options& opt,
                 float scale) {
@@ -131,13 +117,12 @@ void toolPanel(App& app) {
     }
     const bool busy = doc.pp.busy;
     if (busy) ImGui::BeginDisabled();
-    workspaceParts& parts = workspaceHooks();
     if (tool == 2) {
       supportsPanel(app, doc);
     } else if (tool == 3) {
-      parts.hollowPanel ? parts.hollowPanel(app, doc) : pendingPanel(title);
+      hollowPanel(app, doc);
     } else {
-      parts.holesPanel ? parts.holesPanel(app, doc) : pendingPanel(title);
+      holesPanel(app, doc);
     }
     if (busy) ImGui::EndDisabled();
   }
@@ -327,10 +312,8 @@ void rotatePanel(App& app, meshDoc& doc) {
   if (noUndo) ImGui::EndDisabled();
 
   separator();
-  if (workspaceHooks().protectRow) {
-    workspaceHooks().protectRow(app, doc);
-    separator();
-  }
+  protectRow(app, doc);
+  separator();
 
   caption("Live at this angle");
   const orient::Metrics& m = doc.cur.M;

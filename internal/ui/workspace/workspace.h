@@ -29,16 +29,6 @@ std::string supportSummary(const std::string& presetLabel, float tipD, float sha
 // "%d  (%d / %d / %d)": points and the light, medium and heavy counts.
 std::string supportCountText(size_t points, const std::array<int, 3>& counts);
 
-// Rows of the panels drawn by other parts of the workspace; an unset row is
-// left out, an unset panel shows its title and a note.
-struct workspaceParts {
-  std::function<void(App&, meshDoc&)> hollowPanel, holesPanel;
-  std::function<void(App&, meshDoc&)> supportEditRow, supportFixes, protectRow;
-  // The support picture in a rectangle (no labels, no highlight).
-  std::function<void(App&, meshDoc&, float, float, float, float)> supportDiagram;
-};
-workspaceParts& workspaceHooks();
-
 // The workspace in its rectangle.
 void prepareWorkspace(App& app, float x, float y, float w, float h);
 // The panel of the chosen tool and its footer.
@@ -51,8 +41,8 @@ void rotatePanel(App& app, meshDoc& doc);
 void supportsPanel(App& app, meshDoc& doc);
 void prepFooter(App& app, meshDoc& doc);
 
-// Wires the workspace's dialogs (suggestions, print settings) into the
-// dialog host; safe to call every frame.
-void installWorkspaceDialogs();
+// The scripted-start keywords that act on the selected model (or, for
+// "erase", on the brush); false for any other word.
+bool modelKeyword(App& app, const std::string& w);
 
 }  // namespace ui

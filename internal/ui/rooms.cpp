@@ -1,0 +1,177 @@
+// The top of the interface: the application object made with the rooms
+// above its shell. The shell reaches the viewer, the preparation workspace
+// and the dialogs only through its services (shell/services.h); this is the
+// one place that knows all of them and hands each call to the room it
+// belongs to.
+#include <imgui.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/dialogs/about.h"
+#include "ui/dialogs/appearance.h"
+#include "ui/dialogs/projectfile.h"
+#include "ui/dialogs/resins.h"
+#include "ui/dialogs/toolprefs.h"
+#include "ui/shell/app.h"
+#include "ui/shell/filebrowser.h"
+#include "ui/shell/modal.h"
+#include "ui/shell/services.h"
+#include "ui/viewer/analyze.h"
+#include "ui/viewer/info.h"
+#include "ui/viewer/suggest.h"
+#include "ui/viewer/viewport.h"
+#include "ui/workspace/devreport.h"
+#include "ui/workspace/job.h"
+#include "ui/workspace/modelstats.h"
+#include "ui/workspace/objmenu.h"
+#include "ui/workspace/paint.h"
+#include "ui/workspace/plate.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/preview.h"
+#include "ui/workspace/printsettings.h"
+#include "ui/workspace/projectplate.h"
+#include "ui/workspace/stlmode.h"
+#include "ui/workspace/suggestions.h"
+#include "ui/workspace/supportsizes.h"
+#include "ui/workspace/toolsnap.h"
+#include "ui/workspace/transform.h"
+#include "ui/workspace/workspace.h"
+
+namespace ui {
+namespace {
+
+// The commands of the plate (the selected model's); each does nothing
+// without a selection.
+void plateCommand(App& app, command c) {
+  const meshDocPtr d = app.mdoc;
+  if (c == command::addModel) {
+    App* a = &app;
+    openFileAsk(app, "Add an STL to the plate", {".stl"},
+                [a](const std::string& path) { addMeshFile(*a, path); });
+    return;
+  }
+  if (!d) return;
+  switch (c) {
+    case command::duplicate:
+      duplicate(app, d);
+      break;
+    case command::exportOrientedStl:
+      exportMesh(app, *d);
+      break;
+    case command::undoLast:
+      undoLast(app, *d);
+      break;
+    case command::undoPaint:
+      d->undoPaint();
+      break;
+    case command::removeObject:
+      removeObj(app, d);
+      break;
+    case command::slice:
+      sliceSave(app, d);
+      break;
+    default:
+      break;
+  }
+}
+
+struct upperRooms final : shellServices {
+  void applyToolPrefs(App& app) override { applyShell(app); }
+  void loadStores(App& app) override { loadResinsAndProfiles(app); }
+  void upkeep(App& app) override {
+    updatePreview(app);
+    devReportStep(app);
+    syncToolPrefs(app,
+                  app.mdoc ? std::optional<toolPrefs>(toolPrefsNow(app, *app.mdoc)) : std::nullopt);
+  }
+
+  void prepareWorkspace(App& app, float x, float y, float w, float h) override {
+    ui::prepareWorkspace(app, x, y, w, h);
+  }
+  void analyzeWorkspace(App& app, float x, float y, float w, float h) override {
+    ui::analyzeWorkspace(app, x, y, w, h);
+  }
+  void viewport(App& app, const char* id, float x, float y, float w, float h) override {
+    ui::viewport(app, id, x, y, w, h);
+  }
+  bool dialog(App& app, int kind, float x, float y, float w, float h) override {
+    switch (kind) {
+      case kResinDialog:
+        return resinModal(app, x, y, w, h);
+      case kOrientDialog:
+        return orientModal(app, x, y, w, h);
+      case kFileInfoDialog:
+        return fileInfoModal(app, x, y, w, h);
+      case kPrintDialog:
+        return printModal(app, x, y, w, h);
+      case kPrepareAllDialog:
+        return prepareAllModal(app, x, y, w, h);
+      case kAppearanceDialog:
+        return appearanceModal(app, x, y, w, h);
+      case kAboutDialog:
+        return aboutModal(app, x, y, w, h);
+      case kSupportSizesDialog:
+        return supportAdvModal(app, x, y, w, h);
+      default:
+        return true;
+    }
+  }
+  void jobWindow(App& app) override { ui::jobWindow(app); }
+  void objectMenu(App& app) override { ui::objectMenu(app); }
+
+  std::string modelFileName(const App& app) const override {
+    return app.mdoc ? baseName(app.mdoc->path) : "";
+  }
+  std::vector<figure> modelStats(const App& app) const override { return modelFigures(app); }
+  progressReport modelProgress(const App& app) const override { return modelJobProgress(app); }
+  bool sliceable(const App& app) const override { return preparablePrinter(app) != nullptr; }
+  std::shared_ptr<document> previewDoc(const App& app) const override {
+    return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
+  }
+
+  bool paintUndo(const App& app) const override { return app.mdoc && !app.mdoc->paintUndo.empty(); }
+
+  void run(App& app, command c) override {
+    switch (c) {
+      case command::exportReport:
+        exportReport(app);
+        break;
+      case command::saveProject:
+        ui::saveProject(app, app.projPath);
+        break;
+      case command::saveProjectAs:
+        ui::saveProject(app, "");
+        break;
+      default:
+        plateCommand(app, c);
+    }
+  }
+  bool modelKeyword(App& app, const std::string& w) override { return ui::modelKeyword(app, w); }
+  void openMesh(App& app, const std::string& path) override { ui::openMesh(app, path); }
+  void closeMesh(App& app) override { ui::closeMesh(app); }
+  void openProject(App& app, const std::string& path) override { ui::openProject(app, path); }
+  void saveProject(App& app, const std::string& path) override { ui::saveProject(app, path); }
+  void printerChanged(App& app) override { ui::printerChanged(app); }
+
+  std::optional<project::Project> projectOf(App& app) override { return projectRecord(app); }
+  std::string modelPath(const App& app) const override {
+    return app.mdoc ? app.mdoc->path : std::string();
+  }
+  void buildPlate(App& app, const std::string& folder, const project::Project& p,
+                  const simplifiedMeshes& simplified) override {
+    ui::buildPlate(app, folder, p, simplified);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<App> App::New(Host host) {
+  auto app = std::make_unique<App>();
+  app->host = std::move(host);
+  app->rooms = std::make_unique<upperRooms>();
+  return app;
+}
+
+}  // namespace ui

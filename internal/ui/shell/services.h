@@ -1,0 +1,96 @@
+// What the shell asks of the rooms above it: the sliced-file viewer, the
+// preparation workspace and the dialogs. The shell owns this interface and
+// calls it where it draws their areas, shows their figures or passes on
+// their commands; the application's maker at the top of the interface
+// (rooms.cpp) gives every App the implementation that calls those rooms.
+// The defaults do nothing: a shell without the rooms above shows only its
+// own parts.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "project/project.h"
+#include "ui/shell/commands.h"
+
+namespace ui {
+
+struct App;
+struct document;
+
+// A figure of the status bar: value and label (the label may be empty).
+struct figure {
+  std::string value, label;
+};
+// A progress report of the status bar.
+struct progressReport {
+  std::string label;
+  bool active = false;
+  float fraction = 0;
+};
+
+// Simplified copies of a project's meshes, by the identity of the mesh.
+using simplifiedMeshes = std::map<const mesh::Mesh*, std::shared_ptr<mesh::Mesh>>;
+
+struct shellServices {
+  virtual ~shellServices() = default;
+
+  // Once, after the preferences are read: the tool settings they hold, then
+  // (with a configuration folder) the resin store and the print profiles.
+  virtual void applyToolPrefs(App&) {}
+  virtual void loadStores(App&) {}
+  // Every frame before the window is drawn: the plate's layer preview, the
+  // scripted report and the remembered tool settings.
+  virtual void upkeep(App&) {}
+
+  // The workspaces in their rectangle.
+  virtual void prepareWorkspace(App&, float /*x*/, float /*y*/, float /*w*/, float /*h*/) {}
+  virtual void analyzeWorkspace(App&, float /*x*/, float /*y*/, float /*w*/, float /*h*/) {}
+  virtual void viewport(App&, const char* /*id*/, float /*x*/, float /*y*/, float /*w*/,
+                        float /*h*/) {}
+  // The open dialog of a kind (modal.h) in the dialog host's rectangle; true
+  // to close it.
+  virtual bool dialog(App&, int /*kind*/, float /*x*/, float /*y*/, float /*w*/, float /*h*/) {
+    return true;
+  }
+  // Windows over the shell: the prepare job's window and the object menu.
+  virtual void jobWindow(App&) {}
+  virtual void objectMenu(App&) {}
+
+  // What the bars show of the selected model: its file name, its figures,
+  // the progress of its jobs, whether the chosen printer can be prepared,
+  // and its layer-preview document.
+  virtual std::string modelFileName(const App&) const { return ""; }
+  virtual std::vector<figure> modelStats(const App&) const { return {}; }
+  virtual progressReport modelProgress(const App&) const { return {}; }
+  virtual bool sliceable(const App&) const { return false; }
+  virtual std::shared_ptr<document> previewDoc(const App&) const { return nullptr; }
+  // The selected model has a paint stroke to undo.
+  virtual bool paintUndo(const App&) const { return false; }
+
+  // The commands that are not the shell's own, and the scripted start
+  // keywords that act on the selected model (false: not one of them).
+  virtual void run(App&, command) {}
+  virtual bool modelKeyword(App&, const std::string&) { return false; }
+  // Opening and closing models and projects; the chosen printer changed.
+  virtual void openMesh(App&, const std::string& /*path*/) {}
+  virtual void closeMesh(App&) {}
+  virtual void openProject(App&, const std::string& /*path*/) {}
+  virtual void saveProject(App&, const std::string& /*path*/) {}
+  virtual void printerChanged(App&) {}
+
+  // The plate as a project: its record (the selected model first brought up
+  // to date; none without a model), the selected model's path, and
+  // rebuilding it from a restored project (folder of the project file, the
+  // record, the simplified meshes).
+  virtual std::optional<project::Project> projectOf(App&) { return std::nullopt; }
+  virtual std::string modelPath(const App&) const { return ""; }
+  virtual void buildPlate(App&, const std::string& /*folder*/, const project::Project&,
+                          const simplifiedMeshes&) {}
+};
+
+}  // namespace ui
