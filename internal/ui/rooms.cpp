@@ -19,7 +19,9 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/services.h"
 #include "ui/viewer/analyze.h"
+#include "ui/viewer/document.h"
 #include "ui/viewer/info.h"
+#include "ui/viewer/state.h"
 #include "ui/viewer/suggest.h"
 #include "ui/viewer/viewport.h"
 #include "ui/workspace/devreport.h"
@@ -32,6 +34,7 @@
 #include "ui/workspace/preview.h"
 #include "ui/workspace/printsettings.h"
 #include "ui/workspace/projectplate.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/suggestions.h"
 #include "ui/workspace/supportsizes.h"
@@ -166,6 +169,16 @@ struct upperRooms final : shellServices {
 };
 
 }  // namespace
+
+App::App() : viewer(std::make_unique<viewerState>()), work(std::make_unique<workspaceState>()) {}
+
+App::~App() {
+  // Whatever still runs is cancelled and waited for: no task outlives what
+  // it reads.
+  if (doc) doc->cancel();
+  tasks->wait();
+  releaseIniPath();
+}
 
 std::unique_ptr<App> App::New(Host host) {
   auto app = std::make_unique<App>();

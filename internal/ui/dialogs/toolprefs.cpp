@@ -7,6 +7,7 @@
 
 #include "ui/kit/yamlio.h"
 #include "ui/shell/app.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 
@@ -134,7 +135,7 @@ brushPrefs shellBrush(const toolPrefs& t, const brushPrefs& current) {
 void applyShell(App& app) {
   const toolPrefs t = decodeToolPrefs(app.prefs.Tools);
   if (!t.Saved) return;
-  brushState& bs = app.sh.brush;
+  brushState& bs = app.work->brush;
   const brushPrefs b = shellBrush(t, {bs.radius, bs.cls, bs.fill, bs.sharp});
   bs.radius = b.radius;
   bs.cls = b.cls;

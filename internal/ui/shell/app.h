@@ -31,16 +31,16 @@
 #include "ui/shell/services.h"
 #include "ui/shell/shortcuts.h"
 #include "ui/shell/shot.h"
-#include "ui/viewer/view3d.h"
-#include "ui/workspace/devreport.h"
-#include "ui/workspace/meshview.h"
-#include "ui/workspace/objmenu.h"
-#include "ui/workspace/paint.h"
 
 namespace ui {
 
 struct document;  // an opened sliced file (the sliced-file viewer's)
 struct meshDoc;   // a model on the build plate (the preparation workspace's)
+// The parts of the application that belong to the rooms above the shell
+// (viewer/state.h, workspace/state.h), held by pointer so that a change in
+// one room rebuilds only that room.
+struct viewerState;
+struct workspaceState;
 
 // The services that the window host gives the application.
 struct Host {
@@ -71,14 +71,15 @@ struct shellState {
   bool devDrops = false, devMid = false, devIsl = false;  // scripted one-shot requests
   float menuAtX = 0, menuAtY = 0;                         // where the main menu opens
   bool uniform = true;                                    // "Keep proportions" of the Move tool
-  bool brushOn = false, brushErase = false;               // the paint brush
-  brushState brush;                                       // and its settings and circle
+  bool brushOn = false, brushErase = false;               // the paint brush (settings: work)
 };
 
 struct App {
   // Creates the application with the host's services and the rooms above
-  // the shell (made at the top of the interface, rooms.cpp).
+  // the shell with their states (made at the top of the interface,
+  // rooms.cpp, which also holds the constructor and destructor).
   static std::unique_ptr<App> New(Host host);
+  App();
   // Waits for every background task the application started.
   ~App();
 
@@ -193,11 +194,9 @@ struct App {
   std::string profName;                  // text of the print profile name field
   bool profAdj = false;                  // open the profile's "Adjust" section once
   devDrag drag;
-  devReport rep;
-  shotSettle shotWait;  // whether the screenshot waits for a settled state
-  renderer3D r3d;       // the voxel view's shader program, shared by every document
-  meshRenderer mr;      // the model view's shader program, shared by every plate object
-  objMenu om;           // the object menu of the model canvas
+  shotSettle shotWait;                   // whether the screenshot waits for a settled state
+  std::unique_ptr<viewerState> viewer;   // the viewer's state; made with the App
+  std::unique_ptr<workspaceState> work;  // the workspace's state; made with the App
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/viewer/document.h"
 #include "ui/viewer/layerview.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -36,7 +37,7 @@ std::vector<std::string> pendingWork(const App& app, std::chrono::steady_clock::
   if (envSet("QUILLOMER_DRAG") && app.mdoc && app.drag.frame <= kLastDragFrame)
     out.push_back("the scripted input");
   if (envSet("QUILLOMER_REPORT") && app.mdoc &&
-      (!app.rep.done || (envSet("QUILLOMER_FIX") && app.rep.fix < 2)))
+      (!app.work->rep.done || (envSet("QUILLOMER_FIX") && app.work->rep.fix < 2)))
     out.push_back("the scripted report");
   return out;
 }

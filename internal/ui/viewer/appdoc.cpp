@@ -22,14 +22,6 @@ std::atomic<uint64_t> nextSerial{1};
 
 }  // namespace
 
-App::~App() {
-  // Whatever still runs is cancelled and waited for: no task outlives what
-  // it reads.
-  if (doc) doc->cancel();
-  tasks->wait();
-  releaseIniPath();
-}
-
 std::shared_ptr<document> App::ldoc() const {
   if (doc) return doc;
   return rooms->previewDoc(*this);

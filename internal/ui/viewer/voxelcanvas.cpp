@@ -17,6 +17,7 @@
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/overlay.h"
+#include "ui/viewer/state.h"
 #include "ui/viewer/view3d.h"
 #include "ui/workspace/stlmode.h"
 
@@ -166,10 +167,10 @@ void cavityMarkers3D(App& app, document& d, bool hovered, float x, float y, floa
 
 void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, float h) {
   // 1. The shared program, built at the first canvas shown.
-  app.r3d.init();
-  if (!app.r3d.err.empty()) {
-    drawText(dl(), fontRegular, "3D view unavailable: " + app.r3d.err, 13, x + px(16), y + px(16),
-             colWarn);
+  app.viewer->r3d.init();
+  if (!app.viewer->r3d.err.empty()) {
+    drawText(dl(), fontRegular, "3D view unavailable: " + app.viewer->r3d.err, 13, x + px(16),
+             y + px(16), colWarn);
     return;
   }
   // 2-3. Progress instead of the view; nothing on a tiny canvas.
@@ -208,7 +209,7 @@ void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, 
   }
 
   // 8. The image; GL rows run from the bottom.
-  v.render(app.r3d, int(w), int(h));
+  v.render(app.viewer->r3d, int(w), int(h));
   if (v.colorTex)
     dl()->AddImage(ImTextureID(intptr_t(v.colorTex)), ImVec2(x, y), ImVec2(x + w, y + h),
                    ImVec2(0, 1), ImVec2(1, 0));

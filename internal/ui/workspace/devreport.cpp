@@ -12,6 +12,7 @@
 #include "ui/viewer/document.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -108,7 +109,7 @@ std::string reportText(const App& app, const meshDoc& md) {
 void devReportStep(App& app) {
   if (!envSet("QUILLOMER_REPORT") || !app.mdoc) return;
   const std::shared_ptr<meshDoc> md = app.mdoc;
-  devReport& rep = app.rep;
+  devReport& rep = app.work->rep;
   if (!rep.done) {
     rep.frame++;
     if (rep.frame == 30) {

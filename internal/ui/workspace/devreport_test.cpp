@@ -19,6 +19,7 @@
 #include "ui/viewer/document.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -93,7 +94,7 @@ TEST_F(Report, AnUnsupportedModelReportsItsIslandOnceWithoutADrop) {
   app->mdoc = d;
   d->pv = std::make_shared<previewState>();
   d->pp.supports = false;
-  const std::vector<std::string> l = linesOf(frames(*app, [&] { return app->rep.done; }));
+  const std::vector<std::string> l = linesOf(frames(*app, [&] { return app->work->rep.done; }));
   ASSERT_EQ(l.size(), 2u) << d->pp.msg << d->pv->err;
   EXPECT_EQ(app->sh.tool, 2);
   EXPECT_EQ(app->sh.vmodes[0], 2);
@@ -127,7 +128,7 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   app->plate.push_back(d);
   app->mdoc = d;
   d->pv = std::make_shared<previewState>();
-  const std::vector<std::string> l = linesOf(frames(*app, [&] { return app->rep.fix == 2; }));
+  const std::vector<std::string> l = linesOf(frames(*app, [&] { return app->work->rep.fix == 2; }));
   ASSERT_GE(l.size(), 4u) << d->pp.msg << d->pv->err;
   ASSERT_TRUE(d->pp.res && d->pp.res->Sup) << d->pp.msg << d->pv->err;
   EXPECT_GT(std::stoi(l[0].substr(8)), 0) << l[0];
@@ -138,7 +139,7 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   EXPECT_EQ(std::find(l.begin(), l.end(), "report: fixing islands") - l.begin(),
             std::ptrdiff_t(l.size() - 2));
   EXPECT_EQ(l.back().rfind("report: after fix ", 0), 0u) << l.back();
-  EXPECT_EQ(app->rep.fix, 2);
+  EXPECT_EQ(app->work->rep.fix, 2);
   testing::settle(*app);
 }
 

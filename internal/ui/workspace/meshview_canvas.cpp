@@ -29,6 +29,7 @@
 #include "ui/workspace/plate.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/scalebox.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 #include "ui/workspace/supfix.h"
@@ -148,10 +149,10 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   meshView& v = md.view;
 
   // 1. The renderer.
-  app.mr.init();
-  if (!app.mr.err.empty()) {
-    drawText(dl(), fontRegular, "Model view unavailable: " + app.mr.err, 13, x + 16 * s, y + 16 * s,
-             hex(0xF5B45A));
+  app.work->mr.init();
+  if (!app.work->mr.err.empty()) {
+    drawText(dl(), fontRegular, "Model view unavailable: " + app.work->mr.err, 13, x + 16 * s,
+             y + 16 * s, hex(0xF5B45A));
     return;
   }
   if (w < 20 || h < 20) return;
@@ -235,7 +236,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   }
 
   // 13. The image; GL rows run from the bottom.
-  v.render(app.mr, int(w), int(h), float(md.opt.PlateW), float(md.opt.PlateH),
+  v.render(app.work->mr, int(w), int(h), float(md.opt.PlateW), float(md.opt.PlateH),
            float(md.opt.OverhangDeg), float(md.opt.LiftMM));
   v.shownAt = {x, y};
   if (v.colorTex)

@@ -9,6 +9,7 @@
 #include "ui/shell/start.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/toolsnap.h"
 
 namespace ui {
@@ -191,10 +192,10 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   p.splitCM2 = 22.5f;
   d->opt.LiftMM = 6.5;
   d->opt.OverhangDeg = 40;
-  app->sh.brush.radius = 4.5f;
-  app->sh.brush.cls = 2;
-  app->sh.brush.fill = true;
-  app->sh.brush.sharp = true;
+  app->work->brush.radius = 4.5f;
+  app->work->brush.cls = 2;
+  app->work->brush.fill = true;
+  app->work->brush.sharp = true;
   app->sh.tiltStep = 2;
   app->sh.uniform = false;
 
@@ -211,9 +212,9 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   auto next = App::New({});
   next->prefs = loadPrefs(dir.path());
   applyShell(*next);
-  EXPECT_FLOAT_EQ(next->sh.brush.radius, 4.5f);
-  EXPECT_EQ(next->sh.brush.cls, 2);
-  EXPECT_TRUE(next->sh.brush.fill && next->sh.brush.sharp);
+  EXPECT_FLOAT_EQ(next->work->brush.radius, 4.5f);
+  EXPECT_EQ(next->work->brush.cls, 2);
+  EXPECT_TRUE(next->work->brush.fill && next->work->brush.sharp);
   EXPECT_EQ(next->sh.tiltStep, 2);
   EXPECT_FALSE(next->sh.uniform);
   meshDocPtr n = put(*next, 10, 10, 10);

@@ -1,6 +1,7 @@
 #include "ui/workspace/toolsnap.h"
 
 #include "ui/shell/app.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -37,7 +38,7 @@ toolPrefs toolPrefsNow(const App& app, const meshDoc& d) {
   t.Profile = p.prof;
   t.Split = p.split;
   t.SplitCM2 = p.splitCM2;
-  const brushState& b = app.sh.brush;
+  const brushState& b = app.work->brush;
   t.BrushRadius = b.radius;
   t.BrushClass = b.cls;
   t.BrushFill = b.fill;
