@@ -95,7 +95,7 @@ double Mesh::Area() const {
   double sum = 0;
   for (size_t i = 0; i < T.size(); ++i) {
     auto [p0, p1, p2] = Tri(i);
-    sum += static_cast<double>(p1.Sub(p0).Cross(p2.Sub(p0)).Len() * 0.5f);
+    sum += static_cast<double>(TriCross(p0, p1, p2).Len() * 0.5f);
   }
   return sum;
 }

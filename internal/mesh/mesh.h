@@ -46,6 +46,15 @@ struct Vec {
   friend bool operator==(Vec a, Vec b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 };
 
+// The cross product (b - a) x (c - a) of a triangle's corners: along its
+// normal (outward for corners counter-clockwise seen from outside) and twice
+// its area long. Normals and areas of triangles all start from it, in this
+// operation order, so that they agree to the last bit.
+inline Vec TriCross(Vec a, Vec b, Vec c) { return b.Sub(a).Cross(c.Sub(a)); }
+// The triangle's unit normal; zero for a degenerate triangle.
+inline Vec TriNormal(Vec a, Vec b, Vec c) { return TriCross(a, b, c).Normalize(); }
+inline Vec TriNormal(const std::array<Vec, 3>& c) { return TriNormal(c[0], c[1], c[2]); }
+
 // Any linear map (rotation, scale, shear, mirror) as a 3 x 3 matrix stored row
 // by row; applied to column vectors as M·v. Defaults to the identity.
 struct Rot {

@@ -177,7 +177,7 @@ void put32(char* p, uint32_t v) {
 // Appends the 50-byte record of one triangle with its unit normal (zero for a
 // degenerate triangle).
 void record(std::string& out, Vec p0, Vec p1, Vec p2) {
-  Vec n = p1.Sub(p0).Cross(p2.Sub(p0)).Normalize();
+  Vec n = TriNormal(p0, p1, p2);
   char rec[50];
   char* p = rec;
   for (Vec v : {n, p0, p1, p2}) {

@@ -86,7 +86,7 @@ Prepared prepare(const Mesh& m, const Options& opt) {
   for (size_t t = 0; t < tris.size(); ++t) {
     const auto& tri = tris[t];
     Vec p0 = m.V[tri[0]], p1 = m.V[tri[1]], p2 = m.V[tri[2]];
-    Vec c = p1.Sub(p0).Cross(p2.Sub(p0));
+    Vec c = mesh::TriCross(p0, p1, p2);
     float len = c.Len();
     p.area[t] = 0.5f * len;
     p.n[t] = len > 0 ? Vec{c.X / len, c.Y / len, c.Z / len} : Vec{0, 0, 0};

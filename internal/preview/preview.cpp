@@ -111,8 +111,7 @@ slice::Image Render(const std::vector<Part>& parts, int w, int h, RGBA bg, Vec d
     const mesh::Mesh& m = *part.M;
     for (size_t t = 0; t < m.T.size(); t++) {
       auto [a, b, c] = m.Tri(t);
-      Vec nrm = (b - a).Cross(c - a);
-      if (nrm.Len() > 0) nrm = nrm.Normalize();
+      Vec nrm = mesh::TriNormal(a, b, c);
       if (d.Dot(nrm) > 0) nrm = nrm.Scale(-1);
       float shade = std::abs(nrm.Dot(light)) * 0.65f + 0.35f;
       auto channel = [&](int k) {

@@ -73,7 +73,7 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   for (size_t i = 0; i < m.T.size(); ++i) {
     const mesh::Triangle& t = m.T[i];
     Vec a = m.V[t[0]], b = m.V[t[1]], c = m.V[t[2]];
-    Vec cross = (b - a).Cross(c - a);
+    Vec cross = mesh::TriCross(a, b, c);
     float E = cross.Len();
     if (E == 0) continue;
     Vec n{cross.X / E, cross.Y / E, cross.Z / E};

@@ -2,7 +2,6 @@
 
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <stb_image_write.h>
 
 #include <backends/imgui_impl_opengl3.h>
 
@@ -12,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file.h"
+#include "slice/png.h"
 #include "ui/kit/platform.h"
 #include "ui/shell/app.h"
 #include "ui/shell/pending.h"
@@ -80,7 +81,12 @@ std::vector<uint8_t> captureFrame(int& w, int& h) {
 
 bool writePNG(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
   if (w <= 0 || h <= 0 || rgba.size() < size_t(w) * size_t(h) * 4) return false;
-  return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+  slice::Image img;
+  img.W = w;
+  img.H = h;
+  img.Pix.assign(rgba.begin(), rgba.begin() + ptrdiff_t(size_t(w) * size_t(h) * 4));
+  core::Result<std::string> png = slice::EncodePNG(img);
+  return png.ok() && core::WriteFileDirect(path, *png).ok();
 }
 
 void App::AfterRender() {

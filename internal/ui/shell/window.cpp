@@ -4,7 +4,6 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <imgui.h>
-#include <stb_image.h>
 
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -16,12 +15,16 @@
 #include <vector>
 
 #include "core/text.h"
+#include "slice/png.h"
 #include "ui/kit/embedded.h"
 #include "ui/kit/fonts.h"
 #include "ui/shell/app.h"
 
 namespace ui {
 namespace {
+
+// The largest window icon read from the embedded file.
+constexpr int64_t kMaxIconPixels = 1024 * 1024;
 
 std::string glfwReason() {
   const char* desc = nullptr;
@@ -31,13 +34,12 @@ std::string glfwReason() {
 
 void setIcon(GLFWwindow* win) {
   auto png = embeddedFile("icon.png");
-  int w = 0, h = 0, n = 0;
-  unsigned char* px =
-      png.empty() ? nullptr : stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &n, 4);
-  if (!px) return;  // the window keeps the system's icon
-  GLFWimage img{w, h, px};
+  core::Result<slice::Image> px =
+      slice::DecodePNG(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                       kMaxIconPixels);
+  if (png.empty() || !px.ok()) return;  // the window keeps the system's icon
+  GLFWimage img{px->W, px->H, px->Pix.data()};
   glfwSetWindowIcon(win, 1, &img);
-  stbi_image_free(px);
 }
 
 void onDrop(GLFWwindow* win, int count, const char** paths) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <stb_image.h>
 
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -24,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/file.h"
+#include "slice/png.h"
 #include "ui/kit/fonts.h"
 #include "ui/shell/app.h"
 #include "ui/shell/devdrag.h"
@@ -125,12 +126,16 @@ struct image {
 
 // The PNG's pixels; an empty image when it cannot be read.
 inline image load(const fs::path& png) {
+  core::Result<std::string> data = core::ReadFile(png);
+  if (!data.ok()) return image{};
+  core::Result<slice::Image> rgba = slice::DecodePNG(*data, int64_t(1) << 26);
+  if (!rgba.ok()) return image{};
   image img;
-  int n = 0;
-  unsigned char* px = stbi_load(png.string().c_str(), &img.w, &img.h, &n, 3);
-  if (!px) return image{};
-  img.px.assign(px, px + size_t(img.w) * size_t(img.h) * 3);
-  stbi_image_free(px);
+  img.w = rgba->W;
+  img.h = rgba->H;
+  img.px.reserve(size_t(img.w) * size_t(img.h) * 3);
+  for (size_t i = 0; i + 3 < rgba->Pix.size(); i += 4)
+    img.px.insert(img.px.end(), {rgba->Pix[i], rgba->Pix[i + 1], rgba->Pix[i + 2]});
   return img;
 }
 

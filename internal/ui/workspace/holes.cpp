@@ -270,7 +270,7 @@ void placeHole(App& app, meshDoc& doc, float x, float y) {
   const pickResult p = doc.view.pickAt(doc.full, r.origin, r.dir);
   if (p.tri < 0) return;
   const std::array<mesh::Vec, 3> c = doc.full.Tri(size_t(p.tri));
-  const mesh::Vec n = triNormal(c[0], c[1], c[2]);
+  const mesh::Vec n = mesh::TriNormal(c);
   doc.pushEdit();
   doc.pp.drills.push_back({{p.point.x, p.point.y, p.point.z}, n, doc.pp.hole});
   rerunHoles(app, doc);

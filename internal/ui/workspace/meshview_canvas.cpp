@@ -79,8 +79,7 @@ void layFlatClick(meshDoc& md, float x, float y) {
   md.layFlat = false;
   if (p.tri < 0) return;
   const std::array<mesh::Vec, 3> c = md.full.Tri(size_t(p.tri));
-  mesh::Vec n = c[1].Sub(c[0]).Cross(c[2].Sub(c[0]));
-  if (n.Len() > 0) n = n.Normalize();
+  mesh::Vec n = mesh::TriNormal(c);
   md.pushEdit();
   md.autoApply = false;
   md.evaluate("Face on plate", n);

@@ -53,11 +53,6 @@ float protectWeight(uint8_t cls) {
   }
 }
 
-mesh::Vec triNormal(const mesh::Mesh& m, size_t i) {
-  const std::array<mesh::Vec, 3> c = m.Tri(i);
-  return c[1].Sub(c[0]).Cross(c[2].Sub(c[0])).Normalize();
-}
-
 std::vector<std::array<int32_t, 3>> edgeNeighbours(const mesh::Mesh& m) {
   const size_t n = m.T.size();
   std::vector<std::array<int32_t, 3>> nb(n, {-1, -1, -1});
@@ -122,10 +117,10 @@ bool meshDoc::paintAt(const brushState& b, int tri, uint8_t cls, mesh::Vec hit) 
       paint[size_t(t)] = cls;
       changed = true;
     }
-    const mesh::Vec nt = triNormal(full, size_t(t));
+    const mesh::Vec nt = mesh::TriNormal(full.Tri(size_t(t)));
     for (int32_t m : nb[size_t(t)]) {
       if (m < 0 || seen.count(m)) continue;
-      if ((b.sharp || b.fill) && nt.Dot(triNormal(full, size_t(m))) < kSharpCos) continue;
+      if ((b.sharp || b.fill) && nt.Dot(mesh::TriNormal(full.Tri(size_t(m)))) < kSharpCos) continue;
       if (!b.fill && nearestTo(full, size_t(m), hit) > r) continue;
       seen.insert(m);
       stack.push_back(m);
@@ -164,7 +159,7 @@ std::pair<int, double> meshDoc::painted() const {
     if (paint[t] == 0) continue;
     const std::array<mesh::Vec, 3> c = full.Tri(t);
     count++;
-    area += double(c[1].Sub(c[0]).Cross(c[2].Sub(c[0])).Len()) / 2;
+    area += double(mesh::TriCross(c[0], c[1], c[2]).Len()) / 2;
   }
   return {count, area * double(scale) * double(scale)};
 }
@@ -176,7 +171,7 @@ void meshDoc::syncProtect() {
   for (size_t t = 0; t < n; t++) {
     if (paint[t] == 0) continue;
     const std::array<mesh::Vec, 3> c = full.Tri(t);
-    const mesh::Vec cross = c[1].Sub(c[0]).Cross(c[2].Sub(c[0]));
+    const mesh::Vec cross = mesh::TriCross(c[0], c[1], c[2]);
     const float len = cross.Len();
     if (len == 0) continue;
     opt.Protect.push_back({cross.Scale(1 / len), len / 2 * k2, protectWeight(paint[t])});

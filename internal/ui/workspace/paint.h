@@ -43,8 +43,6 @@ inline constexpr float kBrushMinMM = 0.5f, kBrushMaxMM = 50;
 // The protect weight of a paint class: 1, 3 and 10 for classes 1, 2 and 3
 // (10 or more keeps every support off); 0 for anything else.
 float protectWeight(uint8_t cls);
-// The unit normal (B − A) × (C − A) of triangle i (unnormalised when zero).
-mesh::Vec triNormal(const mesh::Mesh& m, size_t i);
 // The edge neighbours of every triangle (−1 where an edge has none); an
 // edge shared by more than two triangles links each later one to the first.
 std::vector<std::array<int32_t, 3>> edgeNeighbours(const mesh::Mesh& m);

@@ -18,7 +18,7 @@ using testing::put;
 // The first triangle whose normal points along d.
 int triFacing(const mesh::Mesh& m, mesh::Vec d) {
   for (size_t i = 0; i < m.T.size(); i++)
-    if (triNormal(m, i).Dot(d) > 0.99f) return int(i);
+    if (mesh::TriNormal(m.Tri(i)).Dot(d) > 0.99f) return int(i);
   return -1;
 }
 

@@ -1,6 +1,6 @@
 // The build plate: the ordered objects of the Prepare workspace that are
 // prepared and sliced together, the selected one, adding (file, copies,
-// filling), removing, footprints, the overlap test, the arrangement in rows,
+// filling), removing, footprints, the overlap test, the arrangement (platelayout.h),
 // the other objects' meshes in the selected view, picking, and the plate
 // list panel of the Move tool. App holds plate, mdoc, othersOf and othersM.
 #pragma once
@@ -11,29 +11,10 @@
 
 #include "core/result.h"
 #include "mesh/mesh.h"
+#include "ui/workspace/platelayout.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
-
-// One row of the arrangement: its objects, width (objects plus gaps) and depth.
-struct row {
-  std::vector<int> idx;
-  float w = 0, h = 0;
-};
-
-// What layout gives: centre offsets from the plate centre in plate order,
-// whether everything fits, and the depth of all rows.
-struct layoutResult {
-  std::vector<std::pair<float, float>> pos;
-  bool fits = true;
-  float total = 0;
-};
-
-// The gap between objects in a row and between rows, mm.
-inline constexpr float kRowGap = 6;
-
-// Lays footprints (width, depth) out in rows, deepest first, on a plate W x H.
-layoutResult layout(const std::vector<std::pair<float, float>>& fp, float W, float H);
 
 // Selects a plate object (its view takes the previous camera).
 void selectObj(App& app, const meshDocPtr& doc);

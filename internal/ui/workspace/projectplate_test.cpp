@@ -8,6 +8,7 @@
 #include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
 #include "ui/testing/stlmode_test.h"
+#include "ui/workspace/euler.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/toolsnap.h"

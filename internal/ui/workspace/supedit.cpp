@@ -81,10 +81,6 @@ mesh::Vec platePoint(const meshDoc& d, const mesh::Vec& p) {
   return fromGlm(glm::vec3(d.view.model * glm::vec4(toGlm(p), 1.0f)));
 }
 
-mesh::Vec triNormal(const mesh::Vec& a, const mesh::Vec& b, const mesh::Vec& c) {
-  return b.Sub(a).Cross(c.Sub(a)).Normalize();
-}
-
 int supportUnderAt(const meshDoc& d, float ox, float oy, float mx, float my) {
   if (!d.pp.res || !d.pp.res->Sup) return -1;
   const std::vector<support::Point>& pts = d.pp.res->Sup->Points;
@@ -195,7 +191,7 @@ void editSupports(App& app, meshDoc& d, bool clicked, float ox, float oy) {
     const pickResult hit = d.view.pickAt(d.full, r.origin, r.dir);
     if (hit.tri < 0) return;
     const std::array<mesh::Vec, 3> c = d.full.Tri(size_t(hit.tri));
-    addSupport(app, d, fromGlm(hit.point), triNormal(c[0], c[1], c[2]));
+    addSupport(app, d, fromGlm(hit.point), mesh::TriNormal(c));
     return;
   }
   if (d.pp.supEdit != supEditRemove) return;

@@ -41,10 +41,6 @@ std::pair<std::vector<support::Point>, std::vector<support::Keep>> supportEdits(
 mesh::Vec modelPoint(const meshDoc& d, const mesh::Vec& p);
 mesh::Vec platePoint(const meshDoc& d, const mesh::Vec& p);
 
-// The unit normal of a triangle by its corner order; a degenerate one gives
-// the zero vector.
-mesh::Vec triNormal(const mesh::Vec& a, const mesh::Vec& b, const mesh::Vec& c);
-
 // The index of the installed result's support point whose projected tip is
 // nearest to the mouse at (mx, my) and less than 14 × the interface scale
 // away, −1 when none; (ox, oy) is the canvas's screen origin.

@@ -89,9 +89,9 @@ TEST(SupportsByHand, PlateAndModelPointsAreInverse) {
 }
 
 TEST(SupportsByHand, TriangleNormalsFollowTheCornerOrder) {
-  expectNear(triNormal({0, 0, 0}, {2, 0, 0}, {0, 3, 0}), {0, 0, 1}, 1e-6f);
-  expectNear(triNormal({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), {0, 0, -1}, 1e-6f);
-  expectNear(triNormal({0, 0, 0}, {1, 1, 1}, {2, 2, 2}), {0, 0, 0}, 0);
+  expectNear(mesh::TriNormal({0, 0, 0}, {2, 0, 0}, {0, 3, 0}), {0, 0, 1}, 1e-6f);
+  expectNear(mesh::TriNormal({0, 0, 0}, {0, 3, 0}, {2, 0, 0}), {0, 0, -1}, 1e-6f);
+  expectNear(mesh::TriNormal({0, 0, 0}, {1, 1, 1}, {2, 2, 2}), {0, 0, 0}, 0);
 }
 
 TEST(SupportsByHand, TheRingGoesToTheNearestTipWithin14Points) {

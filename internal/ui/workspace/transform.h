@@ -38,11 +38,6 @@ inline constexpr size_t kUndoDepth = 64;
 // re-searching or re-preparing as much as the restored state needs.
 void undoLast(App& app, meshDoc& d);
 
-// X, Y and Z angles in degrees of a rotation (R = Rz(z) Ry(y) Rx(x)).
-std::array<double, 3> euler(const mesh::Rot& r);
-// The rotation Rz(z) Ry(y) Rx(x) of angles in degrees.
-mesh::Rot fromEuler(double x, double y, double z);
-
 // Scales (or mirrors) the placed model along the plate axes by D, whatever its
 // orientation; pushes an undo snapshot and restarts the search.
 void reshape(App& app, meshDoc& d, const mesh::Rot& D);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ui/testing/stlmode_test.h"
+#include "ui/workspace/euler.h"
 
 namespace ui {
 namespace {

@@ -15,6 +15,7 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/viewport.h"
+#include "ui/workspace/euler.h"
 #include "ui/workspace/gizmo.h"
 #include "ui/workspace/holes.h"
 #include "ui/workspace/hollowpanel.h"
