@@ -10,7 +10,6 @@
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
 #include "ui/shell/start.h"
-#include "ui/viewer/document.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -126,29 +125,6 @@ void setProject(App& app, const std::string& path, const project::Project& p,
   app.projPath = path;
   app.addRecent(path);
   applyStart(app);
-}
-
-void recentMenu(App& app) {
-  if (!ImGui::BeginMenu("Open recent", !app.prefs.Recent.empty())) return;
-  std::string chosen;
-  bool clear = false;
-  for (const std::string& r : app.prefs.Recent) {
-    // The full path is the item's identity; its base name is shown.
-    const std::string label = baseName(r) + "##" + r;
-    if (ImGui::MenuItem(label.c_str())) chosen = r;
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", r.c_str());
-  }
-  ImGui::Separator();
-  if (ImGui::MenuItem("Clear list")) clear = true;
-  ImGui::EndMenu();
-  if (!chosen.empty()) {
-    App* a = &app;
-    app.Post([a, chosen] { a->Open(chosen); });
-  }
-  if (clear) {
-    app.prefs.Recent.clear();
-    app.savePrefs();
-  }
 }
 
 }  // namespace ui

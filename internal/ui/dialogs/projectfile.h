@@ -1,9 +1,9 @@
-// Projects and recent files in the interface: saving the plate as a project
-// file (.qlp), reading one back in the background under the loading screen
-// and rebuilding the plate from it, and the "Open recent" submenu. The plate's
-// model documents belong to the preparation workspace, which supplies the
-// record of the current plate and builds models from a restored project
-// through the shell's services (services.h).
+// Projects in the interface: saving the plate as a project file (.qlp),
+// reading one back in the background under the loading screen and
+// rebuilding the plate from it. The plate's model documents belong to the
+// preparation workspace, which supplies the record of the current plate and
+// builds models from a restored project through the shell's services
+// (services.h).
 #pragma once
 
 #include <memory>
@@ -34,8 +34,5 @@ void openProject(App& app, const std::string& path);
 // Replaces the open documents with the project's plate.
 void setProject(App& app, const std::string& path, const project::Project& p,
                 const simplifiedMeshes& simplified);
-
-// The "Open recent" submenu of the main menu.
-void recentMenu(App& app);
 
 }  // namespace ui

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/text.h"
-#include "ui/dialogs/projectfile.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -38,6 +37,30 @@ struct wsTab {
   bool enabled;
   std::string badge, tooltip;
 };
+
+// The "Open recent" submenu of the main menu.
+void recentMenu(App& app) {
+  if (!ImGui::BeginMenu("Open recent", !app.prefs.Recent.empty())) return;
+  std::string chosen;
+  bool clear = false;
+  for (const std::string& r : app.prefs.Recent) {
+    // The full path is the item's identity; its base name is shown.
+    const std::string label = baseName(r) + "##" + r;
+    if (ImGui::MenuItem(label.c_str())) chosen = r;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", r.c_str());
+  }
+  ImGui::Separator();
+  if (ImGui::MenuItem("Clear list")) clear = true;
+  ImGui::EndMenu();
+  if (!chosen.empty()) {
+    App* a = &app;
+    app.Post([a, chosen] { a->Open(chosen); });
+  }
+  if (clear) {
+    app.prefs.Recent.clear();
+    app.savePrefs();
+  }
+}
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 
 #include "core/text.h"
 #include "orient/orient.h"
-#include "ui/dialogs/toolprefs.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -21,6 +20,7 @@
 #include "ui/workspace/paint.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/toolprefs.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {

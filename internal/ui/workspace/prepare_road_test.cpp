@@ -16,7 +16,6 @@
 
 #include "format/pm7/pm7.h"
 #include "mesh/mesh.h"
-#include "ui/dialogs/toolprefs.h"
 #include "ui/shell/app.h"
 #include "ui/testing/gl_testing.h"
 #include "ui/viewer/document.h"
@@ -24,6 +23,7 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/toolprefs.h"
 
 namespace ui {
 namespace {

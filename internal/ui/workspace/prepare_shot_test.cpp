@@ -10,11 +10,11 @@
 #include <fstream>
 
 #include "mesh/mesh.h"
-#include "ui/dialogs/toolprefs.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/shot.h"
 #include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"
+#include "ui/workspace/toolprefs.h"
 
 namespace ui {
 namespace {

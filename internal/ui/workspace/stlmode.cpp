@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "core/text.h"
-#include "ui/dialogs/toolprefs.h"
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
@@ -18,6 +17,7 @@
 #include "ui/viewer/document.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/supportsizes.h"
+#include "ui/workspace/toolprefs.h"
 
 namespace ui {
 namespace {

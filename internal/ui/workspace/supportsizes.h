@@ -9,8 +9,8 @@
 #include <string>
 
 #include "project/project.h"
-#include "ui/dialogs/toolprefs.h"
 #include "ui/workspace/prepstate.h"
+#include "ui/workspace/toolprefs.h"
 
 namespace ui {
 

@@ -4,8 +4,8 @@
 // (toolprefs.h). The shell stores it every frame through syncToolPrefs.
 #pragma once
 
-#include "ui/dialogs/toolprefs.h"
 #include "ui/workspace/prepstate.h"
+#include "ui/workspace/toolprefs.h"
 
 namespace ui {
 

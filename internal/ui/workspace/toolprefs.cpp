@@ -1,4 +1,4 @@
-#include "ui/dialogs/toolprefs.h"
+#include "ui/workspace/toolprefs.h"
 
 #include <yaml-cpp/yaml.h>
 
