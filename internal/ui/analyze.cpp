@@ -52,6 +52,8 @@ void navigation(App& app, const document* d, float x, float y, float h) {
         const int issues = int(d->issues.shown.size() + d->cavs.shown.size());
         if (navRow("Summary", sh.sec == 0, 0, colText, colRaised)) sh.sec = 0;
         if (navRow("Islands & cavities", sh.sec == 1, issues, colWarn, colWarnBg)) sh.sec = 1;
+        if (issues > 0)
+          itemTooltip(badgeWords(int(d->issues.shown.size()), int(d->cavs.shown.size())));
         if (navRow("Layer plots", sh.sec == 2, 0, colText, colRaised)) sh.sec = 2;
         if (app.doc && navRow("File info", sh.sec == 3, 0, colText, colRaised)) sh.sec = 3;
         ImGui::PopStyleVar();
@@ -99,6 +101,11 @@ void plansList(const advice::Advice& a, float w) {
 }
 
 }  // namespace
+
+std::string badgeWords(int islands, int cavities) {
+  return core::Sprintf("%d island%s and %d cavit%s listed", islands, islands == 1 ? "" : "s",
+                       cavities, cavities == 1 ? "y" : "ies");
+}
 
 int warnings(const advice::Advice& a) {
   int n = 0;

@@ -29,6 +29,8 @@ struct verdictText {
 verdictText verdictFor(int n, bool model);
 // The number of findings of severity 2.
 int warnings(const advice::Advice& a);
+// The words of the "Islands & cavities" badge, which counts both.
+std::string badgeWords(int islands, int cavities);
 
 // The buttons of a finding's row, in order.
 struct issueAction {

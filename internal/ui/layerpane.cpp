@@ -159,7 +159,8 @@ void layerCard(App& app, document& d, float r, float t) {
     const auto big = std::count_if(v.islands.begin(), v.islands.end(), [&](const auto& is) {
       return is.AreaMM2 >= app.prefs.MinIslandArea;
     });
-    if (big > 0) rows.push_back({"Islands", std::to_string(big), true});
+    // This layer's own: the plate's count is on the island card.
+    if (big > 0) rows.push_back({"Islands on this layer", std::to_string(big), true});
   }
   const float l = r - px(176), hgt = px(24) + px(20) + float(rows.size()) * px(20);
   ImDrawList* dr = dl();

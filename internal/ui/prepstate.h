@@ -98,7 +98,8 @@ struct prepState {
   bool resNoSup = false;
   int resGen = 0;
   bool fixing = false;
-  int dropsShown = 0;  // 0 no problem tour, else drop reason + 1
+  int islandNote = -1;  // resGen whose islands-left message waits for the preview's count
+  int dropsShown = 0;   // 0 no problem tour, else drop reason + 1
   int dropSel = 0;
   std::shared_ptr<lookBack> back;
   std::string msg;

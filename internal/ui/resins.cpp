@@ -20,6 +20,7 @@
 #include "ui/document.h"
 #include "ui/fonts.h"
 #include "ui/modal.h"
+#include "ui/seams.h"
 #include "ui/shell.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -72,7 +73,12 @@ std::string fmtSecs(double seconds) {
 
 printFigures printFig(const App& app) {
   printFigures f;
-  if (app.doc && app.doc->file) {
+  if (const modelPrint m = seam::modelPrintFigures(app); m.any) {
+    f.any = true;
+    f.volumeML = m.volumeML;
+    f.heightMM = m.heightMM;
+    f.layerMM = m.layerMM;
+  } else if (app.doc && app.doc->file) {
     const slice::File& file = *app.doc->file;
     f.volumeML = app.doc->stats ? app.doc->stats->VolumeML : file.Summary.VolumeML;
     f.heightMM = file.HeightMM();

@@ -48,10 +48,17 @@ bool modelAction(App& app, const std::string& w) {
     return true;
   }
   if (w != "Duplicate object" && w != "Export oriented STL" && w != "Undo" && w != "Undo paint" &&
-      w != "Remove object") {
+      w != "Remove object" && w != "Add supports") {
     return false;
   }
   if (!d) return true;
+  if (w == "Add supports") {
+    // Supports on, the Supports tool in view, and a run that prepares them.
+    d->pp.supports = true;
+    app.sh.ws = 0;
+    app.sh.tool = 2;
+    runPrepare(app, d);
+  }
   if (w == "Duplicate object") duplicate(app, d);
   if (w == "Export oriented STL") exportMesh(app, *d);
   if (w == "Undo") undoLast(app, *d);
@@ -115,6 +122,7 @@ std::shared_ptr<document> previewDoc(const App& app) {
 }
 std::vector<figure> modelStats(const App& app) { return modelFigures(app); }
 progressReport modelProgress(const App& app) { return modelJobProgress(app); }
+modelPrint modelPrintFigures(const App& app) { return modelPrintOf(app); }
 
 void openFileAsk(App& app, const std::string& title, const std::vector<std::string>& exts) {
   App* a = &app;

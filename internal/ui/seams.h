@@ -29,6 +29,13 @@ struct progressReport {
   float fraction = 0;
 };
 
+// What the selected model prints: resin in ml (model and supports), height
+// with the lift and layer height in mm; `any` is clear without a model.
+struct modelPrint {
+  bool any = false;
+  double volumeML = 0, heightMM = 0, layerMM = 0;
+};
+
 namespace seam {
 
 // Workspaces and views.
@@ -60,6 +67,7 @@ std::string modelFileName(const App& app);
 std::shared_ptr<document> previewDoc(const App& app);
 std::vector<figure> modelStats(const App& app);
 progressReport modelProgress(const App& app);
+modelPrint modelPrintFigures(const App& app);
 
 // Actions.
 void openFileAsk(App& app, const std::string& title, const std::vector<std::string>& exts);
