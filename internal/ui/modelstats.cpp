@@ -26,6 +26,9 @@ modelVolumes modelVolumesOf(const App& app, const meshDoc& d) {
   if (current && pp.res->Sup) {
     v.supportML = std::max(0.0, pp.res->Sup->VolumeMM3 / 1000);
     v.estimated = false;
+  } else if (!pp.supports) {
+    v.supportML = 0;  // switched off: the print has none
+    v.estimated = false;
   }
   return v;
 }

@@ -14,8 +14,8 @@ struct App;
 struct meshDoc;
 
 // The resin a model takes: the model itself (less what hollowing saves) and
-// its supports, the generated ones once a current result has them, else the
-// estimate of the orientation.
+// its supports, the generated ones once a current result has them, none
+// while they are switched off, else the estimate of the orientation.
 struct modelVolumes {
   double modelML = 0, supportML = 0;
   bool estimated = true;  // supportML is the orientation's estimate
