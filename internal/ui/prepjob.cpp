@@ -321,21 +321,21 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
         p.res = copy;
         p.resGen++;
         showPrepared(*doc, *copy);
+        // Counted at full resolution, where specks below the smallest
+        // listed island count too: said so until the layer preview's count,
+        // the one every other place shows, replaces it (prepSync).
         const int64_t n = **left;
         if (n == 0) {
           p.msg = islandsLeftText(0);
           p.warn = false;
         } else {
-          // Counted at full resolution, where specks below the smallest
-          // listed island count too: said so until the layer preview's
-          // count replaces it (prepSync).
           p.msg = core::Sprintf(
               "%lld island%s at full resolution still start%s in mid-air: add supports there by "
               "hand (Supports > By hand > Add), or try another orientation.",
               (long long)n, n == 1 ? "" : "s", n == 1 ? "s" : "");
           p.warn = true;
-          p.islandNote = p.resGen;
         }
+        p.islandNote = p.resGen;
       }
       if (then) then();
     });
