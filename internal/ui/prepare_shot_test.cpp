@@ -188,9 +188,14 @@ TEST_F(ModelLoop, APositionPastThePlateIsMarkedAndItsRunFailsInTheWindow) {
   app.sh.tool = 0;  // Move & scale
   l->frame();
   const testshot::image on = l->shot(dir / "move-on.png");
-  d.pp.x = 110;  // the 22 mm wide model reaches past the right edge of the 223 mm plate
-  d.apply(d.curName, d.cur);
+  // Typed into the X field (panel at 68 + 18, fields under the title and
+  // caption): 110 mm puts the 22 mm wide model past the right edge of the
+  // 223 mm plate.
+  l->click(68 + 18 + 60, 135);
+  l->key(GLFW_KEY_A, true);
+  l->frame([](devInput& in) { in.chars = "110"; });
   for (int i = 0; i < 2; i++) l->frame();
+  EXPECT_FLOAT_EQ(d.pp.x, 110) << "typed into the field";
   const testshot::image off = l->shot(dir / "move-off.png");
   // The warning fill of the X field and of the banner under the fields.
   const int warnOn =
