@@ -105,6 +105,16 @@ std::string reportText(const App& app, const meshDoc& md) {
   return out;
 }
 
+std::string afterFixLine(const meshDoc& md, int previewIslands) {
+  const prepState& pp = md.pp;
+  const int supports = pp.res && pp.res->Sup ? int(pp.res->Sup->Points.size()) : 0;
+  // The layer preview is sliced coarser than the fix checks, so it can miss
+  // a small island the fix reports; the count is the one the message states.
+  const int islands = pp.fixLeft >= 0 ? int(pp.fixLeft) : previewIslands;
+  return core::Sprintf("report: after fix %d supports, %d islands; %s\n", supports, islands,
+                       pp.msg.c_str());
+}
+
 void devReportStep(App& app) {
   if (!envSet("QUILLOMER_REPORT") || !app.mdoc) return;
   const std::shared_ptr<meshDoc> md = app.mdoc;
@@ -134,10 +144,7 @@ void devReportStep(App& app) {
     const document* pd = currentPreview(app, *md);
     if (!pd) return;
     rep.fix = 2;
-    const prep::Prepared& res = *md->pp.res;
-    print(core::Sprintf("report: after fix %d supports, %d islands; %s\n",
-                        res.Sup ? int(res.Sup->Points.size()) : 0, int(pd->stats->Islands.size()),
-                        md->pp.msg.c_str()));
+    print(afterFixLine(*md, int(pd->stats->Islands.size())));
   }
 }
 
