@@ -163,7 +163,9 @@ void App::openDialog() {
 
 void App::savePrefs() {
   if (configDir.empty()) return;
-  core::Status st = prefs.save(configDir);
+  ui::prefs stored = prefs;
+  if (ghostForRun) stored.Ghost = false;
+  core::Status st = stored.save(configDir);
   if (!st.ok()) errorMsg = "saving preferences: " + st.error().Message();
 }
 

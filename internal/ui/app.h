@@ -160,17 +160,20 @@ struct App {
   std::filesystem::path configDir;  // empty when it could not be made: nothing is saved
   std::string iniPath;              // the GUI's layout file in configDir
   ui::prefs prefs;
+  // Ghost was switched on by the scripted start for this run only: saving
+  // the preferences keeps the stored value off until the user sets it.
+  bool ghostForRun = false;
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
-  int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
-  std::shared_ptr<meshDoc> mdoc;    // the selected model; none when no model is open
+  int StartIsland = 0;            // island to visit once the start file is analysed (1-based)
+  std::shared_ptr<meshDoc> mdoc;  // the selected model; none when no model is open
   std::vector<std::shared_ptr<meshDoc>> plate;     // every model on the plate, in plate order
   std::vector<std::shared_ptr<meshDoc>> othersOf;  // the plate objects other than mdoc
   std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
-  std::shared_ptr<document> doc;    // the open sliced file; none when none is open
-  std::string status;               // text at the right of the status bar
-  std::string errorMsg;             // text of the error popup; empty: none
-  std::string title = "Quillomer";  // the window title last set
+  std::shared_ptr<document> doc;                   // the open sliced file; none when none is open
+  std::string status;                              // text at the right of the status bar
+  std::string errorMsg;                            // text of the error popup; empty: none
+  std::string title = "Quillomer";                 // the window title last set
   Host host;
   // Every background task started by the application (any thread).
   std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
@@ -185,9 +188,9 @@ struct App {
   devDrag drag;
   devReport rep;
   shotSettle shotWait;  // whether the screenshot waits for a settled state
-  renderer3D r3d;  // the voxel view's shader program, shared by every document
-  meshRenderer mr;  // the model view's shader program, shared by every plate object
-  objMenu om;       // the object menu of the model canvas
+  renderer3D r3d;       // the voxel view's shader program, shared by every document
+  meshRenderer mr;      // the model view's shader program, shared by every plate object
+  objMenu om;           // the object menu of the model canvas
 };
 
 }  // namespace ui

@@ -106,6 +106,17 @@ std::string reportText(const App& app, const meshDoc& md) {
   return out;
 }
 
+std::string afterFixLine(const meshDoc& md, int previewIslands) {
+  const prepState& pp = md.pp;
+  const int supports = pp.res && pp.res->Sup ? int(pp.res->Sup->Points.size()) : 0;
+  // The count is the one the message states: the fix's own, counted at full
+  // resolution, until the layer preview's count has replaced it (prepSync).
+  const bool fixCount = pp.islandNote >= 0 && pp.fixLeft >= 0;
+  const int islands = fixCount ? int(pp.fixLeft) : previewIslands;
+  return core::Sprintf("report: after fix %d supports, %d islands; %s\n", supports, islands,
+                       pp.msg.c_str());
+}
+
 void devReportStep(App& app) {
   if (!envSet("QUILLOMER_REPORT") || !app.mdoc) return;
   const std::shared_ptr<meshDoc> md = app.mdoc;
@@ -136,10 +147,7 @@ void devReportStep(App& app) {
     if (!pd) return;
     prepSync(app, *md);  // the message takes the preview's island count
     rep.fix = 2;
-    const prep::Prepared& res = *md->pp.res;
-    print(core::Sprintf("report: after fix %d supports, %d islands; %s\n",
-                        res.Sup ? int(res.Sup->Points.size()) : 0, previewIslands(app, *md),
-                        md->pp.msg.c_str()));
+    print(afterFixLine(*md, previewIslands(app, *md)));
   }
 }
 

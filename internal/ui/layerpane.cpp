@@ -118,6 +118,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   if (changed) {
     app.prefs.HideIslands = !flags[0];
     app.prefs.HideCavities = !flags[1];
+    if (app.prefs.Ghost != flags[2]) app.ghostForRun = false;  // the user's choice is kept
     app.prefs.Ghost = flags[2];
     app.savePrefs();
   }
@@ -326,6 +327,7 @@ void layerKeys(App& app) {
       break;
     case layerAction::toggleGhost:
       app.prefs.Ghost = !app.prefs.Ghost;
+      app.ghostForRun = false;  // the user's choice is kept
       app.savePrefs();
       break;
     case layerAction::nextIsland:

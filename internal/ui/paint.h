@@ -45,6 +45,9 @@ inline constexpr float kBrushMinMM = 0.5f, kBrushMaxMM = 50;
 float protectWeight(uint8_t cls);
 // The unit normal (B − A) × (C − A) of triangle i (unnormalised when zero).
 mesh::Vec triNormal(const mesh::Mesh& m, size_t i);
+// A paint list for m: class 3 (protected) on every triangle whose unit
+// normal points up (z above 0.9), 0 on the others.
+std::vector<uint8_t> upFacingPaint(const mesh::Mesh& m);
 // The edge neighbours of every triangle (−1 where an edge has none); an
 // edge shared by more than two triangles links each later one to the first.
 std::vector<std::array<int32_t, 3>> edgeNeighbours(const mesh::Mesh& m);

@@ -303,6 +303,7 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
   const std::string key = pp.resKey;
   const int gen = pp.gen;
   pp.fixing = true;
+  pp.fixLeft = -1;
   App* a = &app;
   std::weak_ptr<meshDoc> w = d;
   spawn(holdAll({app.tasks}), [a, w, copy, key, gen, then] {
@@ -325,6 +326,7 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
         // listed island count too: said so until the layer preview's count,
         // the one every other place shows, replaces it (prepSync).
         const int64_t n = **left;
+        p.fixLeft = n;
         if (n == 0) {
           p.msg = islandsLeftText(0);
           p.warn = false;
@@ -363,14 +365,21 @@ namespace {
 // The scripted-start keywords that run a preparation; false for others.
 bool prepareKeyword(App& app, const std::string& w) {
   std::shared_ptr<meshDoc> d = app.mdoc;
+  // A search finishing later must not turn the model being prepared (a new
+  // orientation would drop the result), so each of them switches automatic
+  // re-orientation off, as a hand edit does.
   if (w == "gen" || w == "gensup") {
-    if (d && w == "gen" && !d->pp.init) d->pp.defaults();
-    if (d) runPrepare(app, d);
+    if (!d) return true;
+    if (w == "gen" && !d->pp.init) d->pp.defaults();
+    d->autoApply = false;
+    runPrepare(app, d);
     return true;
   }
   if (w == "sliceto") {
     const char* out = std::getenv("QUILLOMER_SLICE_OUT");
-    if (d && out && *out) prepare(app, d, out, false);
+    if (!d || !out || !*out) return true;
+    d->autoApply = false;
+    prepare(app, d, out, false);
     return true;
   }
   return false;

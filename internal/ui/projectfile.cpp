@@ -11,7 +11,6 @@
 #include "ui/filebrowser.h"
 #include "ui/loading.h"
 #include "ui/seams.h"
-#include "ui/start.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -133,7 +132,7 @@ void setProject(App& app, const std::string& path, const project::Project& p,
   app.sh.vmodes = {0, 1, 0};
   app.projPath = path;
   seam::addRecent(app, path);
-  applyStart(app);
+  seam::applyStart(app);  // the same keyword handlers as a model opened alone
 }
 
 void recentMenu(App& app) {

@@ -150,6 +150,7 @@ void addRecent(App& app, const std::string& path) {
 
 void closeMesh(App& app) { ui::closeMesh(app); }
 void applyStart(App& app) {
+  installPlateKeywords();
   installProjectParts();
   installPrepareHooks();
   installSupportEdits();

@@ -77,7 +77,8 @@ void measure(meshDoc& d) {
   d.hi = b.Hi;
 }
 
-// The scripted start keywords of the plate, chained before the others.
+}  // namespace
+
 void installPlateKeywords() {
   static bool installed = false;
   if (installed) return;
@@ -93,8 +94,6 @@ void installPlateKeywords() {
     }
   };
 }
-
-}  // namespace
 
 const std::vector<printerSize>& printerSizes() {
   static const std::vector<printerSize> rows = {
@@ -216,7 +215,6 @@ void setMesh(App& app, const std::string& path, mesh::Mesh full, mesh::Mesh base
   search(app, *d);
   app.sh.ws = 0;
   app.sh.vmodes = {0, 1, 0};
-  installPlateKeywords();
   seam::applyStart(app);
 }
 

@@ -192,5 +192,8 @@ mesh::Mesh orientedMesh(const meshDoc& d);
 core::Status writeOriented(const mesh::Mesh& m, const std::string& path);
 // Whether the document is still on the plate.
 bool onPlate(const App& app, const meshDoc* d);
+// Chains the plate's scripted start keywords ("dup", "fill") into the
+// keyword handlers; safe to call again.
+void installPlateKeywords();
 
 }  // namespace ui
