@@ -1,5 +1,5 @@
-// The Analyze workspace in a real window (under a display, e.g. xvfb-run
-// -a): a print file made by our writer is opened and analysed, the summary,
+// The Analyze workspace in a real window (under a display, e.g.
+// tools/with-display): a print file made by our writer is opened and analysed, the summary,
 // the layer plots and the file information are drawn, and the screenshots
 // are checked at pixels computed from the layout; scripted clicks and drags
 // in the charts move the layer.
@@ -29,7 +29,6 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-using testshot::haveDisplay;
 using testshot::image;
 
 // The frame loop with a version to show, writing its shots into dir.
@@ -66,7 +65,7 @@ const ImVec4 kAmber(1.0f, 0.75f, 0.2f, 1.0f);
 constexpr float kX0 = 220 + 28, kY0 = 48 + 22;
 
 TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
-  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  QUILLOMER_REQUIRE_GL();
   session s;
   loop l(s.dir);
   ASSERT_TRUE(l.ok());
@@ -177,7 +176,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
 }
 
 TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
-  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  QUILLOMER_REQUIRE_GL();
   session s;
   loop l(s.dir);
   ASSERT_TRUE(l.ok());

@@ -33,6 +33,7 @@
 #include "ui/resins.h"
 #include "ui/seams.h"
 #include "ui/shortcuts.h"
+#include "ui/shot.h"
 #include "ui/view3d.h"
 
 namespace ui {
@@ -183,6 +184,7 @@ struct App {
   bool profAdj = false;                  // open the profile's "Adjust" section once
   devDrag drag;
   devReport rep;
+  shotSettle shotWait;  // whether the screenshot waits for a settled state
   renderer3D r3d;  // the voxel view's shader program, shared by every document
   meshRenderer mr;  // the model view's shader program, shared by every plate object
   objMenu om;       // the object menu of the model canvas

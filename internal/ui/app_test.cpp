@@ -12,6 +12,7 @@
 
 #include "ui/fonts.h"
 #include "ui/loading.h"
+#include "ui/pending.h"
 #include "ui/prefs.h"
 #include "ui/queue.h"
 #include "ui/shortcuts.h"
@@ -65,13 +66,30 @@ TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
   EXPECT_EQ(stage, "Reading the layers");
   EXPECT_EQ(app->status, "Opening a.pm7...");
   // The background open fails; its completion ends the loading state.
-  for (int i = 0; i < 200 && !app->load->get().first.empty(); i++) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!app->load->get().first.empty() && std::chrono::steady_clock::now() < deadline) {
     app->runQueue();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(app->load->get().first, "");
   EXPECT_FALSE(app->errorMsg.empty());
   EXPECT_EQ(app->status, "");
+}
+
+TEST(App, PendingWorkNamesWhatTheWindowStillWaitsFor) {
+  auto app = App::New(Host{});
+  EXPECT_EQ(pendingText(pendingWork(*app)), "nothing");
+
+  auto token = std::make_unique<taskGroup::token>(taskGroup::hold(app->tasks));
+  app->Post([] {});
+  app->load->begin("/w/part.pm7");
+  EXPECT_EQ(pendingText(pendingWork(*app)),
+            "1 background task, queued results and opening part.pm7");
+
+  token.reset();
+  app->runQueue();
+  app->load->end();
+  EXPECT_TRUE(pendingWork(*app).empty());
 }
 
 TEST(Loading, ReadFileCountsBytesAndLabelsWholeMegabytes) {

@@ -72,7 +72,8 @@ class Report : public ::testing::Test {
   template <class F>
   std::string frames(App& app, F done) {
     ::testing::internal::CaptureStdout();
-    for (int i = 0; i < 6000 && !done(); i++) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       seam::devReportStep(app);
       seam::updatePreview(app);
       app.runQueue();

@@ -1,4 +1,4 @@
-// The dialogs in a real window (under a display, e.g. xvfb-run -a): the
+// The dialogs in a real window (under a display, e.g. tools/with-display): the
 // scripted start opens each one over an opened print file and the
 // screenshot shows it; scripted clicks, keys and Escape open and close them
 // in a frame loop driven here.
@@ -22,7 +22,6 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
-using testshot::haveDisplay;
 using testshot::image;
 using testshot::loop;
 
@@ -70,7 +69,7 @@ rect dialogRect(int kind) {
 bool dimmed(const image& img) { return img.colour(1400, 10).x < colPanel.x - 4.0f / 255; }
 
 TEST(DialogShots, ScriptedStartShowsEachDialog) {
-  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  QUILLOMER_REQUIRE_GL();
   session s;
 
   {  // About: frame on colPanel, the title, the header rule, the logo.
@@ -123,7 +122,7 @@ TEST(DialogShots, ScriptedStartShowsEachDialog) {
 }
 
 TEST(DialogShots, ClicksKeysAndEscapeOpenAndCloseDialogs) {
-  if (!haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  QUILLOMER_REQUIRE_GL();
   session s;
   unsetenv("QUILLOMER_START");
   loop l;

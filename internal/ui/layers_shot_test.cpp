@@ -1,4 +1,4 @@
-// Opens the real window (under a display, e.g. xvfb-run -a) on a print file
+// Opens the real window (under a display, e.g. tools/with-display) on a print file
 // made by our own writer, shows a layer in the Layers pane and checks the
 // screenshot at places computed from the viewer's own geometry: the lit
 // layer, the resin trap's section, the island, the rail's ticks and cavity
@@ -42,7 +42,7 @@ struct seen {
 class LayersWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    QUILLOMER_REQUIRE_GL();
     dir = testfix::freshDir("shot");
     testshot::useDir(dir, "1");
     unsetenv("QUILLOMER_START");

@@ -455,8 +455,9 @@ void layerViewer::canvas(const document& doc, bool showIslands, bool showHoles,
     d->AddLine(ImVec2(t.x, t.y + 14), ImVec2(t.x, c.y + H), hair);
     const float el = std::chrono::duration<float>(std::chrono::steady_clock::now() - flash).count();
     float ring = 12;
-    if (el >= 0 && el < 2) {
-      const float m = 1 - el / 2;
+    const float span = std::chrono::duration<float>(kFlashTime).count();
+    if (el >= 0 && el < span) {
+      const float m = 1 - el / span;
       d->AddCircle(t, 60 * m + 12, col32(withAlpha(colFocus, m)), 0, 3);
       ring = 12 + 4 * pulse();
     }

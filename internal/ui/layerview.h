@@ -120,7 +120,12 @@ class layerViewer {
   std::vector<uint8_t> front;     // the decoded image of the layer on screen
   int shown = -1;                 // layer on screen, -1 before the first upload
   std::chrono::steady_clock::time_point flash{};  // the last jump to an island or cavity
-  std::vector<analysis::IslandShape> islands;     // islands of the layer on screen
+  // The focus ring shrinks for this long after a jump.
+  static constexpr std::chrono::seconds kFlashTime{2};
+  bool flashing(std::chrono::steady_clock::time_point now) const {
+    return now >= flash && now - flash < kFlashTime;
+  }
+  std::vector<analysis::IslandShape> islands;                 // islands of the layer on screen
   std::atomic<std::shared_ptr<const analysis::Stats>> stats;  // read by decode tasks
   std::vector<analysis::HoleShape> holes;  // cavity cross-sections of the layer on screen
   ImVec2 canvasSize{0, 0};

@@ -1,5 +1,5 @@
 // The model view against a real OpenGL 3.3 core context in a hidden window
-// (under a display, e.g. xvfb-run -a): the program links, the object and the
+// (under a display, e.g. tools/with-display): the program links, the object and the
 // plate grid show where they should, the depth read-back hides what is
 // behind the object, the cut shows the inside, and the overhang tint spares
 // a model resting on the plate.
@@ -16,7 +16,7 @@ namespace {
 class MeshGL : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testgl::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    QUILLOMER_REQUIRE_GL();
     ASSERT_TRUE(testgl::openHidden(win, "mesh"));
     r.init();
     ASSERT_EQ(r.err, "");

@@ -1,4 +1,4 @@
-// Opens the real window (under a display, e.g. xvfb-run -a) on an STL made
+// Opens the real window (under a display, e.g. tools/with-display) on an STL made
 // here, and checks the model canvas's screenshot at places computed from
 // the view's own camera: the model, the scale box handles of the Move tool
 // and the rotation rings of the Rotate tool.
@@ -33,7 +33,7 @@ struct seen {
 class ModelWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    QUILLOMER_REQUIRE_GL();
     dir = testshot::freshDir("quillomer-meshview");
     testshot::useDir(dir, "1");
     // A block 30 × 20 × 15 mm.

@@ -1,4 +1,4 @@
-// Paints the model in the real window (under a display, e.g. xvfb-run -a):
+// Paints the model in the real window (under a display, e.g. tools/with-display):
 // the scripted start turns the brush on, a scripted click on the model
 // paints a patch "Never", and the screenshot shows the paint colour there.
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PaintShot, AClickOnTheModelPaintsItInTheClassColour) {
-  if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  QUILLOMER_REQUIRE_GL();
   const fs::path dir = testshot::freshDir("quillomer-paint");
   testshot::useDir(dir, nullptr);
   const fs::path model = dir / "ball.stl";

@@ -1,4 +1,4 @@
-// The build plate in a real window (under a display, e.g. xvfb-run -a): an
+// The build plate in a real window (under a display, e.g. tools/with-display): an
 // STL named on the command line becomes the plate's only object, the
 // scripted start adds two copies, and the screenshot shows the plate list
 // with the last copy selected.
@@ -21,7 +21,7 @@ namespace ui {
 namespace {
 
 TEST(PlateShot, AnOpenedStlAndItsCopiesFillThePlateList) {
-  if (!testshot::haveDisplay()) GTEST_SKIP() << "no display";
+  QUILLOMER_REQUIRE_GL();
   core::TestDir dir("qplate");
   testshot::useDir(dir.path(), "1");
   const std::string stl = (dir / "block.stl").string();

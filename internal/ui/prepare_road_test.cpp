@@ -2,9 +2,7 @@
 // STL made here is opened, the scripted start slices it and saves a .pm7
 // that the reader opens with the expected layers and lit area. The model
 // view needs an OpenGL context, so the test runs under a display (e.g.
-// xvfb-run -a) with a hidden window and skips without one.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
+// tools/with-display) with a hidden window and skips without one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "mesh/mesh.h"
 #include "ui/app.h"
 #include "ui/document.h"
+#include "ui/gl_testing.h"
 #include "ui/job.h"
 #include "ui/prepare.h"
 #include "ui/preview.h"
@@ -34,24 +33,15 @@ namespace fs = std::filesystem;
 class Road : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-      GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    if (!glfwInit()) GTEST_SKIP() << "no GLFW";
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    win = glfwCreateWindow(64, 64, "road", nullptr, nullptr);
-    if (!win) GTEST_SKIP() << "no OpenGL 3.3 context";
-    glfwMakeContextCurrent(win);
+    QUILLOMER_REQUIRE_GL();
+    ASSERT_TRUE(testgl::openHidden(win, "road"));
     dir = fs::temp_directory_path() / ("quillomer-road-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir / "config");
   }
   void TearDown() override {
     for (const char* v : {"QUILLOMER_START", "QUILLOMER_SLICE_OUT", "QUILLOMER_NOJOB"}) unsetenv(v);
     app.reset();  // waits for its tasks; the view frees its buffers in this context
-    if (win) glfwDestroyWindow(win);
-    glfwTerminate();
+    testgl::closeWindow(win);
     if (!dir.empty()) fs::remove_all(dir);
   }
 
@@ -74,7 +64,8 @@ class Road : public ::testing::Test {
   // blocking the suite).
   template <class F>
   bool pump(F done) {
-    for (int i = 0; i < 24000; i++) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < deadline) {
       app->runQueue();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,5 +1,5 @@
 // The job window of a save run, drawn by the real window under a display
-// (e.g. xvfb-run -a): the scripted start slices an STL made here and the
+// (e.g. tools/with-display): the scripted start slices an STL made here and the
 // finished window is photographed and checked at places computed from its
 // layout.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ bool is(const testshot::image& s, int x, int y, uint32_t rgb) {
 }
 
 TEST(JobWindowShot, AFinishedSaveShowsAFullBarAndItsFinishedSteps) {
-  if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  QUILLOMER_REQUIRE_GL();
   const fs::path dir = testshot::freshDir("quillomer-jobshot");
   fs::create_directories(dir / "config" / "Quillomer");
   testshot::useDir(dir, "1");

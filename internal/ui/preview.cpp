@@ -100,6 +100,12 @@ void updatePreview(App& app) {
   pv.since = now;
 }
 
+bool previewWaiting(const previewState& pv, std::chrono::steady_clock::time_point now) {
+  if (pv.want.empty() || pv.want == pv.key || pv.want == pv.failed || pv.busy) return false;
+  // A little past the rest, so that the frame which starts the run counts.
+  return now - pv.since <= kDebounce + std::chrono::milliseconds(100);
+}
+
 void startPreview(App& app, meshDoc& d, const std::string& key) {
   if (!d.pv) return;
   std::shared_ptr<previewState> pvp = d.pv;

@@ -37,6 +37,8 @@ struct previewState {
 std::string previewKey(const App& app, const meshDoc& d);
 // Per-frame trigger: starts a run once the key has rested 350 ms.
 void updatePreview(App& app);
+// A changed key is resting before its run starts.
+bool previewWaiting(const previewState& pv, std::chrono::steady_clock::time_point now);
 // Starts a run for the selected document and the key.
 void startPreview(App& app, meshDoc& d, const std::string& key);
 // Cancels the run in flight and releases the preview document.

@@ -44,7 +44,14 @@ TEST(Projects, SlicePathIsRelativeOnlyBelowTheProjectFolder) {
   EXPECT_EQ(fmtKey("Standard Resin", 0.05), "Standard Resin0.05");
 }
 
-TEST(Projects, SavedPlateOpensAgainAsTheSameProject) {
+// Tests that fill the project hooks with lambdas over their locals: the
+// hooks are emptied in the tear-down, which runs even after a failed ASSERT.
+class ProjectHooks : public ::testing::Test {
+ protected:
+  void TearDown() override { projectParts() = projectHooks{}; }
+};
+
+TEST_F(ProjectHooks, SavedPlateOpensAgainAsTheSameProject) {
   tempDir t;
   auto app = App::New(Host{});
   app->configDir = t.p / "config";
@@ -115,11 +122,10 @@ TEST(Projects, SavedPlateOpensAgainAsTheSameProject) {
   saveProject(*app, (t.p / "missing" / "x.qlp").string());
   EXPECT_EQ(app->errorMsg.rfind("save project: ", 0), 0u) << app->errorMsg;
   EXPECT_EQ(app->projPath, path);
-  projectParts() = projectHooks{};
   app->mdoc.reset();
 }
 
-TEST(Projects, AMissingRecentProjectIsReported) {
+TEST_F(ProjectHooks, AMissingRecentProjectIsReported) {
   tempDir t;
   auto app = App::New(Host{});
   bool built = false;
@@ -130,7 +136,6 @@ TEST(Projects, AMissingRecentProjectIsReported) {
   EXPECT_FALSE(app->errorMsg.empty());
   EXPECT_FALSE(built);
   EXPECT_TRUE(app->load->get().first.empty());  // the loading screen ended
-  projectParts() = projectHooks{};
 }
 
 TEST(Projects, RecentListKeepsTenAbsolutePathsNewestFirst) {

@@ -21,6 +21,11 @@ size_t workQueue::run() {
   return taken.size();
 }
 
+bool workQueue::empty() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return queue_.empty();
+}
+
 taskGroup::token::token(std::shared_ptr<taskGroup> g) : g_(std::move(g)) {
   std::lock_guard<std::mutex> lock(g_->mu_);
   g_->n_++;

@@ -23,6 +23,8 @@ class workQueue {
   // posted; operations posted meanwhile stay for the next call. Returns how
   // many ran.
   size_t run();
+  // Nothing is queued.
+  bool empty();
 
  private:
   std::mutex mu_;

@@ -13,12 +13,16 @@
 #include <cstring>
 
 #include "ui/app.h"
+#include "ui/pending.h"
 #include "ui/platform.h"
 
 namespace ui {
 namespace {
 
 const auto kStart = std::chrono::steady_clock::now();
+// Frames drawn with nothing pending before a settled screenshot: enough for
+// the GUI's own short fades.
+constexpr int kSettledFrames = 10;
 
 }  // namespace
 
@@ -83,7 +87,16 @@ void App::AfterRender() {
   const char* shot = std::getenv("QUILLOMER_SHOT");
   if (!shot || !*shot) return;
   const char* after = std::getenv("QUILLOMER_SHOT_AFTER");
-  if (secondsSinceStart() < shotDelaySeconds(after ? after : "")) return;
+  const double delay = shotDelaySeconds(after ? after : "");
+  const double now = secondsSinceStart();
+  if (now < delay) return;
+  if (shotWait.on) {
+    const std::vector<std::string> busy = pendingWork(*this);
+    shotWait.quiet = busy.empty() ? shotWait.quiet + 1 : 0;
+    const bool late = now > delay + shotWait.timeoutS;
+    if (shotWait.quiet < kSettledFrames && !late) return;
+    if (!busy.empty()) shotWait.stillPending = pendingText(busy);
+  }
   const std::string path = shot;
   clearEnv("QUILLOMER_SHOT");  // the shot is taken once
   int w = 0, h = 0;

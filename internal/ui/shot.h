@@ -11,6 +11,17 @@
 
 namespace ui {
 
+// For tests: once its delay has passed, the screenshot also waits until
+// nothing has been pending (pending.h) for a few frames in a row, at most
+// timeoutS seconds past the delay; then it is taken anyway and what was
+// still pending is kept, so that the test can fail with it.
+struct shotSettle {
+  bool on = false;
+  int quiet = 0;  // frames in a row with nothing pending
+  double timeoutS = 300;
+  std::string stillPending;  // what was pending when the shot had to be taken
+};
+
 // QUILLOMER_SHOT_AFTER as seconds: 8 when empty or not a finite number.
 double shotDelaySeconds(std::string_view text);
 

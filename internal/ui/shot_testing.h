@@ -1,5 +1,5 @@
 // Helpers of the interface's screenshot tests (under a display, e.g.
-// xvfb-run -a): a fresh folder for the settings, a run of the real window
+// tools/with-display): a fresh folder for the settings, a run of the real window
 // with its scripted screenshot, the screenshot's pixels, and a frame loop
 // over the application with scripted input for tests that drive it here.
 #pragma once
@@ -33,8 +33,6 @@
 
 namespace ui::testshot {
 namespace fs = std::filesystem;
-
-using testgl::haveDisplay;
 
 // A new empty folder under the temporary directory.
 inline fs::path freshDir(const std::string& prefix) {
@@ -136,12 +134,23 @@ inline image load(const fs::path& png) {
   return img;
 }
 
-// Runs the window with the options until its screenshot, taken into png
-// `after` seconds from now, and reads it.
-inline image run(const WindowOptions& opt, const fs::path& png, double after) {
+// Runs the window with the options until its screenshot and reads it. The
+// shot is taken once `after` seconds have passed and nothing has been
+// pending for a few frames (analysis, decodes, jobs, the scripted input); a
+// test whose work never settles fails with what was still pending.
+inline image run(WindowOptions opt, const fs::path& png, double after) {
   setenv("QUILLOMER_SHOT", png.string().c_str(), 1);
   setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + after).c_str(), 1);
+  opt.ShotWhenSettled = true;
+  opt.KeepPlatform = true;
+  std::string stillPending;
+  const std::function<void(const App&)> onExit = opt.OnExit;
+  opt.OnExit = [&](const App& app) {
+    stillPending = app.shotWait.stillPending;
+    if (onExit) onExit(app);
+  };
   EXPECT_EQ(RunWindow(opt), 0);
+  EXPECT_EQ(stillPending, "") << "the screenshot was taken while work was still pending";
   return load(png);
 }
 
@@ -187,9 +196,10 @@ class loop {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (pause.count() > 0) std::this_thread::sleep_for(pause);
   }
-  // Frames until the condition holds (at most 2000 frames).
+  // Frames until the condition holds; false after five minutes without it.
   bool until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; i++) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < deadline) {
       frame();
       if (done()) return true;
     }

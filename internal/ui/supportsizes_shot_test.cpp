@@ -1,5 +1,5 @@
 // Opens a model made here in the real window (under a display, e.g.
-// xvfb-run -a) with the support sizes dialog open, and checks the diagram's
+// tools/with-display) with the support sizes dialog open, and checks the diagram's
 // parts at pixels computed from its layout at the window's default scale.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ shot run(const fs::path& dir, const char* start) {
 }
 
 TEST(SupportSizesShot, TheDiagramDrawsModelColumnAndPadInTheirPlaces) {
-  if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  QUILLOMER_REQUIRE_GL();
   const fs::path dir = testshot::freshDir("quillomer-sizes");
   testshot::useDir(dir, nullptr);
   const shot s = run(dir, "prepare,supports,supadv");

@@ -1,4 +1,4 @@
-// Opens the real window (under a display, e.g. xvfb-run -a), lets it draw,
+// Opens the real window (under a display, e.g. tools/with-display), lets it draw,
 // takes the scripted screenshot and checks its pixels at places computed
 // from the layout: the shell's bars at two scales, the welcome screen with
 // one of its special glyphs, a print file opened from the command line, and
@@ -31,7 +31,7 @@ using shot = testshot::image;
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    QUILLOMER_REQUIRE_GL();
     dir = testshot::freshDir("quillomer-shot");
     testshot::useDir(dir, nullptr);
   }

@@ -1,5 +1,5 @@
 // The voxel view against a real OpenGL 3.3 core context in a hidden window
-// (under a display, e.g. xvfb-run -a): shader errors, render on demand, the
+// (under a display, e.g. tools/with-display): shader errors, render on demand, the
 // offscreen target following the size, and the plate seen from below.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 class VoxelGL : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testgl::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    QUILLOMER_REQUIRE_GL();
     ASSERT_TRUE(testgl::openHidden(win, "voxel"));
 
     // A plate of 20 × 10 mm (200 × 100 pixels of 100 µm) with a solid cube

@@ -1,5 +1,5 @@
 // Opens a generated print file in the real window (under a display, e.g.
-// xvfb-run -a) with the 3D view showing, takes the scripted screenshot and
+// tools/with-display) with the 3D view showing, takes the scripted screenshot and
 // checks the ray-marched image and its read-back hit distances at pixels
 // computed from the view's own camera: the solid's surface, the background,
 // the cut face of Split view and an island marker.
@@ -70,7 +70,7 @@ using shot = testshot::image;
 class VoxelWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    QUILLOMER_REQUIRE_GL();
     dir = testshot::freshDir("quillomer-v3d");
     testshot::useDir(dir, "1");
     pm7::Job job = pm7::testdata::MakeJob({.W = kW, .H = kH, .Parts = 1, .Seed = 1}, kLayers, 2);

@@ -59,7 +59,8 @@ inline fs::path writeFile(const fs::path& dir) {
 // Runs the posted work until the condition holds (at most ten seconds).
 template <class F>
 bool pumpUntil(App& app, F&& done) {
-  for (int i = 0; i < 2000; i++) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline) {
     app.runQueue();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

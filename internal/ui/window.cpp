@@ -59,8 +59,14 @@ core::Status loadGL() {
 int RunWindow(const WindowOptions& opt) {
   if (!glfwInit()) {
     std::fprintf(stderr, "Failed to initialize GLFW\n");
+    std::fprintf(stderr, "GLFW: %s\n", glfwReason().c_str());
     return 2;
   }
+  // Ends GLFW on every way out, unless the caller keeps it for another window.
+  auto endPlatform = [&opt] {
+    if (!opt.KeepPlatform) glfwTerminate();
+  };
+  glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -68,7 +74,7 @@ int RunWindow(const WindowOptions& opt) {
   GLFWwindow* win = glfwCreateWindow(1600, 1000, "Quillomer", nullptr, nullptr);
   if (!win) {
     std::fprintf(stderr, "Quillomer: cannot create the window: %s\n", glfwReason().c_str());
-    glfwTerminate();
+    endPlatform();
     return 1;
   }
   glfwMakeContextCurrent(win);
@@ -80,7 +86,7 @@ int RunWindow(const WindowOptions& opt) {
     std::fprintf(stderr, "Quillomer: cannot create the GUI backend on OpenGL 3.3\n");
     ImGui::DestroyContext();
     glfwDestroyWindow(win);
-    glfwTerminate();
+    endPlatform();
     return 1;
   }
 
@@ -90,6 +96,7 @@ int RunWindow(const WindowOptions& opt) {
   host.Version = opt.Version;
   std::unique_ptr<App> app = App::New(std::move(host));
   app->StartIsland = opt.Island;
+  app->shotWait.on = opt.ShotWhenSettled;
   app->loadGL = loadGL;
   app->AfterCreateContext();
 
@@ -153,7 +160,7 @@ int RunWindow(const WindowOptions& opt) {
   ImGui::DestroyContext();
   resetFonts();
   glfwDestroyWindow(win);
-  glfwTerminate();
+  endPlatform();
   return status;
 }
 

@@ -18,6 +18,10 @@ struct WindowOptions {
   // Called once the window was asked to close, before anything is torn down
   // (the GUI context and the fonts still exist); for tests.
   std::function<void(const App&)> OnExit;
+  // For tests: the scripted screenshot also waits until nothing is pending,
+  // and GLFW stays initialised on return for the next window of the process.
+  bool ShotWhenSettled = false;
+  bool KeepPlatform = false;
 };
 
 // Runs the window until it is closed. Returns the process exit status: 0

@@ -1,5 +1,5 @@
 // Opens an STL made here in the real window (under a display, e.g.
-// xvfb-run -a) with the scripted start, and checks the Prepare workspace's
+// tools/with-display) with the scripted start, and checks the Prepare workspace's
 // rail, panel and the suggestions dialog at pixels computed from the
 // layout at the default interface scale.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ using shot = testshot::image;
 class Workspace : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testshot::haveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    QUILLOMER_REQUIRE_GL();
     dir = testshot::freshDir("quillomer-ws");
     testshot::useDir(dir, nullptr);
     model = dir / "ball.stl";
