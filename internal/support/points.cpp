@@ -53,7 +53,8 @@ bool inKeep(const std::vector<Keep>& ks, Vec p) {
 }  // namespace
 
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
-                              float sp, const Options& o, double* islandSeconds) {
+                              float sp, const Options& o, double* islandSeconds,
+                              std::vector<Drop>* kept) {
   std::vector<Point> out;
   hash hs(sp);
   auto keepOut = [&](Vec p) { return inKeep(o.Avoid, p) || inKeep(o.Remove, p); };
@@ -103,9 +104,14 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
     add(p);
   }
 
-  // 3. Extra points, snapped up onto the surface.
+  // 3. Extra points (islands), snapped up onto the surface. They must be
+  // held, so only a removed region or a drilled hole stops them, as a drop.
   for (Vec e : o.Extra) {
-    if (keepOut(e)) continue;
+    DropReason why = NoWayDown;
+    if (keptOutIsland(o, e, why)) {
+      if (kept != nullptr) kept->push_back({e, why});
+      continue;
+    }
     float h = g.zAbove(e.X, e.Y, e.Z - 0.3f);
     if (std::isfinite(h) && h < e.Z + 0.3f) e.Z = std::max(e.Z, h);
     if (hs.near(0.3f, e)) continue;

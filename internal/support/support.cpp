@@ -64,8 +64,10 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   const float cosOver = float(std::cos(std::numbers::pi * o.OverhangDeg / 180));
   const float sp = std::max(o.Spacing, 0.5f);
 
-  // 4. Extra points in or just above a cavity become cavity tops.
+  // 4. Extra points in or just above a cavity become cavity tops, after the
+  // ceiling points.
   std::vector<Vec> tops = o.Inner;
+  const size_t islandTops = tops.size();
   if (o.InCavity && !o.Extra.empty()) {
     std::vector<Vec> keep;
     for (Vec p : o.Extra) {
@@ -81,7 +83,8 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   }
 
   // 5-6. Points and their size classes.
-  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands);
+  std::vector<Drop> keptOut;
+  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands, &keptOut);
   for (Point& p : pts) p.Size = sizeClass(p, sp, o.MinSize);
   st.Points = since(t) - st.Islands;
 
@@ -89,7 +92,8 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   const float clear = std::max(o.ClearMM, 0.0f);
   std::vector<placed> pl = placeAll(pts, g, base, clear, o);
   std::vector<column> cols;
-  innerColumns(tops, cols, res.Drops, o);
+  innerColumns(tops, cols, res.Drops, o, islandTops);
+  res.Drops.insert(res.Drops.end(), keptOut.begin(), keptOut.end());
   res.Dropped = int(res.Drops.size());
   for (size_t i = 0; i < pts.size(); ++i) {
     if (pl[i].ok) {
