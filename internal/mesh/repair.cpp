@@ -393,6 +393,42 @@ std::vector<uint8_t> partsToTurn(const triangles& ts, std::vector<part>& parts,
   return turn;
 }
 
+// Parts that still enclose no volume with their caps are sheets (a lone
+// face, a flat open surface): capping them would only give the sheet a back
+// face, so their caps are taken out again and their loops left open. Keeps
+// `loopOf` in step with `caps` and counts the loops that stay closed.
+void dropSheetCaps(const Mesh& m, const std::vector<part>& parts, const std::vector<int32_t>& of,
+                   std::vector<Triangle>& caps, std::vector<uint32_t>& loopOf,
+                   const std::vector<size_t>& loopSize, Repair& rep) {
+  auto sheet = [&](const part& p) {
+    const Vec d = p.box.Hi - p.box.Lo;
+    const double e = std::max({d.X, d.Y, d.Z});
+    return std::fabs(p.volume) <= 1e-6 * e * e * e;
+  };
+  std::vector<uint8_t> openLoop(loopSize.size(), 0);
+  for (size_t i = 0; i < caps.size(); ++i) {
+    const int32_t n = of[m.T.size() + i];
+    if (n >= 0 && sheet(parts[size_t(n)])) openLoop[loopOf[i]] = 1;
+  }
+  std::vector<Triangle> kept;
+  std::vector<uint32_t> keptLoop;
+  for (size_t i = 0; i < caps.size(); ++i) {
+    if (openLoop[loopOf[i]]) continue;
+    kept.push_back(caps[i]);
+    keptLoop.push_back(loopOf[i]);
+  }
+  for (size_t l = 0; l < loopSize.size(); ++l) {
+    if (openLoop[l]) {
+      rep.OpenEdges += int(loopSize[l]);
+    } else {
+      rep.Loops++;
+    }
+  }
+  rep.CapTriangles = int(kept.size());
+  caps = std::move(kept);
+  loopOf = std::move(keptLoop);
+}
+
 }  // namespace
 
 // ---- Solid ----
@@ -402,18 +438,24 @@ Mesh Solid(const Mesh& m, Repair* done) {
   bool open = false;
   const std::vector<uint8_t> flag = boundaryVertices(m, open);
   std::vector<Triangle> caps;
+  std::vector<uint32_t> loopOf;  // per cap triangle, its loop
+  std::vector<size_t> loopSize;
   if (open) {
     for (const auto& loop : traceLoops(boundaryEdges(m, flag), rep.OpenEdges)) {
-      const size_t before = caps.size();
       capLoop(m, loop, caps);
-      rep.Loops++;
-      rep.CapTriangles += int(caps.size() - before);
+      loopOf.resize(caps.size(), uint32_t(loopSize.size()));
+      loopSize.push_back(loop.size());
     }
   }
 
-  const triangles ts{m, caps};
   std::vector<int32_t> of;
-  std::vector<part> parts = partsOf(ts, of);
+  std::vector<part> parts = partsOf(triangles{m, caps}, of);
+  if (!caps.empty()) {
+    const size_t capped = caps.size();
+    dropSheetCaps(m, parts, of, caps, loopOf, loopSize, rep);
+    if (caps.size() != capped) parts = partsOf(triangles{m, caps}, of);
+  }
+  const triangles ts{m, caps};
   const std::vector<uint8_t> turn = partsToTurn(ts, parts, of);
   rep.Flipped = int(std::count(turn.begin(), turn.end(), uint8_t{1}));
   if (done != nullptr) *done = rep;

@@ -21,7 +21,7 @@ namespace mesh {
 struct Repair {
   int Loops = 0;         // open boundary loops closed with a cap
   int CapTriangles = 0;  // triangles added to close them
-  int OpenEdges = 0;     // boundary edges on chains that do not close (left open)
+  int OpenEdges = 0;     // boundary edges left open: chains that do not close, loops of sheets
   int Flipped = 0;       // connected parts turned outward
 
   bool Changed() const { return CapTriangles > 0 || Flipped > 0; }
@@ -29,7 +29,9 @@ struct Repair {
 
 // The mesh as a closed solid wound outward:
 //   1. every loop of boundary edges is closed with a cap, triangulated in the
-//      loop's best-fitting plane and wound so that the part stays consistent;
+//      loop's best-fitting plane and wound so that the part stays consistent,
+//      except on sheets: a part that encloses no volume even with its caps
+//      (a lone face, a flat open surface) keeps its loops open;
 //   2. every connected part is wound outward by the sign of its enclosed
 //      volume, except that the parts inside an outer part keep their winding
 //      relative to it (an inward shell inside an outward one is a cavity, and

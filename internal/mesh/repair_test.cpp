@@ -131,15 +131,40 @@ TEST(Solid, TurnsInsideOutPartsAndKeepsCavities) {
   }
 }
 
-TEST(Solid, LeavesChainsThatDoNotCloseOpen) {
-  // A single triangle: its three boundary edges form one loop of three
-  // corners, whose cap is the back face, a closed flat solid.
-  Mesh tri{List<Vec>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), List<Triangle>({{0, 1, 2}})};
+TEST(Solid, LeavesSheetsAndChainsThatDoNotCloseOpen) {
+  // Sheets enclose nothing even when capped: a single triangle (whose cap
+  // would be its back face) and a flat square of two triangles stay as they
+  // are, their loops counted as open edges.
+  struct Sheet {
+    const char* name;
+    Mesh m;
+    int edges;
+  } sheets[] = {
+      {"a lone triangle",
+       Mesh{List<Vec>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), List<Triangle>({{0, 1, 2}})}, 3},
+      {"a tilted square",
+       Mesh{List<Vec>({{0, 0, 0}, {4, 0, 3}, {4, 4, 3}, {0, 4, 0}}),
+            List<Triangle>({{0, 1, 2}, {0, 2, 3}})},
+       4},
+  };
+  for (const Sheet& c : sheets) {
+    SCOPED_TRACE(c.name);
+    Repair rep;
+    Mesh s = Solid(c.m, &rep);
+    EXPECT_EQ(rep.Loops, 0);
+    EXPECT_EQ(rep.OpenEdges, c.edges);
+    EXPECT_FALSE(rep.Changed());
+    EXPECT_TRUE(s.T.SharesWith(c.m.T));
+  }
+
+  // A sheet beside a box missing its top: only the box is capped.
+  Mesh both = without(box(10, 0, 0, 5), [](const auto& t) { return allAt(t, 5); });
+  both.Append(sheets[1].m);
   Repair rep;
-  Mesh s = Solid(tri, &rep);
+  Mesh s = Solid(both, &rep);
   EXPECT_EQ(rep.Loops, 1);
-  EXPECT_EQ(s.T.size(), 2u);
-  EXPECT_EQ(s.Volume(), 0);
+  EXPECT_EQ(rep.OpenEdges, 4);
+  EXPECT_NEAR(s.Volume(), 125, 1e-4);
 
   // Two triangles wound against each other across a shared edge: the edge
   // has two uses and is no boundary, and the outer edges form no loop.

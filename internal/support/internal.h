@@ -123,10 +123,12 @@ std::vector<Vec> islandStarts(const grid& g, const mesh::Mesh& m, bool onPlate, 
                               int workers = 0);
 
 // The candidate support points of a request. Extra points that cannot be
-// supported (inside a removed region or a drilled hole) go to `kept` as drops.
+// supported (inside a removed region or a drilled hole) go to `kept` as
+// island drops; `extra` receives how many Extra points were added (they
+// follow the hand-added points).
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
                               float sp, const Options& o, double* islandSeconds = nullptr,
-                              std::vector<Drop>* kept = nullptr);
+                              std::vector<Drop>* kept = nullptr, size_t* extra = nullptr);
 
 // The segment a→b comes closer than r to the axis of a drilled hole, plus
 // that hole's radius.

@@ -249,7 +249,7 @@ void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::
       }
     }
     if (!std::isfinite(floor)) {
-      drops.push_back({t, NoWayDown});
+      drops.push_back({t, NoWayDown, island});
       continue;
     }
     if (island) {
@@ -262,7 +262,7 @@ void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::
         why = InHole;
       }
       if (dropped) {
-        drops.push_back({t, why});
+        drops.push_back({t, why, true});
         continue;
       }
     } else {

@@ -84,7 +84,10 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
 
   // 5-6. Points and their size classes.
   std::vector<Drop> keptOut;
-  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands, &keptOut);
+  size_t extra = 0;
+  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands, &keptOut, &extra);
+  // The Extra points follow the hand-added ones.
+  const size_t extraFrom = o.Add.size(), extraTo = extraFrom + extra;
   for (Point& p : pts) p.Size = sizeClass(p, sp, o.MinSize);
   st.Points = since(t) - st.Islands;
 
@@ -100,9 +103,11 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
       cols.push_back(pl[i].c);
     } else {
       ++res.Dropped;
-      res.Drops.push_back({pts[i].P, pl[i].why});
+      res.Drops.push_back({pts[i].P, pl[i].why, i >= extraFrom && i < extraTo});
     }
   }
+  res.DroppedIslands = int(
+      std::count_if(res.Drops.begin(), res.Drops.end(), [](const Drop& d) { return d.Island; }));
   st.Placement = since(t);
 
   // 9-11. Solids and braces.

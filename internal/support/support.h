@@ -87,6 +87,7 @@ enum DropReason : uint8_t {
 struct Drop {
   Vec P;  // the contact point
   DropReason Why = NoWayDown;
+  bool Island = false;  // one of the request's Extra points (an island of the sliced layers)
 };
 
 // One supported (or requested) contact point.
@@ -158,6 +159,7 @@ struct Result {
   std::vector<Point> Points;  // one per built column, in building order
   int Dropped = 0;            // points left without support
   std::vector<Drop> Drops;    // those points (cavity drops first)
+  int DroppedIslands = 0;     // of those, the request's Extra points (islands left unsupported)
   int Protected = 0;          // built columns whose point has Mask >= 2
   std::shared_ptr<mesh::Mesh> Mesh = std::make_shared<mesh::Mesh>();  // all support geometry
   float RaftTop = 0;                                                  // z of the base top
