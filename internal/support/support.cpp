@@ -64,8 +64,20 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   const float cosOver = float(std::cos(std::numbers::pi * o.OverhangDeg / 180));
   const float sp = std::max(o.Spacing, 0.5f);
 
-  // 4. Extra points in or just above a cavity become cavity tops, after the
-  // ceiling points.
+  // 4. An island that is still there after an earlier round comes back as
+  // an extra point beside the earlier one: one island, one point (so at most
+  // one drop). Extra points in or just above a cavity become cavity tops,
+  // after the ceiling points.
+  {
+    hash seen(1);
+    std::vector<Vec> once;
+    for (Vec p : o.Extra) {
+      if (seen.near(0.3f, p)) continue;
+      seen.add(int32_t(once.size()), p);
+      once.push_back(p);
+    }
+    o.Extra = std::move(once);
+  }
   std::vector<Vec> tops = o.Inner;
   const size_t islandTops = tops.size();
   if (o.InCavity && !o.Extra.empty()) {

@@ -155,6 +155,13 @@ TEST(Support, IslandPointsAreHeldBesideHolesOrListedAsDrops) {
   }
   EXPECT_EQ(r.DroppedIslands, 2);
   EXPECT_EQ(r.Dropped, int(r.Drops.size()));
+  // A later round that finds the same islands again adds their points once
+  // more, beside the earlier ones: still one drop per island.
+  Options again = o;
+  for (Vec e : o.Extra) again.Extra.push_back(e + Vec{0.1f, 0.05f, 0});
+  Result r2 = Generate(m, again);
+  EXPECT_EQ(r2.DroppedIslands, 2);
+  EXPECT_EQ(r2.Extra().size(), 6u);
   for (const Drop& d : r.Drops) EXPECT_EQ(d.Island, d.Why == InHole || d.Why == Removed);
 
   // In a cavity: a column whose way down to the floor crosses a hole is a
