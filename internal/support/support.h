@@ -118,7 +118,8 @@ struct Options {
   bool Braces = true;          // cross braces between tall neighbouring columns
   float ClearMM = 1.2f;        // clearance between a column and the model, mm
   float ArmMM = 12;            // longest reach of a bent arm, mm
-  std::vector<Keep> Avoid;     // no automatic point inside (and no cavity column through)
+  std::vector<Keep> Avoid;     // no automatic point inside (and no cavity column through),
+                               // except island starts and Extra points, which must be held
   std::vector<Vec> Extra;      // further points that must be supported (islands): Avoid does
                                // not apply to them, Remove and Holes do, as drops
   std::vector<Bore> Holes;     // drilled holes no island support may stand in or cross
