@@ -71,7 +71,15 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
                                      const support::Options& supportOpt,
                                      const std::function<void(const char*)>& mark);
 
-// -slice: orient, support and slice each STL into a .pm7.
+// The warning -slice gives on standard error when a written file still has
+// islands the layer checks count (at least advice::MinIslandMM2): their
+// count and the first layer; empty when there are none.
+std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
+                          double layerHeightMM);
+
+// -slice: orient, support and slice each STL into a .pm7; warnings (islands
+// left in a written file) go to stderr_, the first overload drops them.
 core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_);
+core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_);
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include "core/parallel.h"
 #include "core/text.h"
 #include "mesh/mesh.h"
+#include "mesh/repair.h"
 #include "orient/orient.h"
 
 namespace cli {
@@ -28,7 +29,8 @@ std::string presetNames() {
 
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
                                                 double liftMM) {
-  mesh::Mesh coarse = m.Simplify(kSearchTriangles);
+  // Simplified from the closed solid, so an open base is simplified as a face.
+  mesh::Mesh coarse = mesh::Solid(m).Simplify(kSearchTriangles);
   orient::Options opt = orient::DefaultOptions();
   opt.LiftMM = liftMM;
   auto ranked = orient::Search({}, coarse, opt, orient::kSearchDirections, nullptr, w);
@@ -55,10 +57,11 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
                                        static_cast<float>(defaults.PlateH / 2), 0);
     CORE_TRY(core::WriteFileDirect(path, placed.STLBytes("Quillomer oriented")));
     const orient::Metrics& mt = best->M;
-    stdout_ << core::Sprintf("%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
-                             "mm²%s\n",
-                             path.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima),
-                             mt.MaxAreaMM2, mt.Fits ? "" : " (does not fit an M7)");
+    stdout_ << core::Sprintf(
+        "%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
+        "mm²%s\n",
+        path.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima), mt.MaxAreaMM2,
+        mt.Fits ? "" : " (does not fit an M7)");
   }
   return core::Ok();
 }

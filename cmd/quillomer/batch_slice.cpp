@@ -1,6 +1,7 @@
 // -slice: orient, prepare, slice and write each model as a .pm7.
 #include <chrono>
 #include <functional>
+#include <streambuf>
 
 #include "advice/advice.h"
 #include "batch.h"
@@ -55,7 +56,8 @@ std::string supportAndHollowText(const prep::Prepared& p) {
 
 core::Status sliceOne(const SliceRequest& req, const std::string& input,
                       const resin::Profile& profile, const orient::Weights& weights,
-                      const support::Options& supportOpt, std::ostream& stdout_) {
+                      const support::Options& supportOpt, std::ostream& stdout_,
+                      std::ostream& stderr_) {
   auto start = std::chrono::steady_clock::now();
   auto m = mesh::Load(input);
   if (!m.ok()) return m.error();
@@ -71,10 +73,39 @@ core::Status sliceOne(const SliceRequest& req, const std::string& input,
   stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job.Layers.size(),
                            job.VolumeML, advice::FmtDuration(printTime).c_str())
           << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
+  if (sliced->Prepared.Stats) {
+    std::string warn =
+        IslandWarning(path, *sliced->Prepared.Stats, sliced->Prepared.Settings.LayerHeight);
+    if (!warn.empty()) stderr_ << warn << "\n";
+  }
   return core::Ok();
 }
 
+// Discards what is written to it.
+class nullBuf : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 }  // namespace
+
+std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
+                          double layerHeightMM) {
+  int n = 0;
+  int64_t first = -1;
+  for (const analysis::Island& isl : stats.Islands) {
+    if (isl.AreaMM2 < advice::MinIslandMM2) continue;
+    ++n;
+    if (first < 0 || isl.Layer < first) first = isl.Layer;
+  }
+  if (n == 0) return {};
+  return core::Sprintf(
+      "%s: %d island%s still start%s in mid-air, first at layer %lld (%.2f mm): the print will "
+      "fail there; support %s by hand or try another orientation",
+      path.c_str(), n, n == 1 ? "" : "s", n == 1 ? "s" : "", static_cast<long long>(first),
+      static_cast<double>(first) * layerHeightMM, n == 1 ? "it" : "them");
+}
 
 core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string& input,
                                      const mesh::Mesh& m, const resin::Profile& profile,
@@ -118,6 +149,12 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
 }
 
 core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
+  nullBuf none;
+  std::ostream dropped(&none);
+  return SliceFiles(req, stdout_, dropped);
+}
+
+core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_) {
   orient::Weights weights = weightsFor(req.Preset);
   std::optional<resin::Store> store = OpenResinStore(true);
   resin::ProfilePtr profile;
@@ -127,7 +164,7 @@ core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
   }
   support::Options supportOpt = SupportOptionsFor(req);
   for (const std::string& input : req.Inputs) {
-    CORE_TRY(sliceOne(req, input, *profile, weights, supportOpt, stdout_));
+    CORE_TRY(sliceOne(req, input, *profile, weights, supportOpt, stdout_, stderr_));
   }
   return core::Ok();
 }

@@ -83,9 +83,9 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return 2;
   }
   if (!o.slice.empty()) {
-    SliceRequest req{o.slice, o.preset,      o.resin,  o.density, o.noSupports,
-                     o.layerHeight, o.hollow, o.lift, files};
-    return finish(SliceFiles(req, out), err);
+    SliceRequest req{o.slice,       o.preset, o.resin, o.density, o.noSupports,
+                     o.layerHeight, o.hollow, o.lift,  files};
+    return finish(SliceFiles(req, out, err), err);
   }
   if (!o.orient.empty()) return finish(OrientFiles(o.orient, o.preset, files, out), err);
   if (!o.report.empty()) return finish(WriteReports(o.report, o.resin, files, out), err);
