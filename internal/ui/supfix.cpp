@@ -168,7 +168,7 @@ void fixRow(const std::vector<fix>& fixes) {
 void supportFixes(App& app, meshDoc& doc) {
   const support::Result* sup = supportResult(doc);
   if (sup) {
-    std::array<int, 5> counts{};
+    std::array<int, 7> counts{};
     for (const support::Drop& d : sup->Drops) {
       if (d.Why < counts.size()) counts[d.Why]++;
     }
