@@ -155,11 +155,27 @@ TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
   EXPECT_EQ(value(pr, "Resolution"), "100 \xC3\x97 50 px");
   EXPECT_EQ(value(pr, "Plate"), "2.2 \xC3\x97 1.1 mm");
 
+  // What the file does not state is left out or shown as a dash, never as
+  // an empty name or "Max Z 0 mm".
+  slice::File unnamed;
+  unnamed.Path = f->Path;
+  unnamed.Printer = f->Printer;
+  unnamed.Printer.Name.clear();
+  unnamed.Printer.BuildZ = 0;
+  EXPECT_EQ(value(fileRows(unnamed), "Slicer"), "\xE2\x80\x93");
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Model"), "<none>");
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Max Z"), "<none>");
+  EXPECT_EQ(printerRows(unnamed.Printer).size(), 3u);
+  unnamed.Printer.Name = "Photon Mono X";
+  unnamed.Printer.BuildZ = 245;
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Model"), "Photon Mono X");
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Max Z"), "245 mm");
+
   slice::File empty;
   rows = printRows(empty, empty.Settings(), nullptr);
   EXPECT_EQ(value(rows, "Layers"), "0");
   EXPECT_EQ(value(rows, "Height"), "0.00 mm");
-  EXPECT_EQ(value(rows, "Print time"), "-");
+  EXPECT_EQ(value(rows, "Print time"), "\xE2\x80\x93");
 }
 
 TEST(FileInfo, LiftResinRowsAndPreviewScale) {

@@ -48,6 +48,16 @@ struct Host {
   std::string Version;                               // the program's version text
 };
 
+// What the right end of the status bar shows, the first that applies: the
+// progress of a background job; a status text set in the last few seconds
+// (kStatusSeconds) or one of work still going on ("Opening part.pm7..."); the
+// failure of the document's analysis; the issue pill; an older status text.
+enum class statusRight { progress, message, failure, pill, none };
+inline constexpr double kStatusSeconds = 4;
+// status: the status text; age: seconds since it was set.
+statusRight statusRightFor(bool progress, const std::string& status, double age, bool failed,
+                           int issues);
+
 // The dialog state of the modal host.
 struct modalState {
   int kind = 0;  // open dialog, 0 none
@@ -162,15 +172,17 @@ struct App {
   ui::prefs prefs;
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
-  int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
-  std::shared_ptr<meshDoc> mdoc;    // the selected model; none when no model is open
+  int StartIsland = 0;            // island to visit once the start file is analysed (1-based)
+  std::shared_ptr<meshDoc> mdoc;  // the selected model; none when no model is open
   std::vector<std::shared_ptr<meshDoc>> plate;     // every model on the plate, in plate order
   std::vector<std::shared_ptr<meshDoc>> othersOf;  // the plate objects other than mdoc
   std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
-  std::shared_ptr<document> doc;    // the open sliced file; none when none is open
-  std::string status;               // text at the right of the status bar
-  std::string errorMsg;             // text of the error popup; empty: none
-  std::string title = "Quillomer";  // the window title last set
+  std::shared_ptr<document> doc;                   // the open sliced file; none when none is open
+  std::string status;                              // text at the right of the status bar
+  std::string statusSeen;                          // the status text when it last changed
+  double statusSince = 0;                          // the GUI time of that change, s
+  std::string errorMsg;                            // text of the error popup; empty: none
+  std::string title = "Quillomer";                 // the window title last set
   Host host;
   // Every background task started by the application (any thread).
   std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
@@ -185,9 +197,9 @@ struct App {
   devDrag drag;
   devReport rep;
   shotSettle shotWait;  // whether the screenshot waits for a settled state
-  renderer3D r3d;  // the voxel view's shader program, shared by every document
-  meshRenderer mr;  // the model view's shader program, shared by every plate object
-  objMenu om;       // the object menu of the model canvas
+  renderer3D r3d;       // the voxel view's shader program, shared by every document
+  meshRenderer mr;      // the model view's shader program, shared by every plate object
+  objMenu om;           // the object menu of the model canvas
 };
 
 }  // namespace ui
