@@ -172,6 +172,9 @@ inline constexpr double MaxThicknessMM = 10;
 inline constexpr double MaxExposureS = 3600;
 inline constexpr double MaxLiftHeightMM = 1000;
 inline constexpr double MaxLiftSpeedMMs = 1000;
+// The largest pixel pitch a file may state, µm: a centimetre. Beyond it the
+// plate's size and every area and volume lose their meaning.
+inline constexpr double MaxPixelUM = 10000;
 
 // Checks the values of one layer as a reader produced them: each a finite
 // number from 0 to its maximum. The error names the layer and the value:

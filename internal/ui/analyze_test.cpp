@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "format/pm7/testdata.h"
+#include "format/pw0/pw0.h"
+#include "format/pws/pws.h"
+#include "format/pws/pws_testfile.h"
 #include "resin/resin.h"
 #include "resin/store.h"
 #include "ui/analyze.h"
@@ -176,6 +179,42 @@ TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
   EXPECT_EQ(value(rows, "Layers"), "0");
   EXPECT_EQ(value(rows, "Height"), "0.00 mm");
   EXPECT_EQ(value(rows, "Print time"), "\xE2\x80\x93");
+}
+
+// A Photon Workshop file as the printers' slicers write it: header and
+// every layer lift 6 mm at 3.0 mm/s, 426 layers, 40 minutes stated, no
+// slicer named, no build height.
+TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
+  pws::TestFile t;
+  t.MachineName = "Anycubic Photon Mono X";
+  t.LiftHeightMM = 6;
+  t.LiftSpeedMMPerS = 3;
+  t.BottomLayers = 4;
+  t.PrintTimeS = 40 * 60;
+  t.VolumeML = 12.5f;
+  std::vector<uint8_t> px(16 * 8, 0);
+  for (int x = 2; x < 12; ++x) px[size_t(3 * 16 + x)] = 255;
+  for (int i = 0; i < 426; ++i) {
+    pws::TestLayer l;
+    l.Image = pw0::Encode(px);
+    l.LiftHeightMM = 6;
+    l.ExposureS = i < 4 ? 30 : 2.5f;
+    t.Layers.push_back(l);
+  }
+  auto f = pws::OpenMemory(pws::BuildTestFile(t));
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
+    for (const infoRow& x : r)
+      if (x.label == l) return x.value;
+    return "<none>";
+  };
+  const std::vector<infoRow> rows = printRows(*f, f->Settings(), nullptr);
+  EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
+  EXPECT_EQ(value(rows, "Print time"), "40m");
+  EXPECT_EQ(value(rows, "Layers"), "426");
+  EXPECT_EQ(value(fileRows(*f), "Slicer"), "\xE2\x80\x93");
+  EXPECT_EQ(value(printerRows(f->Printer), "Model"), "Anycubic Photon Mono X");
+  EXPECT_EQ(value(printerRows(f->Printer), "Max Z"), "<none>");
 }
 
 TEST(FileInfo, LiftResinRowsAndPreviewScale) {

@@ -267,7 +267,8 @@ core::Status checkGeometry(const record& r) {
   // Besides non-positive values, grids whose pixel count would overflow or
   // could never be held in memory are refused.
   bool absurd = R > kMaxSide || S > kMaxSide || (R > 0 && S > 0 && R * S > kMaxPixels);
-  if (R <= 0 || S < 1 || !(P > 0) || absurd) {
+  if (R <= 0 || S < 1 || !(P > 0) || P > slice::MaxPixelUM || r.PixelY > slice::MaxPixelUM ||
+      absurd) {
     return core::Error(core::Sprintf("bad machine geometry %lldx%lld @ %sµm",
                                      static_cast<long long>(R), static_cast<long long>(S),
                                      core::FormatG(P).c_str()));

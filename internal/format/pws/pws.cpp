@@ -76,7 +76,7 @@ std::map<std::string, uint64_t> sectionTable(const Source& src, std::string_view
 }
 
 core::Status checkGeometry(const Header& h) {
-  bool bad = h.ResX == 0 || h.ResY == 0 || !(h.PixelSize > 0) || !std::isfinite(h.PixelSize) ||
+  bool bad = h.ResX == 0 || h.ResY == 0 || !(h.PixelSize > 0) || !(h.PixelSize <= slice::MaxPixelUM) ||
              h.ResX > kMaxSide || h.ResY > kMaxSide || uint64_t{h.ResX} * h.ResY > kMaxPixels;
   if (!bad) return core::Ok();
   return core::Error(
@@ -94,9 +94,9 @@ std::string applyMachine(const Source& src, const std::map<std::string, uint64_t
   p.Name = m->Name;
   // A build height that is no positive number is unknown.
   if (m->MachineZ > 0 && std::isfinite(m->MachineZ)) p.BuildZ = m->MachineZ;
-  if (m->DisplayH > 0 && std::isfinite(m->DisplayH)) {
-    p.PixelY = Round3(double{m->DisplayH} * 1000 / h.ResY);
-  }
+  // A display height that gives no pitch from 0 to the largest one is not used.
+  const double pitchY = double{m->DisplayH} * 1000 / h.ResY;
+  if (pitchY > 0 && pitchY <= slice::MaxPixelUM) p.PixelY = Round3(pitchY);
   return m->ImageFormat.empty() ? "pw0Img" : m->ImageFormat;
 }
 

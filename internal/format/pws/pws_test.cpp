@@ -237,10 +237,14 @@ TEST(Pws, MachineSectionSetsPitchAlongAndEncoding) {
   EXPECT_EQ(f->Printer.PixelY, 24.703);
   EXPECT_EQ(f->Printer.PixelX, 50);
 
-  t.DisplayHMM = std::numeric_limits<float>::infinity();
-  f = OpenMemory(BuildTestFile(t));
-  ASSERT_TRUE(f.ok());
-  EXPECT_EQ(f->Printer.PixelY, 50);
+  // A display height giving no usable pitch leaves the header's.
+  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                    1e12f, -126.48f}) {
+    t.DisplayHMM = bad;
+    f = OpenMemory(BuildTestFile(t));
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f->Printer.PixelY, 50) << bad;
+  }
 
   TestFile empty = threeLayers();
   empty.ImageFormat = "";
@@ -322,6 +326,8 @@ TEST(Pws, DamagedFilesFailWithTheirReason) {
       {"pitch negative", field(&TestFile::PixelSizeUM, -24.8f), nullptr,
        "bad geometry 16x8 @ -24.8µm"},
       {"pitch NaN", field(&TestFile::PixelSizeUM, nan), nullptr, "bad geometry 16x8 @ NaNµm"},
+      {"pitch of a metre", field(&TestFile::PixelSizeUM, 1e6f), nullptr,
+       "bad geometry 16x8 @ 1e+06µm"},
       {"side", field(&TestFile::ResX, 70000u), nullptr, "bad geometry 70000x8 @ 50µm"},
       {"pixels",
        [](TestFile& t) {
