@@ -212,6 +212,10 @@ TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
   EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
   EXPECT_EQ(value(rows, "Print time"), "40m");
   EXPECT_EQ(value(rows, "Layers"), "426");
+  EXPECT_EQ(value(rows, "Bottom exposure"), "30.0 s \xC3\x97 4 layers");
+  slice::Settings one = f->Settings();
+  one.BottomLayers = 1;
+  EXPECT_EQ(value(printRows(*f, one, nullptr), "Bottom exposure"), "30.0 s \xC3\x97 1 layer");
   EXPECT_EQ(value(fileRows(*f), "Slicer"), "\xE2\x80\x93");
   EXPECT_EQ(value(printerRows(f->Printer), "Model"), "Anycubic Photon Mono X");
   EXPECT_EQ(value(printerRows(f->Printer), "Max Z"), "<none>");
