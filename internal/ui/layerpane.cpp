@@ -82,7 +82,7 @@ void paneLayers(App& app, const std::string& id, float x, float y, float w, floa
           ImGui::SetCursorScreenPos(ImVec2(x + w - railW - px(12) - px(28), y + ch + px(6)));
           if (iconButton("##closeplots", icClose, "Close the plots", 28)) app.sh.plots = false;
           ImGui::SetCursorScreenPos(ImVec2(x + px(12), y + ch + px(8)));
-          seam::layerPlots(app, cw - px(24), p - px(16));
+          seam::layerPlots(app);
         },
         x, y + ch, cw, p, colPanel, px(12), px(8));
   }
@@ -115,6 +115,10 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
     overlayTooltip(kSwitches[i].tip);
     left += tw + px(6);
   }
+  // While another layer than the one on screen is decoded, a note below the
+  // switches (30 pt tall).
+  if (v.shown >= 0 && v.shown != d.layer)
+    drawText(dl(), fontRegular, "loading...", 12, x + px(12), y + px(12) + px(30) + px(8), kSoft);
   if (changed) {
     app.prefs.HideIslands = !flags[0];
     app.prefs.HideCavities = !flags[1];

@@ -77,11 +77,7 @@ void analyzeWorkspace(App& app, float x, float y, float w, float h) {
   ui::analyzeWorkspace(app, x, y, w, h);
 }
 
-void layerPlots(App& app, float w, float h) {
-  ImGui::BeginChild("##layerplots", ImVec2(std::max(1.0f, w), std::max(1.0f, h)));
-  plotsBody(app);
-  ImGui::EndChild();
-}
+void layerPlots(App& app) { plotsBody(app); }
 
 void prepareWorkspace(App& app, float x, float y, float w, float h) {
   installHoleTools();

@@ -43,8 +43,9 @@ void viewport(App& app, const char* id, float x, float y, float w, float h);
 void analyzeWorkspace(App& app, float x, float y, float w, float h);
 void prepareWorkspace(App& app, float x, float y, float w, float h);
 
-// The layer plots in the Layers pane's plots panel, at the cursor.
-void layerPlots(App& app, float w, float h);
+// The layer plots in the Layers pane's plots panel, drawn straight into the
+// panel's region from the cursor down to its inner margin.
+void layerPlots(App& app);
 
 // Per-frame upkeep and windows drawn over the shell.
 void updatePreview(App& app);
