@@ -46,6 +46,10 @@ void planItems(Advice& a) {
   }
   if (best->Time <= Duration::zero()) return;
   const Plan& asSliced = a.Plans[0];
+  // A positive plan never saves a tenth of an as-sliced time that is not
+  // positive (a layer table of negative exposures); leaving those out first
+  // also keeps the difference below from overflowing.
+  if (asSliced.Time <= Duration::zero()) return;
   if (asSliced.Time - best->Time <= asSliced.Time / 10) return;
   a.Items.push_back(
       {Severity::Tip, "Print time",

@@ -133,6 +133,20 @@ TEST(Advice, PrintTimeTipOnlyWhenAPresetSavesMoreThanATenth) {
   EXPECT_EQ(tips[0]->Layer, -1);
 }
 
+TEST(Advice, NoPrintTimeTipWhenTheAsSlicedTimeIsNotPositive) {
+  // Negative exposures in the layer table: as sliced takes no time at all, or
+  // so little that its minutes sit at the lower limit.
+  for (double exposure : {-0.5, -1e30}) {
+    slice::File f = makeFile(1200, 1, exposure, exposure);
+    resin::ProfilePtr p = profile("Fast", 20, {preset(0.05, 2)});
+    Advice a = Build(f, nullptr, p.get(), {});
+    ASSERT_EQ(a.Plans.size(), 2u) << exposure;
+    EXPECT_LE(a.Plans[0].Time, Duration::zero()) << exposure;
+    EXPECT_GT(a.Plans[1].Time, Duration::zero()) << exposure;
+    EXPECT_TRUE(withTopic(a, "Print time").empty()) << exposure;
+  }
+}
+
 TEST(Advice, PresetWithoutLayerHeightGivesNoPlanAndNoEndlessTime) {
   slice::File f = makeFile(100);
   resin::ProfilePtr p = profile("Broken", 20, {preset(0, 2), preset(NAN, 2), preset(0.05, 4.5)});
