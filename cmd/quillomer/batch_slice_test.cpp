@@ -71,7 +71,8 @@ TEST(BatchSlice, SolidCubeBecomesAReadablePrint) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
   std::ostringstream rep;
-  ASSERT_TRUE(WriteReports("-auto", "Standard Resin", {(box / "cube.pm7").string()}, rep).ok());
+  ASSERT_TRUE(
+      WriteReports("-auto", "Standard Resin", {(box / "cube.pm7").string()}, rep, rep).ok());
 }
 
 TEST(BatchSlice, HollowedAndUnsupportedModelsSayWhatTheyGot) {
@@ -125,8 +126,8 @@ TEST(BatchSlice, FailuresLeaveNoFileBehind) {
 TEST(BatchSlice, DensityNamesIgnoreCaseAndUnknownOnesKeepTheDefault) {
   SliceRequest r;
   r.LiftMM = 7;
-  for (auto [name, want] : {std::pair{"dense", 2.5f}, {"SPARSE", 5.0f}, {"Normal", 3.5f},
-                            {"Denser", 3.5f}}) {
+  for (auto [name, want] :
+       {std::pair{"dense", 2.5f}, {"SPARSE", 5.0f}, {"Normal", 3.5f}, {"Denser", 3.5f}}) {
     r.Density = name;
     support::Options o = SupportOptionsFor(r);
     EXPECT_EQ(o.Spacing, want) << name;
@@ -134,14 +135,19 @@ TEST(BatchSlice, DensityNamesIgnoreCaseAndUnknownOnesKeepTheDefault) {
   }
 }
 
-TEST(BatchSlice, ABrokenUserProfileMakesEveryResinUnavailable) {
+// A broken profile file could hold the resin asked for, so the run stops,
+// naming the file and what is wrong with it, even for a built-in name.
+TEST(BatchSlice, ABrokenUserProfileStopsTheRunNamingTheFile) {
   Sandbox box;
   fs::create_directories(box.path() / "config/Quillomer/resins");
-  ASSERT_TRUE(core::WriteFileDirect(box.path() / "config/Quillomer/resins/broken.yaml", "[: x").ok());
+  ASSERT_TRUE(
+      core::WriteFileDirect(box.path() / "config/Quillomer/resins/broken.yaml", "[: x").ok());
   std::ostringstream out;
   auto s = SliceFiles(request("x.pm7", {"/nonexistent/m.stl"}), out);
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(), "no resin profile named \"Standard Resin\"");
+  std::string want =
+      "resin store " + (box.path() / "config/Quillomer/resins").string() + ": broken.yaml: ";
+  EXPECT_EQ(s.error().Message().rfind(want, 0), 0u) << s.error().Message();
 }
 
 }  // namespace
