@@ -45,6 +45,8 @@ extern "C" void onStopSignal(int sig) {
 
 }  // namespace
 
+void RemoveRegisteredTemps() { removeRegistered(); }
+
 int RegisterTemp(const std::string& path) {
   if (path.size() >= kMaxPath) return -1;
   for (int i = 0; i < kSlots; ++i) {

@@ -13,6 +13,10 @@ namespace core {
 // Installs the signal handlers; called once by the program's entry point.
 void RemoveTempsOnSignal();
 
+// Removes every registered temporary now (for a process that ends without
+// running destructors).
+void RemoveRegisteredTemps();
+
 // Registers a temporary file; returns its slot, or -1 when the table is full
 // or the path too long (the file is then only removed by its owner).
 int RegisterTemp(const std::string& path);
