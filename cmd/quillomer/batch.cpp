@@ -68,40 +68,64 @@ core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>*
   return std::move(*opened.Store);
 }
 
+namespace {
+
+// Double precision throughout: float products overflow long before
+// coordinates reach the float limit.
+struct dvec {
+  double x = 0, y = 0, z = 0;
+};
+dvec sub(const mesh::Vec& a, const mesh::Vec& b) {
+  return {double(a.X) - b.X, double(a.Y) - b.Y, double(a.Z) - b.Z};
+}
+dvec cross(const dvec& a, const dvec& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot(const dvec& a, const dvec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+}  // namespace
+
 core::Status CheckSolid(const std::string& input, const mesh::Mesh& m) {
   const core::Error none(input + ": the model has no volume");
   if (m.T.size() == 0) return none;
   mesh::Box b = m.Bounds();
-  mesh::Vec size = b.Hi.Sub(b.Lo);
-  if (!std::isfinite(size.X) || !std::isfinite(size.Y) || !std::isfinite(size.Z)) {
+  dvec size = sub(b.Hi, b.Lo);
+  double diag = std::sqrt(dot(size, size));
+  if (!std::isfinite(diag)) {
     return core::Error(input + ": the model's coordinates are too large to work with");
   }
+  if (!(diag > 0)) return none;
   // The plane of the largest triangle: a model whose every vertex lies on
   // it (within a millionth of its size) is flat.
-  double diag =
-      std::sqrt(double(size.X) * size.X + double(size.Y) * size.Y + double(size.Z) * size.Z);
-  if (!(diag > 0)) return none;
-  mesh::Vec normal, origin;
+  dvec normal;
+  mesh::Vec origin;
   double best = 0;
   for (size_t i = 0; i < m.T.size(); ++i) {
-    auto [a, c, d] = m.Tri(i);
-    mesh::Vec n = c.Sub(a).Cross(d.Sub(a));
-    double area = n.Len();
+    auto [p, q, r] = m.Tri(i);
+    dvec n = cross(sub(q, p), sub(r, p));
+    double area = std::sqrt(dot(n, n));
     if (area > best) {
       best = area;
-      normal = n.Normalize();
-      origin = a;
+      normal = {n.x / area, n.y / area, n.z / area};
+      origin = p;
     }
   }
   if (!(best > 0)) return none;
   double far = 0;
-  for (size_t i = 0; i < m.V.size(); ++i) {
-    mesh::Vec v = m.V[i].Sub(origin);
-    far = std::max(
-        far, std::fabs(double(v.X) * normal.X + double(v.Y) * normal.Y + double(v.Z) * normal.Z));
-  }
+  for (size_t i = 0; i < m.V.size(); ++i)
+    far = std::max(far, std::fabs(dot(sub(m.V[i], origin), normal)));
   if (far <= 1e-6 * diag) return none;
-  if (!(std::fabs(m.Volume()) > 1e-9 * diag * diag * diag)) return none;
+  // The enclosed volume, about the box corner so the terms stay small.
+  double volume = 0;
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    auto [p, q, r] = m.Tri(i);
+    volume += dot(sub(p, b.Lo), cross(sub(q, b.Lo), sub(r, b.Lo)));
+  }
+  volume /= 6;
+  if (!std::isfinite(volume)) {
+    return core::Error(input + ": the model's coordinates are too large to work with");
+  }
+  if (!(std::fabs(volume) > 1e-9 * diag * diag * diag)) return none;
   return core::Ok();
 }
 
@@ -109,9 +133,10 @@ core::Status CheckFinite(const std::string& input, const mesh::Mesh& m) {
   for (size_t i = 0; i < m.V.size(); ++i) {
     const mesh::Vec& v = m.V[i];
     if (!std::isfinite(v.X) || !std::isfinite(v.Y) || !std::isfinite(v.Z)) {
-      return core::Error(input +
-                         ": turned on the plate, the model's coordinates exceed what an STL "
-                         "file can hold");
+      return core::Error(
+          input +
+          ": turned and placed on the plate, the model's coordinates overflow single "
+          "precision");
     }
   }
   return core::Ok();

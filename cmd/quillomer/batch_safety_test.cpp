@@ -147,6 +147,8 @@ TEST(BatchSafety, CommandLinesThatWouldLoseAFileAreRefusedBeforeAnyWork) {
       // Flags after the files.
       {"-slice s.pm7 tiny.stl -no-supports", 2, "flags go before the files: -no-supports"},
       {"-report r.html a.pm7 --resin=Tough", 2, "flags go before the files: --resin=Tough"},
+      {"-slice -no-supports s.pm7 tiny.stl", 2,
+       "-slice takes the output name next, not the flag -no-supports"},
       // Inputs are checked before the first output is written.
       {"-report r.html a.pm7 b.pwmx missing.pm7", 1, "open missing.pm7: No such file"},
       {"-slice -auto a.stl pipe.stl", 1, "open pipe.stl: not a regular file"},
@@ -265,7 +267,10 @@ TEST(BatchSafety, WhatCannotWorkFailsBeforeTheWork) {
       {"one triangle", "", "-no-supports -slice out.pm7 m.stl", "m.stl: the model has no volume"},
       {"flat square", "", "-slice out.pm7 m.stl", "m.stl: the model has no volume"},
       {"no triangles", "", "-orient out.stl m.stl", "m.stl: the model has no volume"},
-      {"near the float limit", "", "-orient out.stl m.stl", "m.stl: "},
+      {"near the float limit", "", "-orient out.stl m.stl",
+       "m.stl: turned and placed on the plate, the model's coordinates overflow single precision"},
+      {"near the float limit, slice", "", "-slice out.pm7 m.stl",
+       "m.stl: turned and placed on the plate, the model's coordinates overflow single precision"},
       {"binary STL cut short", cubeSTL(8).substr(0, 300), "-orient out.stl m.stl",
        "m.stl: not an STL file"},
   };
@@ -281,7 +286,7 @@ TEST(BatchSafety, WhatCannotWorkFailsBeforeTheWork) {
       c.model = m.STLBytes("flat");
     } else if (c.name == "no triangles") {
       c.model = m.STLBytes("empty");
-    } else if (c.name == "near the float limit") {
+    } else if (c.name.starts_with("near the float limit")) {
       m.Prism({{0, 0}, {3e38f, 0}, {3e38f, 3e38f}, {0, 3e38f}}, 0, 3e38f);
       c.model = m.STLBytes("huge");
     }

@@ -54,6 +54,12 @@ void define(FlagSet& fs, Options& o) {
 // among the files (parsing stopped at the first file, so it would be taken
 // for an input), or a negative size.
 core::Status checkBatchArgs(const FlagSet& fs, const Options& o) {
+  for (auto [flag, out] :
+       {std::pair{"-slice", &o.slice}, {"-orient", &o.orient}, {"-report", &o.report}}) {
+    if (fs.IsFlag(*out)) {
+      return core::Error(std::string(flag) + " takes the output name next, not the flag " + *out);
+    }
+  }
   for (const std::string& f : fs.Args()) {
     if (fs.IsFlag(f)) return core::Error("flags go before the files: " + f);
   }
