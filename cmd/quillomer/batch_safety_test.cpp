@@ -132,6 +132,7 @@ TEST(BatchSafety, CommandLinesThatWouldLoseAFileAreRefusedBeforeAnyWork) {
       // The output name left out: the first input would be replaced.
       {"-report a.pm3 b.pwmx", 1, "the output of -report must end in .html or .htm, not \"a.pm3\""},
       {"-slice a.stl b.stl", 1, "the output of -slice must end in .pm7, not \"a.stl\""},
+      {"-slice a.stl b.stl tiny.stl", 1, "the output of -slice must end in .pm7, not \"a.stl\""},
       {"-orient a.stl b.stl", 1, "a.stl exists and is not a model oriented by Quillomer"},
       {"-report b.pwmx b.pwmx", 1, "the output of -report must end in .html or .htm"},
       // The same file under another name is still the input.

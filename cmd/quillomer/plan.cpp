@@ -78,8 +78,10 @@ core::Result<std::vector<Planned>> PlanOutputs(const std::string& name,
     CORE_TRY(core::CheckReadableFile(in));
     if (rule.CheckInput) CORE_TRY(rule.CheckInput(in));
   }
-  bool named = inputs.size() <= 1 && name != "-auto";
-  if (named && !endsWithAny(name, rule.Extensions)) {
+  // Checked even where several inputs make the name unused: a name without
+  // the output's extension is most likely a model or print left out of the
+  // inputs ("-slice a.stl b.stl c.stl" would slice only two of three).
+  if (name != "-auto" && !endsWithAny(name, rule.Extensions)) {
     return core::Error(core::Sprintf(
         "the output of %s must end in %s, not %s (the output name comes right after %s)",
         rule.Flag.c_str(), orList(rule.Extensions).c_str(), core::Quote(name).c_str(),
