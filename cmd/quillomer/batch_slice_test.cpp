@@ -71,7 +71,8 @@ TEST(BatchSlice, SolidCubeBecomesAReadablePrint) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
   std::ostringstream rep;
-  ASSERT_TRUE(WriteReports("-auto", "Standard Resin", {(box / "cube.pm7").string()}, rep).ok());
+  ASSERT_TRUE(
+      WriteReports("-auto", "Standard Resin", {(box / "cube.pm7").string()}, rep, rep).ok());
 }
 
 TEST(BatchSlice, HollowedAndUnsupportedModelsSayWhatTheyGot) {
@@ -164,7 +165,9 @@ TEST(BatchSlice, DensityNamesIgnoreCaseAndUnknownOnesKeepTheDefault) {
   }
 }
 
-TEST(BatchSlice, ABrokenUserProfileMakesEveryResinUnavailable) {
+// A broken profile file could hold the resin asked for, so the run stops,
+// naming the file and what is wrong with it, even for a built-in name.
+TEST(BatchSlice, ABrokenUserProfileStopsTheRunNamingTheFile) {
   Sandbox box;
   fs::create_directories(box.path() / "config/Quillomer/resins");
   ASSERT_TRUE(
@@ -172,7 +175,9 @@ TEST(BatchSlice, ABrokenUserProfileMakesEveryResinUnavailable) {
   std::ostringstream out;
   auto s = SliceFiles(request("x.pm7", {"/nonexistent/m.stl"}), out);
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(), "no resin profile named \"Standard Resin\"");
+  std::string want =
+      "resin store " + (box.path() / "config/Quillomer/resins").string() + ": broken.yaml: ";
+  EXPECT_EQ(s.error().Message().rfind(want, 0), 0u) << s.error().Message();
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // writing.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "core/bytes.h"
 #include "core/file.h"
@@ -155,7 +158,35 @@ core::Result<Mesh> Parse(std::string_view data) {
   return core::Error("not an STL file");
 }
 
+namespace {
+
+// The first bytes of a file, at most n.
+core::Result<std::string> head(const std::filesystem::path& path, size_t n) {
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f == nullptr) return core::ReadFile(path).error();
+  std::string out(n, '\0');
+  out.resize(std::fread(out.data(), 1, n, f));
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace
+
 core::Result<Mesh> Load(const std::filesystem::path& path) {
+  // A file that is neither a binary STL of the size its triangle count
+  // gives nor an ASCII one is refused from its first bytes, before it is
+  // read into memory (it may be gigabytes of something else).
+  CORE_TRY(core::CheckReadableFile(path));
+  std::error_code ec;
+  uint64_t size = std::filesystem::file_size(path, ec);
+  if (!ec) {
+    auto first = head(path, 84);
+    if (!first.ok()) return first.error();
+    bool binary = first->size() == 84 && size == 84 + 50 * uint64_t(u32At(first->data() + 80));
+    size_t text = first->find_first_not_of(" \t\r\n");
+    bool ascii = text == std::string::npos || first->compare(text, 5, "solid") == 0;
+    if (!binary && !ascii) return core::Error(path.string() + ": not an STL file");
+  }
   auto data = core::ReadFile(path);
   if (!data) return data.error();
   return Parse(*data).Prefixed(path.string());

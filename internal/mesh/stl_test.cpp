@@ -158,5 +158,20 @@ TEST(STL, LoadPrefixesParseErrorsWithThePath) {
   EXPECT_DOUBLE_EQ(back->Volume(), 8);
 }
 
+// A large file that is no STL (here a sparse one of 3 GiB) is refused from
+// its first bytes instead of being read whole; a pipe is refused unopened.
+TEST(STL, LoadJudgesAFileByItsFirstBytesAndRefusesPipes) {
+  core::TestDir dir("mesh_stl_big_test");
+  auto big = dir / "video.stl";
+  std::ofstream(big) << "not a model at all, but a long video";
+  std::filesystem::resize_file(big, uint64_t(3) << 30);
+  auto m = Load(big);
+  ASSERT_FALSE(m.ok());
+  EXPECT_EQ(m.error().Message(), big.string() + ": not an STL file");
+  auto dev = Load("/dev/zero");
+  ASSERT_FALSE(dev.ok());
+  EXPECT_NE(dev.error().Message().find("not a regular file"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mesh

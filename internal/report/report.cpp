@@ -260,7 +260,7 @@ core::Result<std::string> Render(const Input& in) {
 core::Status WriteFile(const std::filesystem::path& path, const Input& in) {
   auto page = Render(in);
   if (!page.ok()) return page.error();
-  return core::WriteFileDirect(path, *page);
+  return core::WriteFileAtomic(path, *page, ".tmp");
 }
 
 }  // namespace report

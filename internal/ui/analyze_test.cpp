@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/file.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
 #include "format/pws/pws.h"
@@ -346,9 +347,11 @@ TEST(ReportExport, WritesTheFileOrSaysWhyNot) {
   ASSERT_FALSE(st.ok());
   EXPECT_NE(st.error().Message().find("no/such/r.html"), std::string::npos);
   report::Input bad = j.input();
-  bad.Advice = nullptr;  // a render failure keeps what was written (here nothing)
+  bad.Advice = nullptr;  // a render failure writes nothing and keeps an older report
   EXPECT_FALSE(writeReport((dir / "bad.html").string(), bad).ok());
-  EXPECT_TRUE(fs::exists(dir / "bad.html"));
+  EXPECT_FALSE(fs::exists(dir / "bad.html"));
+  EXPECT_FALSE(writeReport(ok.string(), bad).ok());
+  EXPECT_EQ(core::ReadFile(ok).value(), ss.str());
 }
 
 TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {

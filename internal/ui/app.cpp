@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "format/format.h"
 #include "ui/appearance.h"
@@ -123,6 +124,14 @@ void App::Drop(const std::vector<std::string>& paths) {
 void App::Opening(const std::string& path) { load->begin(path); }
 
 void App::OpenAt(const std::string& path, int layer) {
+  // A pipe or a device would keep the reading task, and quitting, waiting
+  // until it delivers: only regular files are opened. A missing file is
+  // left to the opener, which says so in its own words.
+  if (core::Status st = core::CheckReadableFile(path);
+      !st.ok() && st.error().Kind() != core::ErrorKind::NotFound) {
+    errorMsg = st.error().Message();
+    return;
+  }
   const std::string ext = extOf(path);
   if (ext == ".qlp") {
     seam::openProject(*this, path);

@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/tempfiles.h"
 #include "core/text.h"
 #include "ui/app.h"
 #include "ui/embedded.h"
@@ -22,6 +24,10 @@
 
 namespace ui {
 namespace {
+
+// How long closing waits for background tasks before the process ends
+// without them.
+constexpr std::chrono::seconds kQuitGrace{10};
 
 std::string glfwReason() {
   const char* desc = nullptr;
@@ -161,6 +167,15 @@ int RunWindow(const WindowOptions& opt) {
   resetFonts();
   glfwDestroyWindow(win);
   endPlatform();
+  // The window is gone and the document closed (its tasks cancelled). A
+  // task stuck in a read that cannot be interrupted (a file system that
+  // stopped answering) would keep an invisible process alive: after a grace
+  // period the process ends without waiting for it.
+  if (!app->tasks->waitFor(kQuitGrace)) {
+    core::RemoveRegisteredTemps();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }
 

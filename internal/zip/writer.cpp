@@ -10,8 +10,7 @@ namespace zip {
 
 namespace {
 constexpr uint64_t kMax32 = 0xFFFFFFFF;
-// 0xFFFF and 0xFFFFFFFF mark zip64 records, so they are never written.
-constexpr size_t kMaxMembers = 0xFFFE;
+// 0xFFFFFFFF marks zip64 records, so it is never written.
 }  // namespace
 
 Sink FileSink(core::AtomicFile& file) {
