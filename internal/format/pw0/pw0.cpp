@@ -14,8 +14,7 @@ const core::Error& TruncatedRun() {
 
 core::Error coverError(int64_t covered, int64_t total) {
   return core::Error(core::Sprintf("pw0: runs cover %lld of %lld pixels",
-                                   static_cast<long long>(covered),
-                                   static_cast<long long>(total)));
+                                   static_cast<long long>(covered), static_cast<long long>(total)));
 }
 
 Status Decode(std::string_view enc, std::span<uint8_t> dst) {
@@ -28,8 +27,8 @@ Status Decode(std::string_view enc, std::span<uint8_t> dst) {
     if (!Next(enc, pos, run, next)) return TruncatedRun();
     pos = next;
     if (run.Length > total - filled) {
-      return core::Error(core::Sprintf("pw0: runs overflow %lld-pixel layer",
-                                       static_cast<long long>(total)));
+      return core::Error(
+          core::Sprintf("pw0: runs overflow %lld-pixel layer", static_cast<long long>(total)));
     }
     std::memset(dst.data() + filled, run.Grey, static_cast<size_t>(run.Length));
     filled += run.Length;
@@ -71,8 +70,10 @@ void Builder::flush() {
 
 std::string Builder::Bytes() {
   flush();
-  std::string out = std::move(out_);
-  out_ = std::string();
+  // An exact-size copy: images are kept by the thousand, and the buffer
+  // keeps its capacity for the next image.
+  std::string out(out_);
+  out_.clear();
   code_ = 0;
   n_ = 0;
   return out;
