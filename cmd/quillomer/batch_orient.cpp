@@ -1,4 +1,5 @@
 // -orient: each model in its best orientation, centred on the plate.
+#include <functional>
 #include <string>
 
 #include "batch.h"
@@ -27,8 +28,11 @@ std::string presetNames() {
 }  // namespace
 
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
-                                                double liftMM) {
+                                                double liftMM,
+                                                const std::function<void(const char*)>& mark) {
+  if (mark) mark("simplify");
   mesh::Mesh coarse = m.Simplify(kSearchTriangles);
+  if (mark) mark("search");
   orient::Options opt = orient::DefaultOptions();
   opt.LiftMM = liftMM;
   auto ranked = orient::Search({}, coarse, opt, orient::kSearchDirections, nullptr, w);
@@ -55,10 +59,11 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
                                        static_cast<float>(defaults.PlateH / 2), 0);
     CORE_TRY(core::WriteFileDirect(path, placed.STLBytes("Quillomer oriented")));
     const orient::Metrics& mt = best->M;
-    stdout_ << core::Sprintf("%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
-                             "mm²%s\n",
-                             path.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima),
-                             mt.MaxAreaMM2, mt.Fits ? "" : " (does not fit an M7)");
+    stdout_ << core::Sprintf(
+        "%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
+        "mm²%s\n",
+        path.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima), mt.MaxAreaMM2,
+        mt.Fits ? "" : " (does not fit an M7)");
   }
   return core::Ok();
 }
