@@ -3,10 +3,9 @@
 // shared counter; each worker slices whole layers into its own result slots.
 #include "slicer/slicer.h"
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
+#include "core/parallel.h"
 #include "core/text.h"
 #include "slicer/layer.h"
 
@@ -152,29 +151,19 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
 
   std::vector<Layer> out(static_cast<size_t>(n));
   if (progress) progress->Total.store(n);
-  std::atomic<int64_t> nextLayer{0};
-  auto work = [&] {
+  // Each worker keeps its slicing buffers and triangle list from layer to
+  // layer; every layer writes only its own slot.
+  struct worker {
     scratch s;
     std::vector<uint32_t> ids;
-    while (true) {
-      if (stop.stop_requested()) return;
-      int64_t i = nextLayer.fetch_add(1);
-      if (i >= n) return;
-      float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
-      bk.layer(pl, h, n, i, ids);
-      out[i] = s.layer(pl, opt, static_cast<int>(i), z, ids.data(), ids.size());
-      if (progress) progress->Done.fetch_add(1);
-    }
   };
-  int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
-  workers = static_cast<int>(std::min<int64_t>(workers, n));
-  if (workers <= 1) {
-    work();
-  } else {
-    std::vector<std::jthread> threads;
-    threads.reserve(workers);
-    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
-  }
+  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
+  CORE_TRY(core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
+    float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
+    bk.layer(pl, h, n, i, w.ids);
+    out[i] = w.s.layer(pl, opt, static_cast<int>(i), z, w.ids.data(), w.ids.size());
+    if (progress) progress->Done.fetch_add(1);
+  }));
   if (stop.stop_requested()) return core::Cancelled();
   return out;
 }
