@@ -1,5 +1,6 @@
 // STL reading (binary and ASCII, welded into an indexed mesh) and binary STL
 // writing.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "core/bytes.h"
 #include "core/file.h"
+#include "core/parallel.h"
 #include "core/text.h"
 #include "mesh/mesh.h"
 #include "mesh/weld.h"
@@ -31,17 +33,36 @@ bool finite(Vec v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isf
 
 // Reads n 50-byte records. Coordinates that are not finite numbers would
 // poison every later computation (bounds, slicing, pixel indices), so they
-// are rejected with the 1-based number of their triangle.
+// are rejected with the 1-based number of their first triangle. The records
+// are decoded and hashed on all cores; welding then runs in triangle order,
+// so vertex numbers are those of a reading on one thread.
 core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
-  Welder w(n / 2 + 3, n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const char* r = records.data() + size_t(i) * 50;
-    Vec a = vecAt(r + 12), b = vecAt(r + 24), c = vecAt(r + 36);
-    if (!finite(a) || !finite(b) || !finite(c)) {
-      return core::Error(core::Sprintf("triangle %u: coordinate is not a finite number", i + 1));
+  constexpr int64_t kChunk = 1 << 14;
+  const size_t corners = size_t(n) * 3;
+  std::vector<Vec> v(corners);
+  std::vector<uint64_t> h(corners);
+  const int64_t chunks = (int64_t(n) + kChunk - 1) / kChunk;
+  std::vector<uint32_t> bad(static_cast<size_t>(chunks), UINT32_MAX);
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    const uint32_t end = static_cast<uint32_t>(std::min<int64_t>(int64_t(n), (c + 1) * kChunk));
+    for (uint32_t i = static_cast<uint32_t>(c * kChunk); i < end; ++i) {
+      const char* r = records.data() + size_t(i) * 50;
+      for (size_t k = 0; k < 3; ++k) {
+        const Vec p = vecAt(r + 12 + 12 * k);
+        if (!finite(p) && bad[size_t(c)] == UINT32_MAX) bad[size_t(c)] = i;
+        v[size_t(i) * 3 + k] = p;
+        h[size_t(i) * 3 + k] = Welder::Hash(p);
+      }
     }
-    w.Tri(a, b, c);
+  });
+  for (uint32_t first : bad) {
+    if (first != UINT32_MAX) {
+      return core::Error(
+          core::Sprintf("triangle %u: coordinate is not a finite number", first + 1));
+    }
   }
+  Welder w(n / 2 + 3, n);
+  for (size_t i = 0; i < corners; i += 3) w.Tri(v[i], v[i + 1], v[i + 2], h[i], h[i + 1], h[i + 2]);
   return w.Take();
 }
 
