@@ -31,11 +31,68 @@ Vec vecAt(const char* p) {
 
 bool finite(Vec v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 
+// Welds corners (with their Welder hashes) into an indexed mesh exactly as
+// feeding them to a Welder in order would: vertices numbered by first
+// appearance, triangles that collapse dropped. Corners are split by hash
+// into shards welded on all cores; each corner learns the first corner equal
+// to it, then one ordered pass numbers the vertices.
+Mesh weldCorners(const std::vector<Vec>& v, const std::vector<uint64_t>& h) {
+  constexpr int kShardBits = 6;
+  constexpr size_t kShards = size_t{1} << kShardBits;
+  const size_t n = v.size();
+  auto shardOf = [&](size_t i) { return static_cast<size_t>(h[i] >> (64 - kShardBits)); };
+  std::vector<uint32_t> start(kShards + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++start[shardOf(i) + 1];
+  for (size_t s = 0; s < kShards; ++s) start[s + 1] += start[s];
+  std::vector<uint32_t> order(n);
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) order[fill[shardOf(i)]++] = static_cast<uint32_t>(i);
+  }
+  // first[i]: the lowest corner equal to corner i.
+  std::vector<uint32_t> first(n);
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  (void)core::ParallelForScratch<std::vector<uint32_t>>(
+      kShards, 0, {}, [&](int64_t s, std::vector<uint32_t>& slots) {
+        const uint32_t b = start[size_t(s)], e = start[size_t(s) + 1];
+        size_t size = 64;
+        while (size < size_t(e - b) * 2) size *= 2;
+        slots.assign(size, kEmpty);
+        const uint64_t mask = size - 1;
+        for (uint32_t k = b; k < e; ++k) {
+          const uint32_t i = order[k];
+          uint64_t at = h[i] & mask;
+          while (slots[at] != kEmpty && !(v[slots[at]] == v[i])) at = (at + 1) & mask;
+          if (slots[at] == kEmpty) slots[at] = i;
+          first[i] = slots[at];
+        }
+      });
+  // Number the vertices in order of first appearance; first[] becomes the
+  // vertex number of each corner (an earlier corner is already numbered).
+  std::vector<Vec> verts;
+  for (size_t i = 0; i < n; ++i) {
+    if (first[i] == i) {
+      first[i] = static_cast<uint32_t>(verts.size());
+      verts.push_back(v[i]);
+    } else {
+      first[i] = first[first[i]];
+    }
+  }
+  std::vector<Triangle> tris;
+  tris.reserve(n / 3);
+  for (size_t i = 0; i + 2 < n; i += 3) {
+    const uint32_t a = first[i], b = first[i + 1], c = first[i + 2];
+    if (a == b || b == c || a == c) continue;
+    tris.push_back({a, b, c});
+  }
+  return Mesh{List<Vec>(std::move(verts)), List<Triangle>(std::move(tris))};
+}
+
 // Reads n 50-byte records. Coordinates that are not finite numbers would
 // poison every later computation (bounds, slicing, pixel indices), so they
 // are rejected with the 1-based number of their first triangle. The records
-// are decoded and hashed on all cores; welding then runs in triangle order,
-// so vertex numbers are those of a reading on one thread.
+// are decoded, hashed and welded on all cores with the result of a reading
+// on one thread.
 core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
   constexpr int64_t kChunk = 1 << 14;
   const size_t corners = size_t(n) * 3;
@@ -61,9 +118,7 @@ core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
           core::Sprintf("triangle %u: coordinate is not a finite number", first + 1));
     }
   }
-  Welder w(n / 2 + 3, n);
-  for (size_t i = 0; i < corners; i += 3) w.Tri(v[i], v[i + 1], v[i + 2], h[i], h[i + 1], h[i + 2]);
-  return w.Take();
+  return weldCorners(v, h);
 }
 
 bool isSpace(char c) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/file.h"
+#include "core/parallel.h"
 #include "prep/internal.h"
 #include "prep/prep.h"
 #include "preview/preview.h"
@@ -103,8 +104,13 @@ std::vector<slice::Image> Prepared::Previews() const {
       drawn.push_back({part->Sup->Mesh.get(), {180, 180, 180, 255}});
   }
   const preview::RGBA back{20, 27, 41, 255};
-  return {preview::Render(drawn, 168, 126, back, {1, 1, -0.7f}),
-          preview::Render(drawn, 168, 126, back, {0, 1, -0.15f})};
+  // The two views are drawn side by side; each reads the meshes only.
+  const mesh::Vec views[2] = {{1, 1, -0.7f}, {0, 1, -0.15f}};
+  std::vector<slice::Image> out(2);
+  (void)core::ParallelFor(2, 2, {}, [&](int64_t i) {
+    out[static_cast<size_t>(i)] = preview::Render(drawn, 168, 126, back, views[i]);
+  });
+  return out;
 }
 
 core::Status WriteFile(const std::filesystem::path& path, const pm7::Job& job) {
