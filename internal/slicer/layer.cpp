@@ -151,11 +151,9 @@ bool scratch::edgeRows(pt a, pt b, int32_t& r0, int32_t& r1, int8_t& w) const {
 // Within a row they come in edge order.
 void scratch::rowCrossings(int32_t H) {
   rowStart_.assign(static_cast<size_t>(std::max(H, 0)) + 1, 0);
-  int32_t r0 = 0, r1 = 0;
-  int8_t w = 0;
-  for (const edge& e : edges_) {
-    if (!edgeRows(e.a, e.b, r0, r1, w)) continue;
-    for (int32_t row = r0; row <= r1; ++row) ++rowStart_[row + 1];
+  for (edge& e : edges_) {
+    if (!edgeRows(e.a, e.b, e.r0, e.r1, e.w)) e.r1 = e.r0 - 1;
+    for (int32_t row = e.r0; row <= e.r1; ++row) ++rowStart_[row + 1];
   }
   for (int32_t r = 0; r < H; ++r) rowStart_[r + 1] += rowStart_[r];
   byRow_.resize(static_cast<size_t>(rowStart_[std::max(H, 0)]));
@@ -164,14 +162,13 @@ void scratch::rowCrossings(int32_t H) {
   const float inv = static_cast<float>(1 / raster_->PxY);
   bool dropped = false;
   for (const edge& e : edges_) {
-    if (!edgeRows(e.a, e.b, r0, r1, w)) continue;
     const pt a = e.a, b = e.b;
     const float dx = b.x - a.x, dy = b.y - a.y;
-    for (int32_t row = r0; row <= r1; ++row) {
+    for (int32_t row = e.r0; row <= e.r1; ++row) {
       float yc = (static_cast<float>(row) + 0.5f) / inv;
       float x = (yc - a.y) * dx / dy + a.x;
       dropped |= std::isnan(x);
-      byRow_[fill[row]++] = {row, x, w, e.keep};
+      byRow_[fill[row]++] = {row, x, e.w, e.keep};
     }
   }
   if (!dropped) return;

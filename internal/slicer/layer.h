@@ -71,6 +71,8 @@ class scratch {
   struct edge {
     pt a, b;
     bool keep = false;
+    int8_t w = 0;             // winding sign
+    int32_t r0 = 0, r1 = -1;  // rows crossed; none when r1 < r0
   };
   std::vector<edge> edges_;
   std::vector<crossing> byRow_;

@@ -53,19 +53,27 @@ Result<int64_t> LitSum(std::string_view enc, int64_t n) {
 }
 
 void Builder::flush() {
+  // Bytes are gathered in a small local buffer and appended in blocks.
+  char buf[256];
+  size_t used = 0;
   int64_t m = n_;
   while (m > 0) {
+    if (used + 2 > sizeof buf) {
+      out_.append(buf, used);
+      used = 0;
+    }
     if (code_ != 0 && code_ != 15) {
       int64_t k = std::min<int64_t>(m, 15);
-      out_ += static_cast<char>(code_ * 16 + k);
+      buf[used++] = static_cast<char>(code_ * 16 + k);
       m -= k;
     } else {
       int64_t k = std::min<int64_t>(m, 4095);
-      out_ += static_cast<char>(code_ * 16 + k / 256);
-      out_ += static_cast<char>(k % 256);
+      buf[used++] = static_cast<char>(code_ * 16 + k / 256);
+      buf[used++] = static_cast<char>(k % 256);
       m -= k;
     }
   }
+  out_.append(buf, used);
 }
 
 std::string Builder::Bytes() {
