@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "core/bytes.h"
@@ -31,26 +32,75 @@ Vec vecAt(const char* p) {
 
 bool finite(Vec v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 
-// Welds corners (with their Welder hashes) into an indexed mesh exactly as
-// feeding them to a Welder in order would: vertices numbered by first
-// appearance, triangles that collapse dropped. Corners are split by hash
-// into shards welded on all cores; each corner learns the first corner equal
-// to it, then one ordered pass numbers the vertices.
-Mesh weldCorners(const std::vector<Vec>& v, const std::vector<uint64_t>& h) {
+// Corner k (0, 1, 2) of record i starts at byte i * 50 + 12 + 12 k.
+Vec cornerAt(std::string_view records, size_t corner) {
+  return vecAt(records.data() + corner / 3 * 50 + 12 + 12 * (corner % 3));
+}
+
+// Reads n 50-byte records. Coordinates that are not finite numbers would
+// poison every later computation (bounds, slicing, pixel indices), so they
+// are rejected with the 1-based number of their first triangle.
+//
+// The result is exactly that of feeding the triangles to a Welder in order
+// (vertices numbered by first appearance, collapsed triangles dropped), but
+// most of the work runs on all cores: corners are checked, hashed and
+// counted per hash shard in chunks; each shard finds, for each of its
+// corners, the first corner equal to it; one ordered pass then numbers the
+// vertices.
+core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
   constexpr int kShardBits = 6;
   constexpr size_t kShards = size_t{1} << kShardBits;
-  const size_t n = v.size();
-  auto shardOf = [&](size_t i) { return static_cast<size_t>(h[i] >> (64 - kShardBits)); };
-  std::vector<uint32_t> start(kShards + 1, 0);
-  for (size_t i = 0; i < n; ++i) ++start[shardOf(i) + 1];
-  for (size_t s = 0; s < kShards; ++s) start[s + 1] += start[s];
-  std::vector<uint32_t> order(n);
-  {
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) order[fill[shardOf(i)]++] = static_cast<uint32_t>(i);
+  constexpr int64_t kChunk = 1 << 14;  // triangles per chunk
+  const size_t corners = size_t(n) * 3;
+  const int64_t chunks = (int64_t(n) + kChunk - 1) / kChunk;
+  // Filled before they are read, so left uninitialised.
+  std::unique_ptr<uint64_t[]> h(new uint64_t[corners]);
+  std::unique_ptr<uint32_t[]> order(new uint32_t[corners]);
+  std::unique_ptr<uint32_t[]> first(new uint32_t[corners]);
+  std::vector<uint32_t> bad(static_cast<size_t>(chunks), UINT32_MAX);
+  std::vector<uint32_t> count(static_cast<size_t>(chunks) * kShards, 0);
+  auto shardOf = [&](size_t c) { return static_cast<size_t>(h[c] >> (64 - kShardBits)); };
+  auto chunkCorners = [&](int64_t c, size_t& b, size_t& e) {
+    b = static_cast<size_t>(c * kChunk) * 3;
+    e = static_cast<size_t>(std::min<int64_t>(int64_t(n), (c + 1) * kChunk)) * 3;
+  };
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t* counts = count.data() + size_t(c) * kShards;
+    for (size_t i = b; i < e; ++i) {
+      const Vec p = cornerAt(records, i);
+      if (!finite(p) && bad[size_t(c)] == UINT32_MAX) bad[size_t(c)] = uint32_t(i / 3);
+      h[i] = Welder::Hash(p);
+      ++counts[shardOf(i)];
+    }
+  });
+  for (uint32_t t : bad) {
+    if (t != UINT32_MAX) {
+      return core::Error(core::Sprintf("triangle %u: coordinate is not a finite number", t + 1));
+    }
   }
-  // first[i]: the lowest corner equal to corner i.
-  std::vector<uint32_t> first(n);
+  // Shard s lists its corners in ascending order: chunk by chunk, and in
+  // order within a chunk.
+  std::vector<uint32_t> start(kShards + 1, 0);
+  std::vector<uint32_t> at(static_cast<size_t>(chunks) * kShards);
+  {
+    uint32_t pos = 0;
+    for (size_t s = 0; s < kShards; ++s) {
+      start[s] = pos;
+      for (int64_t c = 0; c < chunks; ++c) {
+        at[size_t(c) * kShards + s] = pos;
+        pos += count[size_t(c) * kShards + s];
+      }
+    }
+    start[kShards] = pos;
+  }
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t* fill = at.data() + size_t(c) * kShards;
+    for (size_t i = b; i < e; ++i) order[fill[shardOf(i)]++] = static_cast<uint32_t>(i);
+  });
   constexpr uint32_t kEmpty = UINT32_MAX;
   (void)core::ParallelForScratch<std::vector<uint32_t>>(
       kShards, 0, {}, [&](int64_t s, std::vector<uint32_t>& slots) {
@@ -61,64 +111,35 @@ Mesh weldCorners(const std::vector<Vec>& v, const std::vector<uint64_t>& h) {
         const uint64_t mask = size - 1;
         for (uint32_t k = b; k < e; ++k) {
           const uint32_t i = order[k];
-          uint64_t at = h[i] & mask;
-          while (slots[at] != kEmpty && !(v[slots[at]] == v[i])) at = (at + 1) & mask;
-          if (slots[at] == kEmpty) slots[at] = i;
-          first[i] = slots[at];
+          const Vec p = cornerAt(records, i);
+          uint64_t slot = h[i] & mask;
+          while (slots[slot] != kEmpty && !(cornerAt(records, slots[slot]) == p)) {
+            slot = (slot + 1) & mask;
+          }
+          if (slots[slot] == kEmpty) slots[slot] = i;
+          first[i] = slots[slot];
         }
       });
-  // Number the vertices in order of first appearance; first[] becomes the
-  // vertex number of each corner (an earlier corner is already numbered).
+  // Number the vertices by first appearance; first[] becomes each corner's
+  // vertex number (the first equal corner comes earlier and is numbered).
   std::vector<Vec> verts;
-  for (size_t i = 0; i < n; ++i) {
+  verts.reserve(n / 2 + 3);
+  for (size_t i = 0; i < corners; ++i) {
     if (first[i] == i) {
       first[i] = static_cast<uint32_t>(verts.size());
-      verts.push_back(v[i]);
+      verts.push_back(cornerAt(records, i));
     } else {
       first[i] = first[first[i]];
     }
   }
   std::vector<Triangle> tris;
-  tris.reserve(n / 3);
-  for (size_t i = 0; i + 2 < n; i += 3) {
+  tris.reserve(n);
+  for (size_t i = 0; i < corners; i += 3) {
     const uint32_t a = first[i], b = first[i + 1], c = first[i + 2];
     if (a == b || b == c || a == c) continue;
     tris.push_back({a, b, c});
   }
   return Mesh{List<Vec>(std::move(verts)), List<Triangle>(std::move(tris))};
-}
-
-// Reads n 50-byte records. Coordinates that are not finite numbers would
-// poison every later computation (bounds, slicing, pixel indices), so they
-// are rejected with the 1-based number of their first triangle. The records
-// are decoded, hashed and welded on all cores with the result of a reading
-// on one thread.
-core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
-  constexpr int64_t kChunk = 1 << 14;
-  const size_t corners = size_t(n) * 3;
-  std::vector<Vec> v(corners);
-  std::vector<uint64_t> h(corners);
-  const int64_t chunks = (int64_t(n) + kChunk - 1) / kChunk;
-  std::vector<uint32_t> bad(static_cast<size_t>(chunks), UINT32_MAX);
-  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
-    const uint32_t end = static_cast<uint32_t>(std::min<int64_t>(int64_t(n), (c + 1) * kChunk));
-    for (uint32_t i = static_cast<uint32_t>(c * kChunk); i < end; ++i) {
-      const char* r = records.data() + size_t(i) * 50;
-      for (size_t k = 0; k < 3; ++k) {
-        const Vec p = vecAt(r + 12 + 12 * k);
-        if (!finite(p) && bad[size_t(c)] == UINT32_MAX) bad[size_t(c)] = i;
-        v[size_t(i) * 3 + k] = p;
-        h[size_t(i) * 3 + k] = Welder::Hash(p);
-      }
-    }
-  });
-  for (uint32_t first : bad) {
-    if (first != UINT32_MAX) {
-      return core::Error(
-          core::Sprintf("triangle %u: coordinate is not a finite number", first + 1));
-    }
-  }
-  return weldCorners(v, h);
 }
 
 bool isSpace(char c) {
