@@ -45,9 +45,11 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
                           std::ostream& stderr_);
 
 // The best candidate of the orientation search on a copy of m simplified
-// for the search, with the given weights and lift.
+// for the search, with the given weights and lift. mark, when set, is called
+// with "simplify" and "search" as each step starts (for timing).
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
-                                                double liftMM);
+                                                double liftMM,
+                                                const std::function<void(const char*)>& mark = {});
 
 // -orient: each STL in its best orientation, centred on the plate.
 core::Status OrientFiles(const std::string& out, const std::string& preset,

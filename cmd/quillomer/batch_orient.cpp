@@ -1,5 +1,6 @@
 // -orient: each model in its best orientation, centred on the plate.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "batch.h"
@@ -47,9 +48,12 @@ std::string presetNames() {
 }  // namespace
 
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
-                                                double liftMM) {
+                                                double liftMM,
+                                                const std::function<void(const char*)>& mark) {
+  if (mark) mark("simplify");
   // Simplified from the closed solid, so an open base is simplified as a face.
   mesh::Mesh coarse = mesh::Solid(m).Simplify(kSearchTriangles);
+  if (mark) mark("search");
   orient::Options opt = orient::DefaultOptions();
   opt.LiftMM = liftMM;
   auto ranked = orient::Search({}, coarse, opt, orient::kSearchDirections, nullptr, w);

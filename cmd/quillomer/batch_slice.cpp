@@ -124,8 +124,7 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   auto note = [&](const char* what) {
     if (mark) mark(what);
   };
-  note("orient");
-  auto best = BestOrientation(m, weights, req.LiftMM);
+  auto best = BestOrientation(m, weights, req.LiftMM, mark);
   if (!best.ok()) return best.error();
   double layerHeight = layerHeightFor(req, profile);
 

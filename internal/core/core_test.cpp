@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <sys/resource.h>
@@ -96,6 +99,54 @@ TEST(Parallel, StopRequestGivesCancellation) {
   Status s = ParallelFor(10, 2, src.get_token(), [](int64_t) {});
   ASSERT_FALSE(s.ok());
   EXPECT_TRUE(s.error().IsCancelled());
+}
+
+// Each worker's scratch is its own: a scratch is never used by two threads at
+// once, there are no more scratch values than threads, and errors and stop
+// requests end the loop as they do without scratch.
+TEST(Parallel, ScratchBelongsToOneWorkerAndIsReused) {
+  struct Scratch {
+    std::atomic<int> inUse{0};
+    int64_t uses = 0;
+    std::vector<int> buffer;
+  };
+  for (int workers : {1, 3, 0}) {
+    std::vector<std::atomic<int>> hits(5000);
+    std::atomic<int64_t> overlaps{0};
+    std::mutex mu;
+    std::set<const Scratch*> seen;
+    Status s = ParallelForScratch<Scratch>(5000, workers, {}, [&](int64_t i, Scratch& w) {
+      if (w.inUse.fetch_add(1) != 0) overlaps++;
+      w.buffer.assign(16, static_cast<int>(i));
+      hits[i]++;
+      w.uses++;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        seen.insert(&w);
+      }
+      w.inUse.fetch_sub(1);
+    });
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_LE(seen.size(), static_cast<size_t>(LoopWorkers(5000, workers)));
+    for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+  }
+  EXPECT_EQ(LoopWorkers(3, 8), 3);
+  EXPECT_EQ(LoopWorkers(0, 8), 1);
+  EXPECT_EQ(LoopWorkers(100, 0), std::min(100, Workers()));
+
+  Status failed = ParallelForScratch<std::vector<int>>(
+      100000, 4, {}, [](int64_t i, std::vector<int>&) -> Status {
+        return i == 10 ? Status(Error("boom")) : Ok();
+      });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().Message(), "boom");
+  std::stop_source src;
+  src.request_stop();
+  Status stopped = ParallelForScratch<std::vector<int>>(10, 2, src.get_token(),
+                                                        [](int64_t, std::vector<int>&) {});
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_TRUE(stopped.error().IsCancelled());
 }
 
 TEST(Progress, FractionIsZeroWithoutTotal) {

@@ -4,10 +4,8 @@
 // inside cavities get columns down to the cavity floor. All points are placed
 // in parallel, each worker writing only the records of the indices it takes.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 #include "core/parallel.h"
 #include "support/internal.h"
@@ -296,30 +294,18 @@ std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float
                              const Options& o, int workers) {
   std::vector<placed> out(pts.size());
   const float retry = std::min(clear, 0.5f);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      size_t i = next.fetch_add(1);
-      if (i >= pts.size()) return;
-      placed p = placeColumn(g, base, clear, pts[i], o);
-      if (!p.ok && clear > retry &&
-          (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge)) {
-        placed q = placeColumn(g, base, retry, pts[i], o);
-        q.why = p.why;
-        if (!q.ok) q.c = column{};
-        p = q;
-      }
-      out[i] = p;
+  (void)core::ParallelFor(static_cast<int64_t>(pts.size()), workers, {}, [&](int64_t k) {
+    const size_t i = static_cast<size_t>(k);
+    placed p = placeColumn(g, base, clear, pts[i], o);
+    if (!p.ok && clear > retry &&
+        (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge)) {
+      placed q = placeColumn(g, base, retry, pts[i], o);
+      q.why = p.why;
+      if (!q.ok) q.c = column{};
+      p = q;
     }
-  };
-  int nw = workers > 0 ? workers : core::Workers();
-  nw = int(std::min<size_t>(size_t(nw), std::max<size_t>(pts.size(), 1)));
-  if (nw <= 1) {
-    work();
-  } else {
-    std::vector<std::jthread> pool;
-    for (int i = 0; i < nw; ++i) pool.emplace_back(work);
-  }
+    out[i] = p;
+  });
   return out;
 }
 

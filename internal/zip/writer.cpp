@@ -61,7 +61,10 @@ Result<Compressed> Compress(std::string name, std::string_view data, Method meth
     }
   }
   deflateEnd(&zs);
+  // The output was sized for the worst case; members wait in memory until
+  // they are written, so they keep only what they use.
   c.Data.resize(produced);
+  c.Data.shrink_to_fit();
   return c;
 }
 
