@@ -24,18 +24,32 @@ namespace cli {
 std::string OutputPath(const std::string& name, const std::string& input, size_t inputs,
                        const std::string& suffix);
 
-// The resin store of the configuration folder, or none when there is no
-// such folder. With strict, a store that reported any problem counts as none.
-std::optional<resin::Store> OpenResinStore(bool strict);
+// The resin store of the configuration folder. Without a configuration
+// folder, the built-in catalogue alone (read-only: it has no folder). A user
+// profile file that does not load, or a folder that cannot be used, is an
+// error naming it with strict; otherwise the problem is added to skipped
+// ("resin store <dir>: <file>: <error>") and the rest is used.
+core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>* skipped);
 
-// -report: an HTML report per sliced file.
+// "<input>: the model has no volume" for a model without triangles, flat
+// or enclosing nothing; an error too for coordinates too large to measure.
+core::Status CheckSolid(const std::string& input, const mesh::Mesh& m);
+// An error when a turned and placed model has coordinates that are not
+// finite (it started near the limit of single precision).
+core::Status CheckFinite(const std::string& input, const mesh::Mesh& m);
+
+// -report: an HTML report per sliced file; resin profile files that were
+// skipped are named on stderr_.
 core::Status WriteReports(const std::string& out, const std::string& resinName,
-                          const std::vector<std::string>& inputs, std::ostream& stdout_);
+                          const std::vector<std::string>& inputs, std::ostream& stdout_,
+                          std::ostream& stderr_);
 
 // The best candidate of the orientation search on a copy of m simplified
-// for the search, with the given weights and lift.
+// for the search, with the given weights and lift. mark, when set, is called
+// with "simplify" and "search" as each step starts (for timing).
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
-                                                double liftMM);
+                                                double liftMM,
+                                                const std::function<void(const char*)>& mark = {});
 
 // -orient: each STL in its best orientation, centred on the plate.
 core::Status OrientFiles(const std::string& out, const std::string& preset,
@@ -71,7 +85,19 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
                                      const support::Options& supportOpt,
                                      const std::function<void(const char*)>& mark);
 
-// -slice: orient, support and slice each STL into a .pm7.
+// The warning -slice gives on standard error when a written file still has
+// islands the layer checks count (at least advice::MinIslandMM2): their
+// count and the first layer; empty when there are none.
+std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
+                          double layerHeightMM);
+
+// The layers a model of this height (mm, supports' lift included) gives at
+// this layer height, as the slicer counts them.
+double LayerCountFor(double heightMM, double layerHeightMM);
+
+// -slice: orient, support and slice each STL into a .pm7; warnings (islands
+// left in a written file) go to stderr_, the first overload drops them.
 core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_);
+core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_);
 
 }  // namespace cli

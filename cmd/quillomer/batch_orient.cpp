@@ -1,4 +1,6 @@
 // -orient: each model in its best orientation, centred on the plate.
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "batch.h"
@@ -6,13 +8,32 @@
 #include "core/parallel.h"
 #include "core/text.h"
 #include "mesh/mesh.h"
+#include "mesh/repair.h"
 #include "orient/orient.h"
+#include "plan.h"
 
 namespace cli {
 
 namespace {
 
 constexpr int kSearchTriangles = 60000;
+constexpr const char* kOrientedHeader = "Quillomer oriented";
+
+// An existing output is replaced only when it is an oriented model written
+// by this program (its header says so): "-orient a.stl b.stl" names a.stl as
+// the output, and a model of the user's own must not be lost to that slip.
+core::Status checkReplaceable(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  char head[32] = {};
+  size_t n = f == nullptr ? 0 : std::fread(head, 1, sizeof head, f);
+  if (f != nullptr) std::fclose(f);
+  if (n == 0 && f != nullptr) return core::Ok();  // an empty file holds nothing to lose
+  std::string text = core::ToLowerASCII(std::string_view(head, n));
+  if (text.rfind(core::ToLowerASCII(kOrientedHeader), 0) == 0) return core::Ok();
+  return core::Error(path +
+                     " exists and is not a model oriented by Quillomer; it is not replaced (the "
+                     "output name comes right after -orient)");
+}
 
 // Every preset name in table order, joined by ", ".
 std::string presetNames() {
@@ -27,8 +48,12 @@ std::string presetNames() {
 }  // namespace
 
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
-                                                double liftMM) {
-  mesh::Mesh coarse = m.Simplify(kSearchTriangles);
+                                                double liftMM,
+                                                const std::function<void(const char*)>& mark) {
+  if (mark) mark("simplify");
+  // Simplified from the closed solid, so an open base is simplified as a face.
+  mesh::Mesh coarse = mesh::Solid(m).Simplify(kSearchTriangles);
+  if (mark) mark("search");
   orient::Options opt = orient::DefaultOptions();
   opt.LiftMM = liftMM;
   auto ranked = orient::Search({}, coarse, opt, orient::kSearchDirections, nullptr, w);
@@ -44,21 +69,32 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
     return core::Error(core::Sprintf("unknown preset %s (have: %s)", core::Quote(preset).c_str(),
                                      presetNames().c_str()));
   }
+  OutputRule rule;
+  rule.Flag = "-orient";
+  rule.Suffix = "-oriented.stl";
+  rule.Extensions = {".stl"};
+  rule.TempSuffix = ".tmp";
+  rule.CheckExisting = checkReplaceable;
+  auto plan = PlanOutputs(out, inputs, rule);
+  if (!plan.ok()) return plan.error();
+
   const orient::Options defaults = orient::DefaultOptions();
-  for (const std::string& input : inputs) {
-    auto m = mesh::Load(input);
+  for (const Planned& job : *plan) {
+    auto m = mesh::Load(job.Input);
     if (!m.ok()) return m.error();
+    CORE_TRY(CheckSolid(job.Input, *m));
     auto best = BestOrientation(*m, p->W, defaults.LiftMM);
     if (!best.ok()) return best.error();
-    std::string path = OutputPath(out, input, inputs.size(), "-oriented.stl");
     mesh::Mesh placed = m->Transformed(best->Rot(), static_cast<float>(defaults.PlateW / 2),
                                        static_cast<float>(defaults.PlateH / 2), 0);
-    CORE_TRY(core::WriteFileDirect(path, placed.STLBytes("Quillomer oriented")));
+    CORE_TRY(CheckFinite(job.Input, placed));
+    CORE_TRY(core::WriteFileAtomic(job.Output, placed.STLBytes(kOrientedHeader), ".tmp"));
     const orient::Metrics& mt = best->M;
-    stdout_ << core::Sprintf("%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
-                             "mm²%s\n",
-                             path.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima),
-                             mt.MaxAreaMM2, mt.Fits ? "" : " (does not fit an M7)");
+    stdout_ << core::Sprintf(
+        "%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
+        "mm²%s\n",
+        job.Output.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima), mt.MaxAreaMM2,
+        mt.Fits ? "" : " (does not fit an M7)");
   }
   return core::Ok();
 }

@@ -51,7 +51,7 @@ TEST(BatchReport, AutoWritesOneSelfContainedReportPerInput) {
   std::string a = writePm7(box.dir / "a.pm7");
   std::string b = writePwmx(box.dir / "b.pwmx");
   std::ostringstream out;
-  auto s = WriteReports("-auto", "Standard Resin", {a, b}, out);
+  auto s = WriteReports("-auto", "Standard Resin", {a, b}, out, out);
   ASSERT_TRUE(s.ok()) << s.error().Message();
   std::string ra = (box.dir / "a-report.html").string(), rb = (box.dir / "b-report.html").string();
   EXPECT_EQ(out.str(), ra + "\n" + rb + "\n");
@@ -64,7 +64,7 @@ TEST(BatchReport, AutoWritesOneSelfContainedReportPerInput) {
 TEST(BatchReport, UnknownResinStopsBeforeAnyFileIsOpened) {
   Sandbox box;
   std::ostringstream out;
-  auto s = WriteReports("out.html", "standard resin", {"/nonexistent/x.pm7"}, out);
+  auto s = WriteReports("out.html", "standard resin", {"/nonexistent/x.pm7"}, out, out);
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "no resin profile named \"standard resin\"");
 }
@@ -72,14 +72,19 @@ TEST(BatchReport, UnknownResinStopsBeforeAnyFileIsOpened) {
 TEST(BatchReport, FirstFailingInputStopsTheRunAndEarlierReportsStay) {
   Sandbox box;
   std::string a = writePm7(box.dir / "a.pm7");
-  std::string bad = (box.dir / "notes.txt").string();
-  ASSERT_TRUE(core::WriteFileDirect(bad, "hello").ok());
-  std::ostringstream out;
-  auto s = WriteReports("x.html", "", {a, bad, a}, out);
+  std::string c = writePm7(box.dir / "c.pm7");
+  std::string bad = (box.dir / "broken.pm7").string();
+  ASSERT_TRUE(core::WriteFileDirect(bad, "not an archive").ok());
+  std::ostringstream out, err;
+  auto s = WriteReports("x.html", "", {a, bad, c}, out, err);
   ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.error().Message().find("broken.pm7"), std::string::npos) << s.error().Message();
   EXPECT_TRUE(fs::exists(box.dir / "a-report.html"));
-  EXPECT_FALSE(fs::exists(box.dir / "notes-report.html"));
+  EXPECT_FALSE(fs::exists(box.dir / "broken-report.html"));
+  EXPECT_FALSE(fs::exists(box.dir / "c-report.html"));
+  EXPECT_FALSE(fs::exists(box.dir / "a-report.html.tmp"));
   EXPECT_EQ(out.str(), (box.dir / "a-report.html").string() + "\n");
+  EXPECT_EQ(err.str(), "");
 }
 
 // The batch run works without a display and reports errors as the program's.

@@ -1,11 +1,15 @@
 // -slice: orient, prepare, slice and write each model as a .pm7.
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <streambuf>
 
 #include "advice/advice.h"
 #include "batch.h"
 #include "cli.h"
 #include "core/text.h"
+#include "format/pm7/pm7.h"
+#include "plan.h"
 #include "prep/prep.h"
 #include "prep/settings.h"
 #include "support/support.h"
@@ -13,6 +17,9 @@
 namespace cli {
 
 namespace {
+
+// The preview pictures a prepared job carries.
+constexpr size_t kPreviews = 2;
 
 orient::Weights weightsFor(const std::string& preset) {
   const orient::WeightPreset* p = orient::FindPreset(preset);
@@ -53,15 +60,19 @@ std::string supportAndHollowText(const prep::Prepared& p) {
   return out;
 }
 
-core::Status sliceOne(const SliceRequest& req, const std::string& input,
-                      const resin::Profile& profile, const orient::Weights& weights,
-                      const support::Options& supportOpt, std::ostream& stdout_) {
+core::Status sliceOne(const SliceRequest& req, const Planned& target, const resin::Profile& profile,
+                      const orient::Weights& weights, const support::Options& supportOpt,
+                      std::ostream& stdout_,
+                      std::ostream& stderr_) {
   auto start = std::chrono::steady_clock::now();
+  const std::string& input = target.Input;
   auto m = mesh::Load(input);
   if (!m.ok()) return m.error();
+  CORE_TRY(CheckSolid(input, *m));
   auto sliced = SliceModel(req, input, *m, profile, weights, supportOpt, {});
   if (!sliced.ok()) return sliced.error();
-  std::string path = OutputPath(req.Out, input, req.Inputs.size(), ".pm7");
+  if (sliced->Job.Layers.empty()) return core::Error(input + ": the model has no volume");
+  const std::string& path = target.Output;
   CORE_TRY(prep::WriteFile(path, sliced->Job));
 
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -71,10 +82,39 @@ core::Status sliceOne(const SliceRequest& req, const std::string& input,
   stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job.Layers.size(),
                            job.VolumeML, advice::FmtDuration(printTime).c_str())
           << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
+  if (sliced->Prepared.Stats) {
+    std::string warn =
+        IslandWarning(path, *sliced->Prepared.Stats, sliced->Prepared.Settings.LayerHeight);
+    if (!warn.empty()) stderr_ << warn << "\n";
+  }
   return core::Ok();
 }
 
+// Discards what is written to it.
+class nullBuf : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 }  // namespace
+
+std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
+                          double layerHeightMM) {
+  int n = 0;
+  int64_t first = -1;
+  for (const analysis::Island& isl : stats.Islands) {
+    if (isl.AreaMM2 < advice::MinIslandMM2) continue;
+    ++n;
+    if (first < 0 || isl.Layer < first) first = isl.Layer;
+  }
+  if (n == 0) return {};
+  return core::Sprintf(
+      "%s: %d island%s still start%s in mid-air, first at layer %lld (%.2f mm): the print will "
+      "fail there; support %s by hand or try another orientation",
+      path.c_str(), n, n == 1 ? "" : "s", n == 1 ? "s" : "", static_cast<long long>(first),
+      static_cast<double>(first) * layerHeightMM, n == 1 ? "it" : "them");
+}
 
 core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string& input,
                                      const mesh::Mesh& m, const resin::Profile& profile,
@@ -84,16 +124,26 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   auto note = [&](const char* what) {
     if (mark) mark(what);
   };
-  note("orient");
-  auto best = BestOrientation(m, weights, req.LiftMM);
+  auto best = BestOrientation(m, weights, req.LiftMM, mark);
   if (!best.ok()) return best.error();
   double layerHeight = layerHeightFor(req, profile);
 
   prep::Plan plan;
   plan.Printer = prep::Printers().front();
   plan.Model = m.Transformed(best->Rot(), 0, 0, 0);
+  CORE_TRY(CheckFinite(input, plan.Model));
   plan.Supports = !req.NoSupports;
   plan.Support = supportOpt;
+  // Slicing a model into more layers than the file can hold would cost
+  // minutes and gigabytes before the writer refuses them: count first.
+  double layers = LayerCountFor(plan.Model.Bounds().Hi.Z + plan.Bottom(), layerHeight);
+  size_t most = pm7::MaxLayers(kPreviews);
+  if (layers > static_cast<double>(most)) {
+    return core::Error(core::Sprintf(
+        "%s: %.0f layers of %s mm are more than a .pm7 file can hold (%zu); use a larger "
+        "-layer-height",
+        input.c_str(), layers, core::FormatG(layerHeight).c_str(), most));
+  }
   plan.Hollow = req.HollowMM > 0;
   plan.HollowOpt = hollow::DefaultHollow();
   plan.HollowOpt.WallMM = static_cast<float>(req.HollowMM);
@@ -117,17 +167,35 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   return SlicedModel{std::move(*prepared), std::move(*job)};
 }
 
+double LayerCountFor(double heightMM, double layerHeightMM) {
+  if (!(layerHeightMM > 0) || !(heightMM > 0)) return 0;
+  return std::ceil(heightMM / layerHeightMM - 0.000001);
+}
+
 core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
+  nullBuf none;
+  std::ostream dropped(&none);
+  return SliceFiles(req, stdout_, dropped);
+}
+
+core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_) {
   orient::Weights weights = weightsFor(req.Preset);
-  std::optional<resin::Store> store = OpenResinStore(true);
-  resin::ProfilePtr profile;
-  if (store) profile = store->Find(req.Resin);
+  auto store = OpenResinStore(true, nullptr);
+  if (!store.ok()) return store.error();
+  resin::ProfilePtr profile = store->Find(req.Resin);
   if (!profile) {
     return core::Error(core::Sprintf("no resin profile named %s", core::Quote(req.Resin).c_str()));
   }
+  OutputRule rule;
+  rule.Flag = "-slice";
+  rule.Suffix = ".pm7";
+  rule.Extensions = {".pm7"};
+  rule.TempSuffix = ".part";
+  auto plan = PlanOutputs(req.Out, req.Inputs, rule);
+  if (!plan.ok()) return plan.error();
   support::Options supportOpt = SupportOptionsFor(req);
-  for (const std::string& input : req.Inputs) {
-    CORE_TRY(sliceOne(req, input, *profile, weights, supportOpt, stdout_));
+  for (const Planned& target : *plan) {
+    CORE_TRY(sliceOne(req, target, *profile, weights, supportOpt, stdout_, stderr_));
   }
   return core::Ok();
 }

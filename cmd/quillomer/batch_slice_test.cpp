@@ -71,7 +71,8 @@ TEST(BatchSlice, SolidCubeBecomesAReadablePrint) {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
   std::ostringstream rep;
-  ASSERT_TRUE(WriteReports("-auto", "Standard Resin", {(box / "cube.pm7").string()}, rep).ok());
+  ASSERT_TRUE(
+      WriteReports("-auto", "Standard Resin", {(box / "cube.pm7").string()}, rep, rep).ok());
 }
 
 TEST(BatchSlice, HollowedAndUnsupportedModelsSayWhatTheyGot) {
@@ -97,6 +98,36 @@ TEST(BatchSlice, HollowedAndUnsupportedModelsSayWhatTheyGot) {
   EXPECT_FALSE(fs::exists("out.pm7"));
   std::string lines = two.str();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+}
+
+TEST(BatchSlice, IslandsLeftInAWrittenFileAreToldWithTheirCountAndFirstLayer) {
+  analysis::Stats stats;
+  EXPECT_EQ(IslandWarning("a.pm7", stats, 0.05), "");
+  analysis::Island small, at57, at80;
+  small.Layer = 12;
+  small.AreaMM2 = 0.005;  // below what the layer checks count
+  at57.Layer = 57;
+  at57.AreaMM2 = 0.4;
+  at80.Layer = 80;
+  at80.AreaMM2 = 2;
+  stats.Islands = {small};
+  EXPECT_EQ(IslandWarning("a.pm7", stats, 0.05), "");
+  stats.Islands = {small, at80};
+  EXPECT_EQ(IslandWarning("a.pm7", stats, 0.05),
+            "a.pm7: 1 island still starts in mid-air, first at layer 80 (4.00 mm): the print will "
+            "fail there; support it by hand or try another orientation");
+  stats.Islands = {small, at80, at57};
+  EXPECT_EQ(IslandWarning("a.pm7", stats, 0.05),
+            "a.pm7: 2 islands still start in mid-air, first at layer 57 (2.85 mm): the print will "
+            "fail there; support them by hand or try another orientation");
+
+  // A print without islands says nothing on standard error.
+  Sandbox box;
+  std::string cube = writeCube(box / "cube.stl", 8);
+  std::ostringstream out, err;
+  auto s = SliceFiles(request((box / "cube.pm7").string(), {cube}), out, err);
+  ASSERT_TRUE(s.ok()) << s.error().Message();
+  EXPECT_EQ(err.str(), "");
 }
 
 TEST(BatchSlice, FailuresLeaveNoFileBehind) {
@@ -125,8 +156,8 @@ TEST(BatchSlice, FailuresLeaveNoFileBehind) {
 TEST(BatchSlice, DensityNamesIgnoreCaseAndUnknownOnesKeepTheDefault) {
   SliceRequest r;
   r.LiftMM = 7;
-  for (auto [name, want] : {std::pair{"dense", 2.5f}, {"SPARSE", 5.0f}, {"Normal", 3.5f},
-                            {"Denser", 3.5f}}) {
+  for (auto [name, want] :
+       {std::pair{"dense", 2.5f}, {"SPARSE", 5.0f}, {"Normal", 3.5f}, {"Denser", 3.5f}}) {
     r.Density = name;
     support::Options o = SupportOptionsFor(r);
     EXPECT_EQ(o.Spacing, want) << name;
@@ -134,14 +165,19 @@ TEST(BatchSlice, DensityNamesIgnoreCaseAndUnknownOnesKeepTheDefault) {
   }
 }
 
-TEST(BatchSlice, ABrokenUserProfileMakesEveryResinUnavailable) {
+// A broken profile file could hold the resin asked for, so the run stops,
+// naming the file and what is wrong with it, even for a built-in name.
+TEST(BatchSlice, ABrokenUserProfileStopsTheRunNamingTheFile) {
   Sandbox box;
   fs::create_directories(box.path() / "config/Quillomer/resins");
-  ASSERT_TRUE(core::WriteFileDirect(box.path() / "config/Quillomer/resins/broken.yaml", "[: x").ok());
+  ASSERT_TRUE(
+      core::WriteFileDirect(box.path() / "config/Quillomer/resins/broken.yaml", "[: x").ok());
   std::ostringstream out;
   auto s = SliceFiles(request("x.pm7", {"/nonexistent/m.stl"}), out);
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().Message(), "no resin profile named \"Standard Resin\"");
+  std::string want =
+      "resin store " + (box.path() / "config/Quillomer/resins").string() + ": broken.yaml: ";
+  EXPECT_EQ(s.error().Message().rfind(want, 0), 0u) << s.error().Message();
 }
 
 }  // namespace

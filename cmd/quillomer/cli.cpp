@@ -50,6 +50,27 @@ void define(FlagSet& fs, Options& o) {
   fs.Switch("no-supports", &o.noSupports, "print directly on the plate (-slice)");
 }
 
+// A batch command line that parses but cannot mean what it says: a flag
+// among the files (parsing stopped at the first file, so it would be taken
+// for an input), or a negative size.
+core::Status checkBatchArgs(const FlagSet& fs, const Options& o) {
+  for (auto [flag, out] :
+       {std::pair{"-slice", &o.slice}, {"-orient", &o.orient}, {"-report", &o.report}}) {
+    if (fs.IsFlag(*out)) {
+      return core::Error(std::string(flag) + " takes the output name next, not the flag " + *out);
+    }
+  }
+  for (const std::string& f : fs.Args()) {
+    if (fs.IsFlag(f)) return core::Error("flags go before the files: " + f);
+  }
+  if (o.slice.empty()) return core::Ok();
+  for (auto [name, v] :
+       {std::pair{"-layer-height", o.layerHeight}, {"-hollow", o.hollow}, {"-lift", o.lift}}) {
+    if (v < 0) return core::Error(std::string(name) + " must not be negative");
+  }
+  return core::Ok();
+}
+
 int finish(const core::Status& s, std::ostream& err) {
   if (s.ok()) return 0;
   err << "Quillomer: " << s.error().Message() << "\n";
@@ -82,13 +103,19 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     usage();
     return 2;
   }
+  if (batch) {
+    if (auto s = checkBatchArgs(fs, o); !s.ok()) {
+      err << "Quillomer: " << s.error().Message() << "\n";
+      return 2;
+    }
+  }
   if (!o.slice.empty()) {
-    SliceRequest req{o.slice, o.preset,      o.resin,  o.density, o.noSupports,
-                     o.layerHeight, o.hollow, o.lift, files};
-    return finish(SliceFiles(req, out), err);
+    SliceRequest req{o.slice,       o.preset, o.resin, o.density, o.noSupports,
+                     o.layerHeight, o.hollow, o.lift,  files};
+    return finish(SliceFiles(req, out, err), err);
   }
   if (!o.orient.empty()) return finish(OrientFiles(o.orient, o.preset, files, out), err);
-  if (!o.report.empty()) return finish(WriteReports(o.report, o.resin, files, out), err);
+  if (!o.report.empty()) return finish(WriteReports(o.report, o.resin, files, out, err), err);
 
   WindowStart start;
   if (!files.empty()) start.File = files[0];

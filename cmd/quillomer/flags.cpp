@@ -146,6 +146,13 @@ core::Status FlagSet::Parse(const std::vector<std::string>& args) {
   return core::Ok();
 }
 
+bool FlagSet::IsFlag(const std::string& arg) const {
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
+  name = name.substr(0, name.find('='));
+  return flags_.count(name) > 0 || name == "h" || name == "help";
+}
+
 std::string FlagSet::Defaults() const {
   std::string out;
   for (const auto& [name, f] : flags_) {

@@ -28,6 +28,9 @@ class FlagSet {
   core::Status Parse(const std::vector<std::string>& args);
   bool HelpAsked() const { return help_; }
   const std::vector<std::string>& Args() const { return rest_; }
+  // arg is written as one of the defined flags (or -h, -help), with one or
+  // two dashes and perhaps "=value".
+  bool IsFlag(const std::string& arg) const;
 
   // The list of flags, sorted by name, each with its argument name, help text
   // and non-zero default.

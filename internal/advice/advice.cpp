@@ -33,6 +33,10 @@ double estimateSeconds(const slice::File& file) {
   return sum;
 }
 
+// The time of a plan: seconds rounded to whole minutes, never below zero, so
+// that the differences of plan times always fit a duration.
+Duration planTime(double seconds) { return RoundToMinutes(seconds > 0 ? seconds : 0); }
+
 // A tip when the fastest preset plan saves more than a tenth of the time.
 void planItems(Advice& a) {
   if (a.Plans.size() < 2) return;
@@ -42,12 +46,16 @@ void planItems(Advice& a) {
   }
   if (best->Time <= Duration::zero()) return;
   const Plan& asSliced = a.Plans[0];
+  // A positive plan never saves a tenth of an as-sliced time that is not
+  // positive (a layer table of negative exposures); leaving those out first
+  // also keeps the difference below from overflowing.
+  if (asSliced.Time <= Duration::zero()) return;
   if (asSliced.Time - best->Time <= asSliced.Time / 10) return;
   a.Items.push_back(
       {Severity::Tip, "Print time",
-       core::Sprintf("With the %s print time drops from %s to %s (%lld layers).",
-                     best->Name.c_str(), FmtDuration(asSliced.Time).c_str(),
-                     FmtDuration(best->Time).c_str(), static_cast<long long>(best->Layers)),
+       core::Sprintf("With the %s print time drops from %s to %s (%s).", best->Name.c_str(),
+                     FmtDuration(asSliced.Time).c_str(), FmtDuration(best->Time).c_str(),
+                     core::Counted(best->Layers, "layer", "layers").c_str()),
        -1});
 }
 
@@ -63,7 +71,7 @@ ResinOption optionFor(const resin::ProfilePtr& p, const slice::File& file,
     if (pr->LayerHeight > 0 && h > 0) {
       double ratio = pr->LayerHeight / h;
       if (ratio > 0.8 && ratio < 1.25) {
-        o.Time = RoundToMinutes(TimeWithPreset(file, *pr).Seconds * factor);
+        o.Time = planTime(TimeWithPreset(file, *pr).Seconds * factor);
       }
     }
   }
@@ -86,10 +94,20 @@ Duration RoundToMinutes(double seconds) {
 
 std::string FmtDuration(Duration d) {
   if (d <= Duration::zero()) return "–";
-  auto minutes = std::chrono::duration_cast<std::chrono::minutes>(d).count();
+  // Rounded to the nearest minute, halves up, without adding to the count
+  // (which could overflow for the longest durations).
+  const Duration::rep perMinute =
+      std::chrono::duration_cast<Duration>(std::chrono::minutes(1)).count();
+  const Duration::rep ns = d.count();
+  long long minutes = ns / perMinute + (ns % perMinute >= perMinute / 2 ? 1 : 0);
   long long h = minutes / 60, m = minutes % 60;
   if (h != 0) return core::Sprintf("%lldh %02lldm", h, m);
   return core::Sprintf("%lldm", m);
+}
+
+std::string FmtVolumeML(double ml) {
+  if (ml > 0 && ml < 0.005) return "< 0.01 ml";
+  return core::Sprintf("%.2f ml", ml);
 }
 
 PresetTime TimeWithPreset(const slice::File& file, const resin::Preset& p) {
@@ -133,14 +151,14 @@ Advice Build(const slice::File& file, const analysis::Stats* stats, const resin:
     if (a.TimeFactor < 0.7 || a.TimeFactor > 1.6) a.TimeFactor = 1;
   }
   a.Plans.push_back({"As sliced", set.LayerHeight, file.LayerCount(),
-                     RoundToMinutes(estimate * a.TimeFactor), std::nullopt});
+                     planTime(estimate * a.TimeFactor), std::nullopt});
 
   if (chosen != nullptr && presetsApply(*chosen, file)) {
     for (const resin::Preset& pr : chosen->Presets) {
       if (!(pr.LayerHeight > 0)) continue;
       PresetTime t = TimeWithPreset(file, pr);
       a.Plans.push_back({core::Sprintf("%s %.2f mm preset", chosen->Name.c_str(), pr.LayerHeight),
-                         pr.LayerHeight, t.Layers, RoundToMinutes(t.Seconds * a.TimeFactor), pr});
+                         pr.LayerHeight, t.Layers, planTime(t.Seconds * a.TimeFactor), pr});
     }
     planItems(a);
   }

@@ -64,8 +64,12 @@ Advice Build(const slice::File& file, const analysis::Stats* stats, const resin:
              const std::vector<resin::ProfilePtr>& all, double minIslandMM2 = MinIslandMM2,
              double minCavityMM3 = MinCavityMM3);
 
-// "2h 05m", "45m"; "–" for a zero or negative duration.
+// The one formatter of durations shown to the user: rounded to the nearest
+// minute (halves up), "2h 05m" or "45m"; "–" for a zero or negative duration.
 std::string FmtDuration(Duration d);
+
+// "1.23 ml"; "< 0.01 ml" for an amount above zero that would show as 0.00.
+std::string FmtVolumeML(double ml);
 
 // The layer count and seconds of printing the file's height with a preset;
 // zero for a preset without a positive layer height.

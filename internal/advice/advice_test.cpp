@@ -58,18 +58,23 @@ std::vector<const Item*> withTopic(const Advice& a, const std::string& topic) {
   return out;
 }
 
-TEST(FmtDuration, HoursAndMinutesOrADash) {
+TEST(FmtDuration, HoursAndMinutesRoundedOrADash) {
   struct Case {
     Duration d;
     const char* want;
   } cases[] = {
       {Duration::zero(), "–"},
       {-minutes(5), "–"},
-      {seconds(59), "0m"},
+      {seconds(29), "0m"},
+      {seconds(30), "1m"},
+      {seconds(59), "1m"},
       {minutes(45), "45m"},
+      {minutes(59) + seconds(30), "1h 00m"},
       {minutes(61), "1h 01m"},
       {minutes(180), "3h 00m"},
-      {minutes(125) + seconds(59), "2h 05m"},
+      {minutes(125) + seconds(29), "2h 05m"},
+      {minutes(84) + seconds(40), "1h 25m"},
+      {Duration::max(), "2562047h 47m"},
   };
   for (const Case& c : cases) EXPECT_EQ(FmtDuration(c.d), c.want) << c.d.count();
 }
@@ -128,6 +133,20 @@ TEST(Advice, PrintTimeTipOnlyWhenAPresetSavesMoreThanATenth) {
   EXPECT_EQ(tips[0]->Layer, -1);
 }
 
+TEST(Advice, NoPrintTimeTipWhenTheAsSlicedTimeIsNotPositive) {
+  // Negative exposures in the layer table: as sliced takes no time at all, or
+  // so little that its minutes sit at the lower limit.
+  for (double exposure : {-0.5, -1e30}) {
+    slice::File f = makeFile(1200, 1, exposure, exposure);
+    resin::ProfilePtr p = profile("Fast", 20, {preset(0.05, 2)});
+    Advice a = Build(f, nullptr, p.get(), {});
+    ASSERT_EQ(a.Plans.size(), 2u) << exposure;
+    EXPECT_LE(a.Plans[0].Time, Duration::zero()) << exposure;
+    EXPECT_GT(a.Plans[1].Time, Duration::zero()) << exposure;
+    EXPECT_TRUE(withTopic(a, "Print time").empty()) << exposure;
+  }
+}
+
 TEST(Advice, PresetWithoutLayerHeightGivesNoPlanAndNoEndlessTime) {
   slice::File f = makeFile(100);
   resin::ProfilePtr p = profile("Broken", 20, {preset(0, 2), preset(NAN, 2), preset(0.05, 4.5)});
@@ -138,6 +157,28 @@ TEST(Advice, PresetWithoutLayerHeightGivesNoPlanAndNoEndlessTime) {
   EXPECT_EQ(RoundToMinutes(NAN), Duration::zero());
   EXPECT_GT(RoundToMinutes(1e300), Duration::zero());
   EXPECT_LT(RoundToMinutes(-1e300), Duration::zero());
+}
+
+// Files built in memory are not range-checked as read ones are: whatever
+// their values, plans and tips are computed without overflowing a duration.
+TEST(Advice, AbsurdLayerValuesGiveNoOverflowingDurations) {
+  struct Case {
+    double liftHeight, liftSpeed, exposure;
+  } cases[] = {
+      {-1e9, 3, 2}, {1e9, 1e-300, 2}, {6, 3, 1e300}, {6, 3, -1e300}, {NAN, 3, 2}, {6, 3, INFINITY},
+  };
+  resin::ProfilePtr p = profile("P", 20, {preset(0.05, 2), preset(0.1, 2)});
+  for (const Case& c : cases) {
+    slice::File f = makeFile(200, 1, 9.5, c.exposure, c.liftHeight, c.liftSpeed);
+    f.Summary.PrintTime = minutes(40);
+    analysis::Stats st = statsFor(f);
+    Advice a = Build(f, &st, p.get(), {p});
+    ASSERT_EQ(a.Plans.size(), 3u) << c.liftHeight;
+    for (const Plan& plan : a.Plans) {
+      EXPECT_GE(plan.Time, Duration::zero()) << c.liftHeight << " " << c.exposure;
+      EXPECT_FALSE(FmtDuration(plan.Time).empty());
+    }
+  }
 }
 
 TEST(Advice, ResinOptionsByCostWithTimesOnlyForFittingPresets) {
@@ -194,7 +235,7 @@ TEST(Advice, IslandsAndCavitiesAreFilteredAndCounted) {
   EXPECT_EQ(a.Items[0].Topic, "Islands");
   EXPECT_EQ(a.Items[0].Layer, 5);
   EXPECT_EQ(a.Items[0].Message,
-            "2 unsupported island(s), first at layer 5 (Z 0.25 mm): they start in mid-air and "
+            "2 unsupported islands, first at layer 5 (Z 0.25 mm): they start in mid-air and "
             "will fail or float in the vat. Add supports under them.");
   EXPECT_EQ(a.Items[1].Topic, "Resin traps");
   EXPECT_EQ(a.Items[1].Layer, 15);
@@ -217,6 +258,30 @@ TEST(Advice, IslandsAndCavitiesAreFilteredAndCounted) {
   ASSERT_EQ(traps.size(), 1u);
   EXPECT_EQ(traps[0]->Message.rfind("2 sealed cavities holding 2.00 ml", 0), 0u);
   EXPECT_EQ(traps[0]->Layer, 15);
+
+  // One island is one; a trap that would show as 0.00 ml shows as less than
+  // the smallest amount shown.
+  st.Islands = {{5, 10, 0.025}};
+  trap.VolumeMM3 = 4.9;
+  st.Cavities = {trap};
+  a = Build(f, &st, nullptr, {});
+  ASSERT_EQ(withTopic(a, "Islands").size(), 1u);
+  EXPECT_EQ(withTopic(a, "Islands")[0]->Message,
+            "1 unsupported island, first at layer 5 (Z 0.25 mm): it starts in mid-air and "
+            "will fail or float in the vat. Add supports under it.");
+  ASSERT_EQ(withTopic(a, "Resin traps").size(), 1u);
+  EXPECT_EQ(withTopic(a, "Resin traps")[0]->Message.rfind(
+                "1 sealed cavity holding < 0.01 ml of uncured resin (largest < 0.01 ml, layers "
+                "12–18).",
+                0),
+            0u)
+      << withTopic(a, "Resin traps")[0]->Message;
+}
+
+TEST(FmtVolumeML, TwoDecimalsAndTinyAmountsAsLessThanTheLast) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0.00 ml"}, {0.0049, "< 0.01 ml"}, {0.005, "0.01 ml"}, {1.234, "1.23 ml"}};
+  for (const auto& [ml, want] : cases) EXPECT_EQ(FmtVolumeML(ml), want) << ml;
 }
 
 TEST(Advice, PeelForceSkipsTheBottomLayers) {

@@ -26,12 +26,16 @@ double zOf(const slice::File& file, int64_t i) {
 void islandItem(Advice& a, const slice::File& file) {
   if (a.Islands.empty()) return;
   const analysis::Island& first = a.Islands.front();
+  const bool one = a.Islands.size() == 1;
   a.Items.push_back(
       {Severity::Warn, "Islands",
-       Sprintf("%lld unsupported island(s), first at layer %lld (Z %.2f mm): they "
-               "start in mid-air and will fail or float in the vat. Add supports "
-               "under them.",
-               ll(static_cast<int64_t>(a.Islands.size())), ll(first.Layer), zOf(file, first.Layer)),
+       Sprintf("%s, first at layer %lld (Z %.2f mm): %s in mid-air and will fail or float in "
+               "the vat. Add supports under %s.",
+               core::Counted(static_cast<int64_t>(a.Islands.size()), "unsupported island",
+                             "unsupported islands")
+                   .c_str(),
+               ll(first.Layer), zOf(file, first.Layer), one ? "it starts" : "they start",
+               one ? "it" : "them"),
        first.Layer});
 }
 
@@ -44,15 +48,16 @@ void trapItem(Advice& a) {
     if (c.VolumeMM3 > big->VolumeMM3) big = &c;
   }
   size_t n = a.Traps.size();
-  a.Items.push_back({Severity::Warn, "Resin traps",
-                     Sprintf("%lld sealed cavit%s holding %.2f ml of uncured resin (largest %.2f "
-                             "ml, layers %lld–%lld). Add a drain hole (2 mm or more) near layer "
-                             "%lld and a vent near layer %lld, or the resin stays inside and can "
-                             "crack the part.",
-                             ll(static_cast<int64_t>(n)), n == 1 ? "y" : "ies", total / 1000,
-                             big->VolumeMM3 / 1000, ll(big->FirstLayer), ll(big->LastLayer),
-                             ll(big->FirstLayer), ll(big->LastLayer)),
-                     big->MaxLayer});
+  a.Items.push_back(
+      {Severity::Warn, "Resin traps",
+       Sprintf("%lld sealed cavit%s holding %s of uncured resin (largest %s, "
+               "layers %lld–%lld). Add a drain hole (2 mm or more) near layer "
+               "%lld and a vent near layer %lld, or the resin stays inside and can "
+               "crack the part.",
+               ll(static_cast<int64_t>(n)), n == 1 ? "y" : "ies", FmtVolumeML(total / 1000).c_str(),
+               FmtVolumeML(big->VolumeMM3 / 1000).c_str(), ll(big->FirstLayer), ll(big->LastLayer),
+               ll(big->FirstLayer), ll(big->LastLayer)),
+       big->MaxLayer});
 }
 
 void cupItem(Advice& a, const slice::File& file) {

@@ -614,7 +614,7 @@ TEST(Analysis, CodecErrorsAndCancellationEndTheRun) {
     codec->failAt = 40;
     auto st = Analyze({}, f, nullptr, Options{workers});
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().Message(), "disk on fire");
+    EXPECT_EQ(st.error().Message(), "layer 40: disk on fire");
 
     codec->failAt = -1;
     std::stop_source src;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/internal.h"
+#include "core/text.h"
 
 namespace analysis {
 
@@ -67,8 +68,13 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& 
   const int32_t width = static_cast<int32_t>(file.Printer.ResX);
   const int64_t pixels = file.PixelCount();
   const double pixelArea = file.Printer.PixelAreaMM2();
+  // A layer that cannot be read or decoded names itself in the error.
+  auto atLayer = [](int64_t i, const core::Error& e) {
+    return e.Prefixed(core::Sprintf("layer %lld", static_cast<long long>(i)));
+  };
   if (b > 0) {
-    CORE_TRY(detail::readRuns(file, b - 1, w.prevRuns));
+    core::Status st = detail::readRuns(file, b - 1, w.prevRuns);
+    if (!st.ok()) return atLayer(b - 1, st.error());
     detail::findHoles(w.prevRuns, width, w.prevHoles, true);
   }
   const int64_t end = std::min(b + chunkLayers, layers);
@@ -77,11 +83,12 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& 
     if (failed.load(std::memory_order_relaxed)) return core::Ok();
     const size_t s = static_cast<size_t>(i);
     auto enc = file.Codec->ReadLayer(i);
-    if (!enc.ok()) return enc.error();
+    if (!enc.ok()) return atLayer(i, enc.error());
     auto sum = file.Codec->LitSum(*enc, pixels);
-    if (!sum.ok()) return sum.error();
+    if (!sum.ok()) return atLayer(i, sum.error());
     slots.area[s] = static_cast<double>(*sum) / 255 * pixelArea;
-    CORE_TRY(detail::runsFromEnc(file, *enc, w.curRuns));
+    core::Status runs = detail::runsFromEnc(file, *enc, w.curRuns);
+    if (!runs.ok()) return atLayer(i, runs.error());
     if (i > 0) {
       auto found = detail::findIslands(file, i, w.prevRuns, w.curRuns, w.parents, false);
       auto& list = slots.islands[s];

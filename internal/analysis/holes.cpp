@@ -122,15 +122,26 @@ HoleLink linkHoles(const EmptyLayer& prev, const EmptyLayer& cur, bool hasPrev) 
   HoleLink link;
   link.holes = cur.holes;
   if (!hasPrev) return link;
+  // Consecutive runs of one hole mostly touch the same hole above, so a
+  // repeat of the last pair is dropped at once; the rest are sorted out
+  // below. The link outlives the layer, so its lists keep no spare capacity.
+  std::vector<std::pair<int32_t, int32_t>> edges;
   for (size_t h = 0; h < prev.holes.size(); ++h) {
     bool up = false;
     const int32_t hh = static_cast<int32_t>(h);
+    int32_t last = -1;
     for (int32_t k = prev.shapeStart[h]; k < prev.shapeStart[h + 1]; ++k)
-      up |= cur.touch(prev.shapeRuns[k], [&](int32_t t) { link.edges.emplace_back(hh, t); });
+      up |= cur.touch(prev.shapeRuns[k], [&](int32_t t) {
+        if (t == last) return;
+        last = t;
+        edges.emplace_back(hh, t);
+      });
     if (up) link.prevUp.push_back(hh);
   }
-  std::sort(link.edges.begin(), link.edges.end());
-  link.edges.erase(std::unique(link.edges.begin(), link.edges.end()), link.edges.end());
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  link.edges.assign(edges.begin(), edges.end());
+  link.prevUp.shrink_to_fit();
   for (size_t h = 0; h < cur.holes.size(); ++h) {
     for (int32_t k = cur.shapeStart[h]; k < cur.shapeStart[h + 1]; ++k) {
       if (prev.touch(cur.shapeRuns[k])) {
@@ -166,13 +177,23 @@ CavityResult cavities(const slice::File& file, const std::vector<HoleLink>& link
   const int64_t total = base[layers];
   if (total == 0) return res;
 
+  // Union-find over all holes, then each hole's entry is replaced by the
+  // number of its cavity, numbered in order of the cavity's first hole.
+  // Unions make the smaller index the parent, so every parent comes before
+  // its children and one ascending pass can do this in place.
   std::vector<int64_t> p(static_cast<size_t>(total));
   std::iota(p.begin(), p.end(), int64_t(0));
   for (size_t i = 1; i < layers; ++i)
     for (auto [a, b] : links[i].edges) unite(p, base[i - 1] + a, base[i] + b);
+  int64_t sets = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    // A parent is always a smaller index, already replaced by its number.
+    const int64_t parent = p[i];
+    p[i] = parent == static_cast<int64_t>(i) ? sets++ : p[static_cast<size_t>(parent)];
+  }
 
   const double pixelArea = file.Printer.PixelX * file.Printer.PixelY / 1e6;
-  std::vector<Acc> acc(static_cast<size_t>(total));
+  std::vector<Acc> acc(static_cast<size_t>(sets));
   std::vector<uint8_t> openUp;
   for (size_t i = 0; i < layers; ++i) {
     const auto& holes = links[i].holes;
@@ -183,7 +204,7 @@ CavityResult cavities(const slice::File& file, const std::vector<HoleLink>& link
     const int64_t li = static_cast<int64_t>(i);
     for (size_t h = 0; h < holes.size(); ++h) {
       const HoleRec& r = holes[h];
-      Acc& a = acc[static_cast<size_t>(findRoot(p, base[i] + static_cast<int64_t>(h)))];
+      Acc& a = acc[static_cast<size_t>(p[static_cast<size_t>(base[i]) + h])];
       if (!a.made) {
         a.made = true;
         a.c.FirstLayer = a.c.LastLayer = li;
@@ -210,7 +231,7 @@ CavityResult cavities(const slice::File& file, const std::vector<HoleLink>& link
   for (size_t i = 0; i < layers; ++i) {
     const auto& holes = links[i].holes;
     for (size_t h = 0; h < holes.size(); ++h) {
-      Acc& a = acc[static_cast<size_t>(findRoot(p, base[i] + static_cast<int64_t>(h)))];
+      Acc& a = acc[static_cast<size_t>(p[static_cast<size_t>(base[i]) + h])];
       if (a.down) continue;
       if (a.index < 0) {
         a.index = static_cast<int64_t>(res.cavities.size());

@@ -1,15 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 #include "core/bytes.h"
 #include "core/file.h"
 #include "core/parallel.h"
+#include "core/paths.h"
 #include "core/result.h"
+#include "core/tempfiles.h"
 #include "core/testdir.h"
 #include "core/text.h"
 
@@ -21,9 +33,17 @@ TEST(Text, FormatGIsShortestRoundTripWithExponentOutsideMinus4To6) {
     double v;
     const char* want;
   } cases[] = {
-      {0, "0"},          {1, "1"},          {0.05, "0.05"},     {2.5, "2.5"},
-      {100000, "100000"}, {1e6, "1e+06"},   {1.5e-5, "1.5e-05"}, {0.0001, "0.0001"},
-      {-3.25, "-3.25"},  {123456.5, "123456.5"}, {1234567, "1.234567e+06"},
+      {0, "0"},
+      {1, "1"},
+      {0.05, "0.05"},
+      {2.5, "2.5"},
+      {100000, "100000"},
+      {1e6, "1e+06"},
+      {1.5e-5, "1.5e-05"},
+      {0.0001, "0.0001"},
+      {-3.25, "-3.25"},
+      {123456.5, "123456.5"},
+      {1234567, "1.234567e+06"},
       {0.1 + 0.2, "0.30000000000000004"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatG(c.v), c.want) << c.v;
@@ -81,6 +101,54 @@ TEST(Parallel, StopRequestGivesCancellation) {
   EXPECT_TRUE(s.error().IsCancelled());
 }
 
+// Each worker's scratch is its own: a scratch is never used by two threads at
+// once, there are no more scratch values than threads, and errors and stop
+// requests end the loop as they do without scratch.
+TEST(Parallel, ScratchBelongsToOneWorkerAndIsReused) {
+  struct Scratch {
+    std::atomic<int> inUse{0};
+    int64_t uses = 0;
+    std::vector<int> buffer;
+  };
+  for (int workers : {1, 3, 0}) {
+    std::vector<std::atomic<int>> hits(5000);
+    std::atomic<int64_t> overlaps{0};
+    std::mutex mu;
+    std::set<const Scratch*> seen;
+    Status s = ParallelForScratch<Scratch>(5000, workers, {}, [&](int64_t i, Scratch& w) {
+      if (w.inUse.fetch_add(1) != 0) overlaps++;
+      w.buffer.assign(16, static_cast<int>(i));
+      hits[i]++;
+      w.uses++;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        seen.insert(&w);
+      }
+      w.inUse.fetch_sub(1);
+    });
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_LE(seen.size(), static_cast<size_t>(LoopWorkers(5000, workers)));
+    for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+  }
+  EXPECT_EQ(LoopWorkers(3, 8), 3);
+  EXPECT_EQ(LoopWorkers(0, 8), 1);
+  EXPECT_EQ(LoopWorkers(100, 0), std::min(100, Workers()));
+
+  Status failed = ParallelForScratch<std::vector<int>>(
+      100000, 4, {}, [](int64_t i, std::vector<int>&) -> Status {
+        return i == 10 ? Status(Error("boom")) : Ok();
+      });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().Message(), "boom");
+  std::stop_source src;
+  src.request_stop();
+  Status stopped = ParallelForScratch<std::vector<int>>(10, 2, src.get_token(),
+                                                        [](int64_t, std::vector<int>&) {});
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_TRUE(stopped.error().IsCancelled());
+}
+
 TEST(Progress, FractionIsZeroWithoutTotal) {
   Progress p;
   EXPECT_EQ(p.Fraction(), 0);
@@ -103,6 +171,115 @@ TEST(AtomicFile, AbandonLeavesTargetUntouched) {
   ASSERT_TRUE(WriteFileAtomic(target, "new").ok());
   EXPECT_EQ(*ReadFile(target), "new");
   EXPECT_EQ(ReadFile(dir / "missing").error().Kind(), ErrorKind::NotFound);
+}
+
+TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  TestDir dir("core_read_test");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "folder");
+  struct Case {
+    std::filesystem::path path;
+    std::string want;
+  } cases[] = {
+      {dir / "fifo", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir / "folder", "is a folder"},
+      {dir / "missing", "No such file"},
+  };
+  for (const Case& c : cases) {
+    auto r = ReadFile(c.path);
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_NE(r.error().Message().find(c.want), std::string::npos) << r.error().Message();
+    EXPECT_NE(r.error().Message().find(c.path.string()), std::string::npos);
+  }
+}
+
+// Runs fn in a child process and returns its wait status.
+template <class F>
+int inChild(F fn) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    fn();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(AtomicFile, AStoppingSignalRemovesTheTemporaryAndKeepsTheTarget) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    TestDir dir("core_signal_test");
+    auto target = dir / "out.bin";
+    ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
+    int status = inChild([&] {
+      RemoveTempsOnSignal();
+      AtomicFile f;
+      if (!f.Open(target, ".part").ok() || !f.Write("half").ok()) ::_exit(3);
+      std::raise(sig);
+      ::_exit(4);  // not reached: the signal ends the process
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part")) << sig;
+    EXPECT_EQ(*ReadFile(target), "old");
+  }
+}
+
+// A full disk, as a file-size limit: the write fails with an error instead of
+// killing the process, and neither the temporary nor a half file stays.
+TEST(AtomicFile, AFileSizeLimitIsAnErrorAndLeavesTheOldTarget) {
+  TestDir dir("core_fsize_test");
+  auto target = dir / "out.bin";
+  ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
+  auto errFile = dir / "err.txt";
+  int status = inChild([&] {
+    RemoveTempsOnSignal();
+    struct rlimit lim {
+      4096, 4096
+    };
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    Status s = WriteFileAtomic(target, std::string(1 << 20, 'x'), ".part");
+    std::ofstream(errFile) << (s.ok() ? std::string("ok") : s.error().Message());
+    ::_exit(s.ok() ? 5 : 0);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadFile(errFile)->find("File too large"), std::string::npos) << *ReadFile(errFile);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part"));
+  EXPECT_EQ(*ReadFile(target), "old");
+}
+
+TEST(Paths, ARelativeXDGFolderIsIgnoredAndAMissingHomeIsAnError) {
+  const char* oldX = std::getenv("XDG_CONFIG_HOME");
+  const char* oldH = std::getenv("HOME");
+  std::string keepX = oldX ? oldX : "", keepH = oldH ? oldH : "";
+  struct Case {
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
+    const char* want;  // nullptr: an error
+  } cases[] = {
+      {"/abs/config", "/home/u", "/abs/config/Quillomer"},
+      {"relative/config", "/home/u", "/home/u/.config/Quillomer"},
+      {"", "/home/u", "/home/u/.config/Quillomer"},
+      {"relative", nullptr, nullptr},
+      {nullptr, nullptr, nullptr},
+      {nullptr, "not/absolute", nullptr},
+      {"/abs/config", nullptr, "/abs/config/Quillomer"},
+  };
+  for (const Case& c : cases) {
+    c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+    c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+    auto d = AppConfigDir();
+    if (c.want == nullptr) {
+      EXPECT_FALSE(d.ok()) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+    } else {
+      ASSERT_TRUE(d.ok()) << d.error().Message();
+      EXPECT_EQ(d->string(), c.want);
+    }
+  }
+  oldX ? ::setenv("XDG_CONFIG_HOME", keepX.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+  oldH ? ::setenv("HOME", keepH.c_str(), 1) : ::unsetenv("HOME");
 }
 
 TEST(ByteReader, RefusesReadsPastTheEnd) {
@@ -128,8 +305,8 @@ namespace {
 TEST(Base64, EncodesWithPaddingAndDecodesBack) {
   struct Case {
     std::string in, want;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-               {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Base64Encode(c.in), c.want);
     EXPECT_EQ(Base64Decode(c.want), c.in);

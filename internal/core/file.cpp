@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/tempfiles.h"
 #include "core/text.h"
 
 namespace core {
@@ -30,6 +31,7 @@ Status AtomicFile::Open(const std::filesystem::path& target, std::string_view su
     temp_.clear();
     return e;
   }
+  slot_ = RegisterTemp(temp_.string());
   return Ok();
 }
 
@@ -58,6 +60,8 @@ Status AtomicFile::Commit() {
     return e;
   }
   temp_.clear();
+  UnregisterTemp(slot_);
+  slot_ = -1;
   return Ok();
 }
 
@@ -71,6 +75,8 @@ void AtomicFile::Abandon() {
     std::filesystem::remove(temp_, ec);
     temp_.clear();
   }
+  UnregisterTemp(slot_);
+  slot_ = -1;
 }
 
 Status WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
@@ -90,7 +96,27 @@ Status WriteFileDirect(const std::filesystem::path& target, std::string_view con
   return Ok();
 }
 
+Status CheckReadableFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto st = std::filesystem::status(path, ec);
+  if (st.type() == std::filesystem::file_type::not_found) {
+    return Error("open " + path.string() + ": " + std::strerror(ENOENT), ErrorKind::NotFound);
+  }
+  if (ec) return Error("open " + path.string() + ": " + ec.message());
+  if (st.type() == std::filesystem::file_type::directory) {
+    return Error("open " + path.string() + ": is a folder, not a file");
+  }
+  if (st.type() != std::filesystem::file_type::regular) {
+    return Error("open " + path.string() + ": not a regular file");
+  }
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f == nullptr) return errnoError("open", path);
+  std::fclose(f);
+  return Ok();
+}
+
 Result<std::string> ReadFile(const std::filesystem::path& path) {
+  CORE_TRY(CheckReadableFile(path));
   std::FILE* f = std::fopen(path.string().c_str(), "rb");
   if (f == nullptr) return errnoError("open", path);
   std::string out;

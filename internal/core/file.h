@@ -37,17 +37,24 @@ class AtomicFile {
   std::FILE* f_ = nullptr;
   std::filesystem::path target_, temp_;
   uint64_t size_ = 0;
+  int slot_ = -1;  // entry in the table of temporaries a signal removes
 };
 
 // Writes the whole content under target + suffix, then renames it in place.
 Status WriteFileAtomic(const std::filesystem::path& target, std::string_view content,
                        std::string_view suffix = ".tmp");
 
-// Writes the content straight to the target (for outputs that are not
-// replaced atomically, such as reports).
+// Writes the content straight to the target, without a temporary (test
+// fixtures only: a failure leaves a partial file).
 Status WriteFileDirect(const std::filesystem::path& target, std::string_view content);
 
-// Reads a whole file; a missing file gives ErrorKind::NotFound.
+// Checks that path names a regular file that can be opened for reading,
+// without blocking on a pipe or a device. Errors: "open <path>: <reason>",
+// with ErrorKind::NotFound for a missing file.
+Status CheckReadableFile(const std::filesystem::path& path);
+
+// Reads a whole regular file (a pipe, a device or a folder is refused before
+// it is opened); a missing file gives ErrorKind::NotFound.
 Result<std::string> ReadFile(const std::filesystem::path& path);
 
 }  // namespace core

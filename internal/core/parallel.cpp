@@ -20,18 +20,22 @@ int Workers() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
-                       const std::function<Status(int64_t)>& fn) {
-  if (n <= 0) return stop.stop_requested() ? Status(Cancelled()) : Ok();
+int LoopWorkers(int64_t n, int workers) {
   if (workers <= 0) workers = Workers();
-  workers = static_cast<int>(std::min<int64_t>(workers, n));
+  return static_cast<int>(std::clamp<int64_t>(n, 1, workers));
+}
+
+Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
+                       const std::function<Status(int, int64_t)>& fn) {
+  if (n <= 0) return stop.stop_requested() ? Status(Cancelled()) : Ok();
+  workers = LoopWorkers(n, workers);
 
   std::atomic<int64_t> next{0};
   std::atomic<bool> failed{false};
   std::once_flag once;
   std::optional<Error> first;
 
-  auto work = [&] {
+  auto work = [&](int w) {
     while (!failed.load(std::memory_order_relaxed)) {
       if (stop.stop_requested()) {
         std::call_once(once, [&] { first = Cancelled(); });
@@ -40,7 +44,7 @@ Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
       }
       int64_t i = next.fetch_add(1);
       if (i >= n) return;
-      Status s = fn(i);
+      Status s = fn(w, i);
       if (!s.ok()) {
         std::call_once(once, [&] { first = s.error(); });
         failed = true;
@@ -50,11 +54,11 @@ Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
   };
 
   if (workers == 1) {
-    work();
+    work(0);
   } else {
     std::vector<std::jthread> pool;
     pool.reserve(static_cast<size_t>(workers));
-    for (int w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (int w = 0; w < workers; ++w) pool.emplace_back(work, w);
   }
   if (first) return *first;
   if (stop.stop_requested()) return Cancelled();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stop_token>
 #include <type_traits>
+#include <vector>
 
 #include "core/result.h"
 
@@ -33,8 +34,14 @@ struct Progress {
 // One worker per logical processor (at least 1).
 int Workers();
 
+// The number of threads a loop of n indices runs on for a requested
+// worker count (0 means Workers()): at least 1, at most n.
+int LoopWorkers(int64_t n, int workers);
+
+// Runs fn(worker, i) for every i in [0, n) on LoopWorkers(n, workers)
+// threads; worker is the thread's number in [0, LoopWorkers(n, workers)).
 Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
-                       const std::function<Status(int64_t)>& fn);
+                       const std::function<Status(int, int64_t)>& fn);
 
 // Calls fn(i) for every i in [0, n) on `workers` threads (0 means Workers()),
 // handing out indices in increasing order from a shared counter. fn returns
@@ -43,14 +50,34 @@ Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
 // on the calling thread.
 template <class F>
 Status ParallelFor(int64_t n, int workers, std::stop_token stop, F&& fn) {
-  if constexpr (std::is_void_v<std::invoke_result_t<F&, int64_t>>) {
-    return parallelForImpl(n, workers, stop, [&](int64_t i) -> Status {
+  return parallelForImpl(n, workers, stop, [&](int, int64_t i) -> Status {
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, int64_t>>) {
       fn(i);
       return Ok();
-    });
-  } else {
-    return parallelForImpl(n, workers, stop, std::function<Status(int64_t)>(std::ref(fn)));
-  }
+    } else {
+      return fn(i);
+    }
+  });
+}
+
+// ParallelFor where every worker thread owns one Scratch value, made
+// (default-constructed) once before the loop and handed to fn(i, scratch)
+// for each index the thread takes, so buffers are reused from index to index
+// instead of being allocated per index. What fn writes must depend only on i
+// (not on what an earlier index left in the scratch) for results to be the
+// same whatever the number of workers.
+template <class Scratch, class F>
+Status ParallelForScratch(int64_t n, int workers, std::stop_token stop, F&& fn) {
+  std::vector<Scratch> scratch(static_cast<size_t>(LoopWorkers(n, workers)));
+  return parallelForImpl(n, workers, stop, [&](int w, int64_t i) -> Status {
+    Scratch& s = scratch[static_cast<size_t>(w)];
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, int64_t, Scratch&>>) {
+      fn(i, s);
+      return Ok();
+    } else {
+      return fn(i, s);
+    }
+  });
 }
 
 }  // namespace core

@@ -13,12 +13,10 @@ std::string env(const char* name) {
 }
 
 Result<std::filesystem::path> underHome(const char* xdg, const char* rel) {
-  std::string dir = env(xdg);
-  if (!dir.empty()) {
-    std::filesystem::path p(dir);
-    if (!p.is_absolute()) return Error(std::string("path in $") + xdg + " is relative");
-    return p;
-  }
+  // A relative path in an XDG variable is invalid and, as the XDG rules
+  // ask, ignored: the fall-back under $HOME is used instead.
+  std::filesystem::path dir(env(xdg));
+  if (!dir.empty() && dir.is_absolute()) return dir;
   auto home = UserHomeDir();
   if (!home.ok()) return Error(std::string("neither $") + xdg + " nor $HOME are defined");
   return *home / rel;
@@ -33,6 +31,7 @@ Result<std::filesystem::path> UserHomeDir() {
 #else
   std::string h = env("HOME");
   if (h.empty()) return Error("$HOME is not defined");
+  if (!std::filesystem::path(h).is_absolute()) return Error("$HOME is not an absolute path");
 #endif
   return std::filesystem::path(h);
 }

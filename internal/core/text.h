@@ -20,6 +20,9 @@ std::string Quote(std::string_view s);
 // -4 or at least 6. NaN and infinities print as NaN, +Inf and -Inf.
 std::string FormatG(double v);
 
+// A count and the word in its number: "1 island", "2 islands".
+std::string Counted(int64_t n, std::string_view one, std::string_view many);
+
 // Lower-cases ASCII letters.
 std::string ToLowerASCII(std::string_view s);
 

@@ -1,5 +1,6 @@
 #include "format/format.h"
 
+#include "core/file.h"
 #include "core/text.h"
 #include "format/pm7/pm7.h"
 #include "format/pws/pws.h"
@@ -22,11 +23,10 @@ std::string ExtensionOf(std::string_view path) {
   return core::ToLowerASCII(path.substr(dot));
 }
 
-core::Result<slice::File> Open(const std::filesystem::path& path) {
-  std::string ext = ExtensionOf(path.string());
-  if (ext == ".pm7") return pm7::Open(path);
-  for (const std::string& e : pws::Extensions()) {
-    if (ext == e) return pws::Open(path);
+core::Status CheckExtension(std::string_view path) {
+  std::string ext = ExtensionOf(path);
+  for (const std::string& e : Extensions()) {
+    if (ext == e) return core::Ok();
   }
   std::string list;
   for (const std::string& e : Extensions()) {
@@ -34,6 +34,17 @@ core::Result<slice::File> Open(const std::filesystem::path& path) {
     list += e;
   }
   return core::Error("unsupported file type " + core::Quote(ext) + " (supported: " + list + ")");
+}
+
+core::Result<slice::File> Open(const std::filesystem::path& path) {
+  CORE_TRY(CheckExtension(path.string()));
+  if (auto st = core::CheckReadableFile(path);
+      !st.ok() && st.error().Kind() != core::ErrorKind::NotFound) {
+    return st.error();
+  }
+  std::string ext = ExtensionOf(path.string());
+  if (ext == ".pm7") return pm7::Open(path);
+  return pws::Open(path);
 }
 
 }  // namespace format

@@ -20,8 +20,12 @@ const std::vector<std::string>& Extensions();
 // "/" or "\" follows it, else empty.
 std::string ExtensionOf(std::string_view path);
 
+// An error naming the supported extensions when no reader takes the path's.
+core::Status CheckExtension(std::string_view path);
+
 // Opens the file with the reader of its extension; the readers' errors are
-// returned unchanged.
+// returned unchanged. A path that names a pipe, a device or a folder is
+// refused before it is opened, so opening never blocks on one.
 core::Result<slice::File> Open(const std::filesystem::path& path);
 
 }  // namespace format

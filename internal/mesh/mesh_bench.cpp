@@ -1,9 +1,11 @@
-// Speed of STL reading with welding, STL writing and simplification on a
-// generated model of about one million triangles.
+// Speed of STL reading with welding, STL writing, simplification and the
+// repair into a closed solid on a generated model of about one million
+// triangles.
 #include <benchmark/benchmark.h>
 
 #include "mesh/mesh.h"
 #include "mesh/models.h"
+#include "mesh/repair.h"
 
 namespace {
 
@@ -49,6 +51,31 @@ void BM_SimplifyTo60000(benchmark::State& state) {
   state.counters["result_triangles"] = static_cast<double>(out);
 }
 BENCHMARK(BM_SimplifyTo60000)->Unit(benchmark::kMillisecond);
+
+// The model as it is (nothing to repair), with its lowest triangles cut away
+// (a base to close) and with every triangle wound inside out (parts to turn).
+void BM_Solid(benchmark::State& state) {
+  mesh::Mesh m = model();
+  const float cut = m.Bounds().Lo.Z + 0.5f;
+  if (state.range(0) == 1) {
+    std::vector<mesh::Triangle> kept;
+    for (size_t i = 0; i < m.T.size(); ++i) {
+      auto t = m.Tri(i);
+      if (t[0].Z > cut || t[1].Z > cut || t[2].Z > cut) kept.push_back(m.T[i]);
+    }
+    m.T = mesh::List<mesh::Triangle>(std::move(kept));
+  } else if (state.range(0) == 2) {
+    std::vector<mesh::Triangle> t(m.T.begin(), m.T.end());
+    for (mesh::Triangle& tri : t) std::swap(tri[1], tri[2]);
+    m.T = mesh::List<mesh::Triangle>(std::move(t));
+  }
+  mesh::Repair rep;
+  for (auto _ : state) benchmark::DoNotOptimize(mesh::Solid(m, &rep));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(m.T.size()));
+  state.counters["caps"] = rep.CapTriangles;
+  state.counters["flipped"] = rep.Flipped;
+}
+BENCHMARK(BM_Solid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,18 @@
 // STL reading (binary and ASCII, welded into an indexed mesh) and binary STL
 // writing.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <ostream>
+#include <system_error>
 
 #include "core/bytes.h"
 #include "core/file.h"
+#include "core/parallel.h"
 #include "core/text.h"
 #include "mesh/mesh.h"
 #include "mesh/weld.h"
@@ -29,20 +35,114 @@ Vec vecAt(const char* p) {
 
 bool finite(Vec v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 
+// Corner k (0, 1, 2) of record i starts at byte i * 50 + 12 + 12 k.
+Vec cornerAt(std::string_view records, size_t corner) {
+  return vecAt(records.data() + corner / 3 * 50 + 12 + 12 * (corner % 3));
+}
+
 // Reads n 50-byte records. Coordinates that are not finite numbers would
 // poison every later computation (bounds, slicing, pixel indices), so they
-// are rejected with the 1-based number of their triangle.
+// are rejected with the 1-based number of their first triangle.
+//
+// The result is exactly that of feeding the triangles to a Welder in order
+// (vertices numbered by first appearance, collapsed triangles dropped), but
+// most of the work runs on all cores: corners are checked, hashed and
+// counted per hash shard in chunks; each shard finds, for each of its
+// corners, the first corner equal to it; one ordered pass then numbers the
+// vertices.
 core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
-  Welder w(n / 2 + 3, n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const char* r = records.data() + size_t(i) * 50;
-    Vec a = vecAt(r + 12), b = vecAt(r + 24), c = vecAt(r + 36);
-    if (!finite(a) || !finite(b) || !finite(c)) {
-      return core::Error(core::Sprintf("triangle %u: coordinate is not a finite number", i + 1));
+  constexpr int kShardBits = 6;
+  constexpr size_t kShards = size_t{1} << kShardBits;
+  constexpr int64_t kChunk = 1 << 14;  // triangles per chunk
+  const size_t corners = size_t(n) * 3;
+  const int64_t chunks = (int64_t(n) + kChunk - 1) / kChunk;
+  // Filled before they are read, so left uninitialised.
+  std::unique_ptr<uint64_t[]> h(new uint64_t[corners]);
+  std::unique_ptr<uint32_t[]> order(new uint32_t[corners]);
+  std::unique_ptr<uint32_t[]> first(new uint32_t[corners]);
+  std::vector<uint32_t> bad(static_cast<size_t>(chunks), UINT32_MAX);
+  std::vector<uint32_t> count(static_cast<size_t>(chunks) * kShards, 0);
+  auto shardOf = [&](size_t c) { return static_cast<size_t>(h[c] >> (64 - kShardBits)); };
+  auto chunkCorners = [&](int64_t c, size_t& b, size_t& e) {
+    b = static_cast<size_t>(c * kChunk) * 3;
+    e = static_cast<size_t>(std::min<int64_t>(int64_t(n), (c + 1) * kChunk)) * 3;
+  };
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t* counts = count.data() + size_t(c) * kShards;
+    for (size_t i = b; i < e; ++i) {
+      const Vec p = cornerAt(records, i);
+      if (!finite(p) && bad[size_t(c)] == UINT32_MAX) bad[size_t(c)] = uint32_t(i / 3);
+      h[i] = Welder::Hash(p);
+      ++counts[shardOf(i)];
     }
-    w.Tri(a, b, c);
+  });
+  for (uint32_t t : bad) {
+    if (t != UINT32_MAX) {
+      return core::Error(core::Sprintf("triangle %u: coordinate is not a finite number", t + 1));
+    }
   }
-  return w.Take();
+  // Shard s lists its corners in ascending order: chunk by chunk, and in
+  // order within a chunk.
+  std::vector<uint32_t> start(kShards + 1, 0);
+  std::vector<uint32_t> at(static_cast<size_t>(chunks) * kShards);
+  {
+    uint32_t pos = 0;
+    for (size_t s = 0; s < kShards; ++s) {
+      start[s] = pos;
+      for (int64_t c = 0; c < chunks; ++c) {
+        at[size_t(c) * kShards + s] = pos;
+        pos += count[size_t(c) * kShards + s];
+      }
+    }
+    start[kShards] = pos;
+  }
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t* fill = at.data() + size_t(c) * kShards;
+    for (size_t i = b; i < e; ++i) order[fill[shardOf(i)]++] = static_cast<uint32_t>(i);
+  });
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  (void)core::ParallelForScratch<std::vector<uint32_t>>(
+      kShards, 0, {}, [&](int64_t s, std::vector<uint32_t>& slots) {
+        const uint32_t b = start[size_t(s)], e = start[size_t(s) + 1];
+        size_t size = 64;
+        while (size < size_t(e - b) * 2) size *= 2;
+        slots.assign(size, kEmpty);
+        const uint64_t mask = size - 1;
+        for (uint32_t k = b; k < e; ++k) {
+          const uint32_t i = order[k];
+          const Vec p = cornerAt(records, i);
+          uint64_t slot = h[i] & mask;
+          while (slots[slot] != kEmpty && !(cornerAt(records, slots[slot]) == p)) {
+            slot = (slot + 1) & mask;
+          }
+          if (slots[slot] == kEmpty) slots[slot] = i;
+          first[i] = slots[slot];
+        }
+      });
+  // Number the vertices by first appearance; first[] becomes each corner's
+  // vertex number (the first equal corner comes earlier and is numbered).
+  std::vector<Vec> verts;
+  verts.reserve(n / 2 + 3);
+  for (size_t i = 0; i < corners; ++i) {
+    if (first[i] == i) {
+      first[i] = static_cast<uint32_t>(verts.size());
+      verts.push_back(cornerAt(records, i));
+    } else {
+      first[i] = first[first[i]];
+    }
+  }
+  std::vector<Triangle> tris;
+  tris.reserve(n);
+  for (size_t i = 0; i < corners; i += 3) {
+    const uint32_t a = first[i], b = first[i + 1], c = first[i + 2];
+    if (a == b || b == c || a == c) continue;
+    tris.push_back({a, b, c});
+  }
+  return Mesh{List<Vec>(std::move(verts)), List<Triangle>(std::move(tris))};
 }
 
 bool isSpace(char c) {
@@ -155,7 +255,35 @@ core::Result<Mesh> Parse(std::string_view data) {
   return core::Error("not an STL file");
 }
 
+namespace {
+
+// The first bytes of a file, at most n.
+core::Result<std::string> head(const std::filesystem::path& path, size_t n) {
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f == nullptr) return core::ReadFile(path).error();
+  std::string out(n, '\0');
+  out.resize(std::fread(out.data(), 1, n, f));
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace
+
 core::Result<Mesh> Load(const std::filesystem::path& path) {
+  // A file that is neither a binary STL of the size its triangle count
+  // gives nor an ASCII one is refused from its first bytes, before it is
+  // read into memory (it may be gigabytes of something else).
+  CORE_TRY(core::CheckReadableFile(path));
+  std::error_code ec;
+  uint64_t size = std::filesystem::file_size(path, ec);
+  if (!ec) {
+    auto first = head(path, 84);
+    if (!first.ok()) return first.error();
+    bool binary = first->size() == 84 && size == 84 + 50 * uint64_t(u32At(first->data() + 80));
+    size_t text = first->find_first_not_of(" \t\r\n");
+    bool ascii = text == std::string::npos || first->compare(text, 5, "solid") == 0;
+    if (!binary && !ascii) return core::Error(path.string() + ": not an STL file");
+  }
   auto data = core::ReadFile(path);
   if (!data) return data.error();
   return Parse(*data).Prefixed(path.string());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,54 @@ TEST(STL, BinaryIsDecidedByLengthAndWelded) {
   EXPECT_EQ(m->T.vec(), (std::vector<Triangle>{{0, 1, 2}, {1, 3, 2}, {0, 1, 3}}));
 }
 
+// Binary records are welded on several threads; the vertex numbers and
+// triangles must be those of the one-thread ASCII reader on the same
+// triangles, over many chunks and with repeats, -0 and collapsed triangles.
+TEST(STL, ParallelBinaryWeldMatchesTheOrderedReader) {
+  std::vector<std::array<Vec, 3>> tris;
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  // Coordinates from a small lattice, so most corners repeat.
+  auto corner = [&] {
+    auto c = [&] { return static_cast<float>(static_cast<int>(next() % 41) - 20) * 0.25f; };
+    Vec v{c(), c(), c()};
+    if (v.X == 0 && next() % 2) v.X = -0.0f;
+    return v;
+  };
+  for (int i = 0; i < 70000; ++i) {
+    Vec a = corner(), b = corner(), c = next() % 50 == 0 ? a : corner();
+    tris.push_back({a, b, c});
+  }
+  std::string ascii = "solid lattice\n";
+  char line[128];
+  for (const auto& t : tris) {
+    ascii += "facet normal 0 0 0\nouter loop\n";
+    for (const Vec& v : t) {
+      std::snprintf(line, sizeof line, "vertex %.9g %.9g %.9g\n", v.X, v.Y, v.Z);
+      ascii += line;
+    }
+    ascii += "endloop\nendfacet\n";
+  }
+  ascii += "endsolid lattice\n";
+  auto fromBinary = Parse(binary(tris));
+  auto fromASCII = Parse(ascii);
+  ASSERT_TRUE(fromBinary.ok()) << fromBinary.error().Message();
+  ASSERT_TRUE(fromASCII.ok()) << fromASCII.error().Message();
+  ASSERT_LT(fromASCII->T.size(), tris.size());  // some collapsed
+  ASSERT_EQ(fromBinary->V.size(), fromASCII->V.size());
+  EXPECT_EQ(
+      0, std::memcmp(fromBinary->V.data(), fromASCII->V.data(), fromASCII->V.size() * sizeof(Vec)));
+  EXPECT_EQ(fromBinary->T.vec(), fromASCII->T.vec());
+
+  // The first triangle with a non-finite corner is named, whichever chunk.
+  tris[50000][1].Y = std::numeric_limits<float>::infinity();
+  tris[60000][0].X = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(errorOf(binary(tris)), "triangle 50001: coordinate is not a finite number");
+}
+
 TEST(STL, MalformedInputGivesAClearError) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -156,6 +205,21 @@ TEST(STL, LoadPrefixesParseErrorsWithThePath) {
   auto back = Load(good);
   ASSERT_TRUE(back.ok());
   EXPECT_DOUBLE_EQ(back->Volume(), 8);
+}
+
+// A large file that is no STL (here a sparse one of 3 GiB) is refused from
+// its first bytes instead of being read whole; a pipe is refused unopened.
+TEST(STL, LoadJudgesAFileByItsFirstBytesAndRefusesPipes) {
+  core::TestDir dir("mesh_stl_big_test");
+  auto big = dir / "video.stl";
+  std::ofstream(big) << "not a model at all, but a long video";
+  std::filesystem::resize_file(big, uint64_t(3) << 30);
+  auto m = Load(big);
+  ASSERT_FALSE(m.ok());
+  EXPECT_EQ(m.error().Message(), big.string() + ": not an STL file");
+  auto dev = Load("/dev/zero");
+  ASSERT_FALSE(dev.ok());
+  EXPECT_NE(dev.error().Message().find("not a regular file"), std::string::npos);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ Welder::Welder(size_t vertices, size_t triangles) {
   mask_ = slots_.size() - 1;
 }
 
-uint32_t Welder::index(Vec p) {
-  uint64_t i = hash(p) & mask_;
+uint32_t Welder::index(Vec p, uint64_t h) {
+  uint64_t i = h & mask_;
   while (true) {
     uint32_t s = slots_[i];
     if (s == kEmpty) break;
@@ -38,7 +38,7 @@ void Welder::grow() {
   slots_.assign(slots_.size() * 2, kEmpty);
   mask_ = slots_.size() - 1;
   for (uint32_t id = 0; id < v_.size(); ++id) {
-    uint64_t i = hash(v_[id]) & mask_;
+    uint64_t i = Hash(v_[id]) & mask_;
     while (slots_[i] != kEmpty) i = (i + 1) & mask_;
     slots_[i] = id;
   }

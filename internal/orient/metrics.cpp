@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "mesh/repair.h"
+
 namespace orient::detail {
 
 namespace {
@@ -73,9 +75,11 @@ void setFits(const Options& opt, Metrics& m) {
 
 }  // namespace
 
-Prepared prepare(const Mesh& m, const Options& opt) {
+Prepared prepare(const Mesh& model, const Options& opt) {
   Prepared p;
-  p.m = &m;
+  p.solid = std::make_shared<const Mesh>(mesh::Solid(model));
+  p.m = p.solid.get();
+  const Mesh& m = *p.m;
   p.opt = opt;
   const auto& tris = m.T.vec();
   p.n.resize(tris.size());

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,9 +17,13 @@ namespace orient::detail {
 // Directions scored together in one pass over the model.
 inline constexpr int kBatch = 8;
 
-// One model prepared for scoring; the mesh must outlive it.
+// One model prepared for scoring: the closed, outward-wound solid of the
+// mesh (mesh::Solid), so that an open base or flipped normals score as the
+// solid the slicer prints. The solid shares the mesh's lists when it needed
+// no repair; either way it lives as long as this record.
 struct Prepared {
-  const Mesh* m = nullptr;
+  std::shared_ptr<const Mesh> solid;
+  const Mesh* m = nullptr;   // the solid
   std::vector<Vec> n;        // unit outward normal per triangle, zero when degenerate
   std::vector<float> area;   // area per triangle, mm²
   std::vector<uint32_t> ea;  // edges as (ea[k], eb[k]), ea < eb, in order of first appearance

@@ -50,6 +50,43 @@ TEST(OrientMetrics, LiftedCubeNeedsSupportUnderItsWholeBottomButNoTips) {
   EXPECT_EQ(m.OverhangMM2, 0);
 }
 
+// An open base or flipped normals score as the closed, outward solid the
+// slicer prints: a cube missing a side is not turned open side down.
+TEST(OrientMetrics, OpenAndInsideOutModelsScoreAsTheirSolid) {
+  const mesh::Mesh cube = Box(20, 20, 20);
+  auto without = [&](int axis, float at) {
+    std::vector<mesh::Triangle> kept;
+    for (size_t i = 0; i < cube.T.size(); ++i) {
+      auto t = cube.Tri(i);
+      auto on = [&](Vec v) { return (axis == 0 ? v.X : axis == 1 ? v.Y : v.Z) == at; };
+      if (!(on(t[0]) && on(t[1]) && on(t[2]))) kept.push_back(cube.T[i]);
+    }
+    return mesh::Mesh{cube.V, mesh::List<mesh::Triangle>(std::move(kept))};
+  };
+  std::vector<mesh::Triangle> flipped(cube.T.begin(), cube.T.end());
+  for (mesh::Triangle& t : flipped) std::swap(t[1], t[2]);
+  const mesh::Mesh inverted{cube.V, mesh::List<mesh::Triangle>(std::move(flipped))};
+  const mesh::Mesh openSide = without(0, 20), openBottom = without(2, 0);
+
+  Options o;  // lifted: the face towards the plate needs support
+  for (const mesh::Mesh* m : {&openSide, &openBottom, &inverted}) {
+    for (Vec d : {Vec{1, 0, 0}, Vec{0, 0, -1}, Vec{0, 0, 1}}) {
+      const Metrics want = Evaluate(cube, o, d).M, got = Evaluate(*m, o, d).M;
+      EXPECT_NEAR(got.OverhangMM2, want.OverhangMM2, 1e-3) << d.X << " " << d.Z;
+      EXPECT_NEAR(got.ShadowMM3, want.ShadowMM3, 1e-2) << d.X << " " << d.Z;
+      EXPECT_NEAR(got.MaxAreaMM2, want.MaxAreaMM2, 1e-2) << d.X << " " << d.Z;
+    }
+  }
+  // The whole search: the open side down scores no better than any other
+  // face, so the best orientation has the closed cube's figures.
+  auto ranked = Search({}, openSide, o, 200, nullptr, WeightPresets[0].W, 1);
+  auto closed = Search({}, cube, o, 200, nullptr, WeightPresets[0].W, 1);
+  ASSERT_TRUE(ranked.ok() && closed.ok());
+  EXPECT_NEAR(ranked->front().M.OverhangMM2, closed->front().M.OverhangMM2, 1);
+  EXPECT_NEAR(ranked->front().M.ShadowMM3, closed->front().M.ShadowMM3, 1);
+  EXPECT_GT(ranked->front().M.OverhangMM2, 0);
+}
+
 // The running sum of projected areas is the cross-section, so the profile of
 // a standing cylinder is its polygon's area at every height, and the profile
 // of any closed solid integrates to its volume.

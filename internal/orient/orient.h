@@ -7,6 +7,10 @@
 // Glossary: the down direction d is the model direction turned onto -Z; up is
 // u = -d; a vertex's height is v . u, measured from the model's lowest point.
 // The yaw is the turn about Z applied after turning d down.
+//
+// Every model is scored as the closed, outward-wound solid that the slicer
+// prints (mesh::Solid): an open base counts as the face that closes it, and
+// parts wound inside out count the right way round.
 #pragma once
 
 #include <array>
@@ -42,8 +46,8 @@ struct Options {
   // calls fitting is never refused when the plate is sliced.
   double PlateW = 13312 * 0.016800029754638672;  // usable plate width along X, mm; 0: no fit test
   double PlateH = 5120 * 0.024703126907348633;   // usable plate depth along Y, mm
-  double MaxZ = 230;          // largest printable height, mm
-  std::vector<orient::Protect> Protect;  // painted faces, one entry per triangle
+  double MaxZ = 230;                             // largest printable height, mm
+  std::vector<orient::Protect> Protect;          // painted faces, one entry per triangle
 };
 
 // Bins of the cross-section area profile over the model's height.

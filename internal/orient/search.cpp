@@ -2,10 +2,9 @@
 // scored on all cores in batches, ranked, and refined around the five best
 // distinct directions; also the single-orientation evaluations.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
+#include "core/parallel.h"
 #include "orient/metrics.h"
 #include "orient/orient.h"
 
@@ -49,40 +48,30 @@ core::Result<std::vector<Candidate>> scoreAll(const Prepared& p, std::stop_token
                                               const std::vector<Vec>& dirs, Progress* progress,
                                               int workers) {
   std::vector<Candidate> out(dirs.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
+  // What one worker reuses from batch to batch.
+  struct batchScratch {
     ScoreBuffer buf;
     Vec downs[kBatch];
     Metrics ms[kBatch];
-    for (;;) {
-      if (stop.stop_requested()) return;
-      const size_t start = next.fetch_add(kBatch);
-      if (start >= dirs.size()) return;
-      const size_t cnt = std::min<size_t>(kBatch, dirs.size() - start);
-      for (size_t j = 0; j < cnt; ++j) downs[j] = dirs[start + j].Normalize();
-      detail::scoreBatch(p, std::span<const Vec>(downs, cnt), std::span<Metrics>(ms, cnt), buf);
-      for (size_t j = 0; j < cnt; ++j) {
-        Candidate& c = out[start + j];
-        c.Down = downs[j];
-        c.M = ms[j];
-        c.Score = 0;
-        detail::protect(p, c.Down, c.M);
-        detail::footprint(p, c.M, buf, c.Down);
-      }
-      if (progress) progress->Add(static_cast<int64_t>(cnt));
-    }
   };
-
   const size_t batches = (dirs.size() + kBatch - 1) / kBatch;
-  if (workers <= 0) workers = core::Workers();
-  workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), batches));
-  if (workers <= 1) {
-    work();
-  } else {
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
-  }
+  CORE_TRY(core::ParallelForScratch<batchScratch>(
+      static_cast<int64_t>(batches), workers, stop, [&](int64_t b, batchScratch& w) {
+        const size_t start = static_cast<size_t>(b) * kBatch;
+        const size_t cnt = std::min<size_t>(kBatch, dirs.size() - start);
+        for (size_t j = 0; j < cnt; ++j) w.downs[j] = dirs[start + j].Normalize();
+        detail::scoreBatch(p, std::span<const Vec>(w.downs, cnt), std::span<Metrics>(w.ms, cnt),
+                           w.buf);
+        for (size_t j = 0; j < cnt; ++j) {
+          Candidate& c = out[start + j];
+          c.Down = w.downs[j];
+          c.M = w.ms[j];
+          c.Score = 0;
+          detail::protect(p, c.Down, c.M);
+          detail::footprint(p, c.M, w.buf, c.Down);
+        }
+        if (progress) progress->Add(static_cast<int64_t>(cnt));
+      }));
   if (stop.stop_requested()) return core::Cancelled();
   return out;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/file.h"
+#include "core/parallel.h"
 #include "prep/internal.h"
 #include "prep/prep.h"
 #include "preview/preview.h"
@@ -27,17 +28,22 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
   opt.LayerHeight = Settings.LayerHeight;
   opt.Clip = clip(raster);
 
+  // The layers of one pass live only until the next pass slices anew, and
+  // their images move into the job at the end, so at most one set of layer
+  // images is held at any time.
   std::optional<slice::File> file;
-  std::shared_ptr<const std::vector<slicer::Layer>> sliced;
+  std::shared_ptr<std::vector<slicer::Layer>> sliced;
   for (int pass = 0;; pass++) {
     step(StepSlice, pass);
+    file.reset();
+    sliced.reset();
     auto [ms, unclipped] = meshes();
     opt.Unclipped = unclipped;
     auto layers = slicer::Slice(stop, std::span<const mesh::Mesh>(ms), progress, opt);
     if (!layers.ok()) return layers.error();
 
     step(StepAnalyse, pass);
-    sliced = std::make_shared<const std::vector<slicer::Layer>>(std::move(*layers));
+    sliced = std::make_shared<std::vector<slicer::Layer>>(std::move(*layers));
     auto analysed = analyse(stop, sliced);
     if (!analysed.ok()) return analysed.error();
     file = std::move(analysed->first);
@@ -53,6 +59,10 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
   }
 
   step(StepPackage, 0);
+  // The in-memory file shares the layers; once it is gone the images are
+  // ours to move.
+  file.reset();
+  const bool own = sliced.use_count() == 1;
   pm7::Job job;
   job.Printer = Printer->Name;
   job.Software = Software;
@@ -63,13 +73,13 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
   const double pixel = raster.PxX * raster.PxY;
   job.Layers.reserve(sliced->size());
   for (size_t i = 0; i < sliced->size(); i++) {
-    const slicer::Layer& sl = (*sliced)[i];
+    slicer::Layer& sl = (*sliced)[i];
     double area = static_cast<double>(sl.Lit) * pixel;
     double peel = area;
     if (i < Stats->CavityArea.size()) peel += Stats->CavityArea[i];
     LayerParam lp = LayerParams(static_cast<int64_t>(i), Split, peel, Settings);
     pm7::Layer l;
-    l.Image = sl.Image;
+    l.Image = own ? std::move(sl.Image) : sl.Image;
     l.Z = static_cast<double>(i) * Settings.LayerHeight;
     l.Thickness = Settings.LayerHeight;
     l.Exposure = lp.Exposure;
@@ -94,8 +104,13 @@ std::vector<slice::Image> Prepared::Previews() const {
       drawn.push_back({part->Sup->Mesh.get(), {180, 180, 180, 255}});
   }
   const preview::RGBA back{20, 27, 41, 255};
-  return {preview::Render(drawn, 168, 126, back, {1, 1, -0.7f}),
-          preview::Render(drawn, 168, 126, back, {0, 1, -0.15f})};
+  // The two views are drawn side by side; each reads the meshes only.
+  const mesh::Vec views[2] = {{1, 1, -0.7f}, {0, 1, -0.15f}};
+  std::vector<slice::Image> out(2);
+  (void)core::ParallelFor(2, 2, {}, [&](int64_t i) {
+    out[static_cast<size_t>(i)] = preview::Render(drawn, 168, 126, back, views[i]);
+  });
+  return out;
 }
 
 core::Status WriteFile(const std::filesystem::path& path, const pm7::Job& job) {

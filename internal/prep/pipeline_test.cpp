@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "format/pm7/pm7.h"
@@ -135,6 +136,108 @@ TEST(Prepare, HandPlacedPointsFollowTheModelOntoThePlate) {
   EXPECT_FLOAT_EQ(r->Support.Remove[0].C.Y, b.Lo.Y + 1);
   EXPECT_FLOAT_EQ(p.Support.Add[0].P.X, 5);  // the caller's plan is unchanged
   EXPECT_NEAR(b.Lo.X + b.Hi.X, Printers()[0].PlateW(), 1e-3);
+}
+
+// The mesh without the triangles whose three corners all pass the test.
+mesh::Mesh without(const mesh::Mesh& m, const std::function<bool(Vec)>& corner) {
+  std::vector<mesh::Triangle> kept;
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    auto t = m.Tri(i);
+    if (!(corner(t[0]) && corner(t[1]) && corner(t[2]))) kept.push_back(m.T[i]);
+  }
+  return mesh::Mesh{m.V, mesh::List<mesh::Triangle>(std::move(kept))};
+}
+
+mesh::Mesh insideOut(const mesh::Mesh& m) {
+  std::vector<mesh::Triangle> t(m.T.begin(), m.T.end());
+  for (mesh::Triangle& tri : t) std::swap(tri[1], tri[2]);
+  return mesh::Mesh{m.V, mesh::List<mesh::Triangle>(std::move(t))};
+}
+
+mesh::Mesh cylinder(float r, float h) {
+  mesh::Mesh m;
+  m.Frustum({0, 0, 0}, {0, 0, h}, r, r, 64);
+  return m;
+}
+
+// Scanned models come with open bases and exports with flipped normals: each
+// is supported and sliced like the closed, outward solid it stands for.
+TEST(Prepare, OpenAndInsideOutModelsAreSupportedAsTheirSolid) {
+  const mesh::Mesh cube = box(0, 0, 0, 20, 20, 20), cyl = cylinder(15, 20);
+  struct Case {
+    const char* name;
+    mesh::Mesh model, solid;
+  } cases[] = {
+      {"cylinder 30 mm wide without its bottom", without(cyl, [](Vec v) { return v.Z == 0; }), cyl},
+      {"cube missing its bottom", without(cube, [](Vec v) { return v.Z == 0; }), cube},
+      {"cube missing a side", without(cube, [](Vec v) { return v.X == 20; }), cube},
+      {"inside-out cube", insideOut(cube), cube},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan p = planFor(c.model, 0.05);
+    p.Supports = true;
+    auto got = Prepare({}, p);
+    p.Model = c.solid;
+    auto want = Prepare({}, p);
+    ASSERT_TRUE(got.ok() && want.ok());
+    EXPECT_NEAR(got->Placed.Volume(), want->Placed.Volume(), 1e-3 * want->Placed.Volume());
+    const double n = double(want->Sup->Points.size());
+    ASSERT_GT(n, 20);
+    EXPECT_NEAR(double(got->Sup->Points.size()), n, 0.1 * n);
+    EXPECT_EQ(got->Sup->Dropped, want->Sup->Dropped);
+    EXPECT_NEAR(got->Sup->VolumeMM3, want->Sup->VolumeMM3, 0.1 * want->Sup->VolumeMM3);
+    // No support reaches above the model's top.
+    const float top = want->Placed.Bounds().Hi.Z;
+    EXPECT_LE(got->Sup->Mesh->Bounds().Hi.Z, top);
+  }
+
+  // The inside-out cube slices to the same 520 layers (5 mm lift, 1 mm base,
+  // 20 mm cube at 0.05 mm) as the right one, with no island either way.
+  Plan p = planFor(insideOut(cube), 0.05);
+  p.Supports = true;
+  auto inverted = Prepare({}, p);
+  ASSERT_TRUE(inverted.ok());
+  auto job = inverted->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  EXPECT_EQ(job->Layers.size(), 520u);
+  EXPECT_TRUE(inverted->Stats->Islands.empty()) << inverted->Stats->Islands.size();
+  EXPECT_NEAR(job->Layers[300].AreaMM2, 400, 2);  // the solid, not columns through it
+}
+
+// A hollowed block with a drain hole drilled by hand 2.5 mm beside a small
+// peg hanging under it: the peg starts in mid-air inside the no-support zone
+// around the hole, and must still be held.
+TEST(Slice, AnIslandBesideADrainHoleIsSupported) {
+  mesh::Mesh m = box(0, 0, 0, 30, 30, 20);
+  m.Append(box(16.9f, 14.4f, -1, 18.1f, 15.6f, 0));
+  Plan p = planFor(m, 0.05);
+  p.Supports = true;
+  p.Hollow = true;
+  p.HollowOpt.WallMM = 2;
+  p.HollowOpt.NoAuto = true;
+  p.HollowOpt.Drills = {{{15, 15, 0}, {0, 0, -1}, 3}};
+  auto prepared = Prepare({}, p);
+  ASSERT_TRUE(prepared.ok()) << prepared.error().Message();
+  ASSERT_EQ(prepared->Hol->Holes.size(), 1u);
+  const hollow::Hole& h = prepared->Hol->Holes[0];
+  ASSERT_FALSE(h.Blind);
+  // The peg's middle, on the plate: inside the 2 mm zone around the hole's mouth.
+  const mesh::Box b = prepared->Placed.Bounds();
+  const Vec peg = b.Lo + Vec{17.5f, 15, 0};
+  ASSERT_LT((peg - h.B).Len(), h.R + 2);
+  bool held = false;
+  for (const support::Point& pt : prepared->Sup->Points) held |= (pt.P - peg).Len() < 1;
+  EXPECT_TRUE(held) << "the peg is supported on the first generation";
+
+  auto job = prepared->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  EXPECT_TRUE(prepared->Stats->Islands.empty()) << prepared->Stats->Islands.size();
+  EXPECT_EQ(prepared->Sup->DroppedIslands, 0);
+  // No support stands in the hole.
+  support::Options o = prepared->supportOptions();
+  ASSERT_EQ(o.Holes.size(), 1u);
+  EXPECT_EQ(o.Holes[0].B, h.B);
 }
 
 // Checks a written job against what the reader gives back.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "mesh/repair.h"
 #include "prep/internal.h"
 
 namespace prep {
@@ -66,7 +67,10 @@ core::Result<Prepared> Prepare(std::stop_token stop, const Plan& plan) {
   if (!plan.Printer) return core::Error("no printer");
   Prepared p;
   static_cast<Plan&>(p) = plan;
-  p.Placed = plan.Place();
+  // Every stage (hollowing, supports, slicing, the island checks) works
+  // from the same closed, outward-wound solid: open boundary loops capped,
+  // parts wound inside out turned (no vertex moves, so the box is the same).
+  p.Placed = mesh::Solid(plan.Place());
 
   mesh::Box b = p.Placed.Bounds();
   const prep::Printer& pr = *plan.Printer;
@@ -110,9 +114,11 @@ support::Options Prepared::supportOptions() const {
   }
   if (Hol) {
     o.Avoid = Support.Avoid;
+    o.Holes = Support.Holes;
     for (const hollow::Hole& h : Hol->Holes) {
       o.Avoid.push_back({h.B, h.R + 2});
       o.Avoid.push_back({h.A, h.R + 2});
+      o.Holes.push_back({h.A, h.B, h.R});
     }
     if (!Hol->Cavities.empty()) {
       o.Inner = Hol->CeilingPoints(1.3f * std::max(Support.Spacing, 0.5f));

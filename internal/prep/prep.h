@@ -93,14 +93,16 @@ struct Plan {
 // A prepared object: its plan, the placed mesh and what the stages made.
 // A copy is a full copy (meshes and results share their immutable storage).
 struct Prepared : Plan {
-  mesh::Mesh Placed;                          // placed model, plate coordinates
+  mesh::Mesh Placed;                          // placed model as a closed solid, plate coordinates
   std::optional<support::Result> Sup;         // supports, or none
   std::shared_ptr<const hollow::Result> Hol;  // hollowing, or none
   std::optional<analysis::Stats> Stats;       // analysis of the last sliced pass
   std::vector<Prepared> Others;               // other objects sliced with this one
 
   // The support request of this object: Bed = the plate; with a hollowing
-  // result, keep-outs around its holes and the cavity queries.
+  // result, keep-outs around its holes (which island points ignore), the
+  // holes themselves (which no island support may stand in or cross) and the
+  // cavity queries.
   support::Options supportOptions() const;
   // Regenerates the supports of every supported plate object whose outline
   // (widened by 0.5 mm) holds some of the points, adding them to the

@@ -60,7 +60,7 @@ std::string subtitle(const Input& in) {
   const slice::File& f = *in.File;
   std::vector<std::string> parts;
   if (!f.Printer.Name.empty()) parts.push_back(f.Printer.Name);
-  parts.push_back(num(f.LayerCount()) + " layers");
+  parts.push_back(core::Counted(f.LayerCount(), "layer", "layers"));
   parts.push_back(f2(f.HeightMM()) + " mm");
   if (in.Resin != nullptr) parts.push_back(in.Resin->Name);
   std::string s;
@@ -68,24 +68,30 @@ std::string subtitle(const Input& in) {
   return s;
 }
 
+// The settings read back from the layers. A setting the layers do not give
+// (0, as on a file of bottom layers only) is left out rather than shown as 0.
 void putSettings(mu::data& d, const slice::File& f) {
   slice::Settings s = f.Settings();
-  d.set("layerHeight", f3(s.LayerHeight));
-  d.set("exposure", f2(s.Exposure));
-  d.set("bottomExposure", f1(s.BottomExposure));
-  d.set("bottomLayers", num(s.BottomLayers));
-  std::string lift = f1(s.LiftHeight) + " mm @ " + f1(s.LiftSpeed) + " mm/s";
-  if (f.Lift2.Height > 0)
-    lift += " + " + f1(f.Lift2.Height) + " mm @ " + f1(f.Lift2.Speed) + " mm/s";
-  d.set("lift", lift);
-  d.set("slicer", f.Summary.Software);
+  if (s.LayerHeight != 0) d.set("layerHeight", f3(s.LayerHeight) + " mm");
+  if (s.Exposure != 0) d.set("exposure", f2(s.Exposure) + " s");
+  if (s.BottomLayers != 0) {
+    d.set("bottom",
+          f1(s.BottomExposure) + " s × " + core::Counted(s.BottomLayers, "layer", "layers"));
+  }
+  if (s.LiftHeight != 0 || s.LiftSpeed != 0) {
+    std::string lift = f1(s.LiftHeight) + " mm @ " + f1(s.LiftSpeed) + " mm/s";
+    if (f.Lift2.Height > 0)
+      lift += " + " + f1(f.Lift2.Height) + " mm @ " + f1(f.Lift2.Speed) + " mm/s";
+    d.set("lift", lift);
+  }
+  d.set("slicer", f.Summary.Software.empty() ? "–" : f.Summary.Software);
   d.set("printTime", advice::FmtDuration(f.Summary.PrintTime));
 }
 
 void putMaterial(mu::data& d, const Input& in) {
   if (in.Stats != nullptr) {
     mu::data st;
-    st.set("volume", f2(in.Stats->VolumeML));
+    st.set("volume", advice::FmtVolumeML(in.Stats->VolumeML));
     st.set("maxArea", Sprintf("%.0f", in.Stats->MaxArea));
     st.set("maxLayer", num(in.Stats->MaxLayer));
     d.set("stats", st);
@@ -155,7 +161,7 @@ void putCavities(mu::data& d, const Input& in) {
     it.set("kind", kind);
     it.set("first", num(c.FirstLayer));
     it.set("last", num(c.LastLayer));
-    it.set("volume", f2(c.VolumeML()));
+    it.set("volume", advice::FmtVolumeML(c.VolumeML()));
     it.set("area", f1(c.MaxAreaMM2));
     it.set("x", mmx(f, c.CX));
     it.set("y", mmy(f, c.CY));
@@ -212,8 +218,10 @@ mu::data pageData(const Input& in) {
   d.set("version", in.Version);
   d.set("date", dateText(in.Now));
   d.set("path", f.Path);
-  d.set("scaled", in.Advice->TimeFactor != 1);
-  d.set("factor", f2(in.Advice->TimeFactor));
+  // A factor that shows as 1.00 scales nothing the reader could see.
+  const std::string factor = f2(in.Advice->TimeFactor);
+  d.set("scaled", factor != "1.00");
+  d.set("factor", factor);
   return d;
 }
 
@@ -252,7 +260,7 @@ core::Result<std::string> Render(const Input& in) {
 core::Status WriteFile(const std::filesystem::path& path, const Input& in) {
   auto page = Render(in);
   if (!page.ok()) return page.error();
-  return core::WriteFileDirect(path, *page);
+  return core::WriteFileAtomic(path, *page, ".tmp");
 }
 
 }  // namespace report

@@ -34,7 +34,8 @@ core::Status Write(std::ostream& out, const Input& in);
 // Renders the page into a string.
 core::Result<std::string> Render(const Input& in);
 
-// Renders the page and writes it straight to path (not via a temporary).
+// Renders the page and writes it to path through a temporary renamed over
+// it, so a failure leaves an older report as it was.
 core::Status WriteFile(const std::filesystem::path& path, const Input& in);
 
 // "data:image/png;base64,..." of an RGBA image; empty for no image or when

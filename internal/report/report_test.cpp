@@ -171,6 +171,34 @@ TEST(Report, EmptyAdviceAndManyIslands) {
   EXPECT_EQ(count(*page, "<tr><td class=\"n\">5</td>"), 100u);
 }
 
+// A factor that shows as 1.00 scales nothing a reader could see; a trap of
+// less than 0.005 ml is "< 0.01 ml", never "0.00 ml".
+TEST(Report, ScalingNoteOnlyWhenVisibleAndTinyTrapsAreLessThanTheSmallestAmount) {
+  struct Case {
+    double factor;
+    const char* note;  // empty: no note
+  } cases[] = {{1, ""}, {1.004, ""}, {0.996, ""}, {1.006, "×1.01"}, {0.7, "×0.70"}};
+  for (const Case& c : cases) {
+    Fixture fx;
+    fx.adv.TimeFactor = c.factor;
+    auto page = Render(fx.input());
+    ASSERT_TRUE(page.ok());
+    if (*c.note == 0) {
+      EXPECT_EQ(page->find("times scaled"), std::string::npos) << c.factor;
+    } else {
+      EXPECT_NE(page->find(std::string(" · times scaled ") + c.note), std::string::npos)
+          << c.factor;
+    }
+  }
+  Fixture fx;
+  fx.adv.Traps[0].VolumeMM3 = 4.9;
+  auto page = Render(fx.input());
+  ASSERT_TRUE(page.ok());
+  EXPECT_NE(page->find("<td class=\"n\">4–9</td><td class=\"n\">&lt; 0.01 ml</td>"),
+            std::string::npos);
+  EXPECT_EQ(page->find("0.00 ml"), std::string::npos);
+}
+
 TEST(Report, MissingAdviceOrFailingWriterIsAnError) {
   Fixture fx;
   Input in = fx.input();

@@ -70,13 +70,15 @@ void checkPreset(const Profile& p, const Preset& ref, const slice::Settings& s,
   if (!p.BottomLayers.Set() && bl.Set() && n > 0) {
     double nd = static_cast<double>(n);
     if (bl.Min > 0 && nd < bl.Min && (bl.Min > 5 || n < 3)) {
-      out.push_back(
-          {Severity::Warn, "Bottom layers",
-           core::Sprintf("%lld bottom layers, the preset wants %s.", n, bl.String().c_str())});
+      out.push_back({Severity::Warn, "Bottom layers",
+                     core::Sprintf("%s, the preset wants %s.",
+                                   core::Counted(n, "bottom layer", "bottom layers").c_str(),
+                                   bl.String().c_str())});
     } else if (bl.Max > 0 && nd > bl.Max + 3) {
-      out.push_back(
-          {Severity::Tip, "Bottom layers",
-           core::Sprintf("%lld bottom layers, the preset needs only %s.", n, bl.String().c_str())});
+      out.push_back({Severity::Tip, "Bottom layers",
+                     core::Sprintf("%s, the preset needs only %s.",
+                                   core::Counted(n, "bottom layer", "bottom layers").c_str(),
+                                   bl.String().c_str())});
     }
   }
   if (!p.LiftSpeed.Set() && ref.LiftSpeed > 0 && s.LiftSpeed > 1.25 * ref.LiftSpeed) {
@@ -93,6 +95,13 @@ void checkPreset(const Profile& p, const Preset& ref, const slice::Settings& s,
                                  p.Name.c_str(), f->LayerHeight, f->MMPerHour(), ref.MMPerHour(),
                                  ref.LayerHeight, 100 * (1 - h / f->LayerHeight))});
   }
+}
+
+// "an Anycubic Photon", "a Photon": the indefinite article by the first letter.
+std::string withArticle(std::string_view noun) {
+  bool vowel =
+      !noun.empty() && std::string_view("AEIOUaeiou").find(noun[0]) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + std::string(noun);
 }
 
 std::string normalMachine(std::string_view name) {
@@ -151,8 +160,8 @@ std::vector<Finding> Check(const Profile& p, const slice::Settings& s, std::stri
   std::string file(printer);
   if (!p.Printer.empty() && !file.empty() && !SameMachine(p.Printer, file)) {
     out.push_back({Severity::Info, "Printer",
-                   core::Sprintf("%s's presets are for the %s; exposure is not compared on a %s.",
-                                 p.Name.c_str(), p.Printer.c_str(), file.c_str())});
+                   core::Sprintf("%s's presets are for the %s; exposure is not compared on %s.",
+                                 p.Name.c_str(), p.Printer.c_str(), withArticle(file).c_str())});
   } else if (std::fabs(ref.LayerHeight - h) > 0.2 * ref.LayerHeight) {
     out.push_back({Severity::Info, "Layer height",
                    core::Sprintf("No %s preset for %.3f mm layers (it has %s); exposure is not "

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace resin {
 namespace {
 
@@ -93,6 +95,7 @@ TEST(Check, BottomLayersAgainstThePreset) {
   } cases[] = {
       {"ABS-Like Resin 2.0", 3, ""},
       {"ABS-Like Resin 2.0", 2, "warn Bottom layers: 2 bottom layers, the preset wants 3–4.\n"},
+      {"ABS-Like Resin 2.0", 1, "warn Bottom layers: 1 bottom layer, the preset wants 3–4.\n"},
       {"ABS-Like Resin 2.0", 8, "tip Bottom layers: 8 bottom layers, the preset needs only 3–4.\n"},
       {"BJD Wear-Resistant Resin", 4, ""},
       {"16K Standard Resin (Orange Red)", 4,
@@ -138,7 +141,14 @@ TEST(Check, OtherPrinterOrMissingHeightSkipsThePresets) {
   EXPECT_EQ(fs[0].Setting, "Printer");
   EXPECT_EQ(fs[0].Message,
             "ABS-Like Resin 2.0's presets are for the Anycubic Photon Mono M7 Pro; exposure is not "
-            "compared on a Elegoo Saturn.");
+            "compared on an Elegoo Saturn.");
+  for (auto [printer, article] :
+       {std::pair{"Anycubic Photon Mono X", "an Anycubic"}, {"Photon Mono X", "a Photon"}}) {
+    auto other = Check(p, s, printer);
+    ASSERT_EQ(other.size(), 1u) << printer;
+    EXPECT_NE(other[0].Message.find(std::string("not compared on ") + article), std::string::npos)
+        << other[0].Message;
+  }
   s.LayerHeight = 0.07;
   fs = Check(p, s, "");
   ASSERT_EQ(fs.size(), 1u) << summary(fs);

@@ -23,12 +23,12 @@ using core::Status;
 
 // The pixel grid of the machine.
 struct Printer {
-  std::string Name;    // as the file states it (may be empty)
-  int64_t ResX = 0;    // pixels across (columns)
-  int64_t ResY = 0;    // pixels along (rows)
-  double PixelX = 0;   // pitch across, micrometres
-  double PixelY = 0;   // pitch along, micrometres
-  double BuildZ = 0;   // usable build height, mm (0 when unknown)
+  std::string Name;   // as the file states it (may be empty)
+  int64_t ResX = 0;   // pixels across (columns)
+  int64_t ResY = 0;   // pixels along (rows)
+  double PixelX = 0;  // pitch across, micrometres
+  double PixelY = 0;  // pitch along, micrometres
+  double BuildZ = 0;  // usable build height, mm (0 when unknown)
 
   double WidthMM() const { return PixelX * static_cast<double>(ResX) / 1000; }
   double HeightMM() const { return static_cast<double>(ResY) * PixelY / 1000; }
@@ -163,5 +163,24 @@ double Mode(const std::vector<Layer>& layers, size_t from, double Layer::*column
 
 // The typical settings of a layer table.
 slice::Settings ReadSettings(const std::vector<Layer>& layers);
+
+// The largest values a layer table read from a file may hold. No printer
+// comes near them; beyond them a file is damaged, and sums over its layers
+// (volume, height, print time) would lose all meaning.
+inline constexpr double MaxZMM = 10000;
+inline constexpr double MaxThicknessMM = 10;
+inline constexpr double MaxExposureS = 3600;
+inline constexpr double MaxLiftHeightMM = 1000;
+inline constexpr double MaxLiftSpeedMMs = 1000;
+// The largest pixel pitch a file may state, µm: a centimetre. Beyond it the
+// plate's size and every area and volume lose their meaning.
+inline constexpr double MaxPixelUM = 10000;
+
+// Checks the values of one layer as a reader produced them: each a finite
+// number from 0 to its maximum. The error names the layer and the value:
+// "layer 7: lift height -1e+09 mm is outside 0 to 1000 mm".
+Status CheckLayer(const Layer& l);
+// The same for a second lift stage: "second lift stage: speed NaN mm/s ...".
+Status CheckLift2(const slice::Lift2& l);
 
 }  // namespace slice

@@ -126,26 +126,64 @@ void scratch::closeContours() {
   }
 }
 
-void scratch::addCrossings(pt a, pt b) {
-  if (a.y == b.y) return;
+// The rows whose centre line the edge a-b crosses, and its winding sign;
+// false when it crosses none.
+bool scratch::edgeRows(pt a, pt b, int32_t& r0, int32_t& r1, int8_t& w) const {
+  if (a.y == b.y) return false;
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
-    return;
+    return false;
   }
   const Raster& r = *raster_;
   const float inv = static_cast<float>(1 / r.PxY);
-  const int8_t w = a.y > b.y ? -1 : 1;
+  w = a.y > b.y ? -1 : 1;
   const float ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
-  const double r0 = std::max(0.0, std::ceil(static_cast<double>(ymin * inv) - 0.5));
-  const double r1 =
+  const double d0 = std::max(0.0, std::ceil(static_cast<double>(ymin * inv) - 0.5));
+  const double d1 =
       std::min(static_cast<double>(r.H) - 1, std::ceil(static_cast<double>(ymax * inv) - 0.5) - 1);
-  if (!(r0 <= r1)) return;
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  for (int32_t row = static_cast<int32_t>(r0), end = static_cast<int32_t>(r1); row <= end; ++row) {
-    float yc = (static_cast<float>(row) + 0.5f) / inv;
-    float x = (yc - a.y) * dx / dy + a.x;
-    if (std::isnan(x)) continue;
-    crossings_.push_back({row, x, w, keep_});
+  if (!(d0 <= d1)) return false;
+  r0 = static_cast<int32_t>(d0);
+  r1 = static_cast<int32_t>(d1);
+  return true;
+}
+
+// Crossings go straight into their row's slot (counted first, then filled),
+// so a layer needs one crossing list, not a second one to sort it by row.
+// Within a row they come in edge order.
+void scratch::rowCrossings(int32_t H) {
+  rowStart_.assign(static_cast<size_t>(std::max(H, 0)) + 1, 0);
+  for (edge& e : edges_) {
+    if (!edgeRows(e.a, e.b, e.r0, e.r1, e.w)) e.r1 = e.r0 - 1;
+    for (int32_t row = e.r0; row <= e.r1; ++row) ++rowStart_[row + 1];
   }
+  for (int32_t r = 0; r < H; ++r) rowStart_[r + 1] += rowStart_[r];
+  byRow_.resize(static_cast<size_t>(rowStart_[std::max(H, 0)]));
+  std::vector<int32_t>& fill = rowStartFill_;
+  fill.assign(rowStart_.begin(), rowStart_.end());
+  const float inv = static_cast<float>(1 / raster_->PxY);
+  bool dropped = false;
+  for (const edge& e : edges_) {
+    const pt a = e.a, b = e.b;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    for (int32_t row = e.r0; row <= e.r1; ++row) {
+      float yc = (static_cast<float>(row) + 0.5f) / inv;
+      float x = (yc - a.y) * dx / dy + a.x;
+      dropped |= std::isnan(x);
+      byRow_[fill[row]++] = {row, x, e.w, e.keep};
+    }
+  }
+  if (!dropped) return;
+  // A crossing whose position is not a number is left out.
+  size_t out = 0;
+  int32_t from = 0;
+  for (int32_t r = 0; r < H; ++r) {
+    const int32_t to = rowStart_[r + 1];
+    rowStart_[r] = static_cast<int32_t>(out);
+    for (int32_t i = from; i < to; ++i)
+      if (!std::isnan(byRow_[i].x)) byRow_[out++] = byRow_[i];
+    from = to;
+  }
+  rowStart_[std::max(H, 0)] = static_cast<int32_t>(out);
+  byRow_.resize(out);
 }
 
 void scratch::spansOf(const crossing* c, size_t n, bool keep, std::vector<Span>& out) const {
@@ -196,7 +234,7 @@ Layer scratch::layer(const plate& pl, const Options& opt, int index, float z, co
                      size_t count) {
   raster_ = &opt.Raster;
   const int32_t W = opt.Raster.W, H = opt.Raster.H;
-  crossings_.clear();
+  edges_.clear();
   for (int pass = 0; pass < 2; ++pass) {
     const bool keep = pass == 1;
     pass_.clear();
@@ -207,21 +245,11 @@ Layer scratch::layer(const plate& pl, const Options& opt, int index, float z, co
     keep_ = keep;
     cutSegments(pl, z);
     closeContours();
-    for (const seg& s : closing_) addCrossings(s.p, s.q);
-    for (const seg& s : segs_) addCrossings(s.p, s.q);
+    for (const seg& s : closing_) edges_.push_back({s.p, s.q, keep});
+    for (const seg& s : segs_) edges_.push_back({s.p, s.q, keep});
   }
-
-  // Group the crossings by row (counting sort); each row is sorted by x when
-  // it is written.
-  rowStart_.assign(static_cast<size_t>(std::max(H, 0)) + 1, 0);
-  for (const crossing& c : crossings_) ++rowStart_[c.row + 1];
-  for (int32_t r = 0; r < H; ++r) rowStart_[r + 1] += rowStart_[r];
-  byRow_.resize(crossings_.size());
-  {
-    std::vector<int32_t>& fill = rowStartFill_;
-    fill.assign(rowStart_.begin(), rowStart_.end());
-    for (const crossing& c : crossings_) byRow_[fill[c.row]++] = c;
-  }
+  // Crossings grouped by row; each row is sorted by x when it is written.
+  rowCrossings(H);
 
   Layer out;
   for (int32_t i = 0; i < H; ++i) {

@@ -62,11 +62,20 @@ class scratch {
  private:
   void cutSegments(const plate& pl, float z);
   void closeContours();
-  void addCrossings(pt a, pt b);
+  bool edgeRows(pt a, pt b, int32_t& r0, int32_t& r1, int8_t& w) const;
+  void rowCrossings(int32_t H);
   void spansOf(const crossing* c, size_t n, bool keep, std::vector<Span>& out) const;
 
   const Raster* raster_ = nullptr;
-  std::vector<crossing> crossings_, byRow_;
+  // One contour edge of the layer to cross with the pixel rows.
+  struct edge {
+    pt a, b;
+    bool keep = false;
+    int8_t w = 0;             // winding sign
+    int32_t r0 = 0, r1 = -1;  // rows crossed; none when r1 < r0
+  };
+  std::vector<edge> edges_;
+  std::vector<crossing> byRow_;
   std::vector<int32_t> rowStart_, rowStartFill_;
   std::vector<seg> segs_;
   std::vector<seg> closing_;

@@ -3,10 +3,9 @@
 // shared counter; each worker slices whole layers into its own result slots.
 #include "slicer/slicer.h"
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
+#include "core/parallel.h"
 #include "core/text.h"
 #include "slicer/layer.h"
 
@@ -49,13 +48,6 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plat
   return top;
 }
 
-// Layer buckets as one compact list: layer j's triangles are
-// ids[start[j] .. start[j + 1]), in triangle order.
-struct buckets {
-  std::vector<uint64_t> start;
-  std::vector<uint32_t> ids;
-};
-
 // The layer range [j0, j1] whose sampling heights lie in [zmin, zmax]; false
 // when there is none.
 bool layerRange(const tri& t, double h, int64_t n, int64_t& j0, int64_t& j1) {
@@ -67,20 +59,66 @@ bool layerRange(const tri& t, double h, int64_t n, int64_t& j0, int64_t& j1) {
   return true;
 }
 
+// Layers per block of the tall-triangle lists, and the most layers a
+// triangle may span to be listed under each of its layers.
+constexpr int64_t kBlock = 64;
+constexpr int64_t kShortSpan = 16;
+
+// Triangles by layer. A short triangle is listed under every layer it
+// spans; a tall one (a support column's side spans thousands of layers)
+// only under each block of kBlock layers it reaches, and is picked out of
+// the block's list per layer, so the lists stay about the size of the mesh.
+// Each list is in triangle order.
+struct buckets {
+  std::vector<uint64_t> start, blockStart;
+  std::vector<uint32_t> ids, blockIds;
+
+  // Layer j's triangles in triangle order, into out.
+  void layer(const plate& pl, double h, int64_t n, int64_t j, std::vector<uint32_t>& out) const {
+    out.clear();
+    const uint32_t* a = ids.data() + start[j];
+    const uint32_t* ae = ids.data() + start[j + 1];
+    const int64_t blk = j / kBlock;
+    const uint32_t* b = blockIds.data() + blockStart[blk];
+    const uint32_t* be = blockIds.data() + blockStart[blk + 1];
+    int64_t j0, j1;
+    for (; b < be; ++b) {
+      if (!layerRange(pl.tris[*b], h, n, j0, j1) || j < j0 || j > j1) continue;
+      while (a < ae && *a < *b) out.push_back(*a++);
+      out.push_back(*b);
+    }
+    out.insert(out.end(), a, ae);
+  }
+};
+
+// Counts, prefix sums and fills both kinds of list in triangle order.
 buckets bucket(const plate& pl, double h, int64_t n) {
   buckets bk;
+  const int64_t blocks = (n + kBlock - 1) / kBlock;
   bk.start.assign(static_cast<size_t>(n) + 1, 0);
+  bk.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
   int64_t j0, j1;
   for (const tri& t : pl.tris) {
     if (!layerRange(t, h, n, j0, j1)) continue;
-    for (int64_t j = j0; j <= j1; ++j) ++bk.start[j + 1];
+    if (j1 - j0 < kShortSpan) {
+      for (int64_t j = j0; j <= j1; ++j) ++bk.start[j + 1];
+    } else {
+      for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) ++bk.blockStart[b + 1];
+    }
   }
   for (int64_t j = 0; j < n; ++j) bk.start[j + 1] += bk.start[j];
+  for (int64_t b = 0; b < blocks; ++b) bk.blockStart[b + 1] += bk.blockStart[b];
   bk.ids.resize(bk.start[n]);
+  bk.blockIds.resize(bk.blockStart[blocks]);
   std::vector<uint64_t> fill(bk.start.begin(), bk.start.end() - 1);
+  std::vector<uint64_t> blockFill(bk.blockStart.begin(), bk.blockStart.end() - 1);
   for (uint32_t i = 0; i < pl.tris.size(); ++i) {
     if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
-    for (int64_t j = j0; j <= j1; ++j) bk.ids[fill[j]++] = i;
+    if (j1 - j0 < kShortSpan) {
+      for (int64_t j = j0; j <= j1; ++j) bk.ids[fill[j]++] = i;
+    } else {
+      for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) bk.blockIds[blockFill[b]++] = i;
+    }
   }
   return bk;
 }
@@ -113,28 +151,19 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
 
   std::vector<Layer> out(static_cast<size_t>(n));
   if (progress) progress->Total.store(n);
-  std::atomic<int64_t> nextLayer{0};
-  auto work = [&] {
+  // Each worker keeps its slicing buffers and triangle list from layer to
+  // layer; every layer writes only its own slot.
+  struct worker {
     scratch s;
-    while (true) {
-      if (stop.stop_requested()) return;
-      int64_t i = nextLayer.fetch_add(1);
-      if (i >= n) return;
-      float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
-      out[i] = s.layer(pl, opt, static_cast<int>(i), z, bk.ids.data() + bk.start[i],
-                       bk.start[i + 1] - bk.start[i]);
-      if (progress) progress->Done.fetch_add(1);
-    }
+    std::vector<uint32_t> ids;
   };
-  int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
-  workers = static_cast<int>(std::min<int64_t>(workers, n));
-  if (workers <= 1) {
-    work();
-  } else {
-    std::vector<std::jthread> threads;
-    threads.reserve(workers);
-    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
-  }
+  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
+  CORE_TRY(core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
+    float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
+    bk.layer(pl, h, n, i, w.ids);
+    out[i] = w.s.layer(pl, opt, static_cast<int>(i), z, w.ids.data(), w.ids.size());
+    if (progress) progress->Done.fetch_add(1);
+  }));
   if (stop.stop_requested()) return core::Cancelled();
   return out;
 }

@@ -159,6 +159,33 @@ TEST(Slicer, ImagesDoNotDependOnWorkersWindingOrOverlappingCopies) {
   }
 }
 
+// Triangles that span many layers (a column's sides) and triangles that span
+// one or two (a fine sphere) are listed differently; every layer must still
+// see each of them exactly once, whatever the worker count.
+TEST(Slicer, TallAndShortTrianglesReachEveryLayerOnce) {
+  const Mesh column = box(5, 5, 0, 15, 15, 20);  // 400 layers, blocks crossed
+  const Mesh ball = mesh::Sphere({40, 20, 10}, 9, 120, 60);
+  Options o = grid(600, 300, 0.1, 0.1);
+  o.Workers = 1;
+  const auto alone = slice({column}, o);
+  const auto ballAlone = slice({ball}, o);
+  ASSERT_EQ(alone.size(), 400u);
+  for (const Layer& l : alone) {
+    ASSERT_EQ(l.Image, alone.front().Image);
+    ASSERT_EQ(l.Lit, 100 * 100);
+  }
+  for (int workers : {1, 3, 8}) {
+    o.Workers = workers;
+    const auto both = slice({column, ball}, o);
+    ASSERT_EQ(both.size(), alone.size());
+    for (size_t i = 0; i < both.size(); ++i) {
+      const int64_t ballLit = i < ballAlone.size() ? ballAlone[i].Lit : 0;
+      ASSERT_EQ(both[i].Lit, alone[i].Lit + ballLit) << "layer " << i << " workers " << workers;
+    }
+    expectConsistent(both, o.Raster);
+  }
+}
+
 TEST(Slicer, OverlappingBoxesUniteAndOpenMeshesAreClosed) {
   const Options o = grid(64, 64, 0.125, 0.125);
   auto a = slice({box(1, 1, 0, 3, 3, 0.05f), box(2, 2, 0, 4, 4, 0.05f)}, o);

@@ -4,6 +4,7 @@
 // where their union encloses a gap, so no resin pocket is left), with the
 // polygon helpers they need: convex hull, inward offset and rectangle clip.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -172,6 +173,51 @@ struct padRaster {
   }
 };
 
+// The levels (0 the pads' top, 1 their foot) at which pads are checked for
+// enclosed gaps: nine even steps, so a pocket between the narrowing sides
+// of pads is found even where the pads close over it at the top.
+constexpr std::array<float, 9> kGapLevels = {0,      0.125f, 0.25f,  0.375f, 0.5f,
+                                             0.625f, 0.75f,  0.875f, 1};
+
+// Adds to `ring` the groups of the discs that, drawn at level f, border a gap
+// the outside cannot reach.
+void ringGroups(padRaster& ras, const std::vector<disc>& ds, const std::vector<int>& group,
+                float thickness, float f, std::set<int>& ring) {
+  const int W = ras.W, H = ras.H;
+  ras.draw(ds, group, thickness, f, [](int) { return true; });
+  std::vector<uint8_t> outside(size_t(W) * size_t(H), 0);
+  std::vector<int32_t> stack;
+  auto seed = [&](int k, int j) {
+    size_t c = size_t(j) * W + k;
+    if (ras.label[c] == 0 && !outside[c]) {
+      outside[c] = 1;
+      stack.push_back(int32_t(c));
+    }
+  };
+  for (int k = 0; k < W; ++k) seed(k, 0), seed(k, H - 1);
+  for (int j = 0; j < H; ++j) seed(0, j), seed(W - 1, j);
+  while (!stack.empty()) {
+    int32_t c = stack.back();
+    stack.pop_back();
+    int k = c % W, j = c / W;
+    if (k > 0) seed(k - 1, j);
+    if (k + 1 < W) seed(k + 1, j);
+    if (j > 0) seed(k, j - 1);
+    if (j + 1 < H) seed(k, j + 1);
+  }
+  for (int j = 0; j < H; ++j)
+    for (int k = 0; k < W; ++k) {
+      size_t c = size_t(j) * W + k;
+      if (ras.label[c] != 0 || outside[c]) continue;
+      auto mark = [&](int kk, int jj) {
+        if (kk < 0 || jj < 0 || kk >= W || jj >= H) return;
+        int32_t l = ras.label[size_t(jj) * W + kk];
+        if (l != 0) ring.insert(l - 1);
+      };
+      mark(k - 1, j), mark(k + 1, j), mark(k, j - 1), mark(k, j + 1);
+    }
+}
+
 }  // namespace
 
 double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, float padD,
@@ -226,43 +272,12 @@ double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, fl
   ras.W = int(std::trunc((hi[0] - ras.lo[0]) / ras.cell)) + 1;
   ras.H = int(std::trunc((hi[1] - ras.lo[1]) / ras.cell)) + 1;
   ras.label.assign(size_t(ras.W) * size_t(ras.H), 0);
-  const int W = ras.W, H = ras.H;
 
-  // 4. Enclosed gaps: unlabelled cells the outside fill does not reach.
-  ras.draw(ds, group, thickness, 0, [](int) { return true; });
-  std::vector<uint8_t> outside(size_t(W) * size_t(H), 0);
-  std::vector<int32_t> stack;
-  auto seed = [&](int k, int j) {
-    size_t c = size_t(j) * W + k;
-    if (ras.label[c] == 0 && !outside[c]) {
-      outside[c] = 1;
-      stack.push_back(int32_t(c));
-    }
-  };
-  for (int k = 0; k < W; ++k) seed(k, 0), seed(k, H - 1);
-  for (int j = 0; j < H; ++j) seed(0, j), seed(W - 1, j);
-  while (!stack.empty()) {
-    int32_t c = stack.back();
-    stack.pop_back();
-    int k = c % W, j = c / W;
-    if (k > 0) seed(k - 1, j);
-    if (k + 1 < W) seed(k + 1, j);
-    if (j > 0) seed(k, j - 1);
-    if (j + 1 < H) seed(k, j + 1);
-  }
+  // 4. Enclosed gaps: unlabelled cells the outside fill does not reach, at
+  // the pads' top and at heights down to their narrower foot, where discs
+  // that cover a gap at the top may leave a pocket between them.
   std::set<int> ring;
-  for (int j = 0; j < H; ++j)
-    for (int k = 0; k < W; ++k) {
-      size_t c = size_t(j) * W + k;
-      if (ras.label[c] != 0 || outside[c]) continue;
-      auto mark = [&](int kk, int jj) {
-        if (kk < 0 || jj < 0 || kk >= W || jj >= H) return;
-        int32_t l = ras.label[size_t(jj) * W + kk];
-        if (l != 0) ring.insert(l - 1);
-      };
-      mark(k - 1, j), mark(k + 1, j), mark(k, j - 1), mark(k, j + 1);
-    }
-
+  for (float f : kGapLevels) ringGroups(ras, ds, group, thickness, f, ring);
   // 5. Single pads, and the rim points of the ring groups.
   std::vector<std::pair<int, std::vector<XY>>> rims;
   auto rimOf = [&](int grp) -> std::vector<XY>& {

@@ -118,6 +118,32 @@ TEST(SupportPads, RadiiAndMerging) {
   EXPECT_TRUE(none.T.empty());
 }
 
+TEST(SupportPads, PadsThatEncloseAPocketBelowTheirTopMerge) {
+  // Three pads (radius 6 at the top, 5 on the plate) at the corners of a
+  // triangle of side s. The triangle's centre lies s/sqrt(3) from each.
+  struct Case {
+    float s;
+    bool merged;
+  } cases[] = {
+      {8, false},    // covered at every height
+      {9.5f, true},  // covered at the top, a pocket between the feet
+      {11, true},    // a gap already at the top
+      {13, false},   // apart at the top: no enclosure at all
+  };
+  Options o;
+  mesh::Mesh one;
+  (void)pads(one, {onBase(0, 0)}, o, 12, 1);
+  for (const Case& c : cases) {
+    mesh::Mesh m;
+    const float h = c.s * std::sqrt(3.0f) / 2;
+    double v = pads(m, {onBase(0, 0), onBase(c.s, 0), onBase(c.s / 2, h)}, o, 12, 1);
+    EXPECT_EQ(m.T.size() != 3 * one.T.size(), c.merged) << c.s;
+    if (c.merged) {
+      EXPECT_NEAR(v, m.Volume(), 1e-6) << c.s;
+    }
+  }
+}
+
 TEST(SupportRaft, ClippedToTheBed) {
   Options o;
   mesh::Mesh free, clipped;

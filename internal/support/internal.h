@@ -122,9 +122,19 @@ void startsFromPixels(int W, int H, float ox, float oy, const grid& g, float zi,
 std::vector<Vec> islandStarts(const grid& g, const mesh::Mesh& m, bool onPlate, float bottom,
                               int workers = 0);
 
-// The candidate support points of a request.
+// The candidate support points of a request. Extra points that cannot be
+// supported (inside a removed region or a drilled hole) go to `kept` as
+// island drops; `extra` receives how many Extra points were added (they
+// follow the hand-added points).
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
-                              float sp, const Options& o, double* islandSeconds = nullptr);
+                              float sp, const Options& o, double* islandSeconds = nullptr,
+                              std::vector<Drop>* kept = nullptr, size_t* extra = nullptr);
+
+// The segment a→b comes closer than r to the axis of a drilled hole, plus
+// that hole's radius.
+bool crossesBore(const std::vector<Bore>& holes, Vec a, Vec b, float r);
+// Why an island point at p cannot be supported (Removed, InHole), or false.
+bool keptOutIsland(const Options& o, Vec p, DropReason& why);
 
 // The size class of a candidate from its area, kind and paint (before the
 // raise of tall columns).
@@ -151,8 +161,11 @@ struct placed {
 placed placeColumn(const grid& g, float base, float clear, const Point& pt, const Options& o);
 std::vector<Vec> slideOffsets(float T);
 std::vector<Vec> armEnds(float reach, Vec from, Vec n);
+// Columns down to the cavity floor under cavity tops; tops from `islands`
+// on are island points, which Avoid does not stop and which become drops
+// when they cannot be supported.
 void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::vector<Drop>& drops,
-                  const Options& o);
+                  const Options& o, size_t islands = SIZE_MAX);
 // Places every point on `workers` threads (0: one per logical processor),
 // record i for point i.
 std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float base, float clear,

@@ -15,11 +15,9 @@
 // before it. The per-layer lists are joined in layer order and cut at the
 // first layer that does not decode, as a single pass would stop there.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stop_token>
-#include <thread>
 
 #include "core/parallel.h"
 #include "format/pw0/pw0.h"
@@ -235,9 +233,6 @@ std::vector<Vec> islandStarts(const grid& g, const mesh::Mesh& m, bool onPlate, 
   std::vector<std::vector<Vec>> found(static_cast<size_t>(L));
   std::vector<char> bad(static_cast<size_t>(L), 0);
   const int64_t items = (L + kRun - 1) / kRun;
-  int nw = workers > 0 ? workers : core::Workers();
-  nw = int(std::min<int64_t>(nw, std::max<int64_t>(items, 1)));
-  std::atomic<int64_t> next{0};
   auto read = [&](int64_t i, layerRuns& lr) {
     lr.runs.clear();
     core::Status st =
@@ -248,39 +243,35 @@ std::vector<Vec> islandStarts(const grid& g, const mesh::Mesh& m, bool onPlate, 
     return st.ok();
   };
 
-  auto work = [&] {
+  // Stretches of kRun layers, each restarting from the layer before it;
+  // a worker keeps its two run layers from stretch to stretch.
+  struct runPair {
     layerRuns prev, cur;
-    for (;;) {
-      int64_t item = next.fetch_add(1);
-      if (item >= items) return;
-      int64_t a = item * kRun, e = std::min(L, a + kRun);
-      prev.runs.clear();
-      prev.read(r.H);
-      // A bad previous layer ends the search before this stretch anyway.
-      if (a > 0 && layers[size_t(a - 1)].Lit > 0 && !read(a - 1, prev)) continue;
-      for (int64_t i = a; i < e; ++i) {
-        if (layers[size_t(i)].Lit <= 0) {
-          prev.runs.clear();
-          prev.read(r.H);
-          continue;
-        }
-        if (!read(i, cur)) {
-          bad[size_t(i)] = 1;
-          break;
-        }
-        float zi = float(i) * kPx;
-        if (!(onPlate && bottom + kPx > zi))
-          startsFromRuns(r.W, r.H, r.ox, r.oy, g, zi, prev, cur, found[size_t(i)]);
-        std::swap(prev, cur);
-      }
-    }
   };
-  if (nw <= 1) {
-    work();
-  } else {
-    std::vector<std::jthread> pool;
-    for (int i = 0; i < nw; ++i) pool.emplace_back(work);
-  }
+  (void)core::ParallelForScratch<runPair>(items, workers, {}, [&](int64_t item, runPair& w) {
+    layerRuns& prev = w.prev;
+    layerRuns& cur = w.cur;
+    int64_t a = item * kRun, e = std::min(L, a + kRun);
+    prev.runs.clear();
+    prev.read(r.H);
+    // A bad previous layer ends the search before this stretch anyway.
+    if (a > 0 && layers[size_t(a - 1)].Lit > 0 && !read(a - 1, prev)) return;
+    for (int64_t i = a; i < e; ++i) {
+      if (layers[size_t(i)].Lit <= 0) {
+        prev.runs.clear();
+        prev.read(r.H);
+        continue;
+      }
+      if (!read(i, cur)) {
+        bad[size_t(i)] = 1;
+        return;
+      }
+      float zi = float(i) * kPx;
+      if (!(onPlate && bottom + kPx > zi))
+        startsFromRuns(r.W, r.H, r.ox, r.oy, g, zi, prev, cur, found[size_t(i)]);
+      std::swap(prev, cur);
+    }
+  });
 
   std::vector<Vec> out;
   for (int64_t i = 0; i < L; ++i) {

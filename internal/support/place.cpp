@@ -4,10 +4,8 @@
 // inside cavities get columns down to the cavity floor. All points are placed
 // in parallel, each worker writing only the records of the indices it takes.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 #include "core/parallel.h"
 #include "support/internal.h"
@@ -183,12 +181,63 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
   return fail(noWay);
 }
 
+namespace {
+
+// The closest distance between the segments p1→q1 and p2→q2.
+float segmentDistance(Vec p1, Vec q1, Vec p2, Vec q2) {
+  const Vec d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const float a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
+  float s = 0, t = 0;
+  if (a <= 1e-12f && e <= 1e-12f) return r.Len();
+  if (a <= 1e-12f) {
+    t = std::clamp(f / e, 0.0f, 1.0f);
+  } else {
+    const float c = d1.Dot(r);
+    if (e <= 1e-12f) {
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      const float b = d1.Dot(d2), den = a * e - b * b;
+      s = den > 0 ? std::clamp((b * f - c * e) / den, 0.0f, 1.0f) : 0;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0, s = std::clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1) {
+        t = 1, s = std::clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  return ((p1 + d1 * s) - (p2 + d2 * t)).Len();
+}
+
+}  // namespace
+
+bool crossesBore(const std::vector<Bore>& holes, Vec a, Vec b, float r) {
+  for (const Bore& h : holes)
+    if (segmentDistance(a, b, h.A, h.B) < h.R + r) return true;
+  return false;
+}
+
+bool keptOutIsland(const Options& o, Vec p, DropReason& why) {
+  for (const Keep& k : o.Remove)
+    if ((p - k.C).Len() < k.R) {
+      why = Removed;
+      return true;
+    }
+  if (crossesBore(o.Holes, p, p, 0)) {
+    why = InHole;
+    return true;
+  }
+  return false;
+}
+
 void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::vector<Drop>& drops,
-                  const Options& o) {
+                  const Options& o, size_t islands) {
   if (!o.CavityFloor) return;
   const Size sz = o.Std.ShaftD > 0 ? o.Std : Sizes[size_t(std::clamp(o.MinSize, 0, 2))];
   const float T = sz.TipLen;
-  for (Vec t : tops) {
+  for (size_t i = 0; i < tops.size(); ++i) {
+    const Vec t = tops[i];
+    const bool island = i >= islands;
     float floor = -kInf;
     for (float d : {0.05f, 0.25f, 0.5f, 1.0f}) {
       float f = o.CavityFloor(t - Vec{0, 0, d});
@@ -198,18 +247,33 @@ void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::
       }
     }
     if (!std::isfinite(floor)) {
-      drops.push_back({t, NoWayDown});
+      drops.push_back({t, NoWayDown, island});
       continue;
     }
-    bool skip = t.Z - floor < 0.3f;
-    for (const Keep& k : o.Avoid) {
-      float dx = t.X - k.C.X, dy = t.Y - k.C.Y;
-      if (k.C.Z - k.R <= t.Z && k.C.Z + k.R >= floor && std::sqrt(dx * dx + dy * dy) < k.R)
-        skip = true;
+    if (island) {
+      // An island must be held: only a drilled hole in the way, a region
+      // removed by hand or a floor too close stop it, and never silently.
+      DropReason why = TooClose;
+      bool dropped = t.Z - floor < 0.3f;
+      if (!dropped && !(dropped = keptOutIsland(o, t, why))) {
+        dropped = crossesBore(o.Holes, t, {t.X, t.Y, floor}, sz.ShaftD / 2);
+        why = InHole;
+      }
+      if (dropped) {
+        drops.push_back({t, why, true});
+        continue;
+      }
+    } else {
+      bool skip = t.Z - floor < 0.3f;
+      for (const Keep& k : o.Avoid) {
+        float dx = t.X - k.C.X, dy = t.Y - k.C.Y;
+        if (k.C.Z - k.R <= t.Z && k.C.Z + k.R >= floor && std::sqrt(dx * dx + dy * dy) < k.R)
+          skip = true;
+      }
+      for (const Keep& k : o.Remove)
+        if ((t - k.C).Len() < k.R) skip = true;
+      if (skip) continue;
     }
-    for (const Keep& k : o.Remove)
-      if ((t - k.C).Len() < k.R) skip = true;
-    if (skip) continue;
     column c;
     c.p.P = t;
     c.p.N = {0, 0, -1};
@@ -230,30 +294,18 @@ std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float
                              const Options& o, int workers) {
   std::vector<placed> out(pts.size());
   const float retry = std::min(clear, 0.5f);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      size_t i = next.fetch_add(1);
-      if (i >= pts.size()) return;
-      placed p = placeColumn(g, base, clear, pts[i], o);
-      if (!p.ok && clear > retry &&
-          (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge)) {
-        placed q = placeColumn(g, base, retry, pts[i], o);
-        q.why = p.why;
-        if (!q.ok) q.c = column{};
-        p = q;
-      }
-      out[i] = p;
+  (void)core::ParallelFor(static_cast<int64_t>(pts.size()), workers, {}, [&](int64_t k) {
+    const size_t i = static_cast<size_t>(k);
+    placed p = placeColumn(g, base, clear, pts[i], o);
+    if (!p.ok && clear > retry &&
+        (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge)) {
+      placed q = placeColumn(g, base, retry, pts[i], o);
+      q.why = p.why;
+      if (!q.ok) q.c = column{};
+      p = q;
     }
-  };
-  int nw = workers > 0 ? workers : core::Workers();
-  nw = int(std::min<size_t>(size_t(nw), std::max<size_t>(pts.size(), 1)));
-  if (nw <= 1) {
-    work();
-  } else {
-    std::vector<std::jthread> pool;
-    for (int i = 0; i < nw; ++i) pool.emplace_back(work);
-  }
+    out[i] = p;
+  });
   return out;
 }
 

@@ -53,7 +53,8 @@ bool inKeep(const std::vector<Keep>& ks, Vec p) {
 }  // namespace
 
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
-                              float sp, const Options& o, double* islandSeconds) {
+                              float sp, const Options& o, double* islandSeconds,
+                              std::vector<Drop>* kept, size_t* extra) {
   std::vector<Point> out;
   hash hs(sp);
   auto keepOut = [&](Vec p) { return inKeep(o.Avoid, p) || inKeep(o.Remove, p); };
@@ -103,9 +104,15 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
     add(p);
   }
 
-  // 3. Extra points, snapped up onto the surface.
+  // 3. Extra points (islands), snapped up onto the surface. They must be
+  // held, so only a removed region or a drilled hole stops them, as a drop.
+  const size_t beforeExtra = out.size();
   for (Vec e : o.Extra) {
-    if (keepOut(e)) continue;
+    DropReason why = NoWayDown;
+    if (keptOutIsland(o, e, why)) {
+      if (kept != nullptr) kept->push_back({e, why, true});
+      continue;
+    }
     float h = g.zAbove(e.X, e.Y, e.Z - 0.3f);
     if (std::isfinite(h) && h < e.Z + 0.3f) e.Z = std::max(e.Z, h);
     if (hs.near(0.3f, e)) continue;
@@ -114,14 +121,20 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
     p.Min = true;
     add(p);
   }
+  if (extra != nullptr) *extra = out.size() - beforeExtra;
 
   // 4. Island starts.
   auto t0 = std::chrono::steady_clock::now();
   std::vector<Vec> starts = islandStarts(g, m, onPlate, bottom);
   if (islandSeconds != nullptr)
     *islandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // Like the extra points, they start in mid-air and must be held: the
+  // no-support zones (around drilled holes) do not stop them, while a start
+  // in a removed region or inside a hole is left to the island check of the
+  // sliced layers, which sees the holes and reports what stays unsupported.
   for (Vec s : starts) {
-    if (keepOut(s) || hs.near(0.4f * sp, s)) continue;
+    DropReason why = NoWayDown;
+    if (keptOutIsland(o, s, why) || hs.near(0.4f * sp, s)) continue;
     Point p;
     p.P = s;
     p.Min = true;

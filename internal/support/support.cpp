@@ -64,8 +64,22 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   const float cosOver = float(std::cos(std::numbers::pi * o.OverhangDeg / 180));
   const float sp = std::max(o.Spacing, 0.5f);
 
-  // 4. Extra points in or just above a cavity become cavity tops.
+  // 4. An island that is still there after an earlier round comes back as
+  // an extra point beside the earlier one: one island, one point (so at most
+  // one drop). Extra points in or just above a cavity become cavity tops,
+  // after the ceiling points.
+  {
+    hash seen(1);
+    std::vector<Vec> once;
+    for (Vec p : o.Extra) {
+      if (seen.near(0.3f, p)) continue;
+      seen.add(int32_t(once.size()), p);
+      once.push_back(p);
+    }
+    o.Extra = std::move(once);
+  }
   std::vector<Vec> tops = o.Inner;
+  const size_t islandTops = tops.size();
   if (o.InCavity && !o.Extra.empty()) {
     std::vector<Vec> keep;
     for (Vec p : o.Extra) {
@@ -81,7 +95,11 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   }
 
   // 5-6. Points and their size classes.
-  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands);
+  std::vector<Drop> keptOut;
+  size_t extra = 0;
+  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands, &keptOut, &extra);
+  // The Extra points follow the hand-added ones.
+  const size_t extraFrom = o.Add.size(), extraTo = extraFrom + extra;
   for (Point& p : pts) p.Size = sizeClass(p, sp, o.MinSize);
   st.Points = since(t) - st.Islands;
 
@@ -89,16 +107,19 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   const float clear = std::max(o.ClearMM, 0.0f);
   std::vector<placed> pl = placeAll(pts, g, base, clear, o);
   std::vector<column> cols;
-  innerColumns(tops, cols, res.Drops, o);
+  innerColumns(tops, cols, res.Drops, o, islandTops);
+  res.Drops.insert(res.Drops.end(), keptOut.begin(), keptOut.end());
   res.Dropped = int(res.Drops.size());
   for (size_t i = 0; i < pts.size(); ++i) {
     if (pl[i].ok) {
       cols.push_back(pl[i].c);
     } else {
       ++res.Dropped;
-      res.Drops.push_back({pts[i].P, pl[i].why});
+      res.Drops.push_back({pts[i].P, pl[i].why, i >= extraFrom && i < extraTo});
     }
   }
+  res.DroppedIslands = int(
+      std::count_if(res.Drops.begin(), res.Drops.end(), [](const Drop& d) { return d.Island; }));
   st.Placement = since(t);
 
   // 9-11. Solids and braces.

@@ -16,7 +16,8 @@
 //                 below it in the layer before, supported at its middle
 //   base          pads (a chamfered disc under each column, merged where they
 //                 enclose a gap) or a raft (one slab under all columns)
-//   drop          a point left without support, with its reason
+//   drop          a point left without support, with its reason; an island
+//                 point (Extra) that cannot be supported is always a drop
 //
 // All positions are in the frame of the mesh given to Generate: millimetres,
 // Z up, the build plate at z = 0, x and y the plate coordinates of Bed.
@@ -59,6 +60,12 @@ struct Keep {
   float R = 0;  // radius, mm
 };
 
+// A drilled hole of a hollowed model: the capsule from A to B of radius R.
+struct Bore {
+  Vec A, B;     // inner and outer end of its axis, mm
+  float R = 0;  // radius, mm
+};
+
 // What the columns stand on.
 enum Base : int {
   BasePads = 0,  // one chamfered disc under each column
@@ -72,12 +79,15 @@ enum DropReason : uint8_t {
   TooLow = 2,      // the tip cone would end within 0.5 mm of the base top
   NotOnModel = 3,  // no way down, even bent out, and standing on the model is off
   PastEdge = 4,    // the foot would stand past the edge of the printing area
+  InHole = 5,      // an island point whose support would stand in or cross a drilled hole
+  Removed = 6,     // an island point inside a region removed by hand
 };
 
 // A point left without support.
 struct Drop {
   Vec P;  // the contact point
   DropReason Why = NoWayDown;
+  bool Island = false;  // one of the request's Extra points (an island of the sliced layers)
 };
 
 // One supported (or requested) contact point.
@@ -108,8 +118,11 @@ struct Options {
   bool Braces = true;          // cross braces between tall neighbouring columns
   float ClearMM = 1.2f;        // clearance between a column and the model, mm
   float ArmMM = 12;            // longest reach of a bent arm, mm
-  std::vector<Keep> Avoid;     // no automatic point inside (and no cavity column through)
-  std::vector<Vec> Extra;      // further points that must be supported (islands)
+  std::vector<Keep> Avoid;     // no automatic point inside (and no cavity column through),
+                               // except island starts and Extra points, which must be held
+  std::vector<Vec> Extra;      // further points that must be supported (islands): Avoid does
+                               // not apply to them, Remove and Holes do, as drops
+  std::vector<Bore> Holes;     // drilled holes no island support may stand in or cross
   std::vector<Point> Add;      // hand-added points
   std::vector<Keep> Remove;    // hand-removed regions
   std::vector<uint8_t> Mask;   // paint class per triangle
@@ -147,6 +160,7 @@ struct Result {
   std::vector<Point> Points;  // one per built column, in building order
   int Dropped = 0;            // points left without support
   std::vector<Drop> Drops;    // those points (cavity drops first)
+  int DroppedIslands = 0;     // of those, the request's Extra points (islands left unsupported)
   int Protected = 0;          // built columns whose point has Mask >= 2
   std::shared_ptr<mesh::Mesh> Mesh = std::make_shared<mesh::Mesh>();  // all support geometry
   float RaftTop = 0;                                                  // z of the base top

@@ -131,6 +131,61 @@ TEST(Support, IslandPointsInCavitiesBecomeCavityColumns) {
   EXPECT_EQ(r.Dropped, int(r.Drops.size()));
 }
 
+TEST(Support, IslandPointsAreHeldBesideHolesOrListedAsDrops) {
+  // A 24 mm plate lifted to z = 6, drilled at (36, 36); a no-support zone
+  // around (30, 30) and a region removed by hand around (24, 40).
+  mesh::Mesh m = plateAt(6);
+  Options o;
+  o.Avoid = {{{30, 30, 6}, 4}};
+  o.Holes = {{{36, 36, 8.5f}, {36, 36, 5}, 1}};
+  o.Remove = {{{24, 40, 6}, 1.5f}};
+  o.Extra = {{30, 30, 6}, {36, 36, 6}, {24, 40, 6}};
+  Result r = Generate(m, o);
+  bool held = false;
+  for (const Point& p : r.Points) held |= (p.P - Vec{30, 30, 6}).Len() < 0.5f;
+  EXPECT_TRUE(held) << "an island in a no-support zone is still supported";
+  struct Want {
+    Vec p;
+    DropReason why;
+  } want[] = {{{36, 36, 6}, InHole}, {{24, 40, 6}, Removed}};
+  for (const Want& w : want) {
+    bool found = false;
+    for (const Drop& d : r.Drops) found |= d.P == w.p && d.Why == w.why && d.Island;
+    EXPECT_TRUE(found) << "drop " << int(w.why);
+  }
+  EXPECT_EQ(r.DroppedIslands, 2);
+  EXPECT_EQ(r.Dropped, int(r.Drops.size()));
+  // A later round that finds the same islands again adds their points once
+  // more, beside the earlier ones: still one drop per island.
+  Options again = o;
+  for (Vec e : o.Extra) again.Extra.push_back(e + Vec{0.1f, 0.05f, 0});
+  Result r2 = Generate(m, again);
+  EXPECT_EQ(r2.DroppedIslands, 2);
+  EXPECT_EQ(r2.Extra().size(), 6u);
+  for (const Drop& d : r.Drops) EXPECT_EQ(d.Island, d.Why == InHole || d.Why == Removed);
+
+  // In a cavity: a column whose way down to the floor crosses a hole is a
+  // drop; one beside a no-support zone stands on the floor.
+  mesh::Mesh box = testing::Shapes(6)[5].mesh;  // sealed void z 8..16, x 22..34, y 32..44
+  auto inVoid = [](Vec p) {
+    return p.X > 22 && p.X < 34 && p.Y > 32 && p.Y < 44 && p.Z > 8 && p.Z < 16;
+  };
+  Options c;
+  c.InCavity = inVoid;
+  c.CavityFloor = [&](Vec p) { return inVoid(p) ? 8.0f : -kInf; };
+  c.Holes = {{{28, 38, 9}, {28, 38, 5}, 1.5f}};
+  c.Avoid = {{{25, 35, 16}, 3}};
+  c.Extra = {{28.5f, 38, 16}, {25, 35, 16}};
+  Result in = Generate(box, c);
+  ASSERT_EQ(in.Inside(), 1);
+  EXPECT_FLOAT_EQ(in.Points[0].P.X, 25);
+  EXPECT_FLOAT_EQ(in.Points[0].Foot.Z, 8);
+  ASSERT_FALSE(in.Drops.empty());
+  EXPECT_EQ(in.Drops[0].Why, InHole);
+  EXPECT_TRUE(in.Drops[0].Island);
+  EXPECT_EQ(in.DroppedIslands, 1);
+}
+
 // Slices a model with its supports at 0.05 mm and returns the islands the
 // layer analysis still finds.
 std::vector<analysis::Island> islandsLeft(const mesh::Mesh& model, const Result& r) {

@@ -75,6 +75,13 @@ void plateCommand(App& app, command c) {
     case command::slice:
       sliceSave(app, d);
       break;
+    case command::addSupports:
+      // Supports on, the Supports tool in view, and a run that prepares them.
+      d->pp.supports = true;
+      app.sh.ws = 0;
+      app.sh.tool = 2;
+      runPrepare(app, d);
+      break;
     default:
       break;
   }
@@ -129,6 +136,7 @@ struct upperRooms final : shellServices {
   }
   std::vector<figure> modelStats(const App& app) const override { return modelFigures(app); }
   progressReport modelProgress(const App& app) const override { return modelJobProgress(app); }
+  modelPrint modelPrintFigures(const App& app) const override { return modelPrintOf(app); }
   bool sliceable(const App& app) const override { return preparablePrinter(app) != nullptr; }
   std::shared_ptr<document> previewDoc(const App& app) const override {
     return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;

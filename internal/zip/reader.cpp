@@ -133,6 +133,25 @@ Status Reader::parse() {
     }
     entries_.push_back(std::move(e));
   }
+  return checkOverlap();
+}
+
+// Members whose bytes overlap are refused: each stored byte then belongs to
+// one member, so what all members inflate to is bounded by the file's size.
+Status Reader::checkOverlap() const {
+  std::vector<const Entry*> byOffset;
+  byOffset.reserve(entries_.size());
+  for (const Entry& e : entries_) byOffset.push_back(&e);
+  std::sort(byOffset.begin(), byOffset.end(),
+            [](const Entry* a, const Entry* b) { return a->HeaderOffset < b->HeaderOffset; });
+  for (size_t i = 1; i < byOffset.size(); ++i) {
+    const Entry& prev = *byOffset[i - 1];
+    const Entry& cur = *byOffset[i];
+    if (cur.HeaderOffset < prev.HeaderOffset + kLocalSize + prev.CompressedSize) {
+      return bad("members " + core::Quote(prev.Name) + " and " + core::Quote(cur.Name) +
+                 " overlap");
+    }
+  }
   return core::Ok();
 }
 

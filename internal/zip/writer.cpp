@@ -10,8 +10,7 @@ namespace zip {
 
 namespace {
 constexpr uint64_t kMax32 = 0xFFFFFFFF;
-// 0xFFFF and 0xFFFFFFFF mark zip64 records, so they are never written.
-constexpr size_t kMaxMembers = 0xFFFE;
+// 0xFFFFFFFF marks zip64 records, so it is never written.
 }  // namespace
 
 Sink FileSink(core::AtomicFile& file) {
@@ -62,7 +61,10 @@ Result<Compressed> Compress(std::string name, std::string_view data, Method meth
     }
   }
   deflateEnd(&zs);
+  // The output was sized for the worst case; members wait in memory until
+  // they are written, so they keep only what they use.
   c.Data.resize(produced);
+  c.Data.shrink_to_fit();
   return c;
 }
 

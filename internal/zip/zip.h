@@ -76,6 +76,7 @@ class Reader {
   Reader() = default;
   Status readAt(uint64_t offset, void* dst, size_t n) const;
   Status parse();
+  Status checkOverlap() const;
 
   std::filesystem::path path_;
   mutable std::mutex mu_;  // guards file_ (seek + read only)
@@ -109,6 +110,10 @@ uint32_t CRC32(std::string_view data);
 // Prepares a member; deflate is a raw stream at the given zlib level.
 Result<Compressed> Compress(std::string name, std::string_view data,
                             Method method = Method::Deflate, int level = 6);
+
+// The most members the writer puts in one archive: 0xFFFF marks a zip64
+// record in the classic end record, so it is never written.
+inline constexpr size_t kMaxMembers = 0xFFFE;
 
 // Header fields the writer puts in every member.
 struct WriterOptions {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -188,6 +189,22 @@ TEST(Zip, DamagedArchivesGiveErrors) {
        ""},
       {"offset beyond directory",
        [](std::string& s) { putU32At(s, centralEntry(s, 3) + 42, 0x7FFFFFF0); }, ""},
+      // Two entries sharing one stored body: a small file could then claim
+      // any number of large members.
+      {"members share their bytes",
+       [](std::string& s) {
+         uint32_t first = 0;
+         std::memcpy(&first, s.data() + centralEntry(s, 0) + 42, 4);
+         putU32At(s, centralEntry(s, 2) + 42, first);
+       },
+       ""},
+      {"member runs into the next",
+       [](std::string& s) {
+         uint32_t size = 0;
+         std::memcpy(&size, s.data() + centralEntry(s, 0) + 20, 4);
+         putU32At(s, centralEntry(s, 0) + 20, size + 40);
+       },
+       ""},
       {"duplicate name",
        [](std::string& s) {
          s = archive({{"d", "1", Method::Store}, {"d", "2", Method::Store}});
@@ -216,6 +233,9 @@ TEST(Zip, DamagedArchivesGiveErrors) {
     auto r = Reader::Open(path);
     if (c.member.empty()) {
       EXPECT_FALSE(r.ok()) << c.name;
+      if (!r.ok() && c.name.starts_with("member")) {
+        EXPECT_NE(r.error().Message().find("overlap"), std::string::npos) << r.error().Message();
+      }
       continue;
     }
     ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Message();

@@ -8,6 +8,7 @@
 #include "core/file.h"
 #include "format/pm7/testdata.h"
 #include "mesh/mesh.h"
+#include "mesh/models.h"
 
 namespace {
 
@@ -23,18 +24,39 @@ mesh::Mesh exampleModel() {
   return m;
 }
 
+// Writes the two models the benchmarks time whole batch runs on: a
+// 200 x 110 x 100 mm solid box (hollowed by the run itself) and the dense
+// spheres-and-tori model of about 1.1 million triangles.
+int writeBenchModels(const std::filesystem::path& dir) {
+  mesh::Mesh box;
+  box.Prism({{0, 0}, {200, 0}, {200, 110}, {0, 110}}, 0, 100);
+  auto s = core::WriteFileAtomic(dir / "box.stl", box.STLBytes("Quillomer bench box"));
+  if (s.ok()) {
+    s = core::WriteFileAtomic(dir / "dense.stl",
+                              mesh::DenseModel(1100000).STLBytes("Quillomer bench dense"));
+  }
+  if (!s.ok()) {
+    std::cerr << "make_example: " << s.error().Message() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // "-large" writes a full-size print instead (13312 x 5120, 2000 layers),
   // for timing whole batch runs.
+  // "-models" writes the STL models of the timed batch slicing runs.
   bool large = argc == 3 && std::string(argv[1]) == "-large";
-  if (argc != 2 && !large) {
-    std::cerr << "usage: make_example [-large] folder\n";
+  bool models = argc == 3 && std::string(argv[1]) == "-models";
+  if (argc != 2 && !large && !models) {
+    std::cerr << "usage: make_example [-large | -models] folder\n";
     return 2;
   }
   std::filesystem::path dir(argv[argc - 1]);
   std::filesystem::create_directories(dir);
+  if (models) return writeBenchModels(dir);
   pm7::testdata::Plate plate{1330, 512, 4, 3};
   int64_t layers = 120;
   if (large) {

@@ -88,6 +88,10 @@ core::Result<slice::File> Open(const std::filesystem::path& path);
 // archive that the caller discards.
 core::Status Write(const zip::Sink& sink, const Job& job, int workers = 0);
 
+// The most layers an archive with this many previews can hold (the ZIP
+// member limit less the previews and the five other members).
+size_t MaxLayers(size_t previews);
+
 // The built-in machine profile for "Anycubic Photon Mono M7" and
 // "Anycubic Photon Mono M7 Pro" (exact names); none for other printers.
 std::optional<std::string> Template(std::string_view printer);

@@ -409,6 +409,13 @@ TEST(Pm7, ReaderFailuresNameTheirCause) {
       {"zero pitch",
        {{L, paras({})}, {M, machine(R"({"res_x": 4, "res_y": 4, "xy_pixel": 0})")}},
        "bad machine geometry 4x4 @ 0µm"},
+      {"pitch of a metre",
+       {{L, paras({})}, {M, machine(R"({"res_x": 4, "res_y": 4, "xy_pixel": 1e6})")}},
+       "bad machine geometry 4x4 @ 1e+06µm"},
+      {"pitch along of a metre",
+       {{L, paras({})},
+        {M, machine(R"({"res_x": 4, "res_y": 4, "xy_pixel": 50, "xy_pixel_y": 1e6})")}},
+       "bad machine geometry 4x4 @ 50µm"},
       {"overflowing grid",
        {{L, paras({})},
         {M, machine(R"({"res_x": 4611686018427387904, "res_y": 4, "xy_pixel": 50})")}},
@@ -460,6 +467,79 @@ TEST(Pm7, ReaderFailuresNameTheirCause) {
     ASSERT_FALSE(f.ok()) << c.name;
     EXPECT_EQ(f.error().Message(), "pm7: " + path.string() + ": " + c.want) << c.name;
   }
+}
+
+TEST(Pm7, LayerValuesThatNoPrinterUsesAreRefusedByLayerAndName) {
+  const std::string L = "layers_controller.conf", M = "anycubic_photon_resins.pwsp";
+  auto table = [](const std::string& second) {
+    return R"({"paras": [{"layer_index": 0, "exposure_time": 30, "layer_thickness": 0.05,
+                "zup_height": 6, "zup_speed": 3},
+               {"layer_index": 1, "exposure_time": 2, "layer_minheight": 0.05,
+                "layer_thickness": 0.05, "zup_height": 6, "zup_speed": 3, )" +
+           second + "}]}";
+  };
+  struct Case {
+    std::string field;  // JSON of the second layer's changed field
+    std::string want;   // after "pm7: <path>: "; empty: the file opens
+  } cases[] = {
+      {R"("zup_height": -1e9)", L + ": layer 1: lift height -1e+09 mm is outside 0 to 1000 mm"},
+      {R"("zup_speed": -3)", L + ": layer 1: lift speed -3 mm/s is outside 0 to 1000 mm/s"},
+      {R"("layer_thickness": -0.05)", L + ": layer 1: thickness -0.05 mm is outside 0 to 10 mm"},
+      {R"("exposure_time": 1e300)", L + ": layer 1: exposure 1e+300 s is outside 0 to 3600 s"},
+      {R"("exposure_time": 1e400)", L + ": json: exposure_time: number 1e400 out of range"},
+      {R"("layer_minheight": -1)", L + ": layer 1: Z -1 mm is outside 0 to 10000 mm"},
+      {R"("zup_speed": 0)", ""},
+  };
+  for (const Case& c : cases) {
+    auto path = archive("values.pm7", {{L, table(c.field)},
+                                       {M, machine(kGrid)},
+                                       {"layer_images/layer_0.pw0Img", kLayer},
+                                       {"layer_images/layer_1.pw0Img", kLayer}});
+    auto f = Open(path);
+    if (c.want.empty()) {
+      EXPECT_TRUE(f.ok()) << c.field << ": " << f.error().Message();
+      continue;
+    }
+    ASSERT_FALSE(f.ok()) << c.field;
+    EXPECT_EQ(f.error().Message(), "pm7: " + path.string() + ": " + c.want);
+  }
+}
+
+TEST(Pm7, NegativeTotalsAndResinDataAreNotStated) {
+  const std::string two =
+      R"({"multi_state_used": 1, "multi_state_paras": {"normal_1": {"height": 4, "up_speed": 9}}})";
+  const std::string resin = R"({"user_resins": [{"property": {"name": "r", "density": -1.1,
+      "price": -25, "volume": -1000}, "slice_extpara": )" +
+                            two + "}]}";
+  const std::string grid = R"({"name": "P", "res_x": 4, "res_y": 4, "xy_pixel": 50,
+      "print_zsize": -200})";
+  auto f =
+      Open(archive("negative.pm7",
+                   {{"layers_controller.conf", paras({})},
+                    {"anycubic_photon_resins.pwsp", machine(grid, resin)},
+                    {"print_info.json", R"({"cost": -0.03, "print_time": -60, "volume": -1.4})"}}));
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  EXPECT_EQ(f->Summary.Cost, 0);
+  EXPECT_EQ(f->Summary.VolumeML, 0);
+  EXPECT_EQ(f->Summary.PrintTime.count(), 0);
+  EXPECT_EQ(f->Printer.BuildZ, 0);
+  EXPECT_EQ(f->Resin.Density, 0);
+  EXPECT_EQ(f->Resin.Price, 0);
+  EXPECT_EQ(f->Resin.BottleML, 0);
+  EXPECT_EQ(f->Lift2.Height, 4);
+
+  const std::string far =
+      R"({"multi_state_used": 1, "multi_state_paras": {"normal_1": {"height": 4, "up_speed": 1e9}}})";
+  auto path = archive("lift2.pm7",
+                      {{"layers_controller.conf", paras({})},
+                       {"anycubic_photon_resins.pwsp",
+                        machine(kGrid, R"({"user_resins": [{"slice_extpara": )" + far + "}]}")}});
+  auto g = Open(path);
+  ASSERT_FALSE(g.ok());
+  EXPECT_EQ(g.error().Message(),
+            "pm7: " + path.string() +
+                ": anycubic_photon_resins.pwsp: second lift stage: speed 1e+09 mm/s is outside 0 "
+                "to 1000 mm/s");
 }
 
 TEST(Pm7, DamagedArchivesAndLayersFailWithoutCrashing) {

@@ -10,6 +10,7 @@
 #include "format/pm7/internal.h"
 #include "format/pm7/json.h"
 #include "slice/png.h"
+#include "slice/slice.h"
 
 namespace pm7 {
 
@@ -117,6 +118,7 @@ core::Status readLayers(const Value& v, record& r) {
     CORE_TRY(json::GetNumber(p, "layer_thickness", l.Thickness));
     CORE_TRY(json::GetNumber(p, "zup_height", l.LiftHeight));
     CORE_TRY(json::GetNumber(p, "zup_speed", l.LiftSpeed));
+    CORE_TRY(slice::CheckLayer(l));
     r.Layers.push_back(l);
   }
   return core::Ok();
@@ -196,6 +198,10 @@ const resinEntry* activeEntry(const record& r) {
   return r.Candidates.empty() ? nullptr : &r.Candidates.front();
 }
 
+// Totals, prices and sizes below zero mean nothing; they count as not stated.
+// (JSON numbers are always finite.)
+double notStatedBelowZero(double v) { return v > 0 ? v : 0; }
+
 std::string trim(std::string s) {
   const char* ws = " \t\n\r\f\v";
   size_t a = s.find_first_not_of(ws);
@@ -261,7 +267,8 @@ core::Status checkGeometry(const record& r) {
   // Besides non-positive values, grids whose pixel count would overflow or
   // could never be held in memory are refused.
   bool absurd = R > kMaxSide || S > kMaxSide || (R > 0 && S > 0 && R * S > kMaxPixels);
-  if (R <= 0 || S < 1 || !(P > 0) || absurd) {
+  if (R <= 0 || S < 1 || !(P > 0) || P > slice::MaxPixelUM || r.PixelY > slice::MaxPixelUM ||
+      absurd) {
     return core::Error(core::Sprintf("bad machine geometry %lldx%lld @ %sµm",
                                      static_cast<long long>(R), static_cast<long long>(S),
                                      core::FormatG(P).c_str()));
@@ -311,22 +318,26 @@ core::Result<slice::File> read(std::unique_ptr<zip::Reader> zr) {
   f.Printer.ResY = r.ResY;
   f.Printer.PixelX = r.PixelX;
   f.Printer.PixelY = r.PixelY > 0 ? r.PixelY : r.PixelX;
-  f.Printer.BuildZ = r.BuildZ;
+  f.Printer.BuildZ = notStatedBelowZero(r.BuildZ);
 
   auto layerMembers = layerTable(*zr, r);
   if (!layerMembers.ok()) return layerMembers.error();
   f.Layers = std::move(r.Layers);
 
   if (const resinEntry* e = activeEntry(r)) {
-    f.Resin = {e->Name, e->Density, e->Price, e->Volume, e->Currency};
+    f.Resin = {e->Name, notStatedBelowZero(e->Density), notStatedBelowZero(e->Price),
+               notStatedBelowZero(e->Volume), e->Currency};
     if (e->MultiStateUsed == 1 && e->HasNormal1 && e->Normal1Height > 0 && e->Normal1UpSpeed > 0) {
       f.Lift2 = {e->Normal1Height, e->Normal1UpSpeed};
+      core::Status ok = slice::CheckLift2(f.Lift2);
+      if (!ok.ok()) return ok.error().Prefixed("anycubic_photon_resins.pwsp");
     }
   }
   f.Summary.Software = trim(r.Mark + " " + r.Version);
-  f.Summary.PrintTime = std::chrono::nanoseconds(core::TruncToInt64(r.PrintTime * 1e9));
-  f.Summary.VolumeML = r.VolumeML;
-  f.Summary.Cost = r.Cost;
+  f.Summary.PrintTime =
+      std::chrono::nanoseconds(core::TruncToInt64(notStatedBelowZero(r.PrintTime) * 1e9));
+  f.Summary.VolumeML = notStatedBelowZero(r.VolumeML);
+  f.Summary.Cost = notStatedBelowZero(r.Cost);
   f.Summary.Currency = r.Currency;
   f.Format = std::string(kFormat);
   readPreviews(*zr, f.Previews);

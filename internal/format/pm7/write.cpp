@@ -180,6 +180,12 @@ std::string sceneSlice(const std::vector<Layer>& layers) {
   return out;
 }
 
+size_t MaxLayers(size_t previews) {
+  constexpr size_t kOtherMembers = 5;
+  size_t fixed = kOtherMembers + previews;
+  return fixed >= zip::kMaxMembers ? 0 : zip::kMaxMembers - fixed;
+}
+
 core::Status Write(const zip::Sink& sink, const Job& job, int workers) {
   std::string profile;
   if (job.Profile) {
@@ -190,6 +196,10 @@ core::Status Write(const zip::Sink& sink, const Job& job, int workers) {
     return core::Error("pm7: no machine profile for " + core::Quote(job.Printer));
   }
   if (job.Layers.empty()) return core::Error("pm7: no layers");
+  if (job.Layers.size() > MaxLayers(job.Previews.size())) {
+    return core::Error(core::Sprintf("pm7: %zu layers are more than a .pm7 file can hold (%zu)",
+                                     job.Layers.size(), MaxLayers(job.Previews.size())));
+  }
   auto filled = profileWithSettings(profile, job);
   if (!filled.ok()) return filled.error().Prefixed("pm7: machine profile");
 

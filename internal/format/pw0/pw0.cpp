@@ -14,8 +14,7 @@ const core::Error& TruncatedRun() {
 
 core::Error coverError(int64_t covered, int64_t total) {
   return core::Error(core::Sprintf("pw0: runs cover %lld of %lld pixels",
-                                   static_cast<long long>(covered),
-                                   static_cast<long long>(total)));
+                                   static_cast<long long>(covered), static_cast<long long>(total)));
 }
 
 Status Decode(std::string_view enc, std::span<uint8_t> dst) {
@@ -28,8 +27,8 @@ Status Decode(std::string_view enc, std::span<uint8_t> dst) {
     if (!Next(enc, pos, run, next)) return TruncatedRun();
     pos = next;
     if (run.Length > total - filled) {
-      return core::Error(core::Sprintf("pw0: runs overflow %lld-pixel layer",
-                                       static_cast<long long>(total)));
+      return core::Error(
+          core::Sprintf("pw0: runs overflow %lld-pixel layer", static_cast<long long>(total)));
     }
     std::memset(dst.data() + filled, run.Grey, static_cast<size_t>(run.Length));
     filled += run.Length;
@@ -54,25 +53,35 @@ Result<int64_t> LitSum(std::string_view enc, int64_t n) {
 }
 
 void Builder::flush() {
+  // Bytes are gathered in a small local buffer and appended in blocks.
+  char buf[256];
+  size_t used = 0;
   int64_t m = n_;
   while (m > 0) {
+    if (used + 2 > sizeof buf) {
+      out_.append(buf, used);
+      used = 0;
+    }
     if (code_ != 0 && code_ != 15) {
       int64_t k = std::min<int64_t>(m, 15);
-      out_ += static_cast<char>(code_ * 16 + k);
+      buf[used++] = static_cast<char>(code_ * 16 + k);
       m -= k;
     } else {
       int64_t k = std::min<int64_t>(m, 4095);
-      out_ += static_cast<char>(code_ * 16 + k / 256);
-      out_ += static_cast<char>(k % 256);
+      buf[used++] = static_cast<char>(code_ * 16 + k / 256);
+      buf[used++] = static_cast<char>(k % 256);
       m -= k;
     }
   }
+  out_.append(buf, used);
 }
 
 std::string Builder::Bytes() {
   flush();
-  std::string out = std::move(out_);
-  out_ = std::string();
+  // An exact-size copy: images are kept by the thousand, and the buffer
+  // keeps its capacity for the next image.
+  std::string out(out_);
+  out_.clear();
   code_ = 0;
   n_ = 0;
   return out;

@@ -1,5 +1,6 @@
 #include "format/pws/pws.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -75,7 +76,7 @@ std::map<std::string, uint64_t> sectionTable(const Source& src, std::string_view
 }
 
 core::Status checkGeometry(const Header& h) {
-  bool bad = h.ResX == 0 || h.ResY == 0 || !(h.PixelSize > 0) || !std::isfinite(h.PixelSize) ||
+  bool bad = h.ResX == 0 || h.ResY == 0 || !(h.PixelSize > 0) || !(h.PixelSize <= slice::MaxPixelUM) ||
              h.ResX > kMaxSide || h.ResY > kMaxSide || uint64_t{h.ResX} * h.ResY > kMaxPixels;
   if (!bad) return core::Ok();
   return core::Error(
@@ -91,10 +92,11 @@ std::string applyMachine(const Source& src, const std::map<std::string, uint64_t
   auto m = ReadMachine(src, it->second);
   if (!m.ok()) return "pw0Img";
   p.Name = m->Name;
-  p.BuildZ = m->MachineZ;
-  if (m->DisplayH > 0 && std::isfinite(m->DisplayH)) {
-    p.PixelY = Round3(double{m->DisplayH} * 1000 / h.ResY);
-  }
+  // A build height that is no positive number is unknown.
+  if (m->MachineZ > 0 && std::isfinite(m->MachineZ)) p.BuildZ = m->MachineZ;
+  // A display height that gives no pitch from 0 to the largest one is not used.
+  const double pitchY = double{m->DisplayH} * 1000 / h.ResY;
+  if (pitchY > 0 && pitchY <= slice::MaxPixelUM) p.PixelY = Round3(pitchY);
   return m->ImageFormat.empty() ? "pw0Img" : m->ImageFormat;
 }
 
@@ -128,11 +130,33 @@ core::Result<std::vector<slice::Layer>> layerTable(const Source& src,
     l.Thickness = d.Thickness;
     l.ExposureTime = d.Exposure;
     l.LiftHeight = d.LiftH;
-    l.LiftSpeed = double{d.LiftSpeed} / 60;
+    l.LiftSpeed = d.LiftSpeed;
+    CORE_TRY(slice::CheckLayer(l));
     layers.push_back(l);
     z += d.Thickness;
   }
   return layers;
+}
+
+// The summary and resin density from the header. A value that is not a
+// number fails; a negative one is taken as not stated.
+core::Status applySummary(const Header& h, slice::File& f) {
+  const std::pair<const char*, float> used[] = {
+      {"volume", h.VolumeML}, {"weight", h.WeightG}, {"price", h.Price}};
+  for (const auto& [name, v] : used) {
+    if (!std::isfinite(v)) {
+      return core::Error(
+          core::Sprintf("HEADER: %s %s is not a finite number", name, formatFloat(v).c_str()));
+    }
+  }
+  f.Summary.PrintTime = std::chrono::seconds(h.PrintTime);
+  f.Summary.VolumeML = std::max(h.VolumeML, 0.0f);
+  f.Summary.Cost = std::max(h.Price, 0.0f);
+  f.Summary.Currency = Currency(h.Currency);
+  if (h.VolumeML > 0 && h.WeightG > 0) {
+    f.Resin.Density = Round3(double{h.WeightG} / h.VolumeML);
+  }
+  return core::Ok();
 }
 
 core::Result<slice::File> read(std::shared_ptr<Source> src) {
@@ -176,13 +200,7 @@ core::Result<slice::File> read(std::shared_ptr<Source> src) {
 
   f.Format = core::Sprintf("Anycubic Photon Workshop v%u", version);
   f.Layers = std::move(*layers);
-  f.Summary.PrintTime = std::chrono::seconds(h.PrintTime);
-  f.Summary.VolumeML = h.VolumeML;
-  f.Summary.Cost = h.Price;
-  f.Summary.Currency = Currency(h.Currency);
-  if (h.VolumeML > 0 && h.WeightG > 0) {
-    f.Resin.Density = Round3(double{h.WeightG} / h.VolumeML);
-  }
+  CORE_TRY(applySummary(h, f));
   if (auto it = sections.find("PREVIEW"); it != sections.end()) {
     auto preview = ReadPreview(*src, it->second);
     if (preview.ok()) f.Previews.push_back(std::move(*preview));

@@ -24,12 +24,12 @@ std::string image(int lit) {
   return pw0::Encode(px);
 }
 
-TestLayer layer(std::string img, float lift = 6, float speed = 180, float exposure = 2.5f,
+TestLayer layer(std::string img, float lift = 6, float speed = 3, float exposure = 2.5f,
                 float thickness = 0.05f) {
   TestLayer l;
   l.Image = std::move(img);
   l.LiftHeightMM = lift;
-  l.LiftSpeedMMPerMin = speed;
+  l.LiftSpeedMMPerS = speed;
   l.ExposureS = exposure;
   l.ThicknessMM = thickness;
   return l;
@@ -96,8 +96,8 @@ TEST(Pws, FieldsComeFromTheirSections) {
   t.PreviewW = 3;
   t.PreviewH = 2;
   t.PreviewRGB565 = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x0000};
-  t.Layers = {layer(image(128), 5, 180, 30, 0.05f), layer(image(64), 6, 120, 2.5f, 0.05f),
-              layer(image(0), 7, 90, 2, 0.1f)};
+  t.Layers = {layer(image(128), 5, 3, 30, 0.05f), layer(image(64), 6, 2, 2.5f, 0.05f),
+              layer(image(0), 7, 1.5f, 2, 0.1f)};
   auto f = OpenMemory(BuildTestFile(t));
   ASSERT_TRUE(f.ok()) << f.error().Message();
 
@@ -146,6 +146,87 @@ TEST(Pws, FieldsComeFromTheirSections) {
   EXPECT_EQ(p.Pix, rgba);
 }
 
+// Printers' slicers store each layer's lift speed in mm/s, the same unit and
+// value as the header's; the layer table keeps it as it stands.
+TEST(Pws, LayerLiftSpeedIsInMillimetresPerSecondLikeTheHeaders) {
+  TestFile t = threeLayers();
+  t.LiftSpeedMMPerS = 3;
+  t.Layers[0].ExposureS = 30;  // a bottom layer
+  t.Layers[2].LiftSpeedMMPerS = 1.5f;
+  auto f = OpenMemory(BuildTestFile(t));
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  EXPECT_EQ(f->Layers[0].LiftSpeed, 3);
+  EXPECT_EQ(f->Layers[1].LiftSpeed, 3);
+  EXPECT_EQ(f->Layers[2].LiftSpeed, 1.5);
+  EXPECT_EQ(f->Settings().LiftSpeed, 3);
+}
+
+TEST(Pws, LayerValuesThatNoPrinterUsesAreRefusedByLayerAndName) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float TestLayer::*field;
+    float value;
+    std::string want;  // after "pws: "; empty: the file opens
+  } cases[] = {
+      {&TestLayer::ThicknessMM, nan, "layer 1: thickness is not a number"},
+      {&TestLayer::ThicknessMM, -0.5f, "layer 1: thickness -0.5 mm is outside 0 to 10 mm"},
+      {&TestLayer::ThicknessMM, 20, "layer 1: thickness 20 mm is outside 0 to 10 mm"},
+      {&TestLayer::ThicknessMM, 0, ""},
+      {&TestLayer::ExposureS, inf, "layer 1: exposure +Inf s is outside 0 to 3600 s"},
+      {&TestLayer::ExposureS, -2, "layer 1: exposure -2 s is outside 0 to 3600 s"},
+      {&TestLayer::ExposureS, 0, ""},
+      {&TestLayer::LiftHeightMM, -1e9f, "layer 1: lift height -1e+09 mm is outside 0 to 1000 mm"},
+      {&TestLayer::LiftHeightMM, nan, "layer 1: lift height is not a number"},
+      {&TestLayer::LiftHeightMM, 0, ""},
+  };
+  for (const Case& c : cases) {
+    TestFile t = threeLayers();
+    t.Layers[1].*c.field = c.value;
+    EXPECT_EQ(openError(t), c.want.empty() ? "opened" : "pws: " + c.want) << c.want;
+  }
+  const std::pair<float, std::string> speeds[] = {
+      {nan, "pws: layer 2: lift speed is not a number"},
+      {-3, "pws: layer 2: lift speed -3 mm/s is outside 0 to 1000 mm/s"},
+      {0, "opened"},
+  };
+  for (const auto& [speed, want] : speeds) {
+    TestFile t = threeLayers();
+    t.Layers[2].LiftSpeedMMPerS = speed;
+    EXPECT_EQ(openError(t), want);
+  }
+}
+
+TEST(Pws, SummaryValuesMustBeNumbersAndNegativeOnesAreNotStated) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float TestFile::*field;
+    float value;
+    std::string want;
+  } bad[] = {
+      {&TestFile::VolumeML, nan, "pws: HEADER: volume NaN is not a finite number"},
+      {&TestFile::WeightG, inf, "pws: HEADER: weight +Inf is not a finite number"},
+      {&TestFile::Price, -inf, "pws: HEADER: price -Inf is not a finite number"},
+  };
+  for (const Case& c : bad) {
+    TestFile t = threeLayers();
+    t.*c.field = c.value;
+    EXPECT_EQ(openError(t), c.want);
+  }
+  TestFile t = threeLayers();
+  t.VolumeML = -1.4f;
+  t.WeightG = 2;
+  t.Price = -0.03f;
+  t.MachineZMM = nan;
+  auto f = OpenMemory(BuildTestFile(t));
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  EXPECT_EQ(f->Summary.VolumeML, 0);
+  EXPECT_EQ(f->Summary.Cost, 0);
+  EXPECT_EQ(f->Resin.Density, 0);
+  EXPECT_EQ(f->Printer.BuildZ, 0);
+}
+
 TEST(Pws, MachineSectionSetsPitchAlongAndEncoding) {
   TestFile t;
   t.ResX = 1;
@@ -156,10 +237,14 @@ TEST(Pws, MachineSectionSetsPitchAlongAndEncoding) {
   EXPECT_EQ(f->Printer.PixelY, 24.703);
   EXPECT_EQ(f->Printer.PixelX, 50);
 
-  t.DisplayHMM = std::numeric_limits<float>::infinity();
-  f = OpenMemory(BuildTestFile(t));
-  ASSERT_TRUE(f.ok());
-  EXPECT_EQ(f->Printer.PixelY, 50);
+  // A display height giving no usable pitch leaves the header's.
+  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                    1e12f, -126.48f}) {
+    t.DisplayHMM = bad;
+    f = OpenMemory(BuildTestFile(t));
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f->Printer.PixelY, 50) << bad;
+  }
 
   TestFile empty = threeLayers();
   empty.ImageFormat = "";
@@ -241,6 +326,8 @@ TEST(Pws, DamagedFilesFailWithTheirReason) {
       {"pitch negative", field(&TestFile::PixelSizeUM, -24.8f), nullptr,
        "bad geometry 16x8 @ -24.8µm"},
       {"pitch NaN", field(&TestFile::PixelSizeUM, nan), nullptr, "bad geometry 16x8 @ NaNµm"},
+      {"pitch of a metre", field(&TestFile::PixelSizeUM, 1e6f), nullptr,
+       "bad geometry 16x8 @ 1e+06µm"},
       {"side", field(&TestFile::ResX, 70000u), nullptr, "bad geometry 70000x8 @ 50µm"},
       {"pixels",
        [](TestFile& t) {

@@ -47,7 +47,7 @@ std::string layerDefData(const TestFile& f, uint64_t imagesAt) {
     core::PutU32(d, l.Address.value_or(static_cast<uint32_t>(at)));
     core::PutU32(d, l.Length.value_or(static_cast<uint32_t>(l.Image.size())));
     core::PutF32(d, l.LiftHeightMM);
-    core::PutF32(d, l.LiftSpeedMMPerMin);
+    core::PutF32(d, l.LiftSpeedMMPerS.value_or(f.LiftSpeedMMPerS));
     core::PutF32(d, l.ExposureS);
     core::PutF32(d, l.ThicknessMM);
     core::PutU32(d, l.NonZero);

@@ -15,10 +15,12 @@
 
 namespace pws {
 
+// A layer record. As in the files printers' slicers write, the layer's lift
+// speed is in mm/s and, unless set, the header's.
 struct TestLayer {
   std::string Image;  // PW0 bytes
   float LiftHeightMM = 6;
-  float LiftSpeedMMPerMin = 180;
+  std::optional<float> LiftSpeedMMPerS;  // the header's LiftSpeedMMPerS when unset
   float ExposureS = 2.5f;
   float ThicknessMM = 0.05f;
   uint32_t NonZero = 0;

@@ -31,7 +31,7 @@ struct Header {
   float BottomExposure = 0;
   float BottomLayers = 0;
   float LiftHeight = 0;
-  float LiftSpeed = 0;
+  float LiftSpeed = 0;  // mm/s
   float RetractSpeed = 0;
   float VolumeML = 0;
   uint32_t AntiAliasing = 0;
@@ -58,7 +58,7 @@ struct LayerDef {
   uint32_t Address = 0;  // file offset of the PW0 image
   uint32_t Length = 0;   // its byte length
   float LiftH = 0;       // mm
-  float LiftSpeed = 0;   // mm/min
+  float LiftSpeed = 0;   // mm/s, as the header's
   float Exposure = 0;    // s
   float Thickness = 0;   // mm
   uint32_t NonZero = 0;

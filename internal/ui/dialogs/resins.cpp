@@ -72,7 +72,12 @@ std::string fmtSecs(double seconds) {
 
 printFigures printFig(const App& app) {
   printFigures f;
-  if (app.doc && app.doc->file) {
+  if (const modelPrint m = app.rooms->modelPrintFigures(app); m.any) {
+    f.any = true;
+    f.volumeML = m.volumeML;
+    f.heightMM = m.heightMM;
+    f.layerMM = m.layerMM;
+  } else if (app.doc && app.doc->file) {
     const slice::File& file = *app.doc->file;
     f.volumeML = app.doc->stats ? app.doc->stats->VolumeML : file.Summary.VolumeML;
     f.heightMM = file.HeightMM();

@@ -13,6 +13,7 @@
 
 #include <stb_truetype.h>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "ui/kit/embedded.h"
 #include "ui/kit/platform.h"
@@ -172,10 +173,9 @@ std::string fontFileAt(const fs::path& cacheDir, std::string_view name,
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return "";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-  out.close();
-  if (!out) return "";
+  // A half-written font left by a full disk would be read as a broken one.
+  std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!core::WriteFileAtomic(path, bytes, ".tmp").ok()) return "";
   return path.string();
 }
 

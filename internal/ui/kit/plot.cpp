@@ -57,6 +57,16 @@ std::vector<double> niceTicks(double lo, double hi, int target) {
   return out;
 }
 
+std::vector<double> axisTicks(double lo, double hi, int target, bool whole) {
+  std::vector<double> out = niceTicks(lo, hi, target);
+  if (!whole || (out.size() >= 2 && out[1] - out[0] >= 1)) return out;
+  out.clear();
+  if (!(hi >= lo) || !std::isfinite(hi - lo)) return out;
+  for (double v = std::ceil(lo); v <= hi && out.size() < 1000; v += 1)
+    out.push_back(v == 0 ? 0 : v);
+  return out;
+}
+
 int tickTarget(float pixels, float spacing) {
   if (!(pixels > 0) || !(spacing > 0)) return 2;
   const float n = pixels / spacing;
@@ -82,6 +92,12 @@ limits fitLimits(const extents& x, const extents& y, const limits& fallback) {
   fit(x, l.x0, l.x1);
   fit(y, l.y0, l.y1);
   return l;
+}
+
+void fitFromZero(const extents& y, limits& l) {
+  if (!y.valid() || y.lo < 0) return;
+  l.y0 = 0;
+  l.y1 = y.hi > 0 ? y.hi * 1.05 : 1;
 }
 
 float toPixel(double v, double lo, double hi, float p0, float p1) {
@@ -243,6 +259,7 @@ void lock() {
     st.lim = c.fixedLim;
   } else {
     limits fit = fitLimits(st.prevX, st.prevY, st.lim);
+    if (c.yFlags & FromZero) fitFromZero(st.prevY, fit);
     if (c.xFlags & AutoFit) st.lim.x0 = fit.x0, st.lim.x1 = fit.x1;
     if (c.yFlags & AutoFit) st.lim.y0 = fit.y0, st.lim.y1 = fit.y1;
   }
@@ -253,8 +270,9 @@ void lock() {
   // height are a good estimate) and the y label.
   const float fh = c.f1.y - c.f0.y;
   const int yTarget = tickTarget(fh - 2 * lineH - pad * 2, px(56));
-  std::vector<double> yt = niceTicks(st.lim.y0, st.lim.y1, yTarget);
-  const double ys = yt.size() >= 2 ? yt[1] - yt[0] : niceStep(st.lim.y0, st.lim.y1, yTarget);
+  std::vector<double> yt = axisTicks(st.lim.y0, st.lim.y1, yTarget, c.yFlags & Whole);
+  double ys = yt.size() >= 2 ? yt[1] - yt[0] : niceStep(st.lim.y0, st.lim.y1, yTarget);
+  if (c.yFlags & Whole) ys = std::max(ys, 1.0);  // whole labels
   float yw = 0;
   for (double v : yt) yw = std::max(yw, labelSize(tickLabel(v, ys)).x);
   const bool yLab = !c.yLabel.empty() && !(c.yFlags & NoLabel) && visible(c.yLabel).size();
@@ -266,8 +284,9 @@ void lock() {
   // Background, grid and ticks.
   d->AddRectFilled(c.p0, c.p1, u32(colBg));
   const int xTarget = tickTarget(c.p1.x - c.p0.x, px(80));
-  const std::vector<double> xt = niceTicks(st.lim.x0, st.lim.x1, xTarget);
-  const double xs = xt.size() >= 2 ? xt[1] - xt[0] : niceStep(st.lim.x0, st.lim.x1, xTarget);
+  const std::vector<double> xt = axisTicks(st.lim.x0, st.lim.x1, xTarget, c.xFlags & Whole);
+  double xs = xt.size() >= 2 ? xt[1] - xt[0] : niceStep(st.lim.x0, st.lim.x1, xTarget);
+  if (c.xFlags & Whole) xs = std::max(xs, 1.0);
   for (double v : xt) {
     const float x = std::round(X(c, v));  // the GUI centres 1-pixel lines
     d->AddLine(ImVec2(x, c.p0.y), ImVec2(x, c.p1.y), u32(colLine));

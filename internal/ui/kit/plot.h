@@ -29,6 +29,8 @@ enum : int {
   AutoFit = 1 << 0,   // fit the axis to the data every frame
   RangeFit = 1 << 1,  // y only: fit to the data inside the visible x range
   NoLabel = 1 << 2,   // draw no axis label
+  Whole = 1 << 3,     // ticks only at whole numbers (layer indices)
+  FromZero = 1 << 4,  // y only, with AutoFit: the range starts at 0 for values not below it
 };
 
 enum class marker { none, circle, diamond };
@@ -120,6 +122,9 @@ void ColormapScale(const char* label, double scaleMin, double scaleMax, ImVec2 s
 double niceNum(double x, bool round);
 // Tick positions inside [lo, hi], about target of them, on a nice step.
 std::vector<double> niceTicks(double lo, double hi, int target);
+// The ticks of niceTicks, or for an axis of whole numbers (whole) whose nice
+// step would be below 1, every whole number inside [lo, hi].
+std::vector<double> axisTicks(double lo, double hi, int target, bool whole);
 // The step of the ticks niceTicks gives.
 double niceStep(double lo, double hi, int target);
 // How many ticks suit an axis of that many pixels at the spacing.
@@ -141,6 +146,10 @@ struct extents {
 // The axis range that shows the extents: unchanged when they are valid and
 // wider than zero, ±0.5 around a single value, the fallback when empty.
 limits fitLimits(const extents& x, const extents& y, const limits& fallback);
+// The y range of fitLimits for FromZero: from 0 when no value is below 0,
+// with a twentieth of room above the highest value so that markers there
+// are not cut by the frame; a range of zeros is 0 to 1.
+void fitFromZero(const extents& y, limits& l);
 
 // A value's pixel on an axis from p0 (value lo) to p1 (value hi), and back.
 float toPixel(double v, double lo, double hi, float p0, float p1);

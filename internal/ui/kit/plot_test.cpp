@@ -40,6 +40,46 @@ TEST(ChartTicks, NiceTicksFallOnOneTwoFiveStepsInsideTheRange) {
   }
 }
 
+// A layer axis around a single layer or over a few layers has whole ticks.
+TEST(ChartTicks, WholeAxesTickOnlyAtWholeNumbers) {
+  struct Case {
+    double lo, hi;
+    std::vector<double> want;
+  } cases[] = {
+      {9.5, 10.5, {10}},                   // one island at layer 10
+      {0, 2, {0, 1, 2}},                   // three layers
+      {-0.5, 0.5, {0}},                    // one layer
+      {0, 100, {0, 20, 40, 60, 80, 100}},  // a nice step of 1 or more stays
+      {5, 5, {5}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(axisTicks(c.lo, c.hi, 6, true), c.want) << c.lo << ".." << c.hi;
+  }
+  EXPECT_GT(axisTicks(9.5, 10.5, 6, false).size(), 2u);  // 9.6, 9.8, ... without the flag
+}
+
+TEST(ChartFit, FromZeroStartsAtZeroWithRoomAboveTheTop) {
+  extents y;
+  y.add(0.025);  // one island of 0.025 mm²
+  limits l = fitLimits(extents{}, y, limits{});
+  EXPECT_LT(l.y0, 0);  // plain fitting widens below zero
+  fitFromZero(y, l);
+  EXPECT_EQ(l.y0, 0);
+  EXPECT_NEAR(l.y1, 0.025 * 1.05, 1e-12);
+  extents zeros;
+  zeros.add(0);
+  fitFromZero(zeros, l);
+  EXPECT_EQ(l.y0, 0);
+  EXPECT_EQ(l.y1, 1);
+  extents negative;
+  negative.add(-2);
+  negative.add(3);
+  l = fitLimits(extents{}, negative, limits{});
+  fitFromZero(negative, l);  // values below zero keep their range
+  EXPECT_EQ(l.y0, -2);
+  EXPECT_EQ(l.y1, 3);
+}
+
 TEST(ChartTicks, LabelsCarryTheDecimalsOfTheStep) {
   struct Case {
     double v, step;

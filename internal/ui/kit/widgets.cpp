@@ -83,6 +83,19 @@ void drawTextCentered(ImDrawList* d, Font f, std::string_view text, float points
   drawText(d, f, text, points, x0 + (x1 - x0 - sz.x) / 2, y0 + (y1 - y0 - sz.y) / 2, col);
 }
 
+std::string fitText(Font f, std::string_view text, float points, float wPx) {
+  if (textSize(f, text, points).x <= wPx) return std::string(text);
+  const std::string_view dots = "\xE2\x80\xA6";
+  size_t n = text.size();
+  while (n > 0) {
+    n--;  // back to the start of the character before n
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+    std::string s = std::string(text.substr(0, n)) + std::string(dots);
+    if (textSize(f, s, points).x <= wPx) return s;
+  }
+  return std::string(dots);
+}
+
 void rectFill(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec4& col,
               float rounding) {
   d->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), u32(col), px(rounding));

@@ -38,6 +38,9 @@ void drawText(ImDrawList* d, Font f, std::string_view text, float points, float 
               const ImVec4& col);
 void drawTextCentered(ImDrawList* d, Font f, std::string_view text, float points, float x0,
                       float y0, float x1, float y1, const ImVec4& col);
+// The text when it is at most wPx wide, else as much of its start as fits
+// with "…" after it (cut between characters).
+std::string fitText(Font f, std::string_view text, float points, float wPx);
 void rectFill(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec4& col,
               float rounding);
 void rectLine(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec4& col,

@@ -131,6 +131,24 @@ TEST_F(Widgets, SizesFollowTheScale) {
   EXPECT_GT(lastMax.y - lastMin.y, 3 * ImGui::GetFontSize());  // wrapped over lines
 }
 
+TEST_F(Widgets, FittedTextEndsInAnEllipsisBetweenCharacters) {
+  const std::string dots = "\xE2\x80\xA6";
+  const std::string text = "layer 100: \xC3\xA9\xC3\xA9\xC3\xA9 runs cover 7 of 64 pixels";
+  const float full = textSize(fontRegular, text, 12).x;
+  EXPECT_EQ(fitText(fontRegular, text, 12, full), text);
+  for (float w :
+       {full - 1, full / 2, textSize(fontRegular, "layer 100: \xC3\xA9", 12).x + 1, 1.0f}) {
+    const std::string s = fitText(fontRegular, text, 12, w);
+    ASSERT_GE(s.size(), dots.size()) << w;
+    EXPECT_EQ(s.substr(s.size() - dots.size()), dots) << w;
+    const std::string kept = s.substr(0, s.size() - dots.size());
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << s;
+    // Never half a two-byte letter before the dots.
+    EXPECT_NE(static_cast<unsigned char>(kept.empty() ? 'a' : kept.back()), 0xC3) << s;
+    if (kept.size() > 0) EXPECT_LE(textSize(fontRegular, s, 12).x, w) << s;
+  }
+}
+
 TEST(Widget, VisibleLabelStopsAtTheFirstDoubleHash) {
   EXPECT_EQ(visible("Open file...##welcome"), "Open file...");
   EXPECT_EQ(visible("##only"), "");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "format/format.h"
 #include "ui/kit/fonts.h"
@@ -115,6 +116,14 @@ void App::Drop(const std::vector<std::string>& paths) {
 void App::Opening(const std::string& path) { load->begin(path); }
 
 void App::OpenAt(const std::string& path, int layer) {
+  // A pipe or a device would keep the reading task, and quitting, waiting
+  // until it delivers: only regular files are opened. A missing file is
+  // left to the opener, which says so in its own words.
+  if (core::Status st = core::CheckReadableFile(path);
+      !st.ok() && st.error().Kind() != core::ErrorKind::NotFound) {
+    errorMsg = st.error().Message();
+    return;
+  }
   const std::string ext = extOf(path);
   if (ext == ".qlp") {
     rooms->openProject(*this, path);
@@ -196,7 +205,9 @@ void App::setScale(float scale) {
 
 void App::savePrefs() {
   if (configDir.empty()) return;
-  core::Status st = prefs.save(configDir);
+  ui::prefs stored = prefs;
+  if (ghostForRun) stored.Ghost = false;
+  core::Status st = stored.save(configDir);
   if (!st.ok()) errorMsg = "saving preferences: " + st.error().Message();
 }
 

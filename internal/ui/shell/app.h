@@ -49,6 +49,16 @@ struct Host {
   std::string Version;                               // the program's version text
 };
 
+// What the right end of the status bar shows, the first that applies: the
+// progress of a background job; a status text set in the last few seconds
+// (kStatusSeconds) or one of work still going on ("Opening part.pm7..."); the
+// failure of the document's analysis; the issue pill; an older status text.
+enum class statusRight { progress, message, failure, pill, none };
+inline constexpr double kStatusSeconds = 4;
+// status: the status text; age: seconds since it was set.
+statusRight statusRightFor(bool progress, const std::string& status, double age, bool failed,
+                           int issues);
+
 // The dialog state of the modal host.
 struct modalState {
   int kind = 0;  // open dialog, 0 none
@@ -169,6 +179,9 @@ struct App {
   std::filesystem::path configDir;  // empty when it could not be made: nothing is saved
   std::string iniPath;              // the GUI's layout file in configDir
   ui::prefs prefs;
+  // Ghost was switched on by the scripted start for this run only: saving
+  // the preferences keeps the stored value off until the user sets it.
+  bool ghostForRun = false;
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
   int StartIsland = 0;            // island to visit once the start file is analysed (1-based)
@@ -178,6 +191,8 @@ struct App {
   std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
   std::shared_ptr<document> doc;                   // the open sliced file; none when none is open
   std::string status;                              // text at the right of the status bar
+  std::string statusSeen;                          // the status text when it last changed
+  double statusSince = 0;                          // the GUI time of that change, s
   std::string errorMsg;                            // text of the error popup; empty: none
   std::string title = "Quillomer";                 // the window title last set
   Host host;

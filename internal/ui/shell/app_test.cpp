@@ -10,6 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "ui/kit/fonts.h"
 #include "ui/shell/loading.h"
 #include "ui/shell/pending.h"
@@ -53,6 +56,41 @@ TEST(Queue, PostsFromManyThreadsAreAllRun) {
   total += q.run();
   EXPECT_EQ(total, 8000u);
   EXPECT_EQ(ran, 8000);
+}
+
+TEST(Queue, WaitingForTasksCanGiveUp) {
+  auto g = std::make_shared<taskGroup>();
+  {
+    auto held = holdAll({g});
+    EXPECT_FALSE(g->waitFor(std::chrono::milliseconds(20)));
+  }
+  EXPECT_TRUE(g->waitFor(std::chrono::seconds(30)));
+}
+
+// A pipe (or a device, or a folder) would block the reading task, and with
+// it quitting, until something arrives: it is refused at once.
+TEST(App, TheOpenerRefusesWhatIsNotARegularFile) {
+  fs::path dir = fs::temp_directory_path() / ("quillomer-fifo-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "print.pm7").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "model.stl").c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::string want;
+  } cases[] = {
+      {dir / "print.pm7", "not a regular file"},
+      {dir / "model.stl", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir, "is a folder"},
+  };
+  for (const Case& c : cases) {
+    auto app = App::New({});
+    app->OpenAt(c.path.string(), 0);
+    EXPECT_NE(app->errorMsg.find(c.want), std::string::npos) << c.path << ": " << app->errorMsg;
+    EXPECT_EQ(app->tasks->running(), 0) << c.path;
+    EXPECT_EQ(app->doc, nullptr);
+  }
+  fs::remove_all(dir);
 }
 
 TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {

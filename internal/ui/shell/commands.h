@@ -23,6 +23,7 @@ enum class command {
   undoPaint,          // undo the last paint stroke
   removeObject,       // remove the selected object from the plate
   slice,              // slice the plate, check it and save a .pm7
+  addSupports,        // supports on for the selected object, then prepare it
 };
 
 }  // namespace ui

@@ -6,13 +6,20 @@
 // no longer overwrite it.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
+#include "mesh/mesh.h"
+
 namespace ui {
 
 struct App;
+struct meshDoc;
 
 // The scripted input state written into the GUI every frame while set.
 struct devInput {
@@ -30,6 +37,8 @@ struct devDrag {
   float fromX = 0, fromY = 0;  // where the current gesture starts
   bool logged = false;         // the ring mode's end line was printed
   devInput in;
+  // Where the schedule's lines go; standard output when empty.
+  std::function<void(const std::string&)> print;
 };
 
 // The modes of QUILLOMER_DRAG, tried in this order.
@@ -48,11 +57,22 @@ dragPlan parseDrag(std::string_view value, int objects);
 // Ctrl+A at 130 and 131, the text at 131 and Enter at 134 and 135.
 void clickStep(devDrag& d, const dragPlan& p, const std::string& typed);
 
-// One frame of the schedule, called by the model view with the canvas's top
-// left corner before it reads input; nothing unless QUILLOMER_DRAG is set
-// and a model is shown. Counts the frame, lets the pointer in at frame 110
-// and runs the mode's schedule.
-void devDragStep(App& app, bool haveModel, float canvasX, float canvasY);
+// The texts of the schedule's lines: a single-precision number in its
+// shortest form, a pair in braces ({12.5 30}), a point and a box in brackets
+// ([[0 0 0] [10 10 5]]) and a 3 x 3 matrix as its nine numbers in brackets.
+std::string vFloat(float v);
+std::string vPair(float x, float y);
+std::string vPoint(const glm::vec3& p);
+std::string vBox(const std::array<glm::vec3, 2>& b);
+std::string vRot(const mesh::Rot& r);
+// The ring of QUILLOMER_DRAG_AXIS: 0, 1 or 2; anything else reads as 0.
+int dragAxis(std::string_view value);
+
+// One frame of the schedule, called by the model view with its model and
+// the canvas's top left corner before it reads input; nothing unless
+// QUILLOMER_DRAG is set and a model is given. Counts the frame, lets the
+// pointer in at frame 110 and runs the mode's schedule.
+void devDragStep(App& app, meshDoc* md, float canvasX, float canvasY);
 
 // Writes the scripted input into the GUI's input state; called between the
 // platform backend's new frame and the GUI's new frame. Nothing while the

@@ -64,6 +64,30 @@ TEST(ScriptedInput, ClickScheduleMovesPressesAndTypes) {
   EXPECT_FLOAT_EQ(d.in.y, 200);
 }
 
+TEST(ScriptedInput, ValuesPrintInTheirShortestForm) {
+  EXPECT_EQ(vFloat(0.1f), "0.1");
+  EXPECT_EQ(vFloat(12.5f), "12.5");
+  EXPECT_EQ(vFloat(-0.0f), "-0");
+  EXPECT_EQ(vFloat(1e6f), "1e+06");
+  EXPECT_EQ(vFloat(1.0f / 3), "0.33333334");
+  EXPECT_EQ(vFloat(INFINITY), "+Inf");
+  EXPECT_EQ(vPair(12.5f, 30), "{12.5 30}");
+  EXPECT_EQ(vBox({glm::vec3(0, 0, 0), glm::vec3(10, 10, 5)}), "[[0 0 0] [10 10 5]]");
+  mesh::Rot r;
+  r[1] = -1;
+  r[3] = 1;
+  r[4] = 0;
+  EXPECT_EQ(vRot(r), "[1 -1 0 1 0 0 0 0 1]");
+}
+
+TEST(ScriptedInput, RingNumbersOtherThanTheThreeReadAsX) {
+  const struct {
+    const char* v;
+    int ring;
+  } cases[] = {{"", 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"3", 0}, {"-1", 0}, {"z", 0}, {"2x", 0}};
+  for (const auto& c : cases) EXPECT_EQ(dragAxis(c.v), c.ring) << c.v;
+}
+
 TEST(ScriptedReport, LinesPrintInfinityAndTruthValues) {
   EXPECT_EQ(reportSupportsLine(12, 3, 0, 0, 0, 0),
             "report: 12 supports, 3 dropped (blocked 0, close 0, low 0, nomodel 0)\n");

@@ -1,10 +1,14 @@
 #include "ui/shell/modal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "ui/dialogs/appearance.h"
 #include "ui/kit/fonts.h"
 #include "ui/shell/app.h"
+#include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
 
 namespace ui {
@@ -91,6 +95,24 @@ TEST(ScriptedStart, BrowseAndDisplayAids) {
   EXPECT_TRUE(app->sh.brushOn && app->sh.brushErase);
   EXPECT_EQ(app->sh.ws, 0);
   EXPECT_EQ(app->sh.tool, 1);
+}
+
+TEST(ScriptedStart, GhostHoldsForThisRunOnly) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qghost-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto app = App::New(Host{});
+  app->configDir = dir;
+  setenv("QUILLOMER_START", "ghost", 1);
+  applyStart(*app);
+  unsetenv("QUILLOMER_START");
+  EXPECT_TRUE(app->prefs.Ghost);
+  app->prefs.Printer = "Anycubic Photon Mono M7 Max";  // another change, saved
+  app->savePrefs();
+  prefs stored = loadPrefs(dir);
+  EXPECT_FALSE(stored.Ghost);
+  EXPECT_EQ(stored.Printer, "Anycubic Photon Mono M7 Max");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 namespace ui {
 
 inline constexpr const char* kPrefsFile = "settings.yaml";
+// Where a settings file that did not read cleanly is kept before it is
+// replaced.
+inline constexpr const char* kPrefsBadFile = "settings.yaml.bad";
 
 struct prefs {
   std::string Resin;            // resin profile in use; empty: the default
@@ -34,13 +37,17 @@ struct prefs {
   core::Status save(const std::filesystem::path& dir) const;
 };
 
-// Reads settings.yaml in the directory over the defaults; never fails.
+// Reads settings.yaml in the directory over the defaults, key by key; never
+// fails. A file that did not read cleanly (a bad value, broken syntax) is
+// copied to settings.yaml.bad first, as the next save replaces it.
 prefs loadPrefs(const std::filesystem::path& dir);
 
 // The YAML text of the record, keys in field order.
 core::Result<std::string> encodePrefs(const prefs& p);
-// Decodes YAML text over the defaults; stops quietly at a fault, keeping
-// what was decoded before it.
-prefs decodePrefs(const std::string& text);
+// Decodes YAML text over the defaults key by key: a value of the wrong kind
+// (or not finite) keeps its default, and with broken syntax every top-level
+// entry that parses on its own is still read. clean, when given, tells
+// whether everything was read.
+prefs decodePrefs(const std::string& text, bool* clean = nullptr);
 
 }  // namespace ui

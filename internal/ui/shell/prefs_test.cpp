@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "core/file.h"
@@ -40,12 +41,93 @@ TEST(Prefs, PartialFileKeepsOtherDefaultsAndValuesBeforeAFault) {
   EXPECT_FLOAT_EQ(p.MinIslandArea, 0.01f);
   EXPECT_FALSE(p.HideIslands);
 
-  // hide_islands holds no truth value: what came before it stays.
-  prefs q =
-      decodePrefs("resin: Tough\nmin_island_area_mm2: 0.5\nhide_islands: maybe\nghost: true\n");
+  // hide_islands holds no truth value: that key alone keeps its default.
+  bool clean = true;
+  prefs q = decodePrefs(
+      "resin: Tough\nmin_island_area_mm2: 0.5\nhide_islands: maybe\nghost: true\n", &clean);
   EXPECT_EQ(q.Resin, "Tough");
   EXPECT_FLOAT_EQ(q.MinIslandArea, 0.5f);
-  EXPECT_FALSE(q.Ghost);
+  EXPECT_FALSE(q.HideIslands);
+  EXPECT_TRUE(q.Ghost);
+  EXPECT_FALSE(clean);
+}
+
+// One bad value or one broken line costs that entry alone.
+TEST(Prefs, EveryGoodKeyIsReadAroundABadOne) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool clean;
+  } cases[] = {
+      {"clean", "printer: X\nghost: true\nrecent:\n- a\n- b\nui_scale: 1.5\n", true},
+      {"decimal comma",
+       "min_island_area_mm2: 0,5\nprinter: X\nghost: true\nrecent:\n- a\n- b\n"
+       "ui_scale: 1.5\n",
+       false},
+      {"syntax error on the last line",
+       "printer: X\nghost: true\nrecent:\n  - a\n  - b\nui_scale: 1.5\nfont: [unclosed\n", false},
+      {"syntax error in the middle",
+       "printer: X\nmin_cavity_volume_mm3: {\nghost: true\nrecent:\n- a\n- b\nui_scale: 1.5\n",
+       false},
+      {"not a number",
+       "printer: X\nghost: true\nrecent: [a, b]\nui_scale: 1.5\n"
+       "min_island_area_mm2: nan\n",
+       false},
+      {"not finite",
+       "printer: X\nghost: true\nrecent: [a, b]\nui_scale: 1.5\n"
+       "min_cavity_volume_mm3: .inf\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    bool clean = !c.clean;
+    prefs p = decodePrefs(c.text, &clean);
+    EXPECT_EQ(clean, c.clean) << c.name;
+    EXPECT_EQ(p.Printer, "X") << c.name;
+    EXPECT_TRUE(p.Ghost) << c.name;
+    EXPECT_EQ(p.Recent, (std::vector<std::string>{"a", "b"})) << c.name;
+    EXPECT_FLOAT_EQ(p.UIScale, 1.5f) << c.name;
+    EXPECT_FLOAT_EQ(p.MinIslandArea, 0.01f) << c.name;
+    EXPECT_FLOAT_EQ(p.MinCavityVolume, 2.0f) << c.name;
+    EXPECT_EQ(p.Font, "") << c.name;
+  }
+}
+
+TEST(Prefs, AFileThatDidNotReadCleanlyIsKeptBeforeItIsReplaced) {
+  fs::path d = freshDir("bad");
+  const std::string text = "printer: X\nmin_island_area_mm2: 0,25\n";
+  ASSERT_TRUE(core::WriteFileAtomic(d / "settings.yaml", text).ok());
+  prefs p = loadPrefs(d);
+  EXPECT_EQ(p.Printer, "X");
+  ASSERT_TRUE(p.save(d).ok());
+  EXPECT_EQ(*core::ReadFile(d / "settings.yaml.bad"), text);
+  // The rewritten file reads cleanly and leaves the kept copy alone.
+  ASSERT_TRUE(core::WriteFileAtomic(d / "settings.yaml.bad", "older").ok());
+  EXPECT_EQ(loadPrefs(d).Printer, "X");
+  EXPECT_EQ(*core::ReadFile(d / "settings.yaml.bad"), "older");
+
+  fs::path clean = freshDir("clean");
+  ASSERT_TRUE(prefs{}.save(clean).ok());
+  (void)loadPrefs(clean);
+  EXPECT_FALSE(fs::exists(clean / "settings.yaml.bad"));
+}
+
+TEST(Prefs, NumbersThatAreNotFiniteAreNeverWritten) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float bad : {nan, inf, -inf}) {
+    prefs p;
+    p.MinIslandArea = bad;
+    p.MinCavityVolume = bad;
+    p.UIScale = bad;
+    auto text = encodePrefs(p);
+    ASSERT_TRUE(text.ok());
+    bool clean = false;
+    prefs q = decodePrefs(*text, &clean);
+    EXPECT_TRUE(clean) << *text;
+    EXPECT_FLOAT_EQ(q.MinIslandArea, 0.01f) << *text;
+    EXPECT_FLOAT_EQ(q.MinCavityVolume, 2.0f) << *text;
+    EXPECT_FLOAT_EQ(q.UIScale, 0) << *text;
+  }
 }
 
 TEST(Prefs, DefaultRecordWritesOnlyTheAlwaysWrittenKeys) {

@@ -42,6 +42,11 @@ void taskGroup::wait() {
   cv_.wait(lock, [this] { return n_ == 0; });
 }
 
+bool taskGroup::waitFor(std::chrono::milliseconds d) {
+  std::unique_lock<std::mutex> lock(mu_);
+  return cv_.wait_for(lock, d, [this] { return n_ == 0; });
+}
+
 int taskGroup::running() {
   std::lock_guard<std::mutex> lock(mu_);
   return n_;

@@ -6,6 +6,7 @@
 // wait until no task reads it any more.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <initializer_list>
@@ -50,6 +51,8 @@ class taskGroup {
   // A token counting one more task of the group.
   static token hold(const std::shared_ptr<taskGroup>& g) { return token(g); }
   void wait();
+  // Waits at most d; true when no task runs any more.
+  bool waitFor(std::chrono::milliseconds d);
   int running();
 
  private:

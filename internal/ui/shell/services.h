@@ -33,6 +33,13 @@ struct progressReport {
   float fraction = 0;
 };
 
+// What the selected model prints: resin in ml (model and supports), height
+// with the lift and layer height in mm; `any` is clear without a model.
+struct modelPrint {
+  bool any = false;
+  double volumeML = 0, heightMM = 0, layerMM = 0;
+};
+
 // Simplified copies of a project's meshes, by the identity of the mesh.
 using simplifiedMeshes = std::map<const mesh::Mesh*, std::shared_ptr<mesh::Mesh>>;
 
@@ -67,6 +74,7 @@ struct shellServices {
   virtual std::string modelFileName(const App&) const { return ""; }
   virtual std::vector<figure> modelStats(const App&) const { return {}; }
   virtual progressReport modelProgress(const App&) const { return {}; }
+  virtual modelPrint modelPrintFigures(const App&) const { return {}; }
   virtual bool sliceable(const App&) const { return false; }
   virtual std::shared_ptr<document> previewDoc(const App&) const { return nullptr; }
   // The selected model has a paint stroke to undo.

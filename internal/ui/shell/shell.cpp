@@ -172,7 +172,10 @@ void App::welcome(float x, float y, float w, float h) {
 }
 
 bool App::loadingScreen(float x, float y, float w, float h) {
-  auto [name, stage] = load->get();
+  // Plain references: clang 14 cannot capture structured bindings in a lambda.
+  const auto nameAndStage = load->get();
+  const std::string& name = nameAndStage.first;
+  const std::string& stage = nameAndStage.second;
   if (name.empty()) return false;
   region(
       "##loading",

@@ -97,7 +97,8 @@ bool applyKeyword(App& app, const std::string& w) {
     return true;
   }
   if (w == "ghost") {
-    app.prefs.Ghost = true;  // for this run; not saved here
+    if (!app.prefs.Ghost) app.ghostForRun = true;  // for this run; never saved
+    app.prefs.Ghost = true;
     return true;
   }
   if (w == "holenums") {

@@ -27,8 +27,18 @@ std::vector<figure> App::statusStats() const {
   return out;
 }
 
+statusRight statusRightFor(bool progress, const std::string& status, double age, bool failed,
+                           int issues) {
+  if (progress) return statusRight::progress;
+  const bool ongoing = status.size() >= 3 && status.compare(status.size() - 3, 3, "...") == 0;
+  if (!status.empty() && (age < kStatusSeconds || ongoing)) return statusRight::message;
+  if (failed) return statusRight::failure;
+  if (issues > 0) return statusRight::pill;
+  return status.empty() ? statusRight::none : statusRight::message;
+}
+
 progressReport App::progress() const {
-  if (doc && !doc->stats && !doc->statsFailed)
+  if (doc && !doc->stats && doc->statsError.empty())
     return {"Analysing", true, float(doc->prog->Fraction())};
   if (doc && doc->stats && !doc->view.vol && !doc->volFailed)
     return {"Building 3D view", true, float(doc->volProg->Fraction())};
@@ -59,13 +69,27 @@ void App::statusBar(float x, float y, float w, float h) {
         }
         progressReport p = progress();
         const int issues = doc ? issueCount() : 0;
-        if (p.active) {
+        const double now = ImGui::GetTime();
+        if (status != statusSeen) {
+          statusSeen = status;
+          statusSince = now;
+        }
+        const bool failed = doc && !doc->stats && !doc->statsError.empty();
+        const statusRight show =
+            statusRightFor(p.active, status, now - statusSince, failed, issues);
+        if (show == statusRight::progress) {
           const float x0 = right - px(160);
           rectFill(d, x0, cy - px(2), right, cy + px(2), colLine, 2);
           rectFill(d, x0, cy - px(2), x0 + px(160) * p.fraction, cy + px(2), colAccent, 2);
           ImVec2 ls = textSize(fontRegular, p.label, 12);
           drawText(d, fontRegular, p.label, 12, x0 - px(10) - ls.x, cy - ls.y / 2, colMuted);
-        } else if (issues > 0) {
+        } else if (show == statusRight::failure) {
+          // As much of the reason as fits between the figures and the end.
+          const std::string text =
+              fitText(fontRegular, "Check failed: " + doc->statsError, 12, right - fx);
+          ImVec2 ts = textSize(fontRegular, text, 12);
+          drawText(d, fontRegular, text, 12, right - ts.x, cy - ts.y / 2, colWarn);
+        } else if (show == statusRight::pill) {
           std::string text =
               core::Sprintf("%d issue%s: open Analyze", issues, issues == 1 ? "" : "s");
           ImGui::SetCursorScreenPos(
@@ -74,7 +98,7 @@ void App::statusBar(float x, float y, float w, float h) {
             sh.ws = 2;
             sh.sec = 1;
           }
-        } else if (!status.empty()) {
+        } else if (show == statusRight::message) {
           ImVec2 ss = textSize(fontRegular, status, 12);
           drawText(d, fontRegular, status, 12, right - ss.x, cy - ss.y / 2, colMuted);
         }

@@ -10,10 +10,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/tempfiles.h"
 #include "core/text.h"
 #include "slice/png.h"
 #include "ui/kit/embedded.h"
@@ -25,6 +27,9 @@ namespace {
 
 // The largest window icon read from the embedded file.
 constexpr int64_t kMaxIconPixels = 1024 * 1024;
+// How long closing waits for background tasks before the process ends
+// without them.
+constexpr std::chrono::seconds kQuitGrace{10};
 
 std::string glfwReason() {
   const char* desc = nullptr;
@@ -34,9 +39,8 @@ std::string glfwReason() {
 
 void setIcon(GLFWwindow* win) {
   auto png = embeddedFile("icon.png");
-  core::Result<slice::Image> px =
-      slice::DecodePNG(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                       kMaxIconPixels);
+  core::Result<slice::Image> px = slice::DecodePNG(
+      std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), kMaxIconPixels);
   if (png.empty() || !px.ok()) return;  // the window keeps the system's icon
   GLFWimage img{px->W, px->H, px->Pix.data()};
   glfwSetWindowIcon(win, 1, &img);
@@ -163,6 +167,15 @@ int RunWindow(const WindowOptions& opt) {
   resetFonts();
   glfwDestroyWindow(win);
   endPlatform();
+  // The window is gone and the document closed (its tasks cancelled). A
+  // task stuck in a read that cannot be interrupted (a file system that
+  // stopped answering) would keep an invisible process alive: after a grace
+  // period the process ends without waiting for it.
+  if (!app->tasks->waitFor(kQuitGrace)) {
+    core::RemoveRegisteredTemps();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }
 

@@ -51,6 +51,8 @@ void navigation(App& app, const document* d, float x, float y, float h) {
         const int issues = int(d->issues.shown.size() + d->cavs.shown.size());
         if (navRow("Summary", sh.sec == 0, 0, colText, colRaised)) sh.sec = 0;
         if (navRow("Islands & cavities", sh.sec == 1, issues, colWarn, colWarnBg)) sh.sec = 1;
+        if (issues > 0)
+          itemTooltip(badgeWords(int(d->issues.shown.size()), int(d->cavs.shown.size())));
         if (navRow("Layer plots", sh.sec == 2, 0, colText, colRaised)) sh.sec = 2;
         if (app.doc && navRow("File info", sh.sec == 3, 0, colText, colRaised)) sh.sec = 3;
         ImGui::PopStyleVar();
@@ -64,7 +66,8 @@ void areaChart(App& app, document& d, float w) {
   if (p.area.empty()) return;
   if (plot::BeginPlot("##sumarea", ImVec2(w, px(150)),
                       plot::NoTitle | plot::NoLegend | plot::NoMouseText | plot::NoMenus)) {
-    plot::SetupAxes(nullptr, "mm\xC2\xB2", plot::AutoFit | plot::NoLabel, plot::AutoFit);
+    plot::SetupAxes(nullptr, "mm\xC2\xB2", plot::AutoFit | plot::NoLabel | plot::Whole,
+                    plot::AutoFit);
     const int n = int(p.area.size());
     plot::PlotShaded("area", p.area.data(), n);
     plot::PlotLine("area", p.area.data(), n);
@@ -99,6 +102,11 @@ void plansList(const advice::Advice& a, float w) {
 
 }  // namespace
 
+std::string badgeWords(int islands, int cavities) {
+  return core::Sprintf("%d island%s and %d cavit%s listed", islands, islands == 1 ? "" : "s",
+                       cavities, cavities == 1 ? "y" : "ies");
+}
+
 int warnings(const advice::Advice& a) {
   int n = 0;
   for (const advice::Item& it : a.Items) n += int(it.Severity) == 2;
@@ -118,6 +126,15 @@ verdictText verdictFor(int n, bool model) {
   v.line = model ? "Show jumps to the spot; the button next to it fixes it."
                  : "Show jumps to the spot. Fix them in the slicer, then open the file again.";
   v.badge = std::to_string(n);
+  return v;
+}
+
+verdictText failedVerdict(const std::string& why) {
+  verdictText v;
+  v.failed = true;
+  v.title = "The check failed";
+  v.line = why;
+  v.badge = "!";
   return v;
 }
 
@@ -174,7 +191,7 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
       a.run = [ap] {
         ap->sh.ws = 0;
         ap->sh.tool = 2;
-        ap->status = "Add supports is not part of this build yet";
+        ap->run(command::addSupports);
       };
     } else if (l.rfind("Re-orient", 0) == 0) {
       a.run = [ap] { openModal(*ap, kOrientDialog); };
@@ -224,13 +241,19 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
 }
 
 void summaryBody(App& app, document& d) {
-  if (!d.stats) {
-    hint(core::Sprintf("Checking the layers... %.0f%%", double(d.prog->Fraction()) * 100));
+  if (!d.stats && d.statsError.empty()) {
+    hint(analysingText(d, "Checking the layers"));
     return;
   }
+  // A failed analysis measured nothing: the card says why, and what comes
+  // from the file alone (settings findings, print times) is still shown.
+  const bool failed = !d.stats;
   const std::shared_ptr<const advice::Advice> adv = adviceFor(app, d);
   const float W = std::min(availW(), px(860));
-  const verdictText v = verdictFor(warnings(*adv), modelShown(app));
+  const verdictText v =
+      failed ? failedVerdict(d.statsError) : verdictFor(warnings(*adv), modelShown(app));
+  const bool warn = v.failed || v.n > 0;
+  const bool exportButton = app.doc && !failed;
 
   // The verdict card.
   const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -239,12 +262,14 @@ void summaryBody(App& app, document& d) {
   rectFill(d0, x0, y0, x0 + W, y0 + H, colRaised, 10);
   const ImVec2 c(x0 + px(38), y0 + px(38));
   const float r = px(20);
-  d0->AddCircleFilled(c, r, u32(v.n > 0 ? colWarnBg : colGoodFill), 32);
+  d0->AddCircleFilled(c, r, u32(warn ? colWarnBg : colGoodFill), 32);
   drawTextCentered(d0, fontSemiBold, v.badge, 15, c.x - r, c.y - r, c.x + r, c.y + r,
-                   v.n > 0 ? colWarn : colGood);
+                   warn ? colWarn : colGood);
   drawText(d0, fontSemiBold, v.title, 15, x0 + px(72), y0 + px(18), colText);
-  drawText(d0, fontRegular, v.line, 12, x0 + px(72), y0 + px(42), colMuted);
-  if (app.doc) {
+  const float lineW = W - px(72) - px(16) - (exportButton ? px(150) + px(16) : 0);
+  drawText(d0, fontRegular, fitText(fontRegular, v.line, 12, lineW), 12, x0 + px(72), y0 + px(42),
+           colMuted);
+  if (exportButton) {
     ImGui::SetCursorScreenPos(ImVec2(x0 + W - px(16) - px(150), y0 + (H - px(34)) / 2));
     if (secondaryButton("Export HTML report", 150, 34)) exportReport(app);
   }
@@ -260,9 +285,13 @@ void summaryBody(App& app, document& d) {
     ImGui::PopID();
   }
 
-  ImGui::Dummy(ImVec2(1, px(10)));
-  caption("Area per layer");
-  areaChart(app, d, W);
+  if (failed) {
+    hint("Areas, islands, resin traps and suction cups could not be measured.");
+  } else {
+    ImGui::Dummy(ImVec2(1, px(10)));
+    caption("Area per layer");
+    areaChart(app, d, W);
+  }
   plansList(*adv, W);
   ImGui::Dummy(ImVec2(1, px(10)));
   if (linkButton("Compare resins for this print")) {

@@ -22,13 +22,18 @@ struct document;
 
 // The card at the top of the summary.
 struct verdictText {
-  int n = 0;  // findings of severity 2
+  int n = 0;            // findings of severity 2
+  bool failed = false;  // the analysis failed: nothing was measured
   std::string title, line, badge;
 };
 // n warnings; the line for a model in preparation (model) or an opened file.
 verdictText verdictFor(int n, bool model);
+// The card of an analysis that failed, with its reason.
+verdictText failedVerdict(const std::string& why);
 // The number of findings of severity 2.
 int warnings(const advice::Advice& a);
+// The words of the "Islands & cavities" badge, which counts both.
+std::string badgeWords(int islands, int cavities);
 
 // The buttons of a finding's row, in order.
 struct issueAction {

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
 #include "ui/viewer/view3d.h"
+#include "ui/viewer/viewport.h"
+#include "ui/viewer/voxelcanvas.h"
 
 namespace ui {
 namespace {
@@ -224,6 +227,8 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
   l.frame([&](devInput& in) { in.down[0] = true; });
   l.frame([&](devInput& in) { in.down[0] = false; });
   l.shot("islands");
+  EXPECT_EQ(a.lim.y0, 0) << "island areas have no negative axis";
+  EXPECT_GT(a.lim.y1, d.issues.shown.front().AreaMM2) << "room above the highest island";
   ASSERT_EQ(d.issues.selected, nearestIsland(d.issues.shown, x));
   EXPECT_EQ(d.layer, int(d.issues.shown[size_t(d.issues.selected)].Layer));
 
@@ -250,6 +255,162 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
   ASSERT_EQ(img.Pix.size(), size_t(300 * 200 * 4));
   EXPECT_EQ(img.Pix[size_t(199 * 300 + 10) * 4], 255);
   EXPECT_EQ(img.Pix[size_t(0 * 300 + 10) * 4], 0);
+}
+
+// Clicks the OK button of the "Error" popup once it is open.
+void dismissError(loop& l) {
+  ASSERT_TRUE(l.until([&] { return ImGui::FindWindowByName("Error") != nullptr; }));
+  l.frame();
+  const ImGuiWindow* w = ImGui::FindWindowByName("Error");
+  ASSERT_NE(w, nullptr);
+  const ImGuiStyle& st = ImGui::GetStyle();
+  l.click(w->Pos.x + st.WindowPadding.x + 8,
+          w->Pos.y + w->Size.y - st.WindowPadding.y - ImGui::GetFrameHeight() / 2);
+  EXPECT_TRUE(l.app->errorMsg.empty()) << "the OK button was not hit";
+}
+
+// Pixels of the status bar's right end (its last 600 pixels) near the colour.
+int statusPixels(const image& img, const ImVec4& c, float tol) {
+  return img.count(1600 - 600, 1000 - 32 + 2, 1600 - 4, 1000 - 2, c, tol);
+}
+
+// A file whose layer 100 cannot be decoded: the analysis stops there, and
+// the summary, the status bar and the 3D pane say that the check failed and
+// why instead of showing a progress figure that never moves; the layer plots
+// of the file's own settings and the file info are still there.
+TEST(AnalyzeShots, ACorruptLayerShowsTheFailedCheckAndWhy) {
+  QUILLOMER_REQUIRE_GL();
+  session s;
+  pm7::testdata::Plate plate{.W = 480, .H = 270, .Parts = 4, .Seed = 2};
+  pm7::Job job = pm7::testdata::MakeJob(plate, 160, 2);
+  std::string& img = job.Layers[100].Image;
+  img.resize(img.size() / 2);
+  const fs::path bad = s.dir / "corrupt.pm7";
+  ASSERT_TRUE(pm7::testdata::Save(bad, job, 2).ok());
+
+  loop l(s.dir);
+  ASSERT_TRUE(l.ok());
+  App& app = *l.app;
+  app.Open(bad.string());
+  ASSERT_TRUE(l.until([&] { return app.doc && !app.doc->statsError.empty(); }));
+  document& d = *app.doc;
+  EXPECT_EQ(d.statsError.rfind("layer 100: ", 0), 0u) << d.statsError;
+  EXPECT_EQ(app.errorMsg, "analysis: " + d.statsError);
+  dismissError(l);
+
+  app.sh.ws = 2;
+  app.sh.sec = 0;
+  for (int i = 0; i < 4; i++) l.frame();
+  EXPECT_FALSE(app.progress().active) << "the status bar shows no progress of a stopped check";
+  EXPECT_EQ(analysingText(d, "Checking the layers"), "The check failed: " + d.statsError);
+  {
+    image img = l.shot("failed-summary");
+    // The verdict card with the warning badge, where a running check shows
+    // only its progress line.
+    const float W = std::min(1600.0f - 220 - 56, 860.0f);
+    EXPECT_TRUE(img.is(int(kX0 + W - 4), int(kY0 + 38), colRaised)) << "card";
+    EXPECT_TRUE(img.is(int(kX0 + 38), int(kY0 + 21), colWarnBg)) << "badge";
+    // No export of a report that would claim there is nothing to fix.
+    const float bx = kX0 + W - 16 - 150, by = kY0 + 21;
+    EXPECT_TRUE(img.is(int(bx + 4), int(by + 17), colRaised)) << "no button on the card";
+    // The status bar's reason in the warning colour: amber text pixels,
+    // where grey ones would be a status text.
+    int amber = 0;
+    for (int y = 1000 - 30; y < 1000 - 2; y++)
+      for (int x = 1000; x < 1596; x++) {
+        const ImVec4 c = img.colour(x, y);
+        amber += c.x > 0.45f && c.x - c.z > 0.25f;
+      }
+    EXPECT_GT(amber, 40);
+  }
+
+  // The Lift chart still draws the file's own lift heights.
+  app.sh.sec = 2;
+  for (int i = 0; i < 3; i++) l.frame();
+  l.shot("failed-plots");
+  EXPECT_TRUE(plot::LastPlot().valid);
+
+  // The 3D pane says it too.
+  app.sh.ws = 1;
+  app.sh.vmodes[1] = mode3D;
+  for (int i = 0; i < 3; i++) l.frame();
+  l.shot("failed-3d");
+  EXPECT_EQ(canvasStatus(d), "The check failed: " + d.statsError);
+}
+
+// "Report saved: <path>" and other short messages win over the issue pill
+// for a few seconds, then the pill comes back.
+TEST(AnalyzeShots, AStatusMessageShowsOverTheIssuePillThenThePillReturns) {
+  QUILLOMER_REQUIRE_GL();
+  session s;
+  loop l(s.dir);
+  ASSERT_TRUE(l.ok());
+  App& app = *l.app;
+  app.Open(s.file.string());
+  ASSERT_TRUE(l.until([&] {
+    return app.doc && app.doc->stats && app.doc->view.vol && !app.doc->pending &&
+           app.status.empty();
+  }));
+  ASSERT_GT(app.issueCount(), 0);
+  for (int i = 0; i < 3; i++) l.frame();
+  EXPECT_GT(statusPixels(l.shot("pill"), colWarnBg, 2), 200) << "the issue pill";
+
+  app.status = "Report saved: " + (s.dir / "part-report.html").string();
+  l.frame();
+  const double set = app.statusSince;  // the GUI time of the frame that first drew it
+  EXPECT_GT(set, 0);
+  l.frame();
+  {
+    image img = l.shot("status-message");
+    if (ImGui::GetTime() - set < kStatusSeconds) {
+      EXPECT_LT(statusPixels(img, colWarnBg, 2), 20) << "the pill gave way to the message";
+      EXPECT_GT(img.bright(1600 - 600, 1000 - 30, 1600 - 4, 1000 - 2, 0.4f), 30) << "the text";
+    }
+  }
+  ASSERT_TRUE(l.until([&] { return ImGui::GetTime() - set > kStatusSeconds + 0.2; }));
+  l.frame();
+  EXPECT_GT(statusPixels(l.shot("pill-again"), colWarnBg, 2), 200) << "the pill is back";
+}
+
+// The × of the Layers pane's plots panel closes it: nothing lies over it.
+TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
+  QUILLOMER_REQUIRE_GL();
+  session s;
+  loop l(s.dir);
+  ASSERT_TRUE(l.ok());
+  App& app = *l.app;
+  app.Open(s.file.string());
+  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
+  app.sh.ws = 1;
+  app.sh.vmodes[1] = modeLayers;
+  app.sh.plots = true;
+  for (int i = 0; i < 4; i++) l.frame();
+  l.shot("plots-panel");
+  // The pane under the 48-pixel view header: 1600 × 872 from y 96, its rail
+  // 72 wide, the panel min(260, 0.45 × 872) tall at its foot; the button is
+  // 28 pixels square, 12 left of the rail and 6 below the panel's top.
+  const float paneY = 48 + 48, paneH = 1000 - 48 - 32 - 48;
+  const float panelTop = paneY + paneH - std::min(260.0f, 0.45f * paneH);
+  const float bx = 1600 - 72 - 12 - 28, by = panelTop + 6;
+  l.click(bx + 14, by + 14);
+  for (int i = 0; i < 2; i++) l.frame();
+  EXPECT_FALSE(app.sh.plots) << "the close button did not take the click";
+  l.shot("plots-closed");
+
+  // While another layer than the one on screen is on its way, "loading..."
+  // stands below the overlay switches (30 pixels tall, 12 from the pane's
+  // corner), not under them.
+  document& d = *app.doc;
+  ASSERT_GE(d.viewer->shown, 0);
+  d.layer = d.viewer->shown + 1;  // asked for, never decoded
+  for (int i = 0; i < 2; i++) l.frame();
+  image img = l.shot("loading-note");
+  const int noteY = int(paneY + 12 + 30 + 8);
+  EXPECT_GT(img.bright(12, noteY, 100, noteY + 16, 0.4f), 20) << "the note";
+  d.layer = d.viewer->shown;
+  l.frame();
+  image plain = l.shot("no-loading-note");
+  EXPECT_EQ(plain.bright(12, noteY, 100, noteY + 16, 0.4f), 0);
 }
 
 }  // namespace

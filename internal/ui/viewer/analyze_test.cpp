@@ -11,7 +11,11 @@
 #include <sstream>
 #include <thread>
 
+#include "core/file.h"
 #include "format/pm7/testdata.h"
+#include "format/pw0/pw0.h"
+#include "format/pws/pws.h"
+#include "format/pws/pws_testfile.h"
 #include "resin/resin.h"
 #include "resin/store.h"
 #include "ui/shell/app.h"
@@ -155,11 +159,67 @@ TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
   EXPECT_EQ(value(pr, "Resolution"), "100 \xC3\x97 50 px");
   EXPECT_EQ(value(pr, "Plate"), "2.2 \xC3\x97 1.1 mm");
 
+  // What the file does not state is left out or shown as a dash, never as
+  // an empty name or "Max Z 0 mm".
+  slice::File unnamed;
+  unnamed.Path = f->Path;
+  unnamed.Printer = f->Printer;
+  unnamed.Printer.Name.clear();
+  unnamed.Printer.BuildZ = 0;
+  EXPECT_EQ(value(fileRows(unnamed), "Slicer"), "\xE2\x80\x93");
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Model"), "<none>");
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Max Z"), "<none>");
+  EXPECT_EQ(printerRows(unnamed.Printer).size(), 3u);
+  unnamed.Printer.Name = "Photon Mono X";
+  unnamed.Printer.BuildZ = 245;
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Model"), "Photon Mono X");
+  EXPECT_EQ(value(printerRows(unnamed.Printer), "Max Z"), "245 mm");
+
   slice::File empty;
   rows = printRows(empty, empty.Settings(), nullptr);
   EXPECT_EQ(value(rows, "Layers"), "0");
   EXPECT_EQ(value(rows, "Height"), "0.00 mm");
-  EXPECT_EQ(value(rows, "Print time"), "-");
+  EXPECT_EQ(value(rows, "Print time"), "\xE2\x80\x93");
+}
+
+// A Photon Workshop file as the printers' slicers write it: header and
+// every layer lift 6 mm at 3.0 mm/s, 426 layers, 40 minutes stated, no
+// slicer named, no build height.
+TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
+  pws::TestFile t;
+  t.MachineName = "Anycubic Photon Mono X";
+  t.LiftHeightMM = 6;
+  t.LiftSpeedMMPerS = 3;
+  t.BottomLayers = 4;
+  t.PrintTimeS = 40 * 60;
+  t.VolumeML = 12.5f;
+  std::vector<uint8_t> px(16 * 8, 0);
+  for (int x = 2; x < 12; ++x) px[size_t(3 * 16 + x)] = 255;
+  for (int i = 0; i < 426; ++i) {
+    pws::TestLayer l;
+    l.Image = pw0::Encode(px);
+    l.LiftHeightMM = 6;
+    l.ExposureS = i < 4 ? 30 : 2.5f;
+    t.Layers.push_back(l);
+  }
+  auto f = pws::OpenMemory(pws::BuildTestFile(t));
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
+    for (const infoRow& x : r)
+      if (x.label == l) return x.value;
+    return "<none>";
+  };
+  const std::vector<infoRow> rows = printRows(*f, f->Settings(), nullptr);
+  EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
+  EXPECT_EQ(value(rows, "Print time"), "40m");
+  EXPECT_EQ(value(rows, "Layers"), "426");
+  EXPECT_EQ(value(rows, "Bottom exposure"), "30.0 s \xC3\x97 4 layers");
+  slice::Settings one = f->Settings();
+  one.BottomLayers = 1;
+  EXPECT_EQ(value(printRows(*f, one, nullptr), "Bottom exposure"), "30.0 s \xC3\x97 1 layer");
+  EXPECT_EQ(value(fileRows(*f), "Slicer"), "\xE2\x80\x93");
+  EXPECT_EQ(value(printerRows(f->Printer), "Model"), "Anycubic Photon Mono X");
+  EXPECT_EQ(value(printerRows(f->Printer), "Max Z"), "<none>");
 }
 
 TEST(FileInfo, LiftResinRowsAndPreviewScale) {
@@ -287,9 +347,11 @@ TEST(ReportExport, WritesTheFileOrSaysWhyNot) {
   ASSERT_FALSE(st.ok());
   EXPECT_NE(st.error().Message().find("no/such/r.html"), std::string::npos);
   report::Input bad = j.input();
-  bad.Advice = nullptr;  // a render failure keeps what was written (here nothing)
+  bad.Advice = nullptr;  // a render failure writes nothing and keeps an older report
   EXPECT_FALSE(writeReport((dir / "bad.html").string(), bad).ok());
-  EXPECT_TRUE(fs::exists(dir / "bad.html"));
+  EXPECT_FALSE(fs::exists(dir / "bad.html"));
+  EXPECT_FALSE(writeReport(ok.string(), bad).ok());
+  EXPECT_EQ(core::ReadFile(ok).value(), ss.str());
 }
 
 TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {

@@ -79,8 +79,8 @@ void App::analysisDone(const std::weak_ptr<document>& w,
   std::shared_ptr<document> d = w.lock();
   if (!d || d != ldoc()) return;
   if (!st.ok()) {
-    d->statsFailed = true;
-    if (!d->ctx.stop_requested()) errorMsg = "analysis: " + st.error().Message();
+    d->statsError = st.error().Message();
+    if (!d->ctx.stop_requested()) errorMsg = "analysis: " + d->statsError;
     return;
   }
   d->stats = stats;

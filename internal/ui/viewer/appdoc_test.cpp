@@ -253,14 +253,63 @@ TEST(Documents, ListsFilterAndSortTheStatistics) {
   EXPECT_EQ(p.cavity, (std::vector<float>{0, 0.5f, 0}));
 }
 
-TEST(Documents, DurationsAreWholeMinutes) {
+// The status bar, file info, report and plans show one print time: the
+// same text, rounded to the nearest minute.
+TEST(Documents, DurationsAreWholeMinutesAsEverywhere) {
   using namespace std::chrono;
   struct Case {
     nanoseconds d;
     const char* want;
-  } cases[] = {{0s, "-"},       {-5s, "-"},        {29s, "0h 00m"},
-               {30s, "0h 01m"}, {61min, "1h 01m"}, {hours(25) + 59min + 31s, "26h 00m"}};
-  for (const Case& c : cases) EXPECT_EQ(fmtDuration(c.d), c.want) << c.d.count();
+  } cases[] = {{0s, "\xE2\x80\x93"},
+               {-5s, "\xE2\x80\x93"},
+               {29s, "0m"},
+               {30s, "1m"},
+               {45min, "45m"},
+               {61min, "1h 01m"},
+               {84min + 40s, "1h 25m"},
+               {hours(25) + 59min + 31s, "26h 00m"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(fmtDuration(c.d), c.want) << c.d.count();
+    EXPECT_EQ(fmtDuration(c.d), advice::FmtDuration(c.d));
+  }
+}
+
+TEST(Documents, AnalysingTextTellsProgressThenTheFailure) {
+  document d;
+  d.prog->Total = 200;
+  d.prog->Done = 32;
+  EXPECT_EQ(analysingText(d), "Analysing... 16%");
+  EXPECT_EQ(analysingText(d, "Checking the layers"), "Checking the layers... 16%");
+  d.statsError = "layer 100: pw0: runs cover 7 of 64 pixels";
+  EXPECT_EQ(analysingText(d), "The check failed: layer 100: pw0: runs cover 7 of 64 pixels");
+}
+
+TEST(StatusBar, MessagesShowForAFewSecondsOverThePillAndWorkGoingOnStays) {
+  const std::string saved = "Report saved: /tmp/a-report.html", opening = "Opening b.pm7...";
+  struct Case {
+    bool progress;
+    std::string status;
+    double age;
+    bool failed;
+    int issues;
+    statusRight want;
+  } cases[] = {
+      {true, saved, 0, false, 3, statusRight::progress},
+      {false, saved, 0, false, 3, statusRight::message},
+      {false, saved, kStatusSeconds - 0.1, false, 3, statusRight::message},
+      {false, saved, kStatusSeconds, false, 3, statusRight::pill},
+      {false, saved, 60, false, 0, statusRight::message},  // nothing else to show
+      {false, opening, 60, false, 3, statusRight::message},
+      {false, saved, 0, true, 0, statusRight::message},
+      {false, saved, 60, true, 0, statusRight::failure},
+      {false, "", 0, true, 0, statusRight::failure},
+      {false, "", 0, false, 1, statusRight::pill},
+      {false, "", 0, false, 0, statusRight::none},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(statusRightFor(c.progress, c.status, c.age, c.failed, c.issues), c.want)
+        << c.status << " " << c.age;
+  }
 }
 
 }  // namespace

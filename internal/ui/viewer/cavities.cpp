@@ -63,7 +63,7 @@ void gotoCavity(App& app, int i) {
 void cavityList(App& app, document& d) {
   separatorText("Resin traps & suction cups");
   if (!d.stats) {
-    ImGui::TextDisabled("Analysing...");
+    ImGui::TextDisabled("%s", analysingText(d).c_str());
     return;
   }
   cavityView& cv = d.cavs;

@@ -22,11 +22,11 @@ void plotData::setStats(const analysis::Stats& s) {
     cavity.assign(s.CavityArea.begin(), s.CavityArea.end());
 }
 
-std::string fmtDuration(std::chrono::nanoseconds d) {
-  if (d.count() <= 0) return "-";
-  const double minutes = std::chrono::duration<double, std::ratio<60>>(d).count();
-  const int64_t m = core::RoundToInt64(minutes);
-  return core::Sprintf("%lldh %02lldm", (long long)(m / 60), (long long)(m % 60));
+std::string analysingText(const document& d, const std::string& running) {
+  if (!d.statsError.empty()) return "The check failed: " + d.statsError;
+  return core::Sprintf("%s... %.0f%%", running.c_str(), double(d.prog->Fraction()) * 100);
 }
+
+std::string fmtDuration(std::chrono::nanoseconds d) { return advice::FmtDuration(d); }
 
 }  // namespace ui

@@ -57,10 +57,11 @@ struct document {
   plotData plots;
   issueView issues;
   cavityView cavs;
-  bool pending = false;   // a layer decode is in flight
-  bool redecode = false;  // the statistics came while a decode ran without them
-  bool statsFailed = false, volFailed = false;  // the analysis or the volume failed
-  std::vector<unsigned> previews;               // GPU textures of the preview images
+  bool pending = false;            // a layer decode is in flight
+  bool redecode = false;           // the statistics came while a decode ran without them
+  std::string statsError;          // why the analysis failed; empty while it runs or once it worked
+  bool volFailed = false;          // the voxel volume failed
+  std::vector<unsigned> previews;  // GPU textures of the preview images
   // The advice cache (suggest.h): the advice last built, the key of its
   // inputs, when it was built, and the inputs whose identities the key holds
   // (kept alive so that no other object can take their addresses).
@@ -70,7 +71,13 @@ struct document {
   std::shared_ptr<const void> advHeld[2];
 };
 
-// "-" when the duration is not above 0, else whole minutes as "%dh %02dm".
+// What the views say in place of the measurements while a document has no
+// statistics: "Analysing... 16%" (with the prefix given) while the analysis
+// runs, "The check failed: <why>" once it has failed.
+std::string analysingText(const document& d, const std::string& running = "Analysing");
+
+// The print time as every part of the program shows it: FmtDuration of
+// advice, rounded to the nearest minute ("1h 25m", "45m"; "–" for none).
 std::string fmtDuration(std::chrono::nanoseconds d);
 
 }  // namespace ui

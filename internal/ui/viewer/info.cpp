@@ -26,18 +26,23 @@ std::string liftText(double liftMM, double speedMMs, double lift2MM, double spee
 }
 
 std::vector<infoRow> fileRows(const slice::File& f) {
-  return {{"Name", baseName(f.Path)}, {"Format", f.Format}, {"Slicer", f.Summary.Software}};
+  // Photon Workshop files do not name their slicer.
+  return {{"Name", baseName(f.Path)},
+          {"Format", f.Format},
+          {"Slicer", f.Summary.Software.empty() ? "\xE2\x80\x93" : f.Summary.Software}};
 }
 
 std::vector<infoRow> printerRows(const slice::Printer& p) {
-  return {
-      {"Model", p.Name},
-      {"Resolution", core::Sprintf("%lld \xC3\x97 %lld px", (long long)p.ResX, (long long)p.ResY)},
-      {"Pixel", core::Sprintf("%.1f \xC3\x97 %.1f \xC2\xB5m", p.PixelX, p.PixelY)},
-      {"Plate", core::Sprintf("%.1f \xC3\x97 %.1f mm", double(p.ResX) * p.PixelX / 1000,
-                              double(p.ResY) * p.PixelY / 1000)},
-      {"Max Z", core::Sprintf("%.0f mm", p.BuildZ)},
-  };
+  // The name and build height only when the file states them.
+  std::vector<infoRow> r;
+  if (!p.Name.empty()) r.push_back({"Model", p.Name});
+  r.push_back(
+      {"Resolution", core::Sprintf("%lld \xC3\x97 %lld px", (long long)p.ResX, (long long)p.ResY)});
+  r.push_back({"Pixel", core::Sprintf("%.1f \xC3\x97 %.1f \xC2\xB5m", p.PixelX, p.PixelY)});
+  r.push_back({"Plate", core::Sprintf("%.1f \xC3\x97 %.1f mm", double(p.ResX) * p.PixelX / 1000,
+                                      double(p.ResY) * p.PixelY / 1000)});
+  if (p.BuildZ > 0) r.push_back({"Max Z", core::Sprintf("%.0f mm", p.BuildZ)});
+  return r;
 }
 
 std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
@@ -46,8 +51,8 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
       {"Layers", std::to_string(f.LayerCount())},
       {"Height", core::Sprintf("%.2f mm", f.HeightMM())},
       {"Layer height", core::Sprintf("%.3f mm", s.LayerHeight)},
-      {"Bottom exposure",
-       core::Sprintf("%.1f s \xC3\x97 %lld layers", s.BottomExposure, (long long)s.BottomLayers)},
+      {"Bottom exposure", core::Sprintf("%.1f s \xC3\x97 ", s.BottomExposure) +
+                              core::Counted(s.BottomLayers, "layer", "layers")},
       {"Normal exposure", core::Sprintf("%.2f s", s.Exposure)},
       {"Lift", liftText(s.LiftHeight, s.LiftSpeed, f.Lift2.Height, f.Lift2.Speed)},
       {"Print time", fmtDuration(f.Summary.PrintTime)},

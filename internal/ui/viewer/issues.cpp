@@ -118,7 +118,7 @@ void islandKeys(App& app) {
 void islandList(App& app, document& d) {
   separatorText("Islands");
   if (!d.stats) {
-    ImGui::TextDisabled("Analysing... %.0f%%", double(d.prog->Fraction() * 100));
+    ImGui::TextDisabled("%s", analysingText(d).c_str());
     return;
   }
   issueView& iv = d.issues;

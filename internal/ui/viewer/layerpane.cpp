@@ -82,10 +82,7 @@ void paneLayers(App& app, const std::string& id, float x, float y, float w, floa
           ImGui::SetCursorScreenPos(ImVec2(x + w - railW - px(12) - px(28), y + ch + px(6)));
           if (iconButton("##closeplots", icClose, "Close the plots", 28)) app.sh.plots = false;
           ImGui::SetCursorScreenPos(ImVec2(x + px(12), y + ch + px(8)));
-          ImGui::BeginChild("##layerplots",
-                            ImVec2(std::max(1.0f, cw - px(24)), std::max(1.0f, p - px(16))));
           plotsBody(app);
-          ImGui::EndChild();
         },
         x, y + ch, cw, p, colPanel, px(12), px(8));
   }
@@ -118,9 +115,14 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
     overlayTooltip(kSwitches[i].tip);
     left += tw + px(6);
   }
+  // While another layer than the one on screen is decoded, a note below the
+  // switches (30 pt tall).
+  if (v.shown >= 0 && v.shown != d.layer)
+    drawText(dl(), fontRegular, "loading...", 12, x + px(12), y + px(12) + px(30) + px(8), kSoft);
   if (changed) {
     app.prefs.HideIslands = !flags[0];
     app.prefs.HideCavities = !flags[1];
+    if (app.prefs.Ghost != flags[2]) app.ghostForRun = false;  // the user's choice is kept
     app.prefs.Ghost = flags[2];
     app.savePrefs();
   }
@@ -162,7 +164,8 @@ void layerCard(App& app, document& d, float r, float t) {
     const auto big = std::count_if(v.islands.begin(), v.islands.end(), [&](const auto& is) {
       return is.AreaMM2 >= app.prefs.MinIslandArea;
     });
-    if (big > 0) rows.push_back({"Islands", std::to_string(big), true});
+    // This layer's own: the plate's count is on the island card.
+    if (big > 0) rows.push_back({"Islands on this layer", std::to_string(big), true});
   }
   const float l = r - px(176), hgt = px(24) + px(20) + float(rows.size()) * px(20);
   ImDrawList* dr = dl();
@@ -328,6 +331,7 @@ void layerKeys(App& app) {
       break;
     case layerAction::toggleGhost:
       app.prefs.Ghost = !app.prefs.Ghost;
+      app.ghostForRun = false;  // the user's choice is kept
       app.savePrefs();
       break;
     case layerAction::nextIsland:

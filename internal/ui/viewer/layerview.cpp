@@ -471,10 +471,6 @@ void layerViewer::canvas(const document& doc, bool showIslands, bool showHoles,
         canvasTooltip(P, px, py, value, hoverHole, hoverMark, hoverIsland, minIslandArea);
     ImGui::SetTooltip("%s", tip.c_str());
   }
-  if (shown >= 0 && shown != doc.layer) {
-    ImGui::SetCursorScreenPos(ImVec2(c.x + 8, c.y + 8));
-    ImGui::TextDisabled("loading...");
-  }
 }
 
 }  // namespace ui

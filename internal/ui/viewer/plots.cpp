@@ -81,10 +81,13 @@ void islandScatter(const std::vector<float>& xs, const std::vector<float>& ys, d
 }
 
 void layerPlot(App& app, document& d, const char* title, const char* yLabel,
-               const std::function<void()>& series, const std::function<bool(double)>& click) {
+               const std::function<void()>& series, const std::function<bool(double)>& click,
+               int yFlags) {
   if (!plot::BeginPlot(title, ImVec2(-1, -1), plot::NoTitle | plot::NoLegend | plot::NoMenus))
     return;
-  plot::SetupAxes("layer", yLabel, plot::AutoFit, plot::AutoFit | plot::RangeFit);
+  // The x axis counts layers: its ticks are whole layers even on a short range.
+  plot::SetupAxes("layer", yLabel, plot::AutoFit | plot::Whole,
+                  plot::AutoFit | plot::RangeFit | yFlags);
   if (series) series();
   double x = d.layer;
   if (plot::DragLineX(0, &x, kLayerLine)) {
@@ -137,7 +140,8 @@ void plotsBody(App& app) {
           if (i < 0) return false;
           app.gotoIsland(i);
           return true;
-        });
+        },
+        plot::FromZero);  // island areas: never a negative axis
     ImGui::EndTabItem();
   }
   if (ImGui::BeginTabItem("Exposure")) {

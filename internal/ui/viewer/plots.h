@@ -39,9 +39,11 @@ std::shared_ptr<document> plotsDoc(App& app);
 void plotsBody(App& app);
 
 // One chart of the tab bar: the series, the layer line and click-to-go.
-// click gets the mouse's x and returns true when it handled the click.
+// click gets the mouse's x and returns true when it handled the click;
+// yFlags are added to the y axis's (plot::FromZero).
 void layerPlot(App& app, document& d, const char* title, const char* yLabel,
-               const std::function<void()>& series, const std::function<bool(double)>& click);
+               const std::function<void()>& series, const std::function<bool(double)>& click,
+               int yFlags = 0);
 
 // The island markers and the ring around the selected one, inside an open
 // chart.

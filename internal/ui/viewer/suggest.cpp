@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
@@ -89,19 +90,11 @@ reportJob captureReport(App& app, document& d) {
   return j;
 }
 
+// Rendered whole, then written through a temporary renamed over the target.
 core::Status writeReport(const std::string& path, const report::Input& in) {
-  std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-  if (!out) {
-    const int e = errno;
-    return core::Error(
-        "create " + path + ": " +
-        (e ? std::error_code(e, std::generic_category()).message() : std::string("cannot open")));
-  }
-  core::Status st = report::Write(out, in);
-  out.close();
-  if (!st.ok()) return st;
-  if (out.fail()) return core::Error("close " + path + ": write failed");
-  return core::Ok();
+  auto page = report::Render(in);
+  if (!page.ok()) return page.error();
+  return core::WriteFileAtomic(path, *page, ".tmp");
 }
 
 void exportReport(App& app) {

@@ -84,9 +84,10 @@ std::string canvasStatus(const document& d) {
     return d.view.vol->NX == 0 ? "Nothing to show: every layer is empty." : "";
   }
   if (d.stats) {
+    if (d.volFailed) return "The 3D view could not be built.";
     return core::Sprintf("Building the 3D view... %.0f%%", d.volProg->Fraction() * 100);
   }
-  return core::Sprintf("Analysing... %.0f%%", d.prog->Fraction() * 100);
+  return analysingText(d);
 }
 
 std::string islandTip(const slice::File& f, const analysis::Island& is, int index, int count) {

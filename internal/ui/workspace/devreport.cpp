@@ -87,16 +87,17 @@ std::string reportText(const App& app, const meshDoc& md) {
   const document* pd = currentPreview(app, md);
   if (!md.pp.res || !pd) return "";
   const prep::Prepared& res = *md.pp.res;
-  const analysis::Stats& st = *pd->stats;
+  // The islands the preview lists, as every other count of this state.
+  const std::vector<analysis::Island>& listed = pd->issues.shown;
   std::string out;
   if (res.Sup) out += reportSupports(*res.Sup);
-  out += reportIslandsLine(int(st.Islands.size()), md.pp.hollow, md.opt.LiftMM);
+  out += reportIslandsLine(int(listed.size()), md.pp.hollow, md.opt.LiftMM);
   // Island centres are in pixels of the preview's own raster (a reduced
   // one), so its pitch gives millimetres; plate y runs against image rows.
   const slice::Printer& pr = pd->file->Printer;
   const double px = pr.PixelX / 1000, py = pr.PixelY / 1000;
   const double plateH = double(pr.ResY) * py;
-  for (const analysis::Island& is : st.Islands) {
+  for (const analysis::Island& is : listed) {
     const double z = double(is.Layer) * md.pp.layerH;
     const double cx = is.CX * px, cy = is.CY * py;
     const mesh::Vec at{float(cx), float(plateH - cy), float(z)};
@@ -104,6 +105,17 @@ std::string reportText(const App& app, const meshDoc& md) {
     out += reportIslandLine(int(is.Layer), z, is.AreaMM2, cx, cy, dist, why);
   }
   return out;
+}
+
+std::string afterFixLine(const meshDoc& md, int previewIslands) {
+  const prepState& pp = md.pp;
+  const int supports = pp.res && pp.res->Sup ? int(pp.res->Sup->Points.size()) : 0;
+  // The count is the one the message states: the fix's own, counted at full
+  // resolution, until the layer preview's count has replaced it (prepSync).
+  const bool fixCount = pp.islandNote >= 0 && pp.fixLeft >= 0;
+  const int islands = fixCount ? int(pp.fixLeft) : previewIslands;
+  return core::Sprintf("report: after fix %d supports, %d islands; %s\n", supports, islands,
+                       pp.msg.c_str());
 }
 
 void devReportStep(App& app) {
@@ -134,11 +146,9 @@ void devReportStep(App& app) {
   if (rep.fix == 1 && !md->pp.fixing && md->pp.res) {
     const document* pd = currentPreview(app, *md);
     if (!pd) return;
+    prepSync(app, *md);  // the message takes the preview's island count
     rep.fix = 2;
-    const prep::Prepared& res = *md->pp.res;
-    print(core::Sprintf("report: after fix %d supports, %d islands; %s\n",
-                        res.Sup ? int(res.Sup->Points.size()) : 0, int(pd->stats->Islands.size()),
-                        md->pp.msg.c_str()));
+    print(afterFixLine(*md, previewIslands(app, *md)));
   }
 }
 

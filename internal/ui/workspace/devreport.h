@@ -37,6 +37,12 @@ std::string reportSupports(const support::Result& sup);
 // statistics; empty when the model has no prepared result or no preview.
 std::string reportText(const App& app, const meshDoc& md);
 
+// The final line after the islands were fixed: the support points of the
+// prepared result, the islands left and the preparation's message. The
+// count is the fix's own (the one its message speaks of) once it finished,
+// else the preview's.
+std::string afterFixLine(const meshDoc& md, int previewIslands);
+
 // One frame of the report; nothing unless QUILLOMER_REPORT is set and a
 // model is selected.
 void devReportStep(App& app);

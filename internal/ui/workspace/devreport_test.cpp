@@ -140,7 +140,27 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
             std::ptrdiff_t(l.size() - 2));
   EXPECT_EQ(l.back().rfind("report: after fix ", 0), 0u) << l.back();
   EXPECT_EQ(app->work->rep.fix, 2);
+  // The count agrees with the message of the fix.
+  const bool allSupported = d->pp.msg == "Every island now has a support.";
+  EXPECT_EQ(allSupported, l.back().find(", 0 islands; ") != std::string::npos) << l.back();
   testing::settle(*app);
+}
+
+TEST(DevReport, AfterFixCountIsTheOneTheMessageStates) {
+  auto app = App::New({});
+  meshDocPtr d = testing::put(*app, 10, 10, 10);
+  d->pp.res = std::make_shared<prep::Prepared>();
+  d->pp.msg = "1 island could not be supported automatically";
+  d->pp.fixLeft = 1;
+  d->pp.islandNote = d->pp.resGen;  // the message still gives the fix's count
+  // The coarser layer preview saw none.
+  EXPECT_EQ(afterFixLine(*d, 0),
+            "report: after fix 0 supports, 1 islands; 1 island could not be supported "
+            "automatically\n");
+  d->pp.islandNote = -1;  // the preview's count replaced it, or the fix failed
+  d->pp.fixLeft = -1;
+  d->pp.msg = "boom";
+  EXPECT_EQ(afterFixLine(*d, 2), "report: after fix 0 supports, 2 islands; boom\n");
 }
 
 }  // namespace

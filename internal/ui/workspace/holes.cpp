@@ -300,6 +300,7 @@ bool holeKeyword(App& app, const std::string& w) {
   if (!d) return true;
   prepState& pp = d->pp;
   if (!pp.init) pp.defaults();
+  d->autoApply = false;  // a later search result must not drop the result
   pp.hollow = true;
   if (w == "drilled") {
     const char* autoHole = std::getenv("QUILLOMER_AUTOHOLE");

@@ -61,14 +61,26 @@ void job::finish(const std::string& m, bool w, bool cancelled) {
   if (kind != jobSlice && !w && !cancelled) closed = true;
 }
 
+void job::fail(const std::string& m) {
+  {
+    std::lock_guard lock(mu);
+    error = true;
+    failedAt = step >= 0 && step < jobFinished ? step : -1;
+    for (int i = 0; failedAt < 0 && i < jobFinished; i++)
+      if (use[size_t(i)]) failedAt = i;
+    if (failedAt >= 0) use[size_t(failedAt)] = true;  // its row names it
+  }
+  finish(m, true, false);
+}
+
 bool job::active() const {
   std::lock_guard lock(mu);
   return !closed;
 }
 
-bool job::savedLocked() const { return done && !cut && took[jobWriting].count() > 0; }
+bool job::savedLocked() const { return done && !cut && !error && took[jobWriting].count() > 0; }
 bool job::failedLocked() const {
-  return cut || (done && warn && (kind != jobSlice || !savedLocked()));
+  return cut || error || (done && warn && (kind != jobSlice || !savedLocked()));
 }
 bool job::saved() const {
   std::lock_guard lock(mu);
@@ -82,7 +94,7 @@ bool job::failed() const {
 double job::overall(double layerFraction) { return overallAt(layerFraction, clock::now()); }
 
 double job::overallAt(double layerFraction, clock::time_point now) {
-  if (done) return 1;
+  if (done) return error ? shown : 1;  // a failed run stays where it stopped
   double W = 0, B = 0;
   for (int i = 0; i < 7; i++) {
     if (!use[size_t(i)]) continue;
@@ -111,12 +123,45 @@ static std::string lastElement(const std::string& p) {
 
 std::string job::title() const {
   if (cut) return "Cancelled";
+  if (error && kind == jobSlice && failedAt == jobWriting)
+    return "Could not write " + lastElement(path);
+  if (error && kind == jobHollow) return "Hollowing failed";
+  if (error && kind == jobSupports) return "Supports failed";
   if (failedLocked() && kind == jobSlice) return "Slicing failed";
   if (done && kind == jobSlice) return "Saved " + lastElement(path);
   if (done) return "Done, with a problem";
   if (kind == jobHollow) return "Hollowing " + name;
   if (kind == jobSupports) return "Supporting " + name;
   return "Slicing " + name;
+}
+
+job::row job::rowLocked(int i, clock::time_point now, int64_t layersDone,
+                        int64_t layersTotal) const {
+  row r;
+  r.label = defs[size_t(i)].label;
+  if (error && i == failedAt) {
+    r = {4, 0xF5B45A, r.label, "failed"};
+  } else if (error && failedAt >= 0 && i > failedAt) {
+    r = {0, 0x8D949E, r.label, "not run"};
+  } else if (i < step || (done && !cut)) {
+    const double secs = std::chrono::duration<double>(took[size_t(i)]).count();
+    if (secs > 0)
+      r = {2, 0x7FD6A3, r.label, core::Sprintf("%.1f s", secs)};
+    else
+      r = {3, 0x8D949E, r.label, "not needed"};
+  } else if (i == step) {
+    r.mark = 1;
+    r.rgb = 0xE6E8EB;
+    if (i == 2 && layersTotal > 0)
+      r.right = core::Sprintf("%lld of %lld layers", (long long)layersDone, (long long)layersTotal);
+    else if (i != 2)
+      r.right = core::Sprintf("%.0f s",
+                              hasSince ? std::chrono::duration<double>(now - since).count() : 0.0);
+    if (pass > 0 && i >= 2 && i <= 4) r.label += core::Sprintf(" (round %d)", pass + 1);
+  } else {
+    r = {0, 0x8D949E, r.label, ""};
+  }
+  return r;
 }
 
 clock::duration job::elapsed(clock::time_point now) const {

@@ -58,6 +58,8 @@ struct job {
   bool cut = false;  // cancelled
   int islands = 0;   // islands left in the written file
   bool closed = false;
+  bool error = false;  // the run failed, or was refused before it began
+  int failedAt = -1;   // the step the run failed in; -1 when none had begun
 
   // Moves to a step and pass, adding the time of the current step to it.
   void set(jobStep s, int pass);
@@ -65,6 +67,10 @@ struct job {
   void onStep(prep::Step s, int pass) { set(static_cast<jobStep>(s), pass); }
   // Ends the job; a quiet hollow or supports job closes at once.
   void finish(const std::string& msg, bool warn, bool cancelled);
+  // Ends the job with an error: the step in flight is the one that failed
+  // (before the first step, the first one the run was to go through), the
+  // steps after it did not run, and the window shows it with the message.
+  void fail(const std::string& msg);
   bool active() const;
   bool saved() const;
   bool failed() const;
@@ -76,6 +82,13 @@ struct job {
   double overall(double layerFraction);
   double overallAt(double layerFraction, clock::time_point now);
   std::string title() const;
+  // The row of a step in the window, given the layers sliced so far.
+  struct row {
+    int mark = 0;      // a stepMark kind
+    unsigned rgb = 0;  // 0xRRGGBB
+    std::string label, right;
+  };
+  row rowLocked(int step, clock::time_point now, int64_t layersDone, int64_t layersTotal) const;
   // Whole seconds run so far (since start while running, the steps' sum once
   // done).
   clock::duration elapsed(clock::time_point now) const;
@@ -89,7 +102,7 @@ std::string fmtElapsed(std::chrono::nanoseconds d);
 
 // The selected model's job window.
 void jobWindow(App& app);
-// Mark kinds: 0 pending, 1 running, 2 done, 3 not needed.
+// Mark kinds: 0 pending, 1 running, 2 done, 3 not needed, 4 failed.
 void stepMark(ImDrawList* dl, int mark, float x, float y, unsigned col);
 void line(ImDrawList* dl, unsigned col, float x0, float y0, float x1, float y1, float thick);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -66,6 +69,77 @@ TEST(Job, SavedNeedsTimeInTheWritingStepAndFailedFollowsIt) {
   EXPECT_EQ(cut->title(), "Cancelled");
   EXPECT_GT(cut->took[3].count(), 0);
   EXPECT_EQ(cut->took[4].count(), 0);
+}
+
+// The rows of a job's window, as (label, right text) pairs of the used steps.
+std::vector<std::pair<std::string, std::string>> rowsOf(job& j) {
+  std::lock_guard l(j.mu);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int i = 0; i < 7; i++)
+    if (j.use[size_t(i)]) {
+      const job::row r = j.rowLocked(i, job::clock::now(), 0, 0);
+      out.emplace_back(r.label, r.right);
+    }
+  return out;
+}
+
+TEST(Job, AFailedRunNamesTheStepThatFailedAndStopsItsBarThere) {
+  using rows = std::vector<std::pair<std::string, std::string>>;
+  // A write that failed: the steps before it ran, the write is named.
+  auto write = newJob(jobSlice, "m.stl", "/t/m.pm7", {2, 3, 4, 5, 6});
+  write->set(2, 0);
+  std::this_thread::sleep_for(2ms);
+  write->set(jobWriting, 0);
+  write->fail("writing /t/m.pm7: disk full");
+  EXPECT_FALSE(write->saved());
+  EXPECT_TRUE(write->failed());
+  EXPECT_TRUE(write->active());
+  {
+    std::lock_guard l(write->mu);
+    EXPECT_EQ(write->title(), "Could not write m.pm7");
+    EXPECT_EQ(write->failedAt, jobWriting);
+    EXPECT_EQ(write->msg, "writing /t/m.pm7: disk full");
+    EXPECT_LT(write->overallAt(0, job::clock::now()), 1);  // not a full bar
+    EXPECT_EQ(write->rowLocked(6, job::clock::now(), 0, 0).mark, 4);
+  }
+  const rows w = rowsOf(*write);
+  ASSERT_EQ(w.size(), 5u);
+  EXPECT_NE(w[0].second, "not needed");  // slicing ran
+  EXPECT_EQ(w[4], (std::pair<std::string, std::string>{"Write the file", "failed"}));
+
+  // A supports run refused before its first step (the model off the
+  // plate): the first step it was to take is the one named, the rest did
+  // not run; none reads "not needed".
+  auto off = newJob(jobSupports, "m.stl", "", {1, 2, 3, 4});
+  off->fail("the model (20×20×10 mm) does not fit on the Anycubic Photon Mono M7 at this position");
+  EXPECT_TRUE(off->active());  // shown although it had no time
+  {
+    std::lock_guard l(off->mu);
+    EXPECT_EQ(off->title(), "Supports failed");
+    EXPECT_EQ(off->overallAt(0, job::clock::now()), 0);
+  }
+  EXPECT_EQ(rowsOf(*off), (rows{{"Place the supports", "failed"},
+                                {"Slice a quick preview", "not run"},
+                                {"Look for parts in mid-air", "not run"},
+                                {"Support what starts in mid-air", "not run"}}));
+
+  // Failing in the middle: the finished steps keep their times.
+  auto mid = newJob(jobHollow, "m.stl", "", {0});
+  mid->set(0, 0);
+  mid->fail("hollowing: too many voxels");
+  {
+    std::lock_guard l(mid->mu);
+    EXPECT_EQ(mid->title(), "Hollowing failed");
+  }
+  EXPECT_EQ(rowsOf(*mid), (rows{{"Hollow the model, drill the holes", "failed"}}));
+
+  // A refusal with no steps at all still shows its window with the reason.
+  auto refused = newJob(jobSlice, "m.stl", "/t/m.pm7", {});
+  refused->fail("Objects 1 and 2 overlap: arrange them first (Move > Arrange).");
+  EXPECT_TRUE(refused->active());
+  EXPECT_TRUE(rowsOf(*refused).empty());
+  std::lock_guard l(refused->mu);
+  EXPECT_EQ(refused->title(), "Slicing failed");
 }
 
 TEST(Job, RunningTitlesNameTheModel) {

@@ -61,6 +61,12 @@ void stepMark(ImDrawList* d, int mark, float x, float y, unsigned col) {
       d->PathStroke(dark, 0, px(1.8f));
       break;
     }
+    case 4: {  // failed: a cross
+      const float k = 0.55f * r;
+      line(d, col, x - k, y - k, x + k, y + k, px(2));
+      line(d, col, x - k, y + k, x + k, y - k, px(2));
+      break;
+    }
     default:
       line(d, col, x - 0.6f * r, y, x + 0.6f * r, y, px(1.5f));
   }
@@ -145,33 +151,11 @@ void jobWindow(App& app) {
     if (!j->use[size_t(i)]) continue;
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const float rh = px(26), cy = o.y + rh / 2;
-    std::string label = j->defs[size_t(i)].label, right;
-    ImVec4 col;
-    int mark;
-    if (i < j->step || (j->done && !j->cut)) {
-      const double secs = std::chrono::duration<double>(j->took[size_t(i)]).count();
-      if (secs > 0) {
-        col = hex(0x7FD6A3);
-        mark = 2;
-        right = core::Sprintf("%.1f s", secs);
-      } else {
-        col = hex(0x8D949E);
-        mark = 3;
-        right = "not needed";
-      }
-    } else if (i == j->step) {
-      col = hex(0xE6E8EB);
-      mark = 1;
-      if (i == 2 && total > 0)
-        right = core::Sprintf("%lld of %lld layers", (long long)done, (long long)total);
-      else if (i != 2)
-        right = core::Sprintf(
-            "%.0f s", j->hasSince ? std::chrono::duration<double>(now - j->since).count() : 0.0);
-      if (j->pass > 0 && i >= 2 && i <= 4) label += core::Sprintf(" (round %d)", j->pass + 1);
-    } else {
-      col = hex(0x8D949E);
-      mark = 0;
-    }
+    const job::row row = j->rowLocked(i, now, done, total);
+    const std::string& label = row.label;
+    const std::string& right = row.right;
+    const ImVec4 col = hex(row.rgb);
+    const int mark = row.mark;
     stepMark(d, mark, o.x + px(8), cy, u32(col));
     const ImVec2 ls = textSize(fontRegular, label, 13);
     drawText(d, fontRegular, label, 13, o.x + px(26), cy - ls.y / 2, col);

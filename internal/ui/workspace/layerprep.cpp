@@ -50,6 +50,10 @@ const char* dropShortText(int why) {
       return "no way down to the base, and supports may not stand on the model";
     case 4:
       return "its support would stand past the edge of the printing area";
+    case 5:
+      return "an island point whose support would stand in a drain hole";
+    case 6:
+      return "an island point in a region removed by hand";
     default:
       return "";
   }

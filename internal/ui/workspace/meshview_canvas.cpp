@@ -177,7 +177,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   }
 
   // 5. Scripted input.
-  devDragStep(app, true, x, y);
+  devDragStep(app, &md, x, y);
 
   // 6. The canvas button.
   ImGui::SetCursorScreenPos(ImVec2(x, y));

@@ -11,32 +11,53 @@
 
 namespace ui {
 
+modelVolumes modelVolumesOf(const App& app, const meshDoc& d) {
+  const prepState& pp = d.pp;
+  modelVolumes v;
+  const double s = double(d.scale);
+  v.modelML = s * s * s * d.volume / 1000;
+  // A result counts only while it matches the plate as it stands.
+  const bool current = pp.res && pp.resKey == prepKey(app, d);
+  if (current && pp.hollow && pp.res->Hol) v.modelML -= pp.res->Hol->SavedML;
+  v.modelML = std::max(0.0, v.modelML);
+  // The estimate of the orientation, until supports were generated for it.
+  v.supportML = std::max(0.0, d.cur.M.SupportML);
+  v.estimated = true;
+  if (current && pp.res->Sup) {
+    v.supportML = std::max(0.0, pp.res->Sup->VolumeMM3 / 1000);
+    v.estimated = false;
+  } else if (!pp.supports) {
+    v.supportML = 0;  // switched off: the print has none
+    v.estimated = false;
+  }
+  return v;
+}
+
+modelPrint modelPrintOf(const App& app) {
+  modelPrint f;
+  if (!app.mdoc) return f;
+  const meshDoc& d = *app.mdoc;
+  const modelVolumes v = modelVolumesOf(app, d);
+  f.volumeML = v.modelML + v.supportML;
+  f.heightMM = std::max(0.0, double(d.cur.M.HeightMM));
+  f.layerMM = d.pp.layerH > 0 ? d.pp.layerH : 0.05;
+  f.any = true;
+  return f;
+}
+
 std::vector<figure> modelFigures(const App& app) {
   if (!app.mdoc) return {};
   const meshDoc& d = *app.mdoc;
-  const prepState& pp = d.pp;
   std::vector<figure> out;
   out.push_back({core::Sprintf("%.1f mm", d.cur.M.HeightMM), "tall"});
-
-  const double s = double(d.scale);
-  double modelML = s * s * s * d.volume / 1000;
-  if (pp.hollow && pp.res && pp.res->Hol) modelML -= pp.res->Hol->SavedML;
-  out.push_back({core::Sprintf("%.1f ml", modelML), "model"});
-
-  // The estimate of the orientation, until a prepared result with supports
-  // matches the plate as it stands.
-  double supML = std::max(0.0, d.cur.M.SupportML);
-  const char* approx = "~";
-  if (pp.res && pp.res->Sup && pp.resKey == prepKey(app, d)) {
-    supML = pp.res->Sup->VolumeMM3 / 1000;
-    approx = "";
-  }
-  out.push_back({core::Sprintf("%s%.1f ml", approx, supML), "supports"});
-
+  const modelVolumes v = modelVolumesOf(app, d);
+  out.push_back({core::Sprintf("%.1f ml", v.modelML), "model"});
+  out.push_back({core::Sprintf("%s%.1f ml", v.estimated ? "~" : "", v.supportML), "supports"});
   resin::ProfilePtr r = app.resin();
   if (r && r->CostPerML() > 0)
     out.push_back(
-        {core::Sprintf("%.2f %s", r->CostPerML() * (modelML + supML), r->Currency.c_str()), ""});
+        {core::Sprintf("%.2f %s", r->CostPerML() * (v.modelML + v.supportML), r->Currency.c_str()),
+         ""});
   return out;
 }
 

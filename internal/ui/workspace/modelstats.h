@@ -11,6 +11,20 @@
 namespace ui {
 
 struct App;
+struct meshDoc;
+
+// The resin a model takes: the model itself (less what hollowing saves) and
+// its supports, the generated ones once a current result has them, none
+// while they are switched off, else the estimate of the orientation.
+struct modelVolumes {
+  double modelML = 0, supportML = 0;
+  bool estimated = true;  // supportML is the orientation's estimate
+};
+modelVolumes modelVolumesOf(const App& app, const meshDoc& d);
+// What the selected model prints: its resin, height with the lift and layer
+// height; nothing without a model. The Resin & cost dialog prices this, the
+// status bar shows the same volumes.
+modelPrint modelPrintOf(const App& app);
 
 // The selected model's figures; none without a model.
 std::vector<figure> modelFigures(const App& app);

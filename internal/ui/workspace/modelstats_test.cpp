@@ -49,7 +49,16 @@ TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
 
   d->pp.x += 5;  // moved: the result no longer matches
   d->cur.M.SupportML = 1.25;
-  EXPECT_EQ(valueOf(modelFigures(*app), "supports"), "~1.2 ml");
+  f = modelFigures(*app);
+  EXPECT_EQ(valueOf(f, "supports"), "~1.2 ml");
+  EXPECT_EQ(valueOf(f, "model"), "8.0 ml");  // nor does its hollow
+
+  d->pp.supports = false;  // none to estimate
+  EXPECT_EQ(valueOf(modelFigures(*app), "supports"), "0.0 ml");
+  const modelPrint p = modelPrintOf(*app);
+  EXPECT_TRUE(p.any);
+  EXPECT_DOUBLE_EQ(p.volumeML, 8.0);
+  EXPECT_DOUBLE_EQ(p.heightMM, 20);
 }
 
 TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {

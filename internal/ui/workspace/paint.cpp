@@ -53,6 +53,14 @@ float protectWeight(uint8_t cls) {
   }
 }
 
+std::vector<uint8_t> upFacingPaint(const mesh::Mesh& m) {
+  std::vector<uint8_t> out(m.T.size(), 0);
+  for (size_t i = 0; i < out.size(); i++) {
+    if (mesh::TriNormal(m.Tri(i)).Z > 0.9f) out[i] = 3;
+  }
+  return out;
+}
+
 std::vector<std::array<int32_t, 3>> edgeNeighbours(const mesh::Mesh& m) {
   const size_t n = m.T.size();
   std::vector<std::array<int32_t, 3>> nb(n, {-1, -1, -1});

@@ -43,6 +43,9 @@ inline constexpr float kBrushMinMM = 0.5f, kBrushMaxMM = 50;
 // The protect weight of a paint class: 1, 3 and 10 for classes 1, 2 and 3
 // (10 or more keeps every support off); 0 for anything else.
 float protectWeight(uint8_t cls);
+// A paint list for m: class 3 (protected) on every triangle whose unit
+// normal points up (z above 0.9), 0 on the others.
+std::vector<uint8_t> upFacingPaint(const mesh::Mesh& m);
 // The edge neighbours of every triangle (−1 where an edge has none); an
 // edge shared by more than two triangles links each later one to the first.
 std::vector<std::array<int32_t, 3>> edgeNeighbours(const mesh::Mesh& m);
@@ -64,9 +67,10 @@ void protectRow(App& app, meshDoc& d);
 // taken.
 bool takeProjectPaint(meshDoc& d, const std::vector<uint8_t>& paint);
 
-// The scripted-start keywords "paint" (the brush on, painting) and "erase"
-// (already switched on in erase mode by the shell): both set the brush's
-// defaults. False for any other word.
+// The scripted-start keywords "paint" (paintUpFacing on the selected model)
+// and "erase" (the brush, already switched on in erase mode by the shell,
+// takes its defaults). False for any other word, and for "paint" without a
+// selection.
 bool paintKeyword(App& app, const std::string& w);
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "ui/shell/app.h"
 #include "ui/testing/stlmode_test.h"
@@ -37,6 +38,24 @@ mesh::Mesh hinge(double deg) {
       {{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, {0.5f, -float(std::cos(a)), float(std::sin(a))}});
   m.T = mesh::List<mesh::Triangle>({{0, 1, 2}, {1, 0, 3}});
   return m;
+}
+
+TEST(Paint, UpFacingPaintMarksOnlyFacesWithinAboutTwentyFiveDegreesOfUp) {
+  mesh::Mesh m;
+  // Up, tilted 20° and 30° from up, sideways and down.
+  const float t20 = std::tan(20 * std::numbers::pi_v<float> / 180),
+              t30 = std::tan(30 * std::numbers::pi_v<float> / 180);
+  const mesh::Vec tris[][3] = {
+      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},    {{0, 0, 0}, {1, 0, -t20}, {0, 1, 0}},
+      {{0, 0, 0}, {1, 0, -t30}, {0, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
+  };
+  for (const auto& t : tris) {
+    const uint32_t b = uint32_t(m.V.size());
+    for (const mesh::Vec& v : t) m.V.push_back(v);
+    m.T.push_back({b, b + 1, b + 2});
+  }
+  EXPECT_EQ(upFacingPaint(m), (std::vector<uint8_t>{3, 3, 0, 0, 0}));
 }
 
 TEST(Paint, NeighboursLinkSharedEdgesAndFansToTheirFirstTriangle) {

@@ -45,6 +45,23 @@ void brushDefaults(App& app) {
   b.sharp = true;
 }
 
+// The "paint" keyword: the surfaces facing up are protected, the brush is
+// on, and the orientation search restarts with the painting preset, whose
+// best result the model takes.
+void paintUpFacing(App& app, meshDoc& d) {
+  d.paint = upFacingPaint(d.full);
+  d.paintGen++;
+  app.sh.brushOn = true;
+  app.sh.brushErase = false;
+  brushDefaults(app);
+  const size_t last = orient::Presets.size() - 1;
+  d.preset = int(last);
+  d.weights = orient::Presets[last].W;
+  d.autoApply = true;
+  d.syncProtect();  // the search scores against the painted areas
+  search(app, d);
+}
+
 // The current orientation scored again against the new protect entries.
 void rescore(meshDoc& d) {
   d.syncProtect();
@@ -184,16 +201,16 @@ void protectRow(App& app, meshDoc& d) {
 }
 
 bool paintKeyword(App& app, const std::string& w) {
-  if (w != "paint" && w != "erase") return false;
-  // "erase" has already switched the brush on in erase mode.
-  if (w == "paint") {
-    app.sh.ws = 0;
-    app.sh.tool = 1;
-    app.sh.brushOn = true;
-    app.sh.brushErase = false;
+  if (w == "paint" && app.mdoc) {
+    paintUpFacing(app, *app.mdoc);
+    return true;
   }
-  brushDefaults(app);
-  return true;
+  if (w == "erase") {
+    // The shell has already switched the brush on in erase mode.
+    brushDefaults(app);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace ui

@@ -68,6 +68,18 @@ const prep::Printer* prepSync(App& app, meshDoc& d) {
     }
   }
   if (pp.res && prepKey(app, d) != pp.resKey) dropPrepared(app, d);
+  // The islands left after fixing were counted at full resolution; once the
+  // layer preview of the fixed result is checked, the message gives the
+  // count that the island list, the Supports panel and Analyze show.
+  if (pp.islandNote >= 0 && (!pp.res || pp.islandNote != pp.resGen || pp.busy)) {
+    pp.islandNote = -1;
+  } else if (pp.islandNote >= 0) {
+    if (const int n = previewIslands(app, d); n >= 0) {
+      pp.msg = islandsLeftText(n);
+      pp.warn = n > 0;
+      pp.islandNote = -1;
+    }
+  }
   return preparablePrinter(app);
 }
 

@@ -67,6 +67,8 @@ void sliceSave(App& app, const std::shared_ptr<meshDoc>& d);
 // Adds supports under the islands the installed result still has, then
 // runs the continuation.
 void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<void()> then);
+// The message after island fixing with n islands left.
+std::string islandsLeftText(int64_t n);
 // Discards the installed result.
 void dropPrepared(App& app, meshDoc& d);
 

@@ -20,6 +20,7 @@
 #include "ui/testing/gl_testing.h"
 #include "ui/viewer/document.h"
 #include "ui/workspace/job.h"
+#include "ui/workspace/plate.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
@@ -170,6 +171,57 @@ TEST_F(Road, ARefusedPrinterLeavesTheStateIdleWithTheMessage) {
   EXPECT_EQ(pp.msg, "Quillomer can only write files for the Anycubic Photon Mono M7 so far");
   app->prefs.Printer = "Anycubic Photon Mono M7 Pro";
   EXPECT_TRUE(app->rooms->sliceable(*app));
+}
+
+TEST_F(Road, RefusalsAndFailuresShowTheirJobWindowWithTheStepAndTheReason) {
+  makeApp();
+  app->Open(blockSTL());
+  ASSERT_TRUE(pump([&] { return app->mdoc && !app->mdoc->busy; })) << app->errorMsg;
+  std::shared_ptr<meshDoc> d = app->mdoc;
+
+  // Supports for a model moved past the plate edge: the run fails before
+  // its first step; the window names that step and the reason.
+  d->pp.supports = true;
+  d->pp.x = 200;
+  runPrepare(*app, d);
+  ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
+  EXPECT_TRUE(d->pp.warn);
+  EXPECT_NE(d->pp.msg.find("does not fit on the Anycubic Photon Mono M7"), std::string::npos)
+      << d->pp.msg;
+  std::shared_ptr<job> j = d->pp.job;
+  ASSERT_TRUE(j);
+  EXPECT_TRUE(j->active());
+  EXPECT_TRUE(j->failed());
+  {
+    std::lock_guard l(j->mu);
+    EXPECT_EQ(j->title(), "Supports failed");
+    EXPECT_EQ(j->failedAt, 1);
+    EXPECT_EQ(j->msg, d->pp.msg);
+    EXPECT_EQ(j->rowLocked(1, job::clock::now(), 0, 0).right, "failed");
+    EXPECT_EQ(j->rowLocked(2, job::clock::now(), 0, 0).right, "not run");
+  }
+  EXPECT_FALSE(d->pp.res);
+
+  // Two objects on one spot: the save is refused at once, in the window.
+  d->pp.x = 0;
+  duplicate(*app, d);
+  ASSERT_EQ(app->plate.size(), 2u);
+  app->plate[1]->pp.x = 0;
+  app->plate[1]->pp.y = 0;
+  app->plate[1]->apply(app->plate[1]->curName, app->plate[1]->cur);
+  d->apply(d->curName, d->cur);
+  ASSERT_FALSE(overlapping(*app).empty());
+  app->mdoc = d;
+  prepare(*app, d, (dir / "both.pm7").string(), false);
+  EXPECT_FALSE(d->pp.busy);
+  EXPECT_EQ(d->pp.msg, "Objects 1 and 2 overlap: arrange them first (Move > Arrange).");
+  j = d->pp.job;
+  ASSERT_TRUE(j);
+  EXPECT_TRUE(j->active());
+  std::lock_guard l(j->mu);
+  EXPECT_TRUE(j->done);
+  EXPECT_EQ(j->title(), "Slicing failed");
+  EXPECT_EQ(j->msg, d->pp.msg);
 }
 
 // A plate object made here, without the loading road.

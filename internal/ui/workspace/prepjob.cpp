@@ -133,11 +133,12 @@ void runDone(App& app, const runInput& in, runOutput out) {
       pp.msg = out.st.error().Message();
       pp.warn = true;
     }
-    in.j->finish(pp.msg, pp.warn, cancelled);
-    // A file that could not be written was not saved: the job reads as
-    // failed and offers no file to open.
-    std::lock_guard l(in.j->mu);
-    in.j->took[jobWriting] = {};
+    // The window names the step that failed; a file that could not be
+    // written was not saved and offers nothing to open.
+    if (cancelled)
+      in.j->finish(pp.msg, pp.warn, true);
+    else
+      in.j->fail(pp.msg);
     return;
   }
   std::shared_ptr<prep::Prepared> res = out.res;
@@ -173,6 +174,20 @@ void runDone(App& app, const runInput& in, runOutput out) {
   in.j->finish(pp.msg, pp.warn, false);
 }
 
+// A run refused before it began: the message stays under the panel and the
+// job window shows it at once, where the user is looking (a save run is
+// asked for from a dialog, far from the panel's foot). The run's state is
+// otherwise left as it was.
+void refuse(meshDoc& d, const std::string& msg, const std::string& savePath, bool holesOnly) {
+  prepState& pp = d.pp;
+  pp.msg = msg;
+  pp.warn = true;
+  if (pp.busy) return;  // the run in flight keeps its window
+  const int kind = !savePath.empty() ? jobSlice : holesOnly ? jobHollow : jobSupports;
+  pp.job = newJob(kind, lastElement(d.path), savePath, {});
+  pp.job->fail(msg);
+}
+
 }  // namespace
 
 void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& savePath,
@@ -182,8 +197,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   prepSync(app, *d);
   auto pl = plan(app, *d);
   if (!pl) {
-    pp.msg = pl.error().Message();
-    pp.warn = true;
+    refuse(*d, pl.error().Message(), savePath, holesOnly);
     return;
   }
   const bool save = !savePath.empty();
@@ -191,9 +205,10 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   if (save) {
     const auto pairs = overlapping(app);
     if (!pairs.empty()) {
-      pp.msg = core::Sprintf("Objects %d and %d overlap: arrange them first (Move > Arrange).",
-                             pairs.front().first + 1, pairs.front().second + 1);
-      pp.warn = true;
+      refuse(*d,
+             core::Sprintf("Objects %d and %d overlap: arrange them first (Move > Arrange).",
+                           pairs.front().first + 1, pairs.front().second + 1),
+             savePath, holesOnly);
       return;
     }
     for (const std::shared_ptr<meshDoc>& o : app.plate) {
@@ -201,8 +216,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
       prepSync(app, *o);
       auto op = plan(app, *o);
       if (!op) {
-        pp.msg = op.error().Message();
-        pp.warn = true;
+        refuse(*d, op.error().Message(), savePath, holesOnly);
         return;
       }
       other rec{std::move(op->first), std::move(op->second), nullptr};
@@ -221,6 +235,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   pp.msg.clear();
   pp.warn = false;
   pp.saved.clear();
+  pp.islandNote = -1;
   pp.stage = holesOnly && !save ? "hollowing" : "preparing";
   pp.prog->Total.store(0);
 
@@ -288,6 +303,7 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
   const std::string key = pp.resKey;
   const int gen = pp.gen;
   pp.fixing = true;
+  pp.fixLeft = -1;
   App* a = &app;
   std::weak_ptr<meshDoc> w = d;
   spawn(holdAll({app.tasks}), [a, w, copy, key, gen, then] {
@@ -306,26 +322,40 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
         p.res = copy;
         p.resGen++;
         showPrepared(*doc, *copy);
+        // Counted at full resolution, where specks below the smallest
+        // listed island count too: said so until the layer preview's count,
+        // the one every other place shows, replaces it (prepSync).
         const int64_t n = **left;
+        p.fixLeft = n;
         if (n == 0) {
-          p.msg = "Every island now has a support.";
+          p.msg = islandsLeftText(0);
           p.warn = false;
         } else {
           p.msg = core::Sprintf(
-              "%lld island%s could not be supported automatically: add supports there by hand "
-              "(Supports > By hand > Add), or try another orientation.",
-              (long long)n, n == 1 ? "" : "s");
+              "%lld island%s at full resolution still start%s in mid-air: add supports there by "
+              "hand (Supports > By hand > Add), or try another orientation.",
+              (long long)n, n == 1 ? "" : "s", n == 1 ? "s" : "");
           p.warn = true;
         }
+        p.islandNote = p.resGen;
       }
       if (then) then();
     });
   });
 }
 
+std::string islandsLeftText(int64_t n) {
+  if (n <= 0) return "Every island now has a support.";
+  return core::Sprintf(
+      "%lld island%s could not be supported automatically: add supports there by hand "
+      "(Supports > By hand > Add), or try another orientation.",
+      (long long)n, n == 1 ? "" : "s");
+}
+
 void dropPrepared(App&, meshDoc& d) {
   d.pp.res.reset();
   d.pp.msg.clear();
+  d.pp.islandNote = -1;
   d.view.clearParts();
   d.apply(d.curName, d.cur);
 }
@@ -333,14 +363,21 @@ void dropPrepared(App&, meshDoc& d) {
 // The scripted-start keywords that run a preparation; false for others.
 bool prepareKeyword(App& app, const std::string& w) {
   std::shared_ptr<meshDoc> d = app.mdoc;
+  // A search finishing later must not turn the model being prepared (a new
+  // orientation would drop the result), so each of them switches automatic
+  // re-orientation off, as a hand edit does.
   if (w == "gen" || w == "gensup") {
-    if (d && w == "gen" && !d->pp.init) d->pp.defaults();
-    if (d) runPrepare(app, d);
+    if (!d) return true;
+    if (w == "gen" && !d->pp.init) d->pp.defaults();
+    d->autoApply = false;
+    runPrepare(app, d);
     return true;
   }
   if (w == "sliceto") {
     const char* out = std::getenv("QUILLOMER_SLICE_OUT");
-    if (d && out && *out) prepare(app, d, out, false);
+    if (!d || !out || !*out) return true;
+    d->autoApply = false;
+    prepare(app, d, out, false);
     return true;
   }
   return false;

@@ -29,12 +29,18 @@ advice::Duration secondsDuration(double s) {
 
 std::string unanchored(const prep::Prepared* res) {
   if (!res || !res->Sup) return "";
-  std::array<int64_t, 5> counts{};
+  std::array<int64_t, 7> counts{};
   for (const support::Drop& d : res->Sup->Drops)
     if (d.Why < counts.size()) counts[d.Why]++;
+  const int64_t held = counts[support::InHole] + counts[support::Removed];
   const int64_t n =
       counts[support::NoWayDown] + counts[support::NotOnModel] + counts[support::PastEdge];
-  if (n == 0) return "";
+  if (n == 0 && held == 0) return "";
+  if (n == 0)
+    return core::Sprintf(
+        "%lld island point%s left unsupported: in a drain hole or a region removed by hand. See "
+        "Supports > Problems.",
+        (long long)held, plural(held));
   if (counts[support::PastEdge] == n)
     return core::Sprintf(
         "%lld support point%s left unsupported: their supports would stand past the edge of the "

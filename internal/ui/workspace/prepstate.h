@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +99,10 @@ struct prepState {
   bool resNoSup = false;
   int resGen = 0;
   bool fixing = false;
+  int islandNote = -1;  // resGen whose islands-left message waits for the preview's count
+  // Islands the last island fix left without support, counted at full
+  // resolution as its message says; -1 until a fix has finished.
+  int64_t fixLeft = -1;
   int dropsShown = 0;  // 0 no problem tour, else drop reason + 1
   int dropSel = 0;
   std::shared_ptr<lookBack> back;

@@ -79,6 +79,12 @@ std::string previewKey(const App& app, const meshDoc& d) {
   return k;
 }
 
+int previewIslands(const App& app, const meshDoc& d) {
+  if (!d.pv || !d.pv->d || !d.pv->d->stats) return -1;
+  if (d.pv->key != previewKey(app, d)) return -1;
+  return int(d.pv->d->issues.shown.size());
+}
+
 void updatePreview(App& app) {
   std::shared_ptr<meshDoc> d = app.mdoc;
   if (!d || !d->pv || !previewShown(app) || d->pp.busy) return;

@@ -35,6 +35,10 @@ struct previewState {
 
 // The text that changes whenever the plate's preview would change.
 std::string previewKey(const App& app, const meshDoc& d);
+// The islands the plate's layer preview lists (those its island list shows),
+// or -1 while the preview is missing, stale or not yet checked. Every island
+// count of a prepared state is this one.
+int previewIslands(const App& app, const meshDoc& d);
 // Per-frame trigger: starts a run once the key has rested 350 ms.
 void updatePreview(App& app);
 // A changed key is resting before its run starts.

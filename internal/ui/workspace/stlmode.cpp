@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
@@ -299,14 +300,10 @@ mesh::Mesh orientedMesh(const meshDoc& d) {
                                     0);
 }
 
+// Through a temporary renamed over the target: a failed write never leaves
+// a truncated model in place of an older one.
 core::Status writeOriented(const mesh::Mesh& m, const std::string& path) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return core::Error("create " + path + ": cannot open the file");
-  core::Status st = m.WriteSTL(f, "Quillomer oriented");
-  f.close();
-  if (!st.ok()) return st;
-  if (f.fail()) return core::Error("close " + path + ": write failed");
-  return core::Ok();
+  return core::WriteFileAtomic(path, m.STLBytes("Quillomer oriented"), ".tmp");
 }
 
 void exportMesh(App& app, meshDoc& d) {

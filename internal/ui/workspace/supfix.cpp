@@ -156,7 +156,7 @@ void fixRow(const std::vector<fix>& fixes) {
 void supportFixes(App& app, meshDoc& doc) {
   const support::Result* sup = supportResult(doc);
   if (sup) {
-    std::array<int, 5> counts{};
+    std::array<int, 7> counts{};
     for (const support::Drop& d : sup->Drops) {
       if (d.Why < counts.size()) counts[d.Why]++;
     }
@@ -189,13 +189,12 @@ void supportFixes(App& app, meshDoc& doc) {
 }
 
 void islandFixes(App& app, meshDoc& doc) {
-  if (!doc.pv || !doc.pv->d || !doc.pv->d->stats) return;
-  if (doc.pv->key != previewKey(app, doc)) return;
-  const size_t n = doc.pv->d->stats->Islands.size();
-  if (n == 0) return;
+  // The islands the preview's list shows, as Analyze and the layer view count them.
+  const int n = previewIslands(app, doc);
+  if (n <= 0) return;
   prepState& pp = doc.pp;
   ImGui::PushID("islands");
-  banner(1, core::Sprintf("%d island%s still start%s in mid-air in the layer preview.", int(n),
+  banner(1, core::Sprintf("%d island%s still start%s in mid-air in the layer preview.", n,
                           n != 1 ? "s" : "", n == 1 ? "s" : ""));
   App* a = &app;
   std::weak_ptr<meshDoc> w = handleOf(app, doc);

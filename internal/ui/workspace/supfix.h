@@ -76,7 +76,7 @@ std::string countMessage(int reason, int c);
 // The label of the "Show me" / "Next" button of a reason with c points.
 std::string showLabel(bool shown, int sel, int c);
 // The order in which the reasons are listed.
-inline constexpr int kReasonOrder[5] = {4, 3, 2, 0, 1};
+inline constexpr int kReasonOrder[7] = {4, 3, 5, 6, 2, 0, 1};
 
 // What the edge fixes offer.
 enum bedKind : int { bedNone = 0, bedMove = 1, bedShrink = 2, bedCentre = 3 };

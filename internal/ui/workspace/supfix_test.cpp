@@ -22,11 +22,13 @@ TEST(SupFix, CountMessagesTakeTheirPluralEndings) {
   } cases[] = {
       {2, 1, "1 point is too close to the raft for a support."},
       {2, 3, "3 points are too close to the raft for a support."},
-      {0, 1, "1 point have no way down and no room to stand on the model."},
+      {0, 1, "1 point has no way down and no room to stand on the model."},
       {0, 2, "2 points have no way down and no room to stand on the model."},
       {4, 1,
        "1 point is left unsupported: their supports would stand past the edge of the printing "
        "area, where nothing cures."},
+      {5, 2, "2 island points are left unsupported: their supports would stand in a drain hole."},
+      {6, 1, "1 island point is left unsupported: in a region removed by hand."},
       {7, 1, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(countMessage(c.reason, c.count), c.want) << c.reason;

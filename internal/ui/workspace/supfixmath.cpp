@@ -19,8 +19,8 @@ namespace {
 
 // The count messages of the drop reasons, formatted with a count and a
 // plural ending.
-constexpr std::array<const char*, 5> kCountMessages = {
-    "%d point%s have no way down and no room to stand on the model.",
+constexpr std::array<const char*, 7> kCountMessages = {
+    "%d point%s no way down and no room to stand on the model.",
     "%d spot%s less than 0.3 mm above the model below: too tight for a support, they print "
     "joined to it. Usually fine.",
     "%d point%s too close to the raft for a support.",
@@ -28,6 +28,8 @@ constexpr std::array<const char*, 5> kCountMessages = {
     "stand on the model. Nothing to anchor them to.",
     "%d point%s left unsupported: their supports would stand past the edge of the printing area, "
     "where nothing cures.",
+    "%d island point%s left unsupported: their supports would stand in a drain hole.",
+    "%d island point%s left unsupported: in a region removed by hand.",
 };
 
 // A grid cell index of a coordinate; huge or non-finite values clamp so that
@@ -49,7 +51,7 @@ float scaleOf(const glm::mat4& model) {
 
 std::string countMessage(int reason, int c) {
   if (reason < 0 || reason >= int(kCountMessages.size())) return "";
-  const char* plural = reason == 0 ? (c == 1 ? "" : "s") : (c == 1 ? " is" : "s are");
+  const char* plural = reason == 0 ? (c == 1 ? " has" : "s have") : (c == 1 ? " is" : "s are");
   return core::Sprintf(kCountMessages[size_t(reason)], c, plural);
 }
 

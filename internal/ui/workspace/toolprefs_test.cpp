@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ui/shell/app.h"
 
 namespace ui {
@@ -42,6 +44,23 @@ TEST(ToolPrefs, RoundTripKeepsEveryFieldAndLeavesDefaultsOut) {
   EXPECT_FALSE(decodeToolPrefs(*p).ArmMM.has_value());
   EXPECT_FALSE(decodeToolPrefs("").Saved);
   EXPECT_FALSE(decodeToolPrefs("saved: [broken").Saved);
+}
+
+// A value of the wrong kind costs that key alone; a number that is not
+// finite is neither read nor written.
+TEST(ToolPrefs, OneBadValueKeepsTheOthers) {
+  toolPrefs t = decodeToolPrefs("saved: true\nsupports: maybe\nlift_mm: 0,5\nhollow: true\n");
+  EXPECT_TRUE(t.Saved);
+  EXPECT_FALSE(t.Supports);
+  EXPECT_EQ(t.LiftMM, 0);
+  EXPECT_TRUE(t.Hollow);
+  toolPrefs n;
+  n.Saved = true;
+  n.LiftMM = std::numeric_limits<double>::quiet_NaN();
+  auto text = encodeToolPrefs(n);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->find("nan"), std::string::npos) << *text;
+  EXPECT_EQ(decodeToolPrefs("saved: true\nlift_mm: .nan\n").LiftMM, 0);
 }
 
 TEST(ToolPrefs, ShellTakesTheBrushWithinItsLimits) {

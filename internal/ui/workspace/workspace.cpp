@@ -145,14 +145,47 @@ bool axisInput(const std::string& label, float* value, const char* format, const
   return changed;
 }
 
+std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plateW, double plateH) {
+  auto past = [](float lo, float hi, double size) {
+    const float over = std::max(-lo, hi - float(size));
+    return over > 0.005f ? over : 0.0f;  // a box touching the edge is on the plate
+  };
+  return {past(box[0].x, box[1].x, plateW), past(box[0].y, box[1].y, plateH)};
+}
+
+std::string pastPlateText(const std::array<float, 2>& past) {
+  if (past[0] <= 0 && past[1] <= 0) return "";
+  std::string where;
+  if (past[0] > 0) where = core::Sprintf("%.1f mm in X", double(past[0]));
+  if (past[1] > 0)
+    where += (where.empty() ? "" : " and ") + core::Sprintf("%.1f mm in Y", double(past[1]));
+  return "Past the plate edge by " + where +
+         ": nothing cures there, so supports and slicing are refused.";
+}
+
+// A position field, drawn in the warning colours while the model reaches
+// past the plate along its axis.
+static bool positionInput(const char* label, float* value, const ImVec4& colour, float width,
+                          bool past) {
+  if (past) {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, colWarnBg);
+    ImGui::PushStyleColor(ImGuiCol_Text, colWarn);
+  }
+  const bool changed = axisInput(label, value, "%.1f mm", colour, width);
+  if (past) ImGui::PopStyleColor(2);
+  return changed;
+}
+
 void movePanel(App& app, meshDoc& doc) {
   prepState& pp = doc.pp;
   panelTitle("Move & scale");
   caption("Position on plate");
   const float fw = (availW() - px(8)) / 2 - px(22);
-  bool moved = axisInput("X", &pp.x, "%.1f mm", colAxisX, fw);
+  const std::array<float, 2> past = pastPlate(doc.view.box, doc.opt.PlateW, doc.opt.PlateH);
+  bool moved = positionInput("X", &pp.x, colAxisX, fw, past[0] > 0);
   ImGui::SameLine(0, px(8));
-  moved |= axisInput("Y", &pp.y, "%.1f mm", colAxisY, fw);
+  moved |= positionInput("Y", &pp.y, colAxisY, fw, past[1] > 0);
+  if (const std::string w = pastPlateText(past); !w.empty()) banner(1, w);
   if (secondaryButton("Center on plate", 0, 34)) {
     pp.x = pp.y = 0;
     moved = true;

@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+#include <glm/vec3.hpp>
+
 #include <array>
 #include <functional>
 #include <string>
@@ -23,6 +25,12 @@ struct meshDoc;
 // no candidate gives one.
 float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Options& opt,
                 float scale);
+// How far a placed model's box (plate coordinates, mm) reaches past the
+// plate's edges along X and along Y; 0 where it stays on the plate.
+std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plateW, double plateH);
+// The Move panel's warning for a model past the plate edge; empty when it
+// is on the plate.
+std::string pastPlateText(const std::array<float, 2>& past);
 // The supports summary line of the Supports panel.
 std::string supportSummary(const std::string& presetLabel, float tipD, float shaftD, double liftMM,
                            int base, float raft, float padD);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -209,6 +210,36 @@ TEST(Workspace, FitTargetUsesTheRoomiestSearchedOrientation) {
   flat.M.FootW = flat.M.FootH = 10;
   EXPECT_EQ(fitTarget({flat}, opt, 1), 0);
   EXPECT_EQ(fitTarget({}, opt, 1), 0);
+}
+
+TEST(Workspace, PositionsPastThePlateEdgeAreMeasuredAndNamed) {
+  using box = std::array<glm::vec3, 2>;
+  struct Case {
+    box b;
+    float x, y;
+    const char* text;
+  } cases[] = {
+      {{glm::vec3(10, 10, 0), glm::vec3(30, 30, 5)}, 0, 0, ""},
+      {{glm::vec3(0, 0, 0), glm::vec3(100, 60, 5)}, 0, 0, ""},  // touching the edges
+      {{glm::vec3(90, 10, 0), glm::vec3(103.25f, 30, 5)},
+       3.25f,
+       0,
+       "Past the plate edge by 3.2 mm in X: nothing cures there, so supports and slicing are "
+       "refused."},
+      {{glm::vec3(-2, -5, 0), glm::vec3(20, 61, 5)},
+       2,
+       5,
+       "Past the plate edge by 2.0 mm in X and 5.0 mm in Y: nothing cures there, so supports "
+       "and slicing are refused."},
+      {{glm::vec3(10, 59, 0), glm::vec3(20, 70, 5)}, 0, 10, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::array<float, 2> p = pastPlate(c.b, 100, 60);
+    EXPECT_NEAR(p[0], c.x, 1e-4) << c.b[1].x;
+    EXPECT_NEAR(p[1], c.y, 1e-4) << c.b[1].y;
+    if (c.text) EXPECT_EQ(pastPlateText(p), c.text);
+  }
+  EXPECT_EQ(pastPlateText({0, 0}), "");
 }
 
 TEST(Workspace, SupportSummaryEndsWithTheBase) {
