@@ -12,7 +12,7 @@ namespace resin {
 
 // The bytes of catalog.yaml, compiled into the library by the build.
 extern const unsigned char kCatalogText[];
-extern const size_t kCatalogSize;
+extern const size_t kCatalogTextSize;
 
 namespace {
 
@@ -41,7 +41,7 @@ core::Result<std::vector<ProfilePtr>> Catalog() {
   std::vector<ProfilePtr> out;
   try {
     YAML::Node root =
-        YAML::Load(std::string(reinterpret_cast<const char*>(kCatalogText), kCatalogSize));
+        YAML::Load(std::string(reinterpret_cast<const char*>(kCatalogText), kCatalogTextSize));
     if (!root.IsSequence()) throw std::runtime_error("expected a list of entries");
     for (const YAML::Node& entry : root) {
       auto p = std::make_shared<Profile>();

@@ -15,8 +15,8 @@ std::span<const unsigned char> embeddedFile(std::string_view name);
 namespace detail {
 struct EmbeddedFile {
   const char* name;
-  const unsigned char* data;  // null when the source was missing at build time
-  size_t size;
+  const unsigned char* data;
+  size_t size;  // 0 when the source was missing at build time
 };
 extern const EmbeddedFile kEmbedded[];
 extern const size_t kEmbeddedCount;
