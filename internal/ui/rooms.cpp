@@ -13,6 +13,7 @@
 #include "ui/dialogs/appearance.h"
 #include "ui/dialogs/projectfile.h"
 #include "ui/dialogs/resins.h"
+#include "ui/dialogs/state.h"
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/modal.h"
@@ -128,6 +129,20 @@ struct upperRooms final : shellServices {
         return true;
     }
   }
+  void dialogOpening(App& app, int kind) override {
+    if (kind != kResinDialog) return;
+    resinEditor& ed = app.dialogs->editor;
+    if (!(ed.dirty && ed.sel)) {
+      if (resin::ProfilePtr inUse = app.resin()) ed.edit(inUse);
+    }
+  }
+  int dialogAsked(App& app) override {
+    resinEditor& ed = app.dialogs->editor;
+    if (!ed.open) return kNoDialog;
+    ed.open = false;
+    app.sh.m.resinTab = ed.dirty || !ed.sel ? 1 : 0;
+    return kResinDialog;
+  }
   void jobWindow(App& app) override { ui::jobWindow(app); }
   void objectMenu(App& app) override { ui::objectMenu(app); }
 
@@ -178,7 +193,10 @@ struct upperRooms final : shellServices {
 
 }  // namespace
 
-App::App() : viewer(std::make_unique<viewerState>()), work(std::make_unique<workspaceState>()) {}
+App::App()
+    : viewer(std::make_unique<viewerState>()),
+      work(std::make_unique<workspaceState>()),
+      dialogs(std::make_unique<dialogsState>()) {}
 
 App::~App() {
   // Whatever still runs is cancelled and waited for: no task outlives what

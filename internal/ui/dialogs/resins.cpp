@@ -16,6 +16,7 @@
 #include "advice/advice.h"
 #include "core/text.h"
 #include "prep/settings.h"
+#include "ui/dialogs/state.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -160,9 +161,9 @@ void resinList(App& app) {
         caption(group == 0 ? "My profiles" : "Anycubic");
         captioned = true;
       }
-      const bool selected = p == app.editor.sel;
+      const bool selected = p == app.dialogs->editor.sel;
       if (resinRow(p, selected, p == inUse) && !selected) {
-        app.editor.edit(p);
+        app.dialogs->editor.edit(p);
         if (m.resinTab == 1) m.resinTab = 0;
       }
     }
@@ -174,7 +175,7 @@ void resinList(App& app) {
     base.Density = 1.1;
     base.BottleML = 1000;
     base.Currency = inUse && !inUse->Currency.empty() ? inUse->Currency : "\xE2\x82\xAC";
-    app.editor.startNew(base);
+    app.dialogs->editor.startNew(base);
     m.resinTab = 1;
   }
 }
@@ -237,7 +238,7 @@ void resinThisPrint(App& app, const resin::ProfilePtr& p) {
       app.doc->file->Resin.BottleML > 0) {
     space(4);
     if (linkButton("Import the file's resin as a profile")) {
-      app.editor.importFrom(*app.doc->file);
+      app.dialogs->editor.importFrom(*app.doc->file);
       app.sh.m.resinTab = 1;
     }
   }
@@ -288,7 +289,7 @@ void resinCompare(App& app) {
 }
 
 void resinDetail(App& app) {
-  resinEditor& ed = app.editor;
+  resinEditor& ed = app.dialogs->editor;
   modalState& m = app.sh.m;
   if (!ed.sel && !ed.dirty) {
     hint("Select a resin.");
@@ -344,7 +345,7 @@ bool resinModal(App& app, float x, float y, float w, float h) {
         colPanel, px(24), px(18));
   };
   auto footer = [&](float right, float cy) {
-    resinEditor& ed = app.editor;
+    resinEditor& ed = app.dialogs->editor;
     const resin::ProfilePtr inUse = app.resin();
     const bool canUse = ed.sel && ed.sel != inUse;
     const std::string useLabel = (canUse ? "Use " + ed.sel->Name : std::string("In use")) + "##ru";

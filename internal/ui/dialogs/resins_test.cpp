@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "ui/dialogs/state.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 
@@ -39,7 +40,7 @@ TEST(ResinEditor, BuiltinSavedUnderItsNameBecomesAUserCopyUntilDeleted) {
   const size_t count = f.store().Profiles.size();
   resin::ProfilePtr std = f.store().Find("Standard Resin");
   ASSERT_TRUE(std && std->Builtin);
-  resinEditor& ed = f.app->editor;
+  resinEditor& ed = f.app->dialogs->editor;
   ed.edit(std);
   ed.draft.Price = 42;
   ed.dirty = true;
@@ -64,7 +65,7 @@ TEST(ResinEditor, BuiltinSavedUnderItsNameBecomesAUserCopyUntilDeleted) {
 
 TEST(ResinEditor, RenamingABuiltinMakesANewProfile) {
   fixture f;
-  resinEditor& ed = f.app->editor;
+  resinEditor& ed = f.app->dialogs->editor;
   ed.edit(f.store().Find("Standard Resin"));
   ed.draft.Name = "My grey";
   ed.dirty = true;
@@ -78,7 +79,7 @@ TEST(ResinEditor, RenamingABuiltinMakesANewProfile) {
 
 TEST(ResinEditor, NewProfileIsCreatedUsedAndRejectedWhenItsNameIsTaken) {
   fixture f;
-  resinEditor& ed = f.app->editor;
+  resinEditor& ed = f.app->dialogs->editor;
   resin::Profile base;
   base.Name = "standard RESIN";  // taken, in another case
   ed.startNew(base);
@@ -103,7 +104,7 @@ TEST(ResinEditor, NewProfileIsCreatedUsedAndRejectedWhenItsNameIsTaken) {
 
 TEST(ResinEditor, FailedSaveRestoresTheStoredRecordAndKeepsTheEdits) {
   fixture f;
-  resinEditor& ed = f.app->editor;
+  resinEditor& ed = f.app->dialogs->editor;
   for (const char* n : {"Alpha", "Beta"}) {
     resin::Profile p;
     p.Name = n;
@@ -141,8 +142,8 @@ TEST(ResinEditor, ImportStartsANewProfileFromTheFile) {
   slice::File file;
   file.Path = "/prints/part.pm7";
   file.Resin = {"default_resin", 1.1, 30, 1000, "EUR"};
-  f.app->editor.importFrom(file);
-  const resinEditor& ed = f.app->editor;
+  f.app->dialogs->editor.importFrom(file);
+  const resinEditor& ed = f.app->dialogs->editor;
   EXPECT_TRUE(ed.open && ed.dirty);
   EXPECT_EQ(ed.sel, nullptr);
   EXPECT_EQ(ed.draft.Name, "Resin from part.pm7");
@@ -158,24 +159,24 @@ TEST(ResinDialog, OpeningLoadsTheResinInUseUnlessStoredEditsArePending) {
   fixture f;
   openModal(*f.app, kResinDialog);
   EXPECT_EQ(f.app->sh.m.kind, kResinDialog);
-  ASSERT_TRUE(f.app->editor.sel);
-  EXPECT_EQ(f.app->editor.sel->Name, "Standard Resin");
+  ASSERT_TRUE(f.app->dialogs->editor.sel);
+  EXPECT_EQ(f.app->dialogs->editor.sel->Name, "Standard Resin");
 
   resin::ProfilePtr other = f.store().Profiles.back();
-  f.app->editor.edit(other);
-  f.app->editor.draft.Price = 77;
-  f.app->editor.dirty = true;
+  f.app->dialogs->editor.edit(other);
+  f.app->dialogs->editor.draft.Price = 77;
+  f.app->dialogs->editor.dirty = true;
   f.app->sh.m.resinTab = 3;
   openModal(*f.app, kResinDialog);
-  EXPECT_EQ(f.app->editor.sel, other);
-  EXPECT_EQ(f.app->editor.draft.Price, 77);
+  EXPECT_EQ(f.app->dialogs->editor.sel, other);
+  EXPECT_EQ(f.app->dialogs->editor.draft.Price, 77);
   EXPECT_EQ(f.app->sh.m.resinTab, 0);
 
   // A new, never-saved profile is replaced by the resin in use.
-  f.app->editor.startNew(resin::Profile{});
+  f.app->dialogs->editor.startNew(resin::Profile{});
   openModal(*f.app, kResinDialog);
-  EXPECT_EQ(f.app->editor.sel, f.app->resin());
-  EXPECT_FALSE(f.app->editor.dirty);
+  EXPECT_EQ(f.app->dialogs->editor.sel, f.app->resin());
+  EXPECT_FALSE(f.app->dialogs->editor.dirty);
 
   // Without a store the dialog does not open.
   auto bare = App::New(Host{});

@@ -21,7 +21,6 @@
 #include "prep/profile.h"
 #include "resin/store.h"
 #include "slice/slice.h"
-#include "ui/dialogs/resins.h"
 #include "ui/shell/commands.h"
 #include "ui/shell/devdrag.h"
 #include "ui/shell/filebrowser.h"
@@ -37,10 +36,11 @@ namespace ui {
 struct document;  // an opened sliced file (the sliced-file viewer's)
 struct meshDoc;   // a model on the build plate (the preparation workspace's)
 // The parts of the application that belong to the rooms above the shell
-// (viewer/state.h, workspace/state.h), held by pointer so that a change in
+// (viewer/state.h, workspace/state.h, dialogs/state.h), held by pointer so that a change in
 // one room rebuilds only that room.
 struct viewerState;
 struct workspaceState;
+struct dialogsState;
 
 // The services that the window host gives the application.
 struct Host {
@@ -200,14 +200,14 @@ struct App {
   std::unique_ptr<shellServices> rooms = std::make_unique<shellServices>();
   // Every background task started by the application (any thread).
   std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
-  // Dialogs, the file browser and the scripted aids (modal.h, resins.h,
-  // filebrowser.h, devdrag.h).
+  // The file browser, the dialogs' state and the scripted aids
+  // (filebrowser.h, dialogs/state.h, devdrag.h).
   fileBrowser fb;
-  resinEditor editor;
-  std::optional<resin::Store> resins;    // none when the store did not open
-  std::vector<prep::Profile> userProfs;  // the user's print profiles (profiles.yaml)
-  std::string profName;                  // text of the print profile name field
-  bool profAdj = false;                  // open the profile's "Adjust" section once
+  std::unique_ptr<dialogsState> dialogs;  // made with the App
+  std::optional<resin::Store> resins;     // none when the store did not open
+  std::vector<prep::Profile> userProfs;   // the user's print profiles (profiles.yaml)
+  std::string profName;                   // text of the print profile name field
+  bool profAdj = false;                   // open the profile's "Adjust" section once
   devDrag drag;
   shotSettle shotWait;                   // whether the screenshot waits for a settled state
   std::unique_ptr<viewerState> viewer;   // the viewer's state; made with the App

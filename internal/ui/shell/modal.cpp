@@ -62,10 +62,7 @@ ImVec2 modalPixelSize(int kind, bool oriAdv, ImVec2 viewport, float scale) {
 void openModal(App& app, int kind) {
   if (kind == kResinDialog) {
     if (!app.resins) return;
-    resinEditor& ed = app.editor;
-    if (!(ed.dirty && ed.sel)) {
-      if (resin::ProfilePtr inUse = app.resin()) ed.edit(inUse);
-    }
+    app.rooms->dialogOpening(app, kind);
     app.sh.m.resinTab = 0;
   } else if (kind == kOrientDialog) {
     if (!app.mdoc) return;
@@ -78,12 +75,8 @@ void closeModal(App& app) { app.sh.m.kind = kNoDialog; }
 
 void modals(App& app) {
   modalState& m = app.sh.m;
-  // 1. The editor's request brings up the resin dialog.
-  if (app.editor.open) {
-    app.editor.open = false;
-    m.kind = kResinDialog;
-    m.resinTab = app.editor.dirty || !app.editor.sel ? 1 : 0;
-  }
+  // 1. A room's request (the resin editor's) brings up its dialog.
+  if (const int asked = app.rooms->dialogAsked(app); asked != kNoDialog) m.kind = asked;
   if (m.kind == kNoDialog) return;
   // 2-4. Open, size and centre.
   if (!ImGui::IsPopupOpen(kModalId)) ImGui::OpenPopup(kModalId);

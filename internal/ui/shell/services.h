@@ -64,6 +64,12 @@ struct shellServices {
   virtual bool dialog(App&, int /*kind*/, float /*x*/, float /*y*/, float /*w*/, float /*h*/) {
     return true;
   }
+  // A dialog of a kind is about to open (the resin dialog: the editor takes
+  // the profile in use unless it holds unsaved edits).
+  virtual void dialogOpening(App&, int /*kind*/) {}
+  // The kind of dialog a room asks for this frame (0 none); the room sets
+  // up the dialog's state.
+  virtual int dialogAsked(App&) { return 0; }
   // Windows over the shell: the prepare job's window and the object menu.
   virtual void jobWindow(App&) {}
   virtual void objectMenu(App&) {}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "ui/dialogs/state.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 #include "ui/viewer/document.h"
@@ -149,7 +150,7 @@ void settingsChecks(App& app, document& d) {
   if (noRanges(*p)) {
     ImGui::TextDisabled("This profile has no recommended ranges.");
     if (ImGui::SmallButton("Edit profile...")) {
-      app.editor.edit(p);  // an unchanged copy of this profile
+      app.dialogs->editor.edit(p);  // an unchanged copy of this profile
       openModal(app, kResinDialog);
     }
     return;

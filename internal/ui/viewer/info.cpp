@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "ui/dialogs/resins.h"
+#include "ui/dialogs/state.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/app.h"
 #include "ui/shell/loading.h"
@@ -120,14 +121,14 @@ void resinSection(App& app, document& d) {
   }
   ImGui::SameLine();
   if (ImGui::Button("Edit...")) {
-    app.editor.edit(p);
-    app.editor.open = true;
+    app.dialogs->editor.edit(p);
+    app.dialogs->editor.open = true;
   }
   const slice::Resin& fr = d.file->Resin;
   if (fr.Density > 0 && fr.BottleML > 0) {
     ImGui::TextDisabled("File has resin data:");
     ImGui::SameLine();
-    if (ImGui::SmallButton("import as profile")) app.editor.importFrom(*d.file);
+    if (ImGui::SmallButton("import as profile")) app.dialogs->editor.importFrom(*d.file);
   }
   if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML));
 }
