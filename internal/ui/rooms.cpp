@@ -5,6 +5,7 @@
 // belongs to.
 #include <imgui.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/info.h"
+#include "ui/viewer/layerview.h"
 #include "ui/viewer/state.h"
 #include "ui/viewer/suggest.h"
 #include "ui/viewer/viewport.h"
@@ -45,6 +47,14 @@
 
 namespace ui {
 namespace {
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// The scripted input schedule's last action is at frame 260.
+constexpr int kLastDragFrame = 260;
 
 // The commands of the plate (the selected model's); each does nothing
 // without a selection.
@@ -157,6 +167,18 @@ struct upperRooms final : shellServices {
     return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
   }
 
+  void pendingWork(const App& app, std::chrono::steady_clock::time_point now,
+                   std::vector<std::string>& out) const override {
+    if (app.mdoc && app.mdoc->pv && previewWaiting(*app.mdoc->pv, now))
+      out.push_back("the layer preview");
+    if (const std::shared_ptr<document> d = app.ldoc(); d && d->viewer && d->viewer->flashing(now))
+      out.push_back("the focus animation");
+    if (envSet("QUILLOMER_DRAG") && app.mdoc && app.drag.frame <= kLastDragFrame)
+      out.push_back("the scripted input");
+    if (envSet("QUILLOMER_REPORT") && app.mdoc &&
+        (!app.work->rep.done || (envSet("QUILLOMER_FIX") && app.work->rep.fix < 2)))
+      out.push_back("the scripted report");
+  }
   bool paintUndo(const App& app) const override { return app.mdoc && !app.mdoc->paintUndo.empty(); }
 
   void run(App& app, command c) override {

@@ -1,26 +1,8 @@
 #include "ui/shell/pending.h"
 
-#include <cstdlib>
-
 #include "ui/shell/app.h"
-#include "ui/viewer/document.h"
-#include "ui/viewer/layerview.h"
-#include "ui/workspace/preview.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
 
 namespace ui {
-namespace {
-
-bool envSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
-// The input schedule's last action is at frame 260.
-constexpr int kLastDragFrame = 260;
-
-}  // namespace
 
 std::vector<std::string> pendingWork(const App& app, std::chrono::steady_clock::time_point now) {
   std::vector<std::string> out;
@@ -30,15 +12,7 @@ std::vector<std::string> pendingWork(const App& app, std::chrono::steady_clock::
   if (!app.queue->empty()) out.push_back("queued results");
   if (const std::string name = app.load->get().first; !name.empty())
     out.push_back("opening " + name);
-  if (app.mdoc && app.mdoc->pv && previewWaiting(*app.mdoc->pv, now))
-    out.push_back("the layer preview");
-  if (const std::shared_ptr<document> d = app.ldoc(); d && d->viewer && d->viewer->flashing(now))
-    out.push_back("the focus animation");
-  if (envSet("QUILLOMER_DRAG") && app.mdoc && app.drag.frame <= kLastDragFrame)
-    out.push_back("the scripted input");
-  if (envSet("QUILLOMER_REPORT") && app.mdoc &&
-      (!app.work->rep.done || (envSet("QUILLOMER_FIX") && app.work->rep.fix < 2)))
-    out.push_back("the scripted report");
+  app.rooms->pendingWork(app, now, out);
   return out;
 }
 

@@ -7,6 +7,7 @@
 // own parts.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,6 +84,11 @@ struct shellServices {
   virtual modelPrint modelPrintFigures(const App&) const { return {}; }
   virtual bool sliceable(const App&) const { return false; }
   virtual std::shared_ptr<document> previewDoc(const App&) const { return nullptr; }
+  // What the rooms above are still working on (pending.h), in this order:
+  // the plate's layer preview, the focus animation, the scripted input and
+  // the scripted report.
+  virtual void pendingWork(const App&, std::chrono::steady_clock::time_point /*now*/,
+                           std::vector<std::string>& /*out*/) const {}
   // The selected model has a paint stroke to undo.
   virtual bool paintUndo(const App&) const { return false; }
 

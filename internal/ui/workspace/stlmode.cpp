@@ -325,7 +325,7 @@ void exportMesh(App& app, meshDoc& d) {
 
 bool plateKeyword(App& app, const std::string& w) {
   if (w == "dup" && app.mdoc) {
-    duplicate(app, app.mdoc);
+    app.run(command::duplicate);  // as the menu entry and Ctrl+D
     return true;
   }
   if (w == "fill" && app.mdoc) {
