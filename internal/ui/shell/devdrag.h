@@ -19,7 +19,6 @@
 namespace ui {
 
 struct App;
-struct meshDoc;
 
 // The scripted input state written into the GUI every frame while set.
 struct devInput {
@@ -67,12 +66,6 @@ std::string vBox(const std::array<glm::vec3, 2>& b);
 std::string vRot(const mesh::Rot& r);
 // The ring of QUILLOMER_DRAG_AXIS: 0, 1 or 2; anything else reads as 0.
 int dragAxis(std::string_view value);
-
-// One frame of the schedule, called by the model view with its model and
-// the canvas's top left corner before it reads input; nothing unless
-// QUILLOMER_DRAG is set and a model is given. Counts the frame, lets the
-// pointer in at frame 110 and runs the mode's schedule.
-void devDragStep(App& app, meshDoc* md, float canvasX, float canvasY);
 
 // Writes the scripted input into the GUI's input state; called between the
 // platform backend's new frame and the GUI's new frame. Nothing while the

@@ -29,6 +29,7 @@
 #include "ui/workspace/plate.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/scalebox.h"
+#include "ui/workspace/scripteddrag.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
