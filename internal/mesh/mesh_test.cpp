@@ -44,6 +44,16 @@ TEST(Mesh, VolumeIsSignedByWindingAndAreaCountsEveryFace) {
   EXPECT_DOUBLE_EQ(inside.Area(), 6);
 }
 
+TEST(Mesh, TriangleCrossIsAlongTheNormalAndTwiceTheArea) {
+  // Counter-clockwise seen from +Z: the normal points up; the other winding
+  // turns it over; corners on one line give none.
+  const Vec a{1, 1, 2}, b{4, 1, 2}, c{1, 5, 2};
+  EXPECT_EQ(TriCross(a, b, c), (Vec{0, 0, 12}));  // legs 3 and 4: area 6
+  EXPECT_EQ(TriNormal(a, b, c), (Vec{0, 0, 1}));
+  EXPECT_EQ(TriNormal({a, c, b}), (Vec{0, 0, -1}));
+  EXPECT_EQ(TriNormal(Vec{0, 0, 0}, Vec{1, 1, 1}, Vec{2, 2, 2}), (Vec{0, 0, 0}));
+}
+
 TEST(Mesh, TransformsCopyVerticesAndShareTrianglesUnlessMirroring) {
   Mesh cube = unitCube();
   Mesh same = cube.Scaled(1);
