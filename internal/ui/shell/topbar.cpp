@@ -229,8 +229,10 @@ void App::printerPopup() {
 }
 
 void App::moreMenu() {
-  if (sh.menuAtX > 0 && !ImGui::IsPopupOpen("more"))
-    ImGui::SetNextWindowPos(ImVec2(sh.menuAtX, sh.menuAtY), ImGuiCond_Appearing);
+  // Below the menu button, each time the menu appears (in the frame that
+  // opened it the popup already counts as open, so the condition is left to
+  // the GUI: the position is taken only when the window appears).
+  if (sh.menuAtX > 0) ImGui::SetNextWindowPos(ImVec2(sh.menuAtX, sh.menuAtY), ImGuiCond_Appearing);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(8), px(8)));
   bool open = ImGui::BeginPopup("more");
   ImGui::PopStyleVar();
