@@ -16,8 +16,10 @@
 #include <thread>
 
 #include "format/pm7/testdata.h"
+#include "mesh/mesh.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/pending.h"
 #include "ui/shell/prefs.h"
@@ -206,6 +208,35 @@ TEST_F(Window, MainMenuOpensBelowTheBar) {
   EXPECT_NEAR(menu->Pos.y, 44, 1.5) << l.app->sh.menuAtY;
   l.frame();
   EXPECT_NEAR(menu->Pos.y, 44, 1.5);
+}
+
+// The Slice button of a printer that cannot be prepared is drawn in the
+// kit's disabled look, not in the accent colour it has for the M7.
+TEST_F(Window, SliceButtonLooksDisabledForAPrinterThatCannotBePrepared) {
+  setenv("QUILLOMER_SCALE", "1", 1);
+  mesh::Mesh m;
+  m.Prism({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, 0, 10);
+  const fs::path stl = dir / "block.stl";
+  std::ofstream(stl, std::ios::binary) << m.STLBytes("block");
+  testshot::loop l;
+  ASSERT_TRUE(l.ok());
+  l.app->Open(stl.string());
+  ASSERT_TRUE(l.until([&] { return l.app->mdoc && pendingWork(*l.app).empty(); }))
+      << pendingText(pendingWork(*l.app));
+  // 4 pixels inside the button's right end, beside the centred label.
+  const float x = 1600 - 16 - 4, y = 24;
+  struct Case {
+    const char* printer;
+    ImVec4 fill;
+  } cases[] = {{"Anycubic Photon Mono M3", kDisabledFill}, {"Anycubic Photon Mono M7", colAccent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    l.app->prefs.Printer = c.printer;
+    l.frame();
+    l.frame();
+    const shot s = l.shot(dir / "slice.png");
+    EXPECT_TRUE(s.near(x, y, c.fill));
+  }
 }
 
 // With nothing to do the window stops drawing: over a few seconds without
