@@ -184,6 +184,8 @@ int RunWindow(const WindowOptions& opt) {
     const ImGuiIO& io = ImGui::GetIO();
     const bool input = inputThisFrame(io, lastSize);
     lastSize = io.DisplaySize;
+    // A text field being edited blinks its cursor: a few frames a second.
+    if (io.WantTextInput) requestFrameIn(0.4);
     ImGui::Render();
     if (!app->fatal.empty()) {
       std::fprintf(stderr, "%s\n", app->fatal.c_str());
