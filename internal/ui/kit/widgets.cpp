@@ -30,16 +30,27 @@ struct buttonLook {
 bool drawButton(const std::string& label, float w, float h, const buttonLook& look) {
   hitState s = hit(label, widthOr(w), px(h));
   ImDrawList* d = dl();
-  const ImVec4& fill = s.held ? look.heldFill : s.hovered ? look.hoverFill : look.fill;
+  const bool off = controlsDisabled();
+  const ImVec4& fill = off         ? kDisabledFill
+                       : s.held    ? look.heldFill
+                       : s.hovered ? look.hoverFill
+                                   : look.fill;
   rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, fill, look.rounding);
-  if (look.outline) rectLine(d, s.min.x, s.min.y, s.max.x, s.max.y, *look.outline, look.rounding);
+  if (off)
+    rectLine(d, s.min.x, s.min.y, s.max.x, s.max.y, kDisabledOutline, look.rounding);
+  else if (look.outline)
+    rectLine(d, s.min.x, s.min.y, s.max.x, s.max.y, *look.outline, look.rounding);
   drawTextCentered(d, look.font, visible(label), look.points, s.min.x, s.min.y, s.max.x, s.max.y,
-                   look.text);
+                   off ? kDisabledText : look.text);
   focusRing(s.min.x, s.min.y, s.max.x, s.max.y, look.rounding);
   return s.clicked;
 }
 
 }  // namespace
+
+bool controlsDisabled() {
+  return (ImGui::GetCurrentContext()->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+}
 
 hitState hit(const std::string& id, float wPx, float hPx) {
   hitState s;
@@ -131,13 +142,18 @@ bool chip(const std::string& label, std::optional<ImVec4> dot) {
   float w = textSize(fontRegular, vis, 12).x + px(24) + (dot ? px(16) : 0);
   hitState s = hit(label, w, px(32));
   ImDrawList* d = dl();
-  const ImVec4& fill = s.held ? colSelect : s.hovered ? colRaisedHover : colRaised;
+  const bool off = controlsDisabled();
+  const ImVec4& fill = off         ? kDisabledFill
+                       : s.held    ? colSelect
+                       : s.hovered ? colRaisedHover
+                                   : colRaised;
   rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, fill, 6);
-  rectLine(d, s.min.x, s.min.y, s.max.x, s.max.y, colLineHover, 6);
+  rectLine(d, s.min.x, s.min.y, s.max.x, s.max.y, off ? kDisabledOutline : colLineHover, 6);
   float cy = (s.min.y + s.max.y) / 2;
   if (dot) d->AddCircleFilled(ImVec2(s.min.x + px(16), cy), px(4), u32(*dot), 12);
   ImVec2 sz = textSize(fontRegular, vis, 12);
-  drawText(d, fontRegular, vis, 12, s.min.x + px(dot ? 28 : 12), cy - sz.y / 2, colTextSoft);
+  drawText(d, fontRegular, vis, 12, s.min.x + px(dot ? 28 : 12), cy - sz.y / 2,
+           off ? kDisabledText : colTextSoft);
   focusRing(s.min.x, s.min.y, s.max.x, s.max.y, 6);
   return s.clicked;
 }
@@ -157,7 +173,8 @@ bool linkButton(const std::string& label) {
   ImVec2 sz = textSize(fontRegular, vis, 12);
   hitState s = hit(label, sz.x, sz.y);
   const ImVec4 hover(169 / 255.0f, 215 / 255.0f, 1.0f, 1.0f);
-  drawText(dl(), fontRegular, vis, 12, s.min.x, s.min.y, s.hovered ? hover : colLink);
+  const ImVec4& col = controlsDisabled() ? kDisabledText : s.hovered ? hover : colLink;
+  drawText(dl(), fontRegular, vis, 12, s.min.x, s.min.y, col);
   return s.clicked;
 }
 
@@ -184,7 +201,7 @@ bool railButton(const std::string& id, Icon icon, const std::string& label, bool
 bool iconButton(const std::string& id, Icon icon, const std::string& tooltip, float size) {
   hitState s = hit(id, px(size), px(size));
   ImDrawList* d = dl();
-  ImVec4 content = colMuted;
+  ImVec4 content = controlsDisabled() ? kDisabledText : colMuted;
   if (s.held) {
     rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, colSelect, 6);
   } else if (s.hovered) {

@@ -19,6 +19,7 @@
 
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/theme.h"
 
 namespace ui {
 
@@ -46,6 +47,15 @@ void rectFill(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec
 void rectLine(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec4& col,
               float rounding);
 void focusRing(float x0, float y0, float x1, float y1, float rounding);
+
+// The one look of a disabled control, drawn by every control of the kit
+// inside the GUI's disabled block (ImGui::BeginDisabled): a flat resting
+// fill without accent, hover or held states, a quiet outline and faint text.
+inline const ImVec4& kDisabledFill = colRaised;
+inline const ImVec4& kDisabledOutline = colLine;
+inline const ImVec4& kDisabledText = colFaint;
+// The GUI's disabled block is open: controls drawn now are disabled.
+bool controlsDisabled();
 
 // Controls; each returns its result in the frame of the interaction.
 bool primaryButton(const std::string& label, float w, float h);

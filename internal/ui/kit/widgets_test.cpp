@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ui/kit/theme.h"
 
@@ -88,6 +91,71 @@ TEST_F(Widgets, DisabledTabNeverClicksAndToggleFlipsOnceOnTheClick) {
   auto g = click<bool>(100, 20, [&] { return toggleRow("Hollow", flag); });
   EXPECT_EQ(g, (std::vector<bool>{false, false, true}));
   EXPECT_TRUE(flag);
+}
+
+// The colours a control drew in the last frame, read from the draw list.
+std::vector<ImU32> drawnColours() {
+  std::vector<ImU32> out;
+  const ImDrawData* dd = ImGui::GetDrawData();
+  for (int l = 0; l < dd->CmdListsCount; l++)
+    for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer) out.push_back(v.col);
+  return out;
+}
+
+// Every control drawn in the GUI's disabled block has the one disabled look,
+// even under the pointer: the resting flat fill, faint text, no accent, no
+// hover colour; enabled it keeps its own colours.
+TEST_F(Widgets, DisabledControlsShareOneFaintLook) {
+  const ImVec4 white(1, 1, 1, 1), linkHover(169 / 255.0f, 215 / 255.0f, 1.0f, 1.0f);
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    bool disabled;
+    std::vector<ImVec4> drawn, notDrawn;
+  } cases[] = {
+      {"Slice", [] { primaryButton("Slice", 80, 32); }, false, {colAccentHover, white}, {}},
+      {"Slice disabled",
+       [] { primaryButton("Slice", 80, 32); },
+       true,
+       {kDisabledFill, kDisabledText},
+       {colAccent, colAccentHover, colAccentActive, white}},
+      {"In use",
+       [] { secondaryButton("In use", 64, 28); },
+       true,
+       {kDisabledFill, kDisabledOutline, kDisabledText},
+       {colRaisedHover, colTextSoft, colLineHover}},
+      {"Undo", [] { linkButton("Undo (Ctrl+Z)"); }, false, {linkHover}, {colLink}},
+      {"Undo disabled",
+       [] { linkButton("Undo (Ctrl+Z)"); },
+       true,
+       {kDisabledText},
+       {colLink, linkHover}},
+      {"chip disabled",
+       [] { chip("Print settings"); },
+       true,
+       {kDisabledFill, kDisabledText},
+       {colRaisedHover, colTextSoft}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool off = false;
+    for (int i = 0; i < 2; i++)  // the pointer hovers from the second frame on
+      frame(20, 18, false, [&] {
+        if (c.disabled) ImGui::BeginDisabled();
+        off = controlsDisabled();
+        c.draw();
+        if (c.disabled) ImGui::EndDisabled();
+      });
+    EXPECT_EQ(off, c.disabled);
+    const std::vector<ImU32> cols = drawnColours();
+    auto has = [&](const ImVec4& col) {
+      return std::find(cols.begin(), cols.end(), u32(col)) != cols.end();
+    };
+    for (const ImVec4& col : c.drawn)
+      EXPECT_TRUE(has(col)) << col.x << "," << col.y << "," << col.z;
+    for (const ImVec4& col : c.notDrawn)
+      EXPECT_FALSE(has(col)) << col.x << "," << col.y << "," << col.z;
+  }
 }
 
 TEST_F(Widgets, SliderDraggedPastTheEndsGivesTheBoundsAndReleasesOnce) {

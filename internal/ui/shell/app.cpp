@@ -18,6 +18,7 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/platform.h"
 #include "ui/kit/plot.h"
+#include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/filebrowser.h"
 
@@ -90,7 +91,10 @@ void App::releaseIniPath() {
 
 void App::Post(std::function<void()> op) { queue->Post(std::move(op)); }
 
-void App::runQueue() { queue->run(); }
+void App::runQueue() {
+  // The frames after a result settle the layout it changes.
+  if (queue->run() > 0) requestFrames();
+}
 
 bool App::frameSetup() {
   if (!glReady) {

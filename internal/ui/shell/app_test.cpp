@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "ui/kit/fonts.h"
+#include "ui/kit/redraw.h"
 #include "ui/shell/loading.h"
+#include "ui/shell/pacing.h"
 #include "ui/shell/pending.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/queue.h"
@@ -69,6 +71,87 @@ TEST(Queue, WaitingForTasksCanGiveUp) {
 
 // A pipe (or a device, or a folder) would block the reading task, and with
 // it quitting, until something arrives: it is refused at once.
+TEST(Queue, APostWakesTheInterfaceThread) {
+  workQueue q;
+  std::atomic<int> wakes{0};
+  q.setWake([&] { wakes++; });
+  std::thread t([&] { q.Post([] {}); });
+  t.join();
+  q.Post([] {});
+  EXPECT_EQ(wakes.load(), 2);
+  EXPECT_EQ(q.run(), 2u);
+}
+
+// The frame loop's pacing: full rate while something changes and for a
+// settling spell after it, then waits that end at a requested frame, at
+// the task timeout while tasks run, else at the idle timeout.
+TEST(Pacing, DrawsWhileChangingThenSettlesThenWaits) {
+  using clock = framePacer::clock;
+  const clock::time_point t0 = clock::now();
+  auto at = [&](double s) {
+    return t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(s));
+  };
+  framePacer p;
+  EXPECT_EQ(p.waitSeconds(t0, false, 1e9, 1), 0) << "the first frames are drawn at once";
+  p.drawn(true, t0);
+  for (int i = 0; i < kSettleFrames; i++) {
+    EXPECT_EQ(p.waitSeconds(at(0.01), false, 1e9, 1), 0) << "settling frame " << i;
+    p.drawn(false, at(0.01));
+  }
+  EXPECT_EQ(p.waitSeconds(at(0.01), false, 1e9, 1), 0) << "still within the settling time";
+  const double later = kSettleSeconds + 0.01;
+  EXPECT_EQ(p.waitSeconds(at(later), false, 1e9, 1), 1) << "idle";
+  EXPECT_EQ(p.waitSeconds(at(later), true, 1e9, 1), kTaskWaitSeconds) << "tasks run";
+  EXPECT_DOUBLE_EQ(p.waitSeconds(at(later), true, 0.1, 1), 0.1) << "a frame asked for";
+  EXPECT_EQ(p.waitSeconds(at(later), false, 0, 1), 0) << "an animation";
+  p.woken(at(later));
+  EXPECT_EQ(p.waitSeconds(at(later), false, 1e9, 1), 0) << "woken by an event";
+}
+
+TEST(Pacing, RequestsAnimateUntilTheirEndAndWakeOnceAtTheirTime) {
+  using clock = frameRequests::clock;
+  const clock::time_point t0 = clock::now();
+  frameRequests r;
+  EXPECT_FALSE(r.animating(t0));
+  EXPECT_GT(r.untilNext(t0), 1e6) << "nothing asked";
+  r.animate(t0, 0.5);
+  r.animate(t0, 0.1);  // a shorter request keeps the longer one
+  EXPECT_TRUE(r.animating(t0 + std::chrono::milliseconds(400)));
+  EXPECT_FALSE(r.animating(t0 + std::chrono::milliseconds(600)));
+  r.wakeAt(t0 + std::chrono::seconds(3));
+  r.wakeAt(t0 + std::chrono::seconds(2));  // the earlier one counts
+  EXPECT_NEAR(r.untilNext(t0 + std::chrono::seconds(1)), 1.0, 1e-6);
+  r.drawn(t0 + std::chrono::seconds(1));
+  EXPECT_NEAR(r.untilNext(t0 + std::chrono::seconds(1)), 1.0, 1e-6) << "not yet served";
+  EXPECT_EQ(r.untilNext(t0 + std::chrono::seconds(2)), 0);
+  r.drawn(t0 + std::chrono::seconds(2));
+  EXPECT_GT(r.untilNext(t0 + std::chrono::seconds(2)), 1e6) << "served once";
+}
+
+// Input that needs the next frames, and the frame without any.
+TEST(Pacing, InputOfTheFrame) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 size(800, 600);
+  io.DisplaySize = size;
+  EXPECT_FALSE(inputThisFrame(io, size));
+  EXPECT_TRUE(inputThisFrame(io, ImVec2(700, 600))) << "resized";
+  io.MouseDelta = ImVec2(1, 0);
+  EXPECT_TRUE(inputThisFrame(io, size)) << "pointer moved";
+  io.MouseDelta = ImVec2(0, 0);
+  io.MouseDown[1] = true;
+  EXPECT_TRUE(inputThisFrame(io, size)) << "button held";
+  io.MouseDown[1] = false;
+  io.KeysDown[40] = true;
+  EXPECT_TRUE(inputThisFrame(io, size)) << "key held (repeats need frames)";
+  io.KeysDown[40] = false;
+  io.MouseWheel = -1;
+  EXPECT_TRUE(inputThisFrame(io, size)) << "wheel";
+  io.MouseWheel = 0;
+  EXPECT_FALSE(inputThisFrame(io, size));
+  ImGui::DestroyContext();
+}
+
 TEST(App, TheOpenerRefusesWhatIsNotARegularFile) {
   fs::path dir = fs::temp_directory_path() / ("quillomer-fifo-" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -16,18 +16,6 @@ namespace {
 
 const char* const kModalId = "##modal";
 
-// A footer button that cannot be used: the kit's buttons keep their colours
-// when disabled, so it is drawn flat with faint text.
-void disabledButton(const std::string& label, bool primary, float w, float h) {
-  ImGui::BeginDisabled();
-  hitState s = hit(label, w, h);
-  ImGui::EndDisabled();
-  ImDrawList* d = dl();
-  rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, colRaised, 7);
-  drawTextCentered(d, primary ? fontSemiBold : fontRegular, visible(label), primary ? 13 : 12,
-                   s.min.x, s.min.y, s.max.x, s.max.y, colFaint);
-}
-
 }  // namespace
 
 ImVec2 modalDesignSize(int kind, bool oriAdv) {
@@ -155,12 +143,10 @@ int footerButtons(const std::vector<std::string>& labels, int primary,
     ImGui::SetCursorScreenPos(ImVec2(bx, centreY - px(18)));
     const float wPts = widths[i] / uiScale;
     bool hitNow = false;
-    if (off) {
-      disabledButton(labels[i], int(i) == primary, widths[i], px(36));
-    } else {
-      hitNow = int(i) == primary ? primaryButton(labels[i], wPts, 36)
-                                 : secondaryButton(labels[i], wPts, 36);
-    }
+    if (off) ImGui::BeginDisabled();  // the kit's disabled look
+    hitNow = int(i) == primary ? primaryButton(labels[i], wPts, 36)
+                               : secondaryButton(labels[i], wPts, 36);
+    if (off) ImGui::EndDisabled();
     if (hitNow && !off) clicked = int(i);
     bx += widths[i] + px(10);
   }

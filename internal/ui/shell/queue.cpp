@@ -6,8 +6,18 @@
 namespace ui {
 
 void workQueue::Post(std::function<void()> op) {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    queue_.push_back(std::move(op));
+    wake = wake_;
+  }
+  if (wake) wake();
+}
+
+void workQueue::setWake(std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(mu_);
-  queue_.push_back(std::move(op));
+  wake_ = std::move(wake);
 }
 
 size_t workQueue::run() {

@@ -18,8 +18,12 @@ namespace ui {
 
 class workQueue {
  public:
-  // Appends an operation; safe from any thread.
+  // Appends an operation and wakes the interface thread; safe from any
+  // thread.
   void Post(std::function<void()> op);
+  // What wakes the interface thread from its wait for events (the window
+  // sets it); safe from any thread.
+  void setWake(std::function<void()> wake);
   // Takes every queued operation and runs them in the order they were
   // posted; operations posted meanwhile stay for the next call. Returns how
   // many ran.
@@ -30,6 +34,7 @@ class workQueue {
  private:
   std::mutex mu_;
   std::vector<std::function<void()>> queue_;
+  std::function<void()> wake_;
 };
 
 // Counts running background tasks; wait blocks until none runs.

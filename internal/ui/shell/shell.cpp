@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ui/kit/fonts.h"
+#include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -43,6 +44,7 @@ void indeterminateBar(float w, float h) {
   ImDrawList* d = dl();
   const float r = ImGui::GetStyle().FrameRounding;
   d->AddRectFilled(o, ImVec2(o.x + w, o.y + h), u32(colBg), r);
+  requestFrames();
   const double t = ImGui::GetTime() / 1.5;
   const float phase = float(t - double(int64_t(t)));  // 0..1
   const float seg = w / 3;

@@ -2,6 +2,7 @@
 // progress of a background job, the issue pill or the status text.
 #include "core/text.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -77,6 +78,9 @@ void App::statusBar(float x, float y, float w, float h) {
         const bool failed = doc && !doc->stats && !doc->statsError.empty();
         const statusRight show =
             statusRightFor(p.active, status, now - statusSince, failed, issues);
+        // A fresh status text gives way to what is behind it once it is old.
+        if (show == statusRight::message && now - statusSince < kStatusSeconds)
+          requestFrameIn(kStatusSeconds - (now - statusSince) + 0.05);
         if (show == statusRight::progress) {
           const float x0 = right - px(160);
           rectFill(d, x0, cy - px(2), right, cy + px(2), colLine, 2);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "prep/prep.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -18,6 +19,13 @@
 
 namespace ui {
 namespace {
+
+// Why the Slice button is disabled for a printer the preparation does not
+// know.
+std::string sliceRefusal() {
+  return "Quillomer can only write files for the " + prep::Printers().front().Name +
+         " so far: pick it in the printer menu.";
+}
 
 // The printers offered by the printer chooser: plate width, depth and build
 // height in millimetres.
@@ -205,8 +213,10 @@ void App::topBarRight(float right, float cy) {
     } else {
       clicked = chip(it.label, it.dot ? std::optional<ImVec4>(colMuted) : std::nullopt);
     }
-    if (!it.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", it.tooltip.c_str());
+    // A disabled Slice button says why instead of what it would do.
+    const std::string tip = it.slice && !rooms->sliceable(*this) ? sliceRefusal() : it.tooltip;
+    if (!tip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", tip.c_str());
     if (clicked) it.click();
     if (it.label.ends_with("##printer")) printerPopup();
     x += it.w + px(8);
@@ -229,8 +239,10 @@ void App::printerPopup() {
 }
 
 void App::moreMenu() {
-  if (sh.menuAtX > 0 && !ImGui::IsPopupOpen("more"))
-    ImGui::SetNextWindowPos(ImVec2(sh.menuAtX, sh.menuAtY), ImGuiCond_Appearing);
+  // Below the menu button, each time the menu appears (in the frame that
+  // opened it the popup already counts as open, so the condition is left to
+  // the GUI: the position is taken only when the window appears).
+  if (sh.menuAtX > 0) ImGui::SetNextWindowPos(ImVec2(sh.menuAtX, sh.menuAtY), ImGuiCond_Appearing);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(8), px(8)));
   bool open = ImGui::BeginPopup("more");
   ImGui::PopStyleVar();

@@ -4,17 +4,24 @@
 // one of its special glyphs, a print file opened from the command line, and
 // the error popup of a configuration folder that cannot be made.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "format/pm7/testdata.h"
+#include "mesh/mesh.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
+#include "ui/shell/pending.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/shot.h"
 #include "ui/shell/window.h"
@@ -180,6 +187,110 @@ TEST_F(Window, ConfigFolderThatCannotBeMadeShowsTheErrorPopupAndWritesNothing) {
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir)) files += e.path().filename() != "cache";
   EXPECT_EQ(files, 2);  // the blocking file and the screenshot
+}
+
+// The main menu opens below its button, over nothing of the bar, wherever
+// the pointer was when it was clicked.
+TEST_F(Window, MainMenuOpensBelowTheBar) {
+  setenv("QUILLOMER_SCALE", "1", 1);
+  testshot::loop l;
+  ASSERT_TRUE(l.ok());
+  l.frame();
+  l.click(60, 30);  // on the program name, right of the logo
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ASSERT_EQ(g.OpenPopupStack.Size, 1) << "the menu is open";
+  ImGuiWindow* menu = g.OpenPopupStack[0].Window;
+  ASSERT_NE(menu, nullptr);
+  // Its left edge at the button's (16 − 8), its top 4 points above the
+  // bar's bottom (48 − 4), in the frame it opened and after; the GUI may
+  // move a popup by a pixel, never to the pointer.
+  EXPECT_NEAR(menu->Pos.x, 8, 1.5) << l.app->sh.menuAtX;
+  EXPECT_NEAR(menu->Pos.y, 44, 1.5) << l.app->sh.menuAtY;
+  l.frame();
+  EXPECT_NEAR(menu->Pos.y, 44, 1.5);
+}
+
+// The Slice button of a printer that cannot be prepared is drawn in the
+// kit's disabled look, not in the accent colour it has for the M7.
+TEST_F(Window, SliceButtonLooksDisabledForAPrinterThatCannotBePrepared) {
+  setenv("QUILLOMER_SCALE", "1", 1);
+  mesh::Mesh m;
+  m.Prism({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, 0, 10);
+  const fs::path stl = dir / "block.stl";
+  std::ofstream(stl, std::ios::binary) << m.STLBytes("block");
+  testshot::loop l;
+  ASSERT_TRUE(l.ok());
+  l.app->Open(stl.string());
+  ASSERT_TRUE(l.until([&] { return l.app->mdoc && pendingWork(*l.app).empty(); }))
+      << pendingText(pendingWork(*l.app));
+  // 4 pixels inside the button's right end, beside the centred label.
+  const float x = 1600 - 16 - 4, y = 24;
+  struct Case {
+    const char* printer;
+    ImVec4 fill;
+  } cases[] = {{"Anycubic Photon Mono M3", kDisabledFill}, {"Anycubic Photon Mono M7", colAccent}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    l.app->prefs.Printer = c.printer;
+    l.frame();
+    l.frame();
+    const shot s = l.shot(dir / "slice.png");
+    EXPECT_TRUE(s.near(x, y, c.fill));
+  }
+}
+
+// With nothing to do the window stops drawing: over a few seconds without
+// input no frame is drawn, and work posted from another thread wakes it at
+// once (the idle wait is made far longer than the test's deadline).
+TEST_F(Window, IdleWindowSleepsAndAPostWakesIt) {
+  setenv("QUILLOMER_SCALE", "1", 1);
+  for (const char* name : {"QUILLOMER_SHOT", "QUILLOMER_SHOT_AFTER", "QUILLOMER_DRAG",
+                           "QUILLOMER_REPORT", "QUILLOMER_START"})
+    unsetenv(name);
+  using clock = std::chrono::steady_clock;
+  std::atomic<int> frames{0};
+  std::atomic<int64_t> lastFrame{0};  // clock ticks of the last frame
+  std::atomic<bool> woke{false};
+  int idleFrames = -1;
+  bool settled = false, wokeInTime = false;
+  App* app = nullptr;
+  std::thread watcher;
+  auto watch = [&] {
+    auto sinceFrame = [&] {
+      return clock::now() - clock::time_point(clock::duration(lastFrame.load()));
+    };
+    // Wait until no frame came for a second, at most a minute.
+    const auto deadline = clock::now() + std::chrono::minutes(1);
+    while (sinceFrame() < std::chrono::seconds(1) && clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    settled = sinceFrame() >= std::chrono::seconds(1);
+    const int before = frames.load();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    idleFrames = frames.load() - before;
+    const auto posted = clock::now();
+    app->Post([&] { woke = true; });
+    while (!woke.load() && clock::now() - posted < std::chrono::minutes(1))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wokeInTime = woke.load() && clock::now() - posted < std::chrono::minutes(1);
+    if (!woke.load()) app->Post([&] { woke = true; });  // ends the window at its timeout
+  };
+  WindowOptions opt;
+  opt.KeepPlatform = true;
+  opt.IdleWaitSeconds = 120;
+  opt.OnFrame = [&](App& a) {
+    frames++;
+    lastFrame = clock::now().time_since_epoch().count();
+    if (!app) {
+      app = &a;
+      watcher = std::thread(watch);
+    }
+    if (woke.load() && a.host.Quit) a.host.Quit();
+  };
+  EXPECT_EQ(RunWindow(opt), 0);
+  if (watcher.joinable()) watcher.join();
+  EXPECT_TRUE(settled) << "the window kept drawing: " << frames.load() << " frames";
+  EXPECT_EQ(idleFrames, 0) << "frames drawn over 3 s without input";
+  EXPECT_TRUE(wokeInTime) << "the posted work did not wake the window";
 }
 
 }  // namespace

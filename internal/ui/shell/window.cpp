@@ -20,7 +20,10 @@
 #include "slice/png.h"
 #include "ui/kit/embedded.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/redraw.h"
 #include "ui/shell/app.h"
+#include "ui/shell/pacing.h"
+#include "ui/shell/pending.h"
 
 namespace ui {
 namespace {
@@ -58,6 +61,28 @@ core::Status loadGL() {
   if (v < 33)
     return core::Error(core::Sprintf("OpenGL 3.3 is not available (found %d.%d)", v / 10, v % 10));
   return core::Ok();
+}
+
+// A script or a screenshot runs: the window never sleeps then, so that
+// scripted runs keep their pace of frames.
+bool scripted(const App& app) {
+  for (const char* name :
+       {"QUILLOMER_SHOT", "QUILLOMER_DRAG", "QUILLOMER_REPORT", "QUILLOMER_START"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return app.shotWait.on;
+}
+
+// Something the window shows is changing on its own: results queued, a file
+// opening, a layer preview about to start, a focus animation, a script.
+// Background tasks alone do not count: their progress shows at the wait's
+// timeout, and their results wake the loop when posted.
+bool changing(const App& app, std::chrono::steady_clock::time_point now) {
+  if (scripted(app)) return true;
+  const std::vector<std::string> work = pendingWork(app, now);
+  const bool tasks = app.tasks->running() > 0;
+  return work.size() > (tasks ? 1u : 0u);
 }
 
 }  // namespace
@@ -119,10 +144,14 @@ int RunWindow(const WindowOptions& opt) {
     app->Post([a, file, layer] { a->OpenAt(file, layer); });
   }
 
-  // The frame loop: at most 60 frames a second.
+  // The frame loop: at most 60 frames a second while anything changes,
+  // else a wait for events (a posted result wakes it too).
+  app->queue->setWake([] { glfwPostEmptyEvent(); });
   using clock = std::chrono::steady_clock;
   const auto period = std::chrono::duration<double>(1.0 / 60);
   auto last = clock::now() - std::chrono::seconds(1);
+  framePacer pacer;
+  ImVec2 lastSize(0, 0);
   int status = 0;
   while (!glfwWindowShouldClose(win)) {
     auto now = clock::now();
@@ -130,8 +159,18 @@ int RunWindow(const WindowOptions& opt) {
       std::this_thread::sleep_for(period - (now - last));
       continue;
     }
-    last = now;
-    glfwPollEvents();
+    const bool tasks = app->tasks->running() > 0;
+    const double wait =
+        pacer.waitSeconds(now, tasks, frameRequestsOf().untilNext(now), opt.IdleWaitSeconds);
+    if (wait > 0) {
+      glfwWaitEventsTimeout(wait);
+      // Back before its time: an event or a posted result woke the loop.
+      const auto back = clock::now();
+      if (back - now < std::chrono::duration<double>(wait * 0.9)) pacer.woken(back);
+    } else {
+      glfwPollEvents();
+    }
+    last = clock::now();
     if (fontsStale()) {
       rebakeFonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -142,6 +181,11 @@ int RunWindow(const WindowOptions& opt) {
     devApplyInput(app->drag);  // scripted input, where the backend cannot overwrite it
     ImGui::NewFrame();
     app->Frame();
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool input = inputThisFrame(io, lastSize);
+    lastSize = io.DisplaySize;
+    // A text field being edited blinks its cursor: a few frames a second.
+    if (io.WantTextInput) requestFrameIn(0.4);
     ImGui::Render();
     if (!app->fatal.empty()) {
       std::fprintf(stderr, "%s\n", app->fatal.c_str());
@@ -156,6 +200,10 @@ int RunWindow(const WindowOptions& opt) {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(win);
     app->AfterRender();
+    const auto drawnAt = clock::now();
+    frameRequestsOf().drawn(drawnAt);
+    pacer.drawn(input || frameRequestsOf().animating(drawnAt) || changing(*app, drawnAt), drawnAt);
+    if (opt.OnFrame) opt.OnFrame(*app);
   }
 
   if (opt.OnExit) opt.OnExit(*app);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/shell/pacing.h"
+
 namespace ui {
 
 struct App;
@@ -18,6 +20,10 @@ struct WindowOptions {
   // Called once the window was asked to close, before anything is torn down
   // (the GUI context and the fonts still exist); for tests.
   std::function<void(const App&)> OnExit;
+  // Called after every frame drawn, on the interface thread; for tests.
+  std::function<void(App&)> OnFrame;
+  // The longest wait for events while nothing runs, s.
+  double IdleWaitSeconds = kIdleWaitSeconds;
   // For tests: the scripted screenshot also waits until nothing is pending,
   // and GLFW stays initialised on return for the next window of the process.
   bool ShotWhenSettled = false;

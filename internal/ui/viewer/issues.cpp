@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "core/text.h"
+#include "ui/kit/redraw.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/document.h"
@@ -46,6 +47,7 @@ void issueView::refilter() {
 
 float pulse() {
   using namespace std::chrono;
+  requestFrames();  // a pulsing marker is on screen
   const int64_t ms =
       duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 3600000;
   const double t = double(ms) / 1000.0;

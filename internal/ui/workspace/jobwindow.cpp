@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/text.h"
+#include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -42,7 +43,8 @@ void stepMark(ImDrawList* d, int mark, float x, float y, unsigned col) {
     case 0:
       d->AddCircle(ImVec2(x, y), r, col, 24, px(1.5f));
       break;
-    case 1: {
+    case 1: {  // running: a turning arc
+      requestFrames();
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count() %

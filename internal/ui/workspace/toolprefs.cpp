@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "ui/kit/redraw.h"
 #include "ui/kit/yamlio.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/state.h"
@@ -159,6 +160,7 @@ void syncToolPrefs(App& app, const std::optional<toolPrefs>& snapshot) {
       app.prefsDirty = now;
     }
   }
+  if (app.prefsDirty != std::chrono::steady_clock::time_point{}) requestFrameIn(1.1);
   if (saveDue(app.prefsDirty, now)) {
     app.prefsDirty = {};
     app.savePrefs();
