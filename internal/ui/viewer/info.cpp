@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "ui/dialogs/resins.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/app.h"
 #include "ui/shell/loading.h"
@@ -64,8 +65,7 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
                                                 (long long)stats->MaxLayer)});
   }
   if (f.Summary.Cost > 0)
-    r.push_back(
-        {"Cost (slicer)", core::Sprintf("%.2f %s", f.Summary.Cost, f.Summary.Currency.c_str())});
+    r.push_back({"Cost (slicer)", fmtMoney(f.Summary.Cost, f.Summary.Currency)});
   return r;
 }
 
@@ -73,7 +73,7 @@ std::vector<infoRow> resinRows(const resin::Profile& p, double volumeML) {
   std::vector<infoRow> r;
   if (p.Density > 0) r.push_back({"Weight", core::Sprintf("%.1f g", volumeML * p.Density)});
   const double perML = p.CostPerML();
-  r.push_back({"Cost", perML > 0 ? core::Sprintf("%.2f %s", perML * volumeML, p.Currency.c_str())
+  r.push_back({"Cost", perML > 0 ? fmtMoney(perML * volumeML, p.Currency)
                                  : std::string("set the bottle price in the profile")});
   return r;
 }

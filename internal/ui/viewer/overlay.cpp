@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -252,7 +253,7 @@ void ruler(const projection& proj, float x, float y, float w, float h, float lif
     if (auto p = at(z)) tick(*p, longTick ? px(5) : px(3), col);
   tick(B, px(6), col);
   tick(T, px(6), col);
-  const std::string label = core::Sprintf("%.1f mm", double(top));
+  const std::string label = fmtMM(top);
   const ImVec2 sz = textSize(fontMedium, label, 12);
   const float lx = T.x + px(10), ly = T.y - sz.y / 2;
   rectFill(d, lx - px(5), ly - px(2), lx + sz.x + px(5), ly + sz.y + px(2), colOverlay, 4);

@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/text.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -99,7 +100,7 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
 
   const glm::vec3 e = v.box[1] - v.box[0];
   std::string size = core::Sprintf("%.1f × %.1f × %.1f mm", double(e.x), double(e.y), double(e.z));
-  if (v.lift > 0) size += core::Sprintf(" · %.0f mm lift", double(v.lift));
+  if (v.lift > 0) size += " · " + fmtMM(v.lift) + " lift";
   std::vector<overlayText> parts{
       {std::filesystem::path(md.path).filename().string(), hex(0xE6E8EB), fontMedium},
       {size, hex(0xA3AAB4), fontRegular}};
