@@ -66,9 +66,45 @@ float overlayLabelWidth(const std::vector<overlayText>& parts) {
   return w;
 }
 
-void overlayLabel(const std::string&, const std::vector<overlayText>& parts, float x, float y) {
+std::vector<overlayText> fitOverlayLabel(const std::vector<overlayText>& parts, float maxW) {
+  if (overlayLabelWidth(parts) <= maxW) return parts;
+  const float sepW = textSize(fontRegular, kSep, 12).x;
+  // The smallest useful piece of a part: a few letters and the ellipsis.
+  const float minPart = textSize(fontRegular, "abc\xE2\x80\xA6", 12).x;
+  std::vector<overlayText> out;
+  float room = maxW - px(24);
+  for (const overlayText& p : parts) {
+    if (!out.empty()) room -= sepW;
+    const float pw = textSize(p.f, p.s, 12).x;
+    if (pw <= room) {
+      out.push_back(p);
+      room -= pw;
+      continue;
+    }
+    if (room >= minPart || out.empty()) {
+      overlayText t = p;
+      t.s = fitText(t.f, t.s, 12, std::max(0.0f, room));
+      out.push_back(t);
+    }
+    break;
+  }
+  return out;
+}
+
+float viewPresetsWidth() { return px(256); }
+
+void overlayLabel(const std::string&, const std::vector<overlayText>& all, float x, float y,
+                  float maxW) {
   ImDrawList* d = dl();
+  const std::vector<overlayText> parts = fitOverlayLabel(all, maxW);
   const float w = overlayLabelWidth(parts), h = px(30);
+  if (parts.size() != all.size() || (!parts.empty() && parts.back().s != all[parts.size() - 1].s)) {
+    if (ImGui::IsMouseHoveringRect(ImVec2(x, y), ImVec2(x + w, y + h))) {
+      std::string full;
+      for (size_t i = 0; i < all.size(); i++) full += (i ? kSep : "") + all[i].s;
+      ImGui::SetTooltip("%s", full.c_str());
+    }
+  }
   rectFill(d, x, y, x + w, y + h, colOverlay, 8);
   rectLine(d, x, y, x + w, y + h, kBorder, 8);
   float cx = x + px(12);
@@ -87,7 +123,7 @@ void overlayLabel(const std::string&, const std::vector<overlayText>& parts, flo
 
 presetClick viewPresets(const std::string& id, float right, float top) {
   presetClick out;
-  const float w = px(256), h = px(30), x = right - w;
+  const float w = viewPresetsWidth(), h = px(30), x = right - w;
   ImGui::SetCursorScreenPos(ImVec2(x, top));
   overlayChild(
       id,

@@ -56,10 +56,18 @@ const cameraPreset& presetAt(int index);
 // scrolling, that runs the body; it takes the mouse before the canvas.
 void overlayChild(const std::string& id, const std::function<void()>& body, float w, float h);
 
-// A chip of text parts separated by " · " at (x, y); draws only.
-void overlayLabel(const std::string& id, const std::vector<overlayText>& parts, float x, float y);
-// Its width in pixels.
+// A chip of text parts separated by " · " at (x, y), at most maxW pixels
+// wide: parts that do not fit are dropped from the end and the last one kept
+// is shortened with an ellipsis; a shortened chip shows its whole text in a
+// tooltip under the pointer. Draws only.
+void overlayLabel(const std::string& id, const std::vector<overlayText>& parts, float x, float y,
+                  float maxW = 1e9f);
+// Its full width in pixels.
 float overlayLabelWidth(const std::vector<overlayText>& parts);
+// The parts as they fit in maxW pixels (see overlayLabel).
+std::vector<overlayText> fitOverlayLabel(const std::vector<overlayText>& parts, float maxW);
+// The width of the camera preset row.
+float viewPresetsWidth();
 
 struct presetClick {
   int index = -1;

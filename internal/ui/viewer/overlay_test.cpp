@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
+#include "ui/testing/gui_testing.h"
 
 namespace ui {
 namespace {
@@ -61,6 +64,39 @@ TEST(HeightRuler, StepFollowsTheScaleAndTicksStayClearOfTheTop) {
   EXPECT_EQ(rulerTicks(9.8f, 1).size(), 9u);
   EXPECT_EQ(rulerTicks(0.5f, 1).size(), 0u);
   EXPECT_TRUE(rulerTicks(NAN, 1).empty());
+}
+
+// The object chip of a canvas never reaches under the camera presets at its
+// right: on a narrow (split) canvas its last parts give way, then the file
+// name is shortened.
+TEST(CanvasOverlays, ObjectChipStopsShortOfThePresetBar) {
+  testgui::createBare();
+  resetFonts();
+  uiScale = 1;
+  const std::vector<overlayText> parts{
+      {"a rather long model name.stl", colText, fontMedium},
+      {"40.0 \xC3\x97 30.0 \xC3\x97 56.4 mm \xC2\xB7 5.0 mm lift", colMuted, fontRegular},
+      {"cut at Z 12.00 mm", colHighlight, fontRegular}};
+  const float full = overlayLabelWidth(parts);
+  for (float canvasW : {1400.0f, 900.0f, 640.0f, 480.0f, 420.0f, 330.0f}) {
+    const float x = 0, chipX = x + 12;
+    const float presetLeft = x + canvasW - 12 - viewPresetsWidth();
+    const float maxW = presetLeft - 8 - chipX;
+    const std::vector<overlayText> fit = fitOverlayLabel(parts, maxW);
+    ASSERT_FALSE(fit.empty()) << canvasW;
+    if (full <= maxW) {
+      EXPECT_EQ(fit.size(), parts.size()) << canvasW;
+      continue;
+    }
+    EXPECT_LE(chipX + overlayLabelWidth(fit), presetLeft - 8 + 0.01f) << canvasW;
+    // What is kept is the start of the chip: its parts in order, the last
+    // one possibly shortened.
+    for (size_t i = 0; i + 1 < fit.size(); i++) EXPECT_EQ(fit[i].s, parts[i].s) << canvasW;
+    const std::string& last = fit.back().s;
+    const std::string& whole = parts[fit.size() - 1].s;
+    if (last != whole) EXPECT_EQ(last.substr(last.size() - 3), "\xE2\x80\xA6") << canvasW;
+  }
+  ImGui::DestroyContext();
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
       {size, hex(0xA3AAB4), fontRegular}};
   if (!md.cur.M.Fits) parts.push_back({"Does not fit the " + app.printerName(), hex(0xF5B45A)});
   if (cut < 1e8f) parts.push_back({core::Sprintf("cut at Z %.2f mm", double(cut)), hex(0x9FD2FF)});
-  overlayLabel("##objchip", parts, x + 12 * s, y + 12 * s);
+  overlayLabel("##objchip", parts, x + 12 * s, y + 12 * s,
+               w - 12 * s - viewPresetsWidth() - 8 * s - 12 * s);
 
   const presetClick pc = viewPresets("##presets", x + w - 12 * s, y + 12 * s);
   if (pc.clicked) {
