@@ -153,7 +153,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   hintBar(
       "arrows step \xC2\xB7 Shift \xC3\x97"
       "10 \xC2\xB7 N next island \xC2\xB7 F fit",
-      x, y, w, h);
+      x, y, w, h, x + px(12) + zoomChipWidth());
 }
 
 void layerCard(App& app, document& d, float r, float t) {
@@ -240,10 +240,14 @@ float islandCard(App& app, document& d, float r, float t) {
   return t + h;
 }
 
+float zoomChipWidth() {
+  return px(26) + std::max(textSize(fontMono, "10000%", 12).x, px(40)) + px(26) + px(4);
+}
+
 void zoomChip(document& d, float l, float b) {
   layerViewer& v = *d.viewer;
   const float m = std::max(textSize(fontMono, "10000%", 12).x, px(40));
-  const float w = px(26) + m + px(26) + px(4), h = px(30), t = b - h;
+  const float w = zoomChipWidth(), h = px(30), t = b - h;
   ImGui::SetCursorScreenPos(ImVec2(l, t));
   overlayChild(
       "##zoom",

@@ -183,6 +183,7 @@ layerOverlays layerOverlayLayout(float x, float y, float w);
 void layerCard(App& app, document& d, float right, float top);
 float islandCard(App& app, document& d, float right, float top);
 void zoomChip(document& d, float left, float bottom);
+float zoomChipWidth();
 void layerRail(App& app, document& d, float x, float y, float w, float h);
 // Markers of support points that the prepared plate left without a support
 // (layerprep.cpp): only in Prepare, for the model's current layer preview,

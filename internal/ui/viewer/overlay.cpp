@@ -189,12 +189,17 @@ bool overlayToggle(const std::string& id, const std::string& label, bool& flag, 
   return changed;
 }
 
-void legend(const std::string&, const std::vector<legendItem>& items, float x, float bottom) {
+float legendWidth(const std::vector<legendItem>& items) {
   float w = px(24);
   for (size_t i = 0; i < items.size(); i++) {
     w += px(14) + textSize(fontRegular, items[i].label, 11).x;
     if (i + 1 < items.size()) w += px(14);
   }
+  return w;
+}
+
+void legend(const std::string&, const std::vector<legendItem>& items, float x, float bottom) {
+  const float w = legendWidth(items);
   const float h = px(26), top = bottom - h, mid = top + h / 2;
   ImDrawList* d = dl();
   rectFill(d, x, top, x + w, bottom, colOverlay, 8);
@@ -209,10 +214,18 @@ void legend(const std::string&, const std::vector<legendItem>& items, float x, f
 
 bool hintFits(float textW, float w) { return textW <= w - px(320); }
 
-void hintBar(const std::string& text, float x, float y, float w, float h) {
+ImVec2 hintPlace(ImVec2 sz, float x, float y, float w, float h, float clearRight) {
+  ImVec2 at(x + (w - sz.x) / 2, y + h - px(12) - sz.y);
+  // The overlays at the bottom left are 30 points tall at most.
+  if (clearRight > 0 && at.x < clearRight + px(12)) at.y = y + h - px(12) - px(30) - px(8) - sz.y;
+  return at;
+}
+
+void hintBar(const std::string& text, float x, float y, float w, float h, float clearRight) {
   const ImVec2 sz = textSize(fontRegular, text, 11);
   if (!hintFits(sz.x, w)) return;
-  drawText(dl(), fontRegular, text, 11, x + (w - sz.x) / 2, y + h - px(12) - sz.y, kMuted);
+  const ImVec2 at = hintPlace(sz, x, y, w, h, clearRight);
+  drawText(dl(), fontRegular, text, 11, at.x, at.y, kMuted);
 }
 
 std::vector<std::pair<float, float>> dashSegments(float L, float dash, float gap) {

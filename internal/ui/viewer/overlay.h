@@ -90,8 +90,14 @@ float overlayToggleWidth(const std::string& label);
 void legend(const std::string& id, const std::vector<legendItem>& items, float x, float bottom);
 
 // A centred hint at the bottom of a canvas; left out when it does not fit
-// beside the other overlays (wider than w − 320 × scale).
-void hintBar(const std::string& text, float x, float y, float w, float h);
+// beside the other overlays (wider than w − 320 × scale). clearRight: the right edge (screen x) of
+// what stands at the canvas's bottom left (a legend, a zoom chip); a hint that would touch it moves
+// up one row, above it.
+void hintBar(const std::string& text, float x, float y, float w, float h, float clearRight = 0);
+// Where hintBar puts its text of size sz: the top-left corner.
+ImVec2 hintPlace(ImVec2 sz, float x, float y, float w, float h, float clearRight);
+// The width of a legend of these items.
+float legendWidth(const std::vector<legendItem>& items);
 bool hintFits(float textW, float w);
 
 // A dashed line of dashes and gaps in pixels.

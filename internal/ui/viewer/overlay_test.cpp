@@ -66,6 +66,31 @@ TEST(HeightRuler, StepFollowsTheScaleAndTicksStayClearOfTheTop) {
   EXPECT_TRUE(rulerTicks(NAN, 1).empty());
 }
 
+// The hint line and the legend at the bottom left never share a pixel: a
+// hint that would touch the legend moves up a row.
+TEST(CanvasOverlays, HintKeepsClearOfTheLegend) {
+  testgui::createBare();
+  resetFonts();
+  const std::vector<legendItem> items{
+      {colText, "needs supports"}, {colMuted, "supports"}, {colWarn, "no support possible"}};
+  const std::string hint =
+      "drag rotate \xC2\xB7 right-drag pan \xC2\xB7 wheel zoom \xC2\xB7 double-click reset";
+  for (float scale : {1.0f, 2.0f}) {
+    uiScale = scale;
+    for (float w : {1800.0f, 1200.0f, 1000.0f, 900.0f}) {
+      const float x = 40, y = 30, h = 700;
+      const ImVec2 sz = textSize(fontRegular, hint, 11);
+      const float legendRight = x + px(12) + legendWidth(items);
+      const ImVec2 at = hintPlace(sz, x, y, w, h, legendRight);
+      const bool apart = at.x >= legendRight || at.y + sz.y <= y + h - px(12) - px(26);
+      EXPECT_TRUE(apart) << "scale " << scale << ", width " << w;
+      EXPECT_GE(at.y, y) << w;
+    }
+  }
+  uiScale = 1;
+  ImGui::DestroyContext();
+}
+
 // The object chip of a canvas never reaches under the camera presets at its
 // right: on a narrow (split) canvas its last parts give way, then the file
 // name is shortened.

@@ -269,14 +269,12 @@ void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, 
   overlayToggle("##voxmarks", "Markers", v.markers, x + w - px(12), ty);
 
   // 14-15. Legend and hint.
-  if (showMarks)
-    legend("##voxlegend",
-           {{ImVec4(1.0f, 0.25f, 0.2f, 0.85f), "island"},
-            {ImVec4(0.85f, 0.35f, 1.0f, 0.8f), "resin trap"},
-            {ImVec4(0.25f, 0.95f, 0.7f, 0.75f), "suction cup"}},
-           x + px(12), y + h - px(12));
+  const std::vector<legendItem> items{{ImVec4(1.0f, 0.25f, 0.2f, 0.85f), "island"},
+                                      {ImVec4(0.85f, 0.35f, 1.0f, 0.8f), "resin trap"},
+                                      {ImVec4(0.25f, 0.95f, 0.7f, 0.75f), "suction cup"}};
+  if (showMarks) legend("##voxlegend", items, x + px(12), y + h - px(12));
   hintBar("drag rotate \xC2\xB7 right-drag pan \xC2\xB7 wheel zoom \xC2\xB7 double-click reset", x,
-          y, w, h);
+          y, w, h, showMarks ? x + px(12) + legendWidth(items) : 0);
 }
 
 }  // namespace ui

@@ -86,6 +86,19 @@ void layFlatClick(meshDoc& md, float x, float y) {
   md.evaluate("Face on plate", n);
 }
 
+// The colours of the canvas: "supports" only when the prepared parts hold
+// supports (a result with drain holes only has none).
+std::vector<legendItem> legendItems(const meshView& v) {
+  std::vector<legendItem> items{{hex(0xFF4738), "needs supports"}};
+  const bool supports = std::any_of(v.parts.begin(), v.parts.end(),
+                                    [](const meshPart& p) { return p.mode == modeSupport; });
+  if (supports) {
+    items.push_back({hex(0x9EA1A8), "supports"});
+    if (!v.problem.empty()) items.push_back({hex(0xFFB81F), "no support possible"});
+  }
+  return items;
+}
+
 void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float h) {
   const float s = uiScale;
   meshView& v = md.view;
@@ -118,29 +131,26 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
     }
   }
 
-  std::vector<legendItem> items{{hex(0xFF4738), "needs supports"}};
-  if (!v.parts.empty()) {
-    items.push_back({hex(0x9EA1A8), "supports"});
-    if (!v.problem.empty()) items.push_back({hex(0xFFB81F), "no support possible"});
-  }
-  legend("##legend", items, x + 12 * s, y + h - 12 * s);
+  legend("##legend", legendItems(v), x + 12 * s, y + h - 12 * s);
 }
 
 void hints(App& app, meshDoc& md, float x, float y, float w, float h) {
+  // The hint keeps clear of the legend at the bottom left.
+  const float clear = x + 12 * uiScale + legendWidth(legendItems(md.view));
+  auto hint = [&](const std::string& text) { hintBar(text, x, y, w, h, clear); };
   if (md.layFlat) {
-    hintBar("click a face of the model to lay it on the plate · Esc cancels", x, y, w, h);
+    hint("click a face of the model to lay it on the plate · Esc cancels");
     if (escPressed()) md.layFlat = false;
     return;
   }
   if (lookDonePill(app, md, x, y, w)) return;
   if (app.sh.tool == 0) {
-    hintBar(
+    hint(
         "drag the model to move it · a white corner to scale · a coloured dot to stretch (Shift: "
-        "fine) · elsewhere to turn the view",
-        x, y, w, h);
+        "fine) · elsewhere to turn the view");
     return;
   }
-  hintBar("drag rotate · right-drag pan · wheel zoom · double-click reset", x, y, w, h);
+  hint("drag rotate · right-drag pan · wheel zoom · double-click reset");
 }
 
 }  // namespace
