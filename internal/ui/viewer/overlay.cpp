@@ -257,7 +257,7 @@ std::vector<std::pair<float, bool>> rulerTicks(float top, float J) {
 }
 
 void ruler(const projection& proj, float x, float y, float w, float h, float liftMM,
-           const std::array<float, 3>& mn, const std::array<float, 3>& mx) {
+           const std::array<float, 3>& mn, const std::array<float, 3>& mx, bool showLabel) {
   const float top = mx[2];
   if (!(top > 0)) return;
   // The footprint corner furthest right on the screen.
@@ -302,11 +302,13 @@ void ruler(const projection& proj, float x, float y, float w, float h, float lif
     if (auto p = at(z)) tick(*p, longTick ? px(5) : px(3), col);
   tick(B, px(6), col);
   tick(T, px(6), col);
-  const std::string label = fmtMM(top);
-  const ImVec2 sz = textSize(fontMedium, label, 12);
-  const float lx = T.x + px(10), ly = T.y - sz.y / 2;
-  rectFill(d, lx - px(5), ly - px(2), lx + sz.x + px(5), ly + sz.y + px(2), colOverlay, 4);
-  drawText(d, fontMedium, label, 12, lx, ly, kText);
+  if (showLabel) {
+    const std::string label = fmtMM(top);
+    const ImVec2 sz = textSize(fontMedium, label, 12);
+    const float lx = T.x + px(10), ly = T.y - sz.y / 2;
+    rectFill(d, lx - px(5), ly - px(2), lx + sz.x + px(5), ly + sz.y + px(2), colOverlay, 4);
+    drawText(d, fontMedium, label, 12, lx, ly, kText);
+  }
   if (liftMM > 0.05f) {
     if (auto p = at(liftMM)) {
       tick(*p, px(7), u32(kLink));

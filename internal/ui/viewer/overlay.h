@@ -105,9 +105,12 @@ void dashed(ImDrawList* d, const ImVec4& col, ImVec2 a, ImVec2 b, float dash, fl
 // The dash segments (start and end distances) along a line of length L.
 std::vector<std::pair<float, float>> dashSegments(float L, float dash, float gap);
 
-// The height ruler beside an object's box (mm, Z up) and its lift.
+// The height ruler beside an object's box (mm, Z up) and its lift; its
+// height chip at the top only with showLabel (a drag's own size label at
+// the pointer takes its place).
 void ruler(const projection& proj, float x, float y, float w, float h, float liftMM,
-           const std::array<float, 3>& boxMin, const std::array<float, 3>& boxMax);
+           const std::array<float, 3>& boxMin, const std::array<float, 3>& boxMax,
+           bool showLabel = true);
 // The ruler's tick step (mm) for a ruler of pixelsPerMM on screen.
 float rulerStep(float pixelsPerMM);
 // Tick heights of a ruler of step J up to top (ends excluded) and whether

@@ -109,7 +109,7 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
   const std::array<float, 3> lo{v.box[0].x, v.box[0].y, v.box[0].z};
   const std::array<float, 3> hi{v.box[1].x, v.box[1].y, v.box[1].z};
   footprint(proj, x, y, w, h, lo, hi);
-  ruler(proj, x, y, w, h, v.lift, lo, hi);
+  ruler(proj, x, y, w, h, v.lift, lo, hi, md.sbox.label.empty() && md.mdrag.label.empty());
 
   const glm::vec3 e = v.box[1] - v.box[0];
   std::string size = core::Sprintf("%.1f × %.1f × %.1f mm", double(e.x), double(e.y), double(e.z));
