@@ -1,6 +1,7 @@
 #include "ui/kit/widgets.h"
 
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -303,6 +304,33 @@ bool checkbox(const std::string& label, bool& flag) {
   const bool changed = ImGui::Checkbox(label.c_str(), &flag);
   ImGui::PopStyleColor(5);
   return changed;
+}
+
+bool wrappedTextField(const char* id, std::string& text, float w, float h) {
+  static ImGuiID editing = 0;  // the field being edited, one at a time
+  if (w <= 0) w = std::max(1.0f, availW());
+  const ImGuiID me = ImGui::GetID(id);
+  if (editing == me) {
+    if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+    const bool changed = ImGui::InputTextMultiline(id, &text, ImVec2(w, h));
+    if (ImGui::IsItemDeactivated()) editing = 0;
+    return changed;
+  }
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const ImGuiStyle& st = ImGui::GetStyle();
+  hitState s = hit(id, w, h);
+  ImDrawList* d = dl();
+  rectFill(d, o.x, o.y, o.x + w, o.y + h, s.hovered ? colRaised : colBg,
+           st.FrameRounding / uiScale);
+  rectLine(d, o.x, o.y, o.x + w, o.y + h, colLine, st.FrameRounding / uiScale);
+  const ImVec2 pad = st.FramePadding;
+  d->PushClipRect(ImVec2(o.x + 1, o.y + 1), ImVec2(o.x + w - 1, o.y + h - 1), true);
+  d->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(o.x + pad.x, o.y + pad.y), u32(colText),
+             text.data(), text.data() + text.size(), w - 2 * pad.x);
+  d->PopClipRect();
+  if (s.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (s.clicked) editing = me;
+  return false;
 }
 
 float stepFieldWidth(const char* widest) {

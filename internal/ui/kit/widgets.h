@@ -79,6 +79,10 @@ bool checkbox(const std::string& label, bool& flag);
 // The width for a number field with step buttons that shows `widest` (its
 // longest expected value text) uncut in the current font.
 float stepFieldWidth(const char* widest);
+// A multi-line text field w × h pixels (w ≤ 0: the width available) whose
+// text wraps at the field's width while it is not being edited; a click
+// edits it in the GUI's own multi-line field. True when the text changed.
+bool wrappedTextField(const char* id, std::string& text, float w, float h);
 // A progress bar w × h pixels at the cursor: a track in the switch-off fill
 // (visible on the canvas and on panels) and the done part in the accent; an
 // optional text centred over it.

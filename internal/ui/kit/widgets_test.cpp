@@ -161,6 +161,30 @@ TEST_F(Widgets, FittedTextStaysInItsRoomAndShowsTheWholeTextOnHover) {
   }
 }
 
+// A long note wraps inside its field instead of running off its right edge.
+TEST_F(Widgets, WrappedTextFieldBreaksLongNotesIntoLines) {
+  std::string notes(12, ' ');
+  notes =
+      "Shake the bottle well before use. Wash in isopropyl alcohol for three minutes, "
+      "then cure under UV light for five.";
+  float lo = 1e9f, hi = -1e9f, right = -1e9f;
+  frame(0, 0, false, [&] {
+    ImDrawList* d = dl();
+    const int from = d->VtxBuffer.Size;
+    wrappedTextField("##notes", notes, 200, 80);
+    for (int i = from; i < d->VtxBuffer.Size; i++) {
+      const ImVec2 p = d->VtxBuffer[i].pos;
+      if (p.y > 10 + 2 && p.y < 10 + 78) {  // inside the frame: the text
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+        right = std::max(right, p.x);
+      }
+    }
+  });
+  EXPECT_GT(hi - lo, 2 * ImGui::GetFontSize());  // more than two lines
+  EXPECT_LE(right, 10 + 200);
+}
+
 TEST_F(Widgets, FittedTextEndsInAnEllipsisBetweenCharacters) {
   const std::string dots = "\xE2\x80\xA6";
   const std::string text = "layer 100: \xC3\xA9\xC3\xA9\xC3\xA9 runs cover 7 of 64 pixels";

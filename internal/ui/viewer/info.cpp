@@ -85,9 +85,20 @@ float previewScale(int w, int h, float vw, float vh) {
   return s;
 }
 
-void infoTable(const std::string& title, const std::vector<infoRow>& rows) {
+float infoLabelWidth(const std::vector<const std::vector<infoRow>*>& tables) {
+  float w = 0;
+  for (const std::vector<infoRow>* t : tables)
+    if (t)
+      for (const infoRow& r : *t) w = std::max(w, ImGui::CalcTextSize(r.label.c_str()).x);
+  return w + px(24);
+}
+
+void infoTable(const std::string& title, const std::vector<infoRow>& rows, float labelW) {
   if (title.rfind("##", 0) != 0) separatorText(title.c_str());
+  if (!(labelW > 0)) labelW = infoLabelWidth({&rows});
   if (!ImGui::BeginTable(title.c_str(), 2, ImGuiTableFlags_SizingStretchProp)) return;
+  ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, labelW);
+  ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
   for (const infoRow& r : rows) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -98,7 +109,7 @@ void infoTable(const std::string& title, const std::vector<infoRow>& rows) {
   ImGui::EndTable();
 }
 
-void resinSection(App& app, document& d) {
+void resinSection(App& app, document& d, float labelW) {
   separatorText("Resin");
   resin::ProfilePtr p = app.resin();
   if (!p) {
@@ -129,7 +140,7 @@ void resinSection(App& app, document& d) {
     ImGui::SameLine();
     if (ImGui::SmallButton("import as profile")) app.editor.importFrom(*d.file);
   }
-  if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML));
+  if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML), labelW);
 }
 
 void previewModal(App& app, document& d) {
@@ -189,10 +200,16 @@ void infoBody(App& app) {
   }
   document& d = *dp;
   const slice::File& f = *d.file;
-  infoTable("File", fileRows(f));
-  infoTable("Printer", printerRows(f.Printer));
-  infoTable("Print", printRows(f, d.settings, d.stats.get()));
-  resinSection(app, d);
+  // One label column width for every table, so their values line up.
+  const std::vector<infoRow> file = fileRows(f), printer = printerRows(f.Printer),
+                             print = printRows(f, d.settings, d.stats.get());
+  std::vector<infoRow> resinR;
+  if (resin::ProfilePtr p = app.resin(); p && d.stats) resinR = resinRows(*p, d.stats->VolumeML);
+  const float labelW = infoLabelWidth({&file, &printer, &print, &resinR});
+  infoTable("File", file, labelW);
+  infoTable("Printer", printer, labelW);
+  infoTable("Print", print, labelW);
+  resinSection(app, d, labelW);
   if (!f.Previews.empty()) {
     ImGui::Spacing();
     if (ImGui::Button("Printer preview...")) ImGui::OpenPopup("Printer preview");
