@@ -175,7 +175,7 @@ void resinForm(App& app) {
   changed |= rangeRow("Lift speed mm/s", d.LiftSpeed, "%.1f");
   manufacturerData(d);
   heading("Notes");
-  changed |= ImGui::InputTextMultiline("##notes", &d.Notes, ImVec2(-1, px(70)));
+  changed |= wrappedTextField("##notes", d.Notes, 0, px(70));
   if (changed) ed.dirty = true;
 
   ImGui::Spacing();

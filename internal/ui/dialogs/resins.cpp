@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "prep/settings.h"
 #include "ui/dialogs/state.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -27,13 +28,6 @@
 
 namespace ui {
 namespace {
-
-std::string trimSpace(const std::string& s) {
-  const char* ws = " \t\n\r\f\v";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 void space(float points) { ImGui::Dummy(ImVec2(1, px(points))); }
 
@@ -48,18 +42,12 @@ std::string liftText(double h, double v, double h2, double v2) {
 
 // ---- Money and time texts ----
 
-std::string currency(const resin::Profile& p) {
-  const std::string c = trimSpace(p.Currency);
-  if (c.empty()) return "";
-  if (c == "$" || c == "USD") return "$";
-  if (c == "EUR" || c == "\xE2\x82\xAC") return "\xE2\x82\xAC";
-  return c + " ";
-}
+std::string currency(const resin::Profile& p) { return currencyPrefix(p.Currency); }
 
 std::string fmtCost(const resin::Profile& p, double volumeML) {
   const double per = p.CostPerML();
   if (!(per > 0)) return "\xE2\x80\x93";
-  return core::Sprintf("%s%.2f", currency(p).c_str(), volumeML * per);
+  return fmtMoney(volumeML * per, p.Currency);
 }
 
 std::string fmtSecs(double seconds) {
@@ -129,7 +117,7 @@ bool resinRow(const resin::ProfilePtr& p, bool selected, bool inUse) {
   if (inUse)
     d->AddCircleFilled(ImVec2(s.min.x + px(13), s.min.y + h / 2), px(3.5f), u32(colAccent), 12);
   std::string price;
-  if (p->Price > 0) price = core::Sprintf("%s%.2f", currency(*p).c_str(), p->Price);
+  if (p->Price > 0) price = fmtMoney(p->Price, p->Currency);
   const float priceW = price.empty() ? 0 : textSize(fontMono, price, 12).x;
   const float nameX = s.min.x + px(24);
   const float room = s.max.x - nameX - priceW - px(16);

@@ -147,6 +147,61 @@ ImVec2 annotationPos(ImVec2 pos, ImVec2 offset, ImVec2 box, ImVec2 lo, ImVec2 hi
   return p;
 }
 
+namespace {
+
+float overlapArea(ImVec2 a0, ImVec2 a1, ImVec2 b0, ImVec2 b1) {
+  const float w = std::min(a1.x, b1.x) - std::max(a0.x, b0.x);
+  const float h = std::min(a1.y, b1.y) - std::max(a0.y, b0.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+}  // namespace
+
+std::vector<ImVec2> placeAnnotations(const std::vector<ImVec2>& anchors,
+                                     const std::vector<ImVec2>& boxes, ImVec2 lo, ImVec2 hi,
+                                     float gap) {
+  std::vector<ImVec2> out;
+  const size_t n = std::min(anchors.size(), boxes.size());
+  // The places around a point: the four corners, then above, below, left
+  // and right of it, centred.
+  const float dirs[8][2] = {{1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  const float dot = gap / 2;  // an anchor point's half size
+  for (size_t i = 0; i < n; i++) {
+    const ImVec2 a = anchors[i], b = boxes[i];
+    float best = std::numeric_limits<float>::infinity();
+    ImVec2 bestP = a;
+    // Rings of places further out, a label height at a time, while the
+    // nearer ones all clash.
+    for (int ring = 0; ring < 4 && best > 0; ring++) {
+      const float g = gap + float(ring) * (b.y + gap / 2);
+      for (const auto& d : dirs) {
+        ImVec2 p(d[0] > 0   ? a.x + g
+                 : d[0] < 0 ? a.x - g - b.x
+                            : a.x - b.x / 2,
+                 d[1] > 0   ? a.y + g
+                 : d[1] < 0 ? a.y - g - b.y
+                            : a.y - b.y / 2);
+        p.x = std::max(lo.x, std::min(p.x, hi.x - b.x));
+        p.y = std::max(lo.y, std::min(p.y, hi.y - b.y));
+        const ImVec2 q(p.x + b.x, p.y + b.y);
+        float cost = 0;
+        for (size_t j = 0; j < out.size(); j++)
+          cost += overlapArea(p, q, out[j], ImVec2(out[j].x + boxes[j].x, out[j].y + boxes[j].y));
+        for (size_t j = 0; j < n; j++)
+          cost += overlapArea(p, q, ImVec2(anchors[j].x - dot, anchors[j].y - dot),
+                              ImVec2(anchors[j].x + dot, anchors[j].y + dot));
+        if (cost < best) {
+          best = cost;
+          bestP = p;
+        }
+        if (cost == 0) break;
+      }
+    }
+    out.push_back(bestP);
+  }
+  return out;
+}
+
 std::vector<std::string> legendLabels(const std::vector<std::string>& labels) {
   std::vector<std::string> out;
   for (const std::string& l : labels) {
@@ -170,6 +225,16 @@ struct chartState {
 };
 
 // The chart being drawn.
+// How a series shows in the legend: its colour, and the line and marker it
+// is drawn with (a plain swatch for neither).
+struct legendEntry {
+  std::string first;  // the label
+  ImVec4 second;      // the series colour
+  bool line = false;
+  marker mark = marker::none;
+  ImVec4 fill, outline;
+};
+
 struct current {
   chartState* st = nullptr;
   int flags = 0;
@@ -182,7 +247,7 @@ struct current {
   bool locked = false;
   bool hovered = false;
   extents ex, ey;
-  std::vector<std::pair<std::string, ImVec4>> items;
+  std::vector<legendEntry> items;
   ImDrawList* dl = nullptr;
 };
 
@@ -323,9 +388,10 @@ ImVec4 labelColor(const char* lab) {
   return it->second;
 }
 
-void addItem(const char* lab, const ImVec4& col) {
+void addItem(const char* lab, const ImVec4& col, bool line = false, marker mark = marker::none,
+             const ImVec4& fill = {}, const ImVec4& outline = {}) {
   current& c = ctx().cur;
-  c.items.emplace_back(lab, col);
+  c.items.push_back({lab, col, line, mark, fill, outline});
 }
 
 // Adds the point to the extents (y only inside the visible x range when the
@@ -399,8 +465,10 @@ void lineSeries(const char* lab, const std::vector<ImVec2>& pts, const itemStyle
     const ImVec4 fill = st.hasFill ? st.fill : col;
     const ImVec4 outline = st.hasOutline ? st.outline : col;
     for (const ImVec2& p : pts) drawMarker(d, p, st, fill, outline);
+    addItem(lab, col, true, st.mark, fill, outline);
+    return;
   }
-  addItem(lab, col);
+  addItem(lab, col, true);
 }
 
 }  // namespace
@@ -501,7 +569,7 @@ void PlotScatter(const char* lab, const float* xs, const float* ys, int n, const
     extend(x, y);
     drawMarker(c.dl, ImVec2(X(c, x), Y(c, y)), m, fill, outline);
   }
-  addItem(lab, col);
+  addItem(lab, col, false, m.mark, fill, outline);
 }
 
 void PlotHeatmap(const char* lab, const float* values, int rows, int cols, double scaleMin,
@@ -571,6 +639,25 @@ void Annotation(double x, double y, const ImVec4& col, ImVec2 offset, bool clamp
   label(c.dl, text, p.x + px(3), p.y + px(1), lum > 0.5f ? ImVec4(0, 0, 0, 1) : ImVec4(1, 1, 1, 1));
 }
 
+void Annotations(const std::vector<annotation>& items, const ImVec4& col) {
+  lock();
+  current& c = ctx().cur;
+  std::vector<ImVec2> anchors, boxes;
+  for (const annotation& a : items) {
+    anchors.emplace_back(X(c, a.x), Y(c, a.y));
+    const ImVec2 sz = labelSize(a.text);
+    boxes.emplace_back(sz.x + px(6), sz.y + px(2));
+  }
+  const std::vector<ImVec2> at = placeAnnotations(anchors, boxes, c.p0, c.p1, px(8));
+  const float lum = 0.299f * col.x + 0.587f * col.y + 0.114f * col.z;
+  for (size_t i = 0; i < at.size(); i++) {
+    const ImVec2 p = at[i];
+    c.dl->AddRectFilled(p, ImVec2(p.x + boxes[i].x, p.y + boxes[i].y), u32(col), px(2));
+    label(c.dl, items[i].text, p.x + px(3), p.y + px(1),
+          lum > 0.5f ? ImVec4(0, 0, 0, 1) : ImVec4(1, 1, 1, 1));
+  }
+}
+
 bool IsPlotHovered() {
   lock();
   return ctx().cur.hovered;
@@ -611,14 +698,27 @@ void EndPlot() {
       d->AddRect(b0, b1, u32(colLine), px(4));
       float y = b0.y + gap;
       for (const std::string& s : shown) {
-        ImVec4 col;
+        const legendEntry* e = nullptr;
         for (auto& it : c.items)
           if (visible(it.first) == s) {
-            col = it.second;
+            e = &it;
             break;
           }
-        d->AddRectFilled(ImVec2(b0.x + gap, y + (lineH - sw) / 2),
-                         ImVec2(b0.x + gap + sw, y + (lineH + sw) / 2), u32(col), px(2));
+        // The key shows the series as the chart draws it: its line, its
+        // marker in its own fill and outline, else a swatch of its colour.
+        const ImVec2 mid(b0.x + gap + sw / 2, y + lineH / 2);
+        if (e && e->line)
+          d->AddLine(ImVec2(b0.x + gap - px(1), mid.y), ImVec2(b0.x + gap + sw + px(1), mid.y),
+                     u32(e->second), 1.5f);
+        if (e && e->mark != marker::none) {
+          itemStyle key;
+          key.mark = e->mark;
+          key.size = std::min(px(4.5f), std::max(px(3), sw / 2));
+          drawMarker(d, mid, key, e->fill, e->outline);
+        } else if (e && !e->line) {
+          d->AddRectFilled(ImVec2(b0.x + gap, y + (lineH - sw) / 2),
+                           ImVec2(b0.x + gap + sw, y + (lineH + sw) / 2), u32(e->second), px(2));
+        }
         label(d, s, b0.x + gap * 2 + sw, y, colTextSoft);
         y += lineH;
       }

@@ -94,6 +94,14 @@ bool DragLineX(int id, double* x, const ImVec4& col, float thickness = 1);
 void Annotation(double x, double y, const ImVec4& col, ImVec2 offset, bool clamp,
                 std::string_view text);
 
+// Text boxes at data points, each placed beside its point where it covers
+// neither an earlier box nor another point (see placeAnnotations).
+struct annotation {
+  double x = 0, y = 0;
+  std::string text;
+};
+void Annotations(const std::vector<annotation>& items, const ImVec4& col);
+
 // Inside an open chart.
 bool IsPlotHovered();
 point GetPlotMousePos();
@@ -164,6 +172,15 @@ ImVec4 seriesColor(int n);
 // point for a negative x offset, above it for a negative y offset), moved
 // inside [lo, hi] when clamp is set.
 ImVec2 annotationPos(ImVec2 pos, ImVec2 offset, ImVec2 box, ImVec2 lo, ImVec2 hi, bool clamp);
+
+// Top-left corners for boxes of the sizes beside their anchor points, in
+// order: each takes the first of eight places around its point (above
+// right first), kept inside [lo, hi], that overlaps no box placed before it
+// nor any anchor point, trying rings further out while all clash; where
+// every place clashes, the one that overlaps least.
+std::vector<ImVec2> placeAnnotations(const std::vector<ImVec2>& anchors,
+                                     const std::vector<ImVec2>& boxes, ImVec2 lo, ImVec2 hi,
+                                     float gap);
 
 // The items of a legend: one per distinct visible label (the text before
 // "##"; empty ones are left out), in order of first appearance.

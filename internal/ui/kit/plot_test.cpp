@@ -148,6 +148,46 @@ TEST(ChartAnnotations, BoxesSitByTheOffsetAndStayInside) {
   }
 }
 
+// Labels of close neighbours (the best orientations #6 and #7 a few pixels
+// apart, four in a cluster, points at the chart's corners) never overlap
+// each other nor cover another point, and stay inside the chart.
+TEST(ChartAnnotations, LabelsOfNeighboursDoNotOverlap) {
+  const ImVec2 lo(0, 0), hi(400, 300), box(22, 14);
+  const float gap = 8, dot = gap / 2;
+  const std::vector<std::vector<ImVec2>> layouts = {
+      {{200, 150}, {206, 146}},
+      {{100, 100}, {108, 104}, {96, 110}, {104, 96}},
+      {{2, 2}, {398, 2}, {2, 298}, {398, 298}, {12, 6}},
+      {{300, 40}, {301, 41}, {310, 60}, {290, 30}, {305, 50}, {295, 45}},
+  };
+  auto overlap = [](ImVec2 a0, ImVec2 a1, ImVec2 b0, ImVec2 b1) {
+    return std::min(a1.x, b1.x) > std::max(a0.x, b0.x) &&
+           std::min(a1.y, b1.y) > std::max(a0.y, b0.y);
+  };
+  for (size_t l = 0; l < layouts.size(); l++) {
+    const std::vector<ImVec2>& a = layouts[l];
+    const std::vector<ImVec2> boxes(a.size(), box);
+    const std::vector<ImVec2> at = placeAnnotations(a, boxes, lo, hi, gap);
+    ASSERT_EQ(at.size(), a.size());
+    for (size_t i = 0; i < at.size(); i++) {
+      const ImVec2 p0 = at[i], p1(at[i].x + box.x, at[i].y + box.y);
+      EXPECT_TRUE(p0.x >= lo.x && p0.y >= lo.y && p1.x <= hi.x && p1.y <= hi.y) << l << "/" << i;
+      for (size_t j = 0; j < at.size(); j++) {
+        if (j != i)
+          EXPECT_FALSE(overlap(p0, p1, at[j], ImVec2(at[j].x + box.x, at[j].y + box.y)))
+              << "layout " << l << ": labels " << i << " and " << j;
+        EXPECT_FALSE(
+            overlap(p0, p1, ImVec2(a[j].x - dot, a[j].y - dot), ImVec2(a[j].x + dot, a[j].y + dot)))
+            << "layout " << l << ": label " << i << " covers point " << j;
+      }
+    }
+  }
+  // A lone point keeps the usual place, above right of it.
+  const std::vector<ImVec2> one = placeAnnotations({{200, 150}}, {box}, lo, hi, gap);
+  EXPECT_FLOAT_EQ(one[0].x, 208);
+  EXPECT_FLOAT_EQ(one[0].y, 150 - 8 - 14);
+}
+
 TEST(ChartLegend, OneEntryPerVisibleLabel) {
   EXPECT_EQ(legendLabels({"area", "area", "best", "##hidden", "best##2", "Pareto front"}),
             (std::vector<std::string>{"area", "best", "Pareto front"}));

@@ -1,6 +1,7 @@
 #include "ui/kit/widgets.h"
 
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -105,6 +106,19 @@ std::string fitText(Font f, std::string_view text, float points, float wPx) {
     if (textSize(f, s, points).x <= wPx) return s;
   }
   return std::string(dots);
+}
+
+float drawTextFit(ImDrawList* d, Font f, std::string_view text, float points, float x, float y,
+                  float wPx, const ImVec4& col) {
+  if (!(wPx > 0)) return 0;
+  const std::string shown = fitText(f, text, points, wPx);
+  const ImVec2 sz = textSize(f, shown, points);
+  drawText(d, f, shown, points, x, y, col);
+  if (shown.size() != text.size() &&
+      ImGui::IsMouseHoveringRect(ImVec2(x, y), ImVec2(x + sz.x, y + sz.y)) &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+    ImGui::SetTooltip("%.*s", int(text.size()), text.data());
+  return sz.x;
 }
 
 void rectFill(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec4& col,
@@ -296,6 +310,64 @@ bool toggleRow(const std::string& label, bool& flag) {
     d->AddCircleFilled(ImVec2(x0 + px(10), cy), px(8), u32(colMuted), 16);
   focusRing(x0, y0, x1, y1, 10);
   return s.clicked;
+}
+
+bool checkbox(const std::string& label, bool& flag) {
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, colSwitchOff);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, colLineHover);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, colRaisedHover);
+  ImGui::PushStyleColor(ImGuiCol_Border, colFaint);
+  ImGui::PushStyleColor(ImGuiCol_CheckMark, colLink);
+  const bool changed = ImGui::Checkbox(label.c_str(), &flag);
+  ImGui::PopStyleColor(5);
+  return changed;
+}
+
+bool wrappedTextField(const char* id, std::string& text, float w, float h) {
+  static ImGuiID editing = 0;  // the field being edited, one at a time
+  if (w <= 0) w = std::max(1.0f, availW());
+  const ImGuiID me = ImGui::GetID(id);
+  if (editing == me) {
+    if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+    const bool changed = ImGui::InputTextMultiline(id, &text, ImVec2(w, h));
+    if (ImGui::IsItemDeactivated()) editing = 0;
+    return changed;
+  }
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const ImGuiStyle& st = ImGui::GetStyle();
+  hitState s = hit(id, w, h);
+  ImDrawList* d = dl();
+  rectFill(d, o.x, o.y, o.x + w, o.y + h, s.hovered ? colRaised : colBg,
+           st.FrameRounding / uiScale);
+  rectLine(d, o.x, o.y, o.x + w, o.y + h, colLine, st.FrameRounding / uiScale);
+  const ImVec2 pad = st.FramePadding;
+  d->PushClipRect(ImVec2(o.x + 1, o.y + 1), ImVec2(o.x + w - 1, o.y + h - 1), true);
+  d->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(o.x + pad.x, o.y + pad.y), u32(colText),
+             text.data(), text.data() + text.size(), w - 2 * pad.x);
+  d->PopClipRect();
+  if (s.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  if (s.clicked) editing = me;
+  return false;
+}
+
+float stepFieldWidth(const char* widest) {
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const float buttons = 2 * (ImGui::GetFrameHeight() + st.ItemInnerSpacing.x);
+  return ImGui::CalcTextSize(widest).x + 2 * st.FramePadding.x + buttons + px(8);
+}
+
+void progressBar(float fraction, float w, float h, const std::string& text) {
+  const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  ImDrawList* d = dl();
+  const float r = std::min(h / 2, ImGui::GetStyle().FrameRounding);
+  d->AddRectFilled(o, ImVec2(o.x + w, o.y + h), u32(colSwitchOff), r);
+  if (f > 0) d->AddRectFilled(o, ImVec2(o.x + std::max(w * f, 2 * r), o.y + h), u32(colAccent), r);
+  if (!text.empty()) {
+    const ImVec2 ts = textSize(fontRegular, text, 12);
+    drawText(d, fontRegular, text, 12, o.x + (w - ts.x) / 2, o.y + (h - ts.y) / 2, colText);
+  }
+  ImGui::Dummy(ImVec2(w, h));
 }
 
 float sliderT(float value, float lo, float hi) {

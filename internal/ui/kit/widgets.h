@@ -42,6 +42,11 @@ void drawTextCentered(ImDrawList* d, Font f, std::string_view text, float points
 // The text when it is at most wPx wide, else as much of its start as fits
 // with "…" after it (cut between characters).
 std::string fitText(Font f, std::string_view text, float points, float wPx);
+// Draws text shortened by fitText to at most wPx; when it was shortened and
+// the pointer rests on it, a tooltip shows the whole text. Returns the width
+// drawn in pixels.
+float drawTextFit(ImDrawList* d, Font f, std::string_view text, float points, float x, float y,
+                  float wPx, const ImVec4& col);
 void rectFill(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec4& col,
               float rounding);
 void rectLine(ImDrawList* d, float x0, float y0, float x1, float y1, const ImVec4& col,
@@ -78,6 +83,20 @@ segResult segmented(const std::string& id, const std::vector<std::string>& label
                     const std::vector<bool>& disabled, float w, float h);
 
 bool toggleRow(const std::string& label, bool& flag);
+// The GUI's check box in colours that read on panels and dialogs: a box in
+// the switch-off fill with a visible outline and a bright mark.
+bool checkbox(const std::string& label, bool& flag);
+// The width for a number field with step buttons that shows `widest` (its
+// longest expected value text) uncut in the current font.
+float stepFieldWidth(const char* widest);
+// A multi-line text field w × h pixels (w ≤ 0: the width available) whose
+// text wraps at the field's width while it is not being edited; a click
+// edits it in the GUI's own multi-line field. True when the text changed.
+bool wrappedTextField(const char* id, std::string& text, float w, float h);
+// A progress bar w × h pixels at the cursor: a track in the switch-off fill
+// (visible on the canvas and on panels) and the done part in the accent; an
+// optional text centred over it.
+void progressBar(float fraction, float w, float h, const std::string& text = "");
 
 struct sliderResult {
   bool changed = false, released = false;

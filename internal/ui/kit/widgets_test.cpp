@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <imgui_internal.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,6 +199,58 @@ TEST_F(Widgets, SizesFollowTheScale) {
   frame(0, 0, false, [&] { banner(1, std::string(400, 'w') + " words"); });
   EXPECT_FLOAT_EQ(lastMax.x - lastMin.x, 400);
   EXPECT_GT(lastMax.y - lastMin.y, 3 * ImGui::GetFontSize());  // wrapped over lines
+}
+
+// A long file name in a narrow room: it keeps inside the room, and only a
+// shortened text offers its whole self in a tooltip under the pointer.
+TEST_F(Widgets, FittedTextStaysInItsRoomAndShowsTheWholeTextOnHover) {
+  const std::string longName = "a very long file name of a sliced print, twice as long.pm7";
+  auto tooltipShown = [] {
+    ImGuiWindow* t = ImGui::FindWindowByName("##Tooltip_00");
+    return t && t->Active;
+  };
+  const struct {
+    std::string text;
+    float room, mouseX;
+    bool tooltip;
+  } cases[] = {
+      {longName, 120, 30, true},    // shortened, pointer on it
+      {longName, 120, 300, false},  // shortened, pointer beside it
+      {"box.pm7", 120, 20, false},  // fits: nothing to add
+      {longName, 0, 20, false},     // no room: nothing drawn
+  };
+  for (const auto& c : cases) {
+    float drawn = -1;
+    for (int i = 0; i < 2; i++)  // the second frame knows the window under the pointer
+      frame(c.mouseX, 16, false,
+            [&] { drawn = drawTextFit(dl(), fontRegular, c.text, 12, 10, 10, c.room, colText); });
+    EXPECT_LE(drawn, c.room) << c.text << " in " << c.room;
+    EXPECT_EQ(tooltipShown(), c.tooltip) << c.text << " in " << c.room << " at " << c.mouseX;
+  }
+}
+
+// A long note wraps inside its field instead of running off its right edge.
+TEST_F(Widgets, WrappedTextFieldBreaksLongNotesIntoLines) {
+  std::string notes(12, ' ');
+  notes =
+      "Shake the bottle well before use. Wash in isopropyl alcohol for three minutes, "
+      "then cure under UV light for five.";
+  float lo = 1e9f, hi = -1e9f, right = -1e9f;
+  frame(0, 0, false, [&] {
+    ImDrawList* d = dl();
+    const int from = d->VtxBuffer.Size;
+    wrappedTextField("##notes", notes, 200, 80);
+    for (int i = from; i < d->VtxBuffer.Size; i++) {
+      const ImVec2 p = d->VtxBuffer[i].pos;
+      if (p.y > 10 + 2 && p.y < 10 + 78) {  // inside the frame: the text
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+        right = std::max(right, p.x);
+      }
+    }
+  });
+  EXPECT_GT(hi - lo, 2 * ImGui::GetFontSize());  // more than two lines
+  EXPECT_LE(right, 10 + 200);
 }
 
 TEST_F(Widgets, FittedTextEndsInAnEllipsisBetweenCharacters) {

@@ -160,7 +160,7 @@ struct App {
   void statusBar(float x, float y, float w, float h);
   void moreMenu();
   float workspaceTabs(float x0, float cy);
-  void topBarRight(float right, float cy);
+  float topBarRight(float right, float cy);  // returns the left edge of its group
   std::string fileName() const;
   std::string printerName() const;
   void printerPopup();

@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/loading.h"
 
@@ -288,7 +289,7 @@ void fileBrowserPopup(App& app) {
     ImGui::TextDisabled("%s", shows.c_str());
   }
   ImGui::SameLine();
-  if (ImGui::Checkbox("Hidden files", &fb.hidden)) fb.cd(fb.dir);
+  if (checkbox("Hidden files", fb.hidden)) fb.cd(fb.dir);
 
   // 5. Accept and cancel.
   const bool can = fb.save ? !fb.name.empty() : fb.sel >= 0 && fb.sel < int(fb.list.size());

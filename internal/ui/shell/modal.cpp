@@ -108,7 +108,9 @@ void modals(App& app) {
 
 bool modalFrame(const std::string& title, const std::string& subtitle, const modalBody& body,
                 const modalFooter& footer, float x, float y, float w, float h) {
-  const float header = px(subtitle.empty() ? 60 : 72), foot = footer ? px(64) : 0;
+  // Without a footer the body stops short of the rounded bottom corners, so
+  // its square edge never covers the dialog's border there.
+  const float header = px(subtitle.empty() ? 60 : 72), foot = footer ? px(64) : px(12);
   ImDrawList* d = dl();
   rectFill(d, x, y, x + w, y + h, colPanel, 12);
   drawText(d, fontSemiBold, title, 17, x + px(24), y + px(18), colText);

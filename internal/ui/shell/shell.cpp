@@ -43,7 +43,7 @@ void indeterminateBar(float w, float h) {
   const ImVec2 o = ImGui::GetCursorScreenPos();
   ImDrawList* d = dl();
   const float r = ImGui::GetStyle().FrameRounding;
-  d->AddRectFilled(o, ImVec2(o.x + w, o.y + h), u32(colBg), r);
+  d->AddRectFilled(o, ImVec2(o.x + w, o.y + h), u32(colSwitchOff), r);
   requestFrames();
   const double t = ImGui::GetTime() / 1.5;
   const float phase = float(t - double(int64_t(t)));  // 0..1
@@ -191,7 +191,7 @@ bool App::loadingScreen(float x, float y, float w, float h) {
         const float bw = std::max(1.0f, std::min(px(420), w - px(40)));
         ImGui::SetCursorScreenPos(ImVec2(x + (w - bw) / 2, cy - px(12)));
         if (total > 0 && stage == "Reading") {
-          ImGui::ProgressBar(float(double(read) / double(total)), ImVec2(bw, px(8)), "");
+          progressBar(float(double(read) / double(total)), bw, px(8));
         } else {
           indeterminateBar(bw, px(8));
         }

@@ -1,6 +1,7 @@
 // The status bar: figures of the open document at the left; at the right the
 // progress of a background job, the issue pill or the status text.
 #include "core/text.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
@@ -20,8 +21,7 @@ std::vector<figure> App::statusStats() const {
   if (ml > 0) {
     out.push_back({core::Sprintf("%.1f ml", ml), "resin"});
     resin::ProfilePtr r = resin();
-    if (r && r->CostPerML() > 0)
-      out.push_back({core::Sprintf("%.2f %s", r->CostPerML() * ml, r->Currency.c_str()), ""});
+    if (r && r->CostPerML() > 0) out.push_back({fmtMoney(r->CostPerML() * ml, r->Currency), ""});
   }
   out.push_back({std::to_string(f.LayerCount()),
                  core::Sprintf("layers @ %.3g mm", doc->settings.LayerHeight)});

@@ -113,12 +113,16 @@ void App::topBar(float x, float y, float w, float h) {
         ImVec2 ns = textSize(fontSemiBold, "Quillomer", 13);
         drawText(dl(), fontSemiBold, "Quillomer", 13, g + px(28), cy - ns.y / 2, colText);
         float tabsEnd = workspaceTabs(g + px(28) + nameW + px(28), cy);
+        const float chipsLeft = topBarRight(x + w - px(16), cy);
+        // The file name fills the room between the tabs and the chips,
+        // shortened with an ellipsis (the whole name in a tooltip).
         std::string fn = fileName();
         if (!fn.empty()) {
           ImVec2 fs = textSize(fontRegular, fn, 13);
-          drawText(dl(), fontRegular, fn, 13, tabsEnd + px(16), cy - fs.y / 2, colMuted);
+          const float fx = tabsEnd + px(16);
+          drawTextFit(dl(), fontRegular, fn, 13, fx, cy - fs.y / 2, chipsLeft - px(16) - fx,
+                      colMuted);
         }
-        topBarRight(x + w - px(16), cy);
       },
       x, y, w, h, colPanel, 0, 0);
 }
@@ -161,8 +165,8 @@ float App::workspaceTabs(float x0, float cy) {
   return x0 + total;
 }
 
-void App::topBarRight(float right, float cy) {
-  if (!doc && !mdoc) return;
+float App::topBarRight(float right, float cy) {
+  if (!doc && !mdoc) return right;
   resin::ProfilePtr inUse = resin();
   const std::string resinLabel = (inUse ? inUse->Name : std::string("No resin")) + "##resin";
   // One chip or button of the right-hand group: its label, width and action.
@@ -201,7 +205,8 @@ void App::topBarRight(float right, float cy) {
                : textSize(fontRegular, visible(it.label), 12).x + px(24) + (it.dot ? px(16) : 0);
     sum += it.w + px(8);
   }
-  float x = right - sum + px(8);
+  const float left = right - sum + px(8);
+  float x = left;
   for (item& it : items) {
     ImGui::SetCursorScreenPos(ImVec2(x, cy - px(16)));
     bool clicked = false;
@@ -221,6 +226,7 @@ void App::topBarRight(float right, float cy) {
     if (it.label.ends_with("##printer")) printerPopup();
     x += it.w + px(8);
   }
+  return left;
 }
 
 void App::printerPopup() {

@@ -236,7 +236,10 @@ TEST(FileInfo, LiftResinRowsAndPreviewScale) {
             (std::vector<infoRow>{{"Cost", "set the bottle price in the profile"}}));
   p.BottleML = 1000;
   p.Density = 1.1;
-  EXPECT_EQ(resinRows(p, 10), (std::vector<infoRow>{{"Weight", "11.0 g"}, {"Cost", "0.30 EUR"}}));
+  EXPECT_EQ(resinRows(p, 10), (std::vector<infoRow>{{"Weight", "11.0 g"},
+                                                    {"Cost",
+                                                     "\xE2\x82\xAC"
+                                                     "0.30"}}));
 
   EXPECT_NEAR(previewScale(1920, 1080, 1600, 1000), 0.7 * 1000 / 1080, 1e-6);
   EXPECT_EQ(previewScale(224, 168, 1600, 1000), 1.0f);

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "ui/dialogs/state.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 #include "ui/viewer/document.h"
@@ -89,7 +90,7 @@ void cavityList(App& app, document& d) {
         "near its first layer and a vent near its last.\n\nSuction cup: a hollow closed towards "
         "the plate and open only towards\nthe FEP while printing. Each peel pulls a vacuum in it. "
         "Add a vent at\nits closed end or turn the opening towards the plate.");
-  ImGui::SetNextItemWidth(110);
+  ImGui::SetNextItemWidth(stepFieldWidth("0000.0"));
   float v = cv.minVol;
   if (ImGui::InputFloat("min mm\xC2\xB3", &v, 1.0f, 10.0f, "%.1f")) {
     cv.minVol = std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "ui/dialogs/resins.h"
 #include "ui/dialogs/state.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/app.h"
 #include "ui/shell/loading.h"
@@ -65,8 +66,7 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
                                                 (long long)stats->MaxLayer)});
   }
   if (f.Summary.Cost > 0)
-    r.push_back(
-        {"Cost (slicer)", core::Sprintf("%.2f %s", f.Summary.Cost, f.Summary.Currency.c_str())});
+    r.push_back({"Cost (slicer)", fmtMoney(f.Summary.Cost, f.Summary.Currency)});
   return r;
 }
 
@@ -74,7 +74,7 @@ std::vector<infoRow> resinRows(const resin::Profile& p, double volumeML) {
   std::vector<infoRow> r;
   if (p.Density > 0) r.push_back({"Weight", core::Sprintf("%.1f g", volumeML * p.Density)});
   const double perML = p.CostPerML();
-  r.push_back({"Cost", perML > 0 ? core::Sprintf("%.2f %s", perML * volumeML, p.Currency.c_str())
+  r.push_back({"Cost", perML > 0 ? fmtMoney(perML * volumeML, p.Currency)
                                  : std::string("set the bottle price in the profile")});
   return r;
 }
@@ -86,9 +86,20 @@ float previewScale(int w, int h, float vw, float vh) {
   return s;
 }
 
-void infoTable(const std::string& title, const std::vector<infoRow>& rows) {
+float infoLabelWidth(const std::vector<const std::vector<infoRow>*>& tables) {
+  float w = 0;
+  for (const std::vector<infoRow>* t : tables)
+    if (t)
+      for (const infoRow& r : *t) w = std::max(w, ImGui::CalcTextSize(r.label.c_str()).x);
+  return w + px(24);
+}
+
+void infoTable(const std::string& title, const std::vector<infoRow>& rows, float labelW) {
   if (title.rfind("##", 0) != 0) separatorText(title.c_str());
+  if (!(labelW > 0)) labelW = infoLabelWidth({&rows});
   if (!ImGui::BeginTable(title.c_str(), 2, ImGuiTableFlags_SizingStretchProp)) return;
+  ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, labelW);
+  ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
   for (const infoRow& r : rows) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -99,7 +110,7 @@ void infoTable(const std::string& title, const std::vector<infoRow>& rows) {
   ImGui::EndTable();
 }
 
-void resinSection(App& app, document& d) {
+void resinSection(App& app, document& d, float labelW) {
   separatorText("Resin");
   resin::ProfilePtr p = app.resin();
   if (!p) {
@@ -130,7 +141,7 @@ void resinSection(App& app, document& d) {
     ImGui::SameLine();
     if (ImGui::SmallButton("import as profile")) app.dialogs->editor.importFrom(*d.file);
   }
-  if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML));
+  if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML), labelW);
 }
 
 void previewModal(App& app, document& d) {
@@ -190,10 +201,16 @@ void infoBody(App& app) {
   }
   document& d = *dp;
   const slice::File& f = *d.file;
-  infoTable("File", fileRows(f));
-  infoTable("Printer", printerRows(f.Printer));
-  infoTable("Print", printRows(f, d.settings, d.stats.get()));
-  resinSection(app, d);
+  // One label column width for every table, so their values line up.
+  const std::vector<infoRow> file = fileRows(f), printer = printerRows(f.Printer),
+                             print = printRows(f, d.settings, d.stats.get());
+  std::vector<infoRow> resinR;
+  if (resin::ProfilePtr p = app.resin(); p && d.stats) resinR = resinRows(*p, d.stats->VolumeML);
+  const float labelW = infoLabelWidth({&file, &printer, &print, &resinR});
+  infoTable("File", file, labelW);
+  infoTable("Printer", printer, labelW);
+  infoTable("Print", print, labelW);
+  resinSection(app, d, labelW);
   if (!f.Previews.empty()) {
     ImGui::Spacing();
     if (ImGui::Button("Printer preview...")) ImGui::OpenPopup("Printer preview");

@@ -42,12 +42,17 @@ std::vector<infoRow> resinRows(const resin::Profile& p, double volumeML);
 float previewScale(int w, int h, float vw, float vh);
 
 // A titled two-column table ("##" titles draw no separator).
-void infoTable(const std::string& title, const std::vector<infoRow>& rows);
+// labelW: the width of the label column in pixels, the same for every table
+// of the dialog so that their values line up (0: as wide as its labels).
+void infoTable(const std::string& title, const std::vector<infoRow>& rows, float labelW = 0);
+// The label column's width for all these tables: the widest label and a
+// gap.
+float infoLabelWidth(const std::vector<const std::vector<infoRow>*>& tables);
 
 // The whole page for the open print file ("No file" without one).
 void infoBody(App& app);
 // The resin block.
-void resinSection(App& app, document& d);
+void resinSection(App& app, document& d, float labelW = 0);
 // The "Printer preview" popup; draws only while it is open.
 void previewModal(App& app, document& d);
 

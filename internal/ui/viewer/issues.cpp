@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "ui/kit/redraw.h"
+#include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/document.h"
@@ -142,7 +143,7 @@ void islandList(App& app, document& d) {
         "An island is a region that starts in mid-air: nothing is lit directly\nbelow it on the "
         "previous layer, so it will not attach to the print\nand is likely to fail or stick to "
         "the vat film. Add supports there.");
-  ImGui::SetNextItemWidth(110);
+  ImGui::SetNextItemWidth(stepFieldWidth("00.000"));
   float v = iv.minArea;
   if (ImGui::InputFloat("min mm\xC2\xB2", &v, 0.01f, 0.1f, "%.3f")) {
     iv.minArea = std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
@@ -151,7 +152,7 @@ void islandList(App& app, document& d) {
     iv.refilter();
   }
   ImGui::SameLine();
-  if (ImGui::Checkbox("largest first", &iv.byArea)) iv.refilter();
+  if (checkbox("largest first", iv.byArea)) iv.refilter();
   islandNavigator(app, d, "issues");
   islandKeys(app);
 

@@ -95,6 +95,19 @@ void paneLayers(App& app, const std::string& id, float x, float y, float w, floa
       x + cw, y, railW, h, colRail, 0, 0);
 }
 
+layerOverlays layerOverlayLayout(float x, float y, float w) {
+  layerOverlays o;
+  float left = x + px(12);
+  for (const overlaySwitch& sw : kSwitches) left += overlayToggleWidth(sw.label) + px(6);
+  o.switchesRight = left - px(6);
+  o.cardsLeft = x + w - px(12) - px(kCardW);
+  o.cardsTop = y + px(12);
+  // Where the switches would reach under the cards (a narrow canvas), the
+  // cards start below the switches' row.
+  if (o.switchesRight + px(8) > o.cardsLeft) o.cardsTop += px(30) + px(8);
+  return o;
+}
+
 void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   layerViewer& v = *d.viewer;
   if (app.prefs.Ghost != v.ghost.load()) {
@@ -128,7 +141,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   }
 
   const float right = x + w - px(12);
-  float top = y + px(12);
+  float top = layerOverlayLayout(x, y, w).cardsTop;
   if (!d.issues.shown.empty()) top = islandCard(app, d, right, top) + px(8);
   layerCard(app, d, right, top);
   zoomChip(d, x + px(12), y + h - px(12));
@@ -140,7 +153,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   hintBar(
       "arrows step \xC2\xB7 Shift \xC3\x97"
       "10 \xC2\xB7 N next island \xC2\xB7 F fit",
-      x, y, w, h);
+      x, y, w, h, x + px(12) + zoomChipWidth());
 }
 
 void layerCard(App& app, document& d, float r, float t) {
@@ -167,7 +180,7 @@ void layerCard(App& app, document& d, float r, float t) {
     // This layer's own: the plate's count is on the island card.
     if (big > 0) rows.push_back({"Islands on this layer", std::to_string(big), true});
   }
-  const float l = r - px(176), hgt = px(24) + px(20) + float(rows.size()) * px(20);
+  const float l = r - px(kCardW), hgt = px(24) + px(20) + float(rows.size()) * px(20);
   ImDrawList* dr = dl();
   rectFill(dr, l, t, r, t + hgt, colOverlay, 8);
   rectLine(dr, l, t, r, t + hgt, colLine, 8);
@@ -185,7 +198,7 @@ void layerCard(App& app, document& d, float r, float t) {
 }
 
 float islandCard(App& app, document& d, float r, float t) {
-  const float w = px(176), h = px(52), l = r - w;
+  const float w = px(kCardW), h = px(52), l = r - w;
   const issueView& iv = d.issues;
   const int n = int(iv.shown.size());
   ImGui::SetCursorScreenPos(ImVec2(l, t));
@@ -227,10 +240,14 @@ float islandCard(App& app, document& d, float r, float t) {
   return t + h;
 }
 
+float zoomChipWidth() {
+  return px(26) + std::max(textSize(fontMono, "10000%", 12).x, px(40)) + px(26) + px(4);
+}
+
 void zoomChip(document& d, float l, float b) {
   layerViewer& v = *d.viewer;
   const float m = std::max(textSize(fontMono, "10000%", 12).x, px(40));
-  const float w = px(26) + m + px(26) + px(4), h = px(30), t = b - h;
+  const float w = zoomChipWidth(), h = px(30), t = b - h;
   ImGui::SetCursorScreenPos(ImVec2(l, t));
   overlayChild(
       "##zoom",

@@ -172,9 +172,18 @@ void layerKeys(App& app);
 
 // Parts of the pane (layerpane.cpp, layerrail.cpp).
 void layerCanvas(App& app, document& d, float x, float y, float w, float h);
+// The layer canvas's overlays at its top: the switches from the left, the
+// island and layer cards (kCardW points wide) at the right, below the
+// switches when the canvas is too narrow for both in one row.
+inline constexpr float kCardW = 176;
+struct layerOverlays {
+  float switchesRight = 0, cardsLeft = 0, cardsTop = 0;  // screen pixels
+};
+layerOverlays layerOverlayLayout(float x, float y, float w);
 void layerCard(App& app, document& d, float right, float top);
 float islandCard(App& app, document& d, float right, float top);
 void zoomChip(document& d, float left, float bottom);
+float zoomChipWidth();
 void layerRail(App& app, document& d, float x, float y, float w, float h);
 // Markers of support points that the prepared plate left without a support
 // (layerprep.cpp): only in Prepare, for the model's current layer preview,

@@ -8,12 +8,37 @@
 
 #include <cmath>
 
+#include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+#include "ui/testing/gui_testing.h"
 #include "ui/testing/viewerfixture_test.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {
+
+// The switches at the top left and the cards at the top right never share
+// a pixel: on a canvas too narrow for one row the cards move below the
+// switches; on a wide one they stay at the top. At every interface scale.
+TEST(LayerCanvas, CardsNeverCoverTheOverlaySwitches) {
+  testgui::createBare();
+  resetFonts();
+  for (float scale : {1.0f, 1.5f, 2.0f}) {
+    uiScale = scale;
+    for (float w : {1600.0f, 900.0f, 700.0f, 520.0f, 400.0f}) {
+      const float x = 30, y = 50;
+      const layerOverlays o = layerOverlayLayout(x, y, w);
+      const float switchesBottom = y + px(12) + px(30);
+      const bool besideThem = o.switchesRight <= o.cardsLeft;
+      const bool belowThem = o.cardsTop >= switchesBottom;
+      EXPECT_TRUE(besideThem || belowThem) << "scale " << scale << ", width " << w;
+      if (o.switchesRight + px(8) <= o.cardsLeft) EXPECT_FLOAT_EQ(o.cardsTop, y + px(12)) << w;
+    }
+  }
+  uiScale = 1;
+  ImGui::DestroyContext();
+}
 
 slice::Printer printer(int rx, int ry, double pitch) {
   slice::Printer p;

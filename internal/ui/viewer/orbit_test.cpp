@@ -1,5 +1,5 @@
-#include "ui/testing/gui_testing.h"
 #include "ui/viewer/orbit.h"
+#include "ui/testing/gui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -143,9 +143,7 @@ namespace {
 // (10, 10), scripted mouse input frame by frame.
 class OrbitInput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testgui::createBare();
-  }
+  void SetUp() override { testgui::createBare(); }
   void TearDown() override { ImGui::DestroyContext(); }
 
   orbitResult frame(float x, float y, int button = -1, float wheel = 0) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -65,9 +66,45 @@ float overlayLabelWidth(const std::vector<overlayText>& parts) {
   return w;
 }
 
-void overlayLabel(const std::string&, const std::vector<overlayText>& parts, float x, float y) {
+std::vector<overlayText> fitOverlayLabel(const std::vector<overlayText>& parts, float maxW) {
+  if (overlayLabelWidth(parts) <= maxW) return parts;
+  const float sepW = textSize(fontRegular, kSep, 12).x;
+  // The smallest useful piece of a part: a few letters and the ellipsis.
+  const float minPart = textSize(fontRegular, "abc\xE2\x80\xA6", 12).x;
+  std::vector<overlayText> out;
+  float room = maxW - px(24);
+  for (const overlayText& p : parts) {
+    if (!out.empty()) room -= sepW;
+    const float pw = textSize(p.f, p.s, 12).x;
+    if (pw <= room) {
+      out.push_back(p);
+      room -= pw;
+      continue;
+    }
+    if (room >= minPart || out.empty()) {
+      overlayText t = p;
+      t.s = fitText(t.f, t.s, 12, std::max(0.0f, room));
+      out.push_back(t);
+    }
+    break;
+  }
+  return out;
+}
+
+float viewPresetsWidth() { return px(256); }
+
+void overlayLabel(const std::string&, const std::vector<overlayText>& all, float x, float y,
+                  float maxW) {
   ImDrawList* d = dl();
+  const std::vector<overlayText> parts = fitOverlayLabel(all, maxW);
   const float w = overlayLabelWidth(parts), h = px(30);
+  if (parts.size() != all.size() || (!parts.empty() && parts.back().s != all[parts.size() - 1].s)) {
+    if (ImGui::IsMouseHoveringRect(ImVec2(x, y), ImVec2(x + w, y + h))) {
+      std::string full;
+      for (size_t i = 0; i < all.size(); i++) full += (i ? kSep : "") + all[i].s;
+      ImGui::SetTooltip("%s", full.c_str());
+    }
+  }
   rectFill(d, x, y, x + w, y + h, colOverlay, 8);
   rectLine(d, x, y, x + w, y + h, kBorder, 8);
   float cx = x + px(12);
@@ -86,7 +123,7 @@ void overlayLabel(const std::string&, const std::vector<overlayText>& parts, flo
 
 presetClick viewPresets(const std::string& id, float right, float top) {
   presetClick out;
-  const float w = px(256), h = px(30), x = right - w;
+  const float w = viewPresetsWidth(), h = px(30), x = right - w;
   ImGui::SetCursorScreenPos(ImVec2(x, top));
   overlayChild(
       id,
@@ -152,12 +189,17 @@ bool overlayToggle(const std::string& id, const std::string& label, bool& flag, 
   return changed;
 }
 
-void legend(const std::string&, const std::vector<legendItem>& items, float x, float bottom) {
+float legendWidth(const std::vector<legendItem>& items) {
   float w = px(24);
   for (size_t i = 0; i < items.size(); i++) {
     w += px(14) + textSize(fontRegular, items[i].label, 11).x;
     if (i + 1 < items.size()) w += px(14);
   }
+  return w;
+}
+
+void legend(const std::string&, const std::vector<legendItem>& items, float x, float bottom) {
+  const float w = legendWidth(items);
   const float h = px(26), top = bottom - h, mid = top + h / 2;
   ImDrawList* d = dl();
   rectFill(d, x, top, x + w, bottom, colOverlay, 8);
@@ -172,10 +214,18 @@ void legend(const std::string&, const std::vector<legendItem>& items, float x, f
 
 bool hintFits(float textW, float w) { return textW <= w - px(320); }
 
-void hintBar(const std::string& text, float x, float y, float w, float h) {
+ImVec2 hintPlace(ImVec2 sz, float x, float y, float w, float h, float clearRight) {
+  ImVec2 at(x + (w - sz.x) / 2, y + h - px(12) - sz.y);
+  // The overlays at the bottom left are 30 points tall at most.
+  if (clearRight > 0 && at.x < clearRight + px(12)) at.y = y + h - px(12) - px(30) - px(8) - sz.y;
+  return at;
+}
+
+void hintBar(const std::string& text, float x, float y, float w, float h, float clearRight) {
   const ImVec2 sz = textSize(fontRegular, text, 11);
   if (!hintFits(sz.x, w)) return;
-  drawText(dl(), fontRegular, text, 11, x + (w - sz.x) / 2, y + h - px(12) - sz.y, kMuted);
+  const ImVec2 at = hintPlace(sz, x, y, w, h, clearRight);
+  drawText(dl(), fontRegular, text, 11, at.x, at.y, kMuted);
 }
 
 std::vector<std::pair<float, float>> dashSegments(float L, float dash, float gap) {
@@ -207,7 +257,7 @@ std::vector<std::pair<float, bool>> rulerTicks(float top, float J) {
 }
 
 void ruler(const projection& proj, float x, float y, float w, float h, float liftMM,
-           const std::array<float, 3>& mn, const std::array<float, 3>& mx) {
+           const std::array<float, 3>& mn, const std::array<float, 3>& mx, bool showLabel) {
   const float top = mx[2];
   if (!(top > 0)) return;
   // The footprint corner furthest right on the screen.
@@ -252,11 +302,13 @@ void ruler(const projection& proj, float x, float y, float w, float h, float lif
     if (auto p = at(z)) tick(*p, longTick ? px(5) : px(3), col);
   tick(B, px(6), col);
   tick(T, px(6), col);
-  const std::string label = core::Sprintf("%.1f mm", double(top));
-  const ImVec2 sz = textSize(fontMedium, label, 12);
-  const float lx = T.x + px(10), ly = T.y - sz.y / 2;
-  rectFill(d, lx - px(5), ly - px(2), lx + sz.x + px(5), ly + sz.y + px(2), colOverlay, 4);
-  drawText(d, fontMedium, label, 12, lx, ly, kText);
+  if (showLabel) {
+    const std::string label = fmtMM(top);
+    const ImVec2 sz = textSize(fontMedium, label, 12);
+    const float lx = T.x + px(10), ly = T.y - sz.y / 2;
+    rectFill(d, lx - px(5), ly - px(2), lx + sz.x + px(5), ly + sz.y + px(2), colOverlay, 4);
+    drawText(d, fontMedium, label, 12, lx, ly, kText);
+  }
   if (liftMM > 0.05f) {
     if (auto p = at(liftMM)) {
       tick(*p, px(7), u32(kLink));

@@ -56,10 +56,18 @@ const cameraPreset& presetAt(int index);
 // scrolling, that runs the body; it takes the mouse before the canvas.
 void overlayChild(const std::string& id, const std::function<void()>& body, float w, float h);
 
-// A chip of text parts separated by " · " at (x, y); draws only.
-void overlayLabel(const std::string& id, const std::vector<overlayText>& parts, float x, float y);
-// Its width in pixels.
+// A chip of text parts separated by " · " at (x, y), at most maxW pixels
+// wide: parts that do not fit are dropped from the end and the last one kept
+// is shortened with an ellipsis; a shortened chip shows its whole text in a
+// tooltip under the pointer. Draws only.
+void overlayLabel(const std::string& id, const std::vector<overlayText>& parts, float x, float y,
+                  float maxW = 1e9f);
+// Its full width in pixels.
 float overlayLabelWidth(const std::vector<overlayText>& parts);
+// The parts as they fit in maxW pixels (see overlayLabel).
+std::vector<overlayText> fitOverlayLabel(const std::vector<overlayText>& parts, float maxW);
+// The width of the camera preset row.
+float viewPresetsWidth();
 
 struct presetClick {
   int index = -1;
@@ -82,8 +90,14 @@ float overlayToggleWidth(const std::string& label);
 void legend(const std::string& id, const std::vector<legendItem>& items, float x, float bottom);
 
 // A centred hint at the bottom of a canvas; left out when it does not fit
-// beside the other overlays (wider than w − 320 × scale).
-void hintBar(const std::string& text, float x, float y, float w, float h);
+// beside the other overlays (wider than w − 320 × scale). clearRight: the right edge (screen x) of
+// what stands at the canvas's bottom left (a legend, a zoom chip); a hint that would touch it moves
+// up one row, above it.
+void hintBar(const std::string& text, float x, float y, float w, float h, float clearRight = 0);
+// Where hintBar puts its text of size sz: the top-left corner.
+ImVec2 hintPlace(ImVec2 sz, float x, float y, float w, float h, float clearRight);
+// The width of a legend of these items.
+float legendWidth(const std::vector<legendItem>& items);
 bool hintFits(float textW, float w);
 
 // A dashed line of dashes and gaps in pixels.
@@ -91,9 +105,12 @@ void dashed(ImDrawList* d, const ImVec4& col, ImVec2 a, ImVec2 b, float dash, fl
 // The dash segments (start and end distances) along a line of length L.
 std::vector<std::pair<float, float>> dashSegments(float L, float dash, float gap);
 
-// The height ruler beside an object's box (mm, Z up) and its lift.
+// The height ruler beside an object's box (mm, Z up) and its lift; its
+// height chip at the top only with showLabel (a drag's own size label at
+// the pointer takes its place).
 void ruler(const projection& proj, float x, float y, float w, float h, float liftMM,
-           const std::array<float, 3>& boxMin, const std::array<float, 3>& boxMax);
+           const std::array<float, 3>& boxMin, const std::array<float, 3>& boxMax,
+           bool showLabel = true);
 // The ruler's tick step (mm) for a ruler of pixelsPerMM on screen.
 float rulerStep(float pixelsPerMM);
 // Tick heights of a ruler of step J up to top (ends excluded) and whether

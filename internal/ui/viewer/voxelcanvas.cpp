@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/text.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -227,19 +228,23 @@ void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, 
     const imagePoint ip = v.project(glm::vec3(p[0], p[1], p[2]));
     return projected{ip.ok, ip.x, ip.y};
   };
-  const glm::vec3 hi = v.org + v.size;
-  ruler(proj, x, y, w, h, 0, {v.org.x, v.org.y, v.org.z}, {hi.x, hi.y, hi.z});
-
-  // 11. The object chip.
+  // The ruler reads the print's height, the top of its last layer, as the
+  // object chip does; the voxel grid itself may reach a little higher.
   double top = 0;
   if (!f.Layers.empty()) top = f.Layers.back().Z + f.Layers.back().Thickness;
+  const glm::vec3 hi = v.org + v.size;
+  ruler(proj, x, y, w, h, 0, {v.org.x, v.org.y, v.org.z},
+        {hi.x, hi.y, top > 0 ? float(top) : hi.z});
+
+  // 11. The object chip.
   std::vector<overlayText> parts{
       {chipName(app, d), colText, fontMedium},
-      {core::Sprintf("%.1f mm \xC2\xB7 %lld layers", top, (long long)f.LayerCount()), colMuted,
+      {fmtMM(top) + core::Sprintf(" \xC2\xB7 %lld layers", (long long)f.LayerCount()), colMuted,
        fontRegular}};
   if (v.cutOn)
     parts.push_back({core::Sprintf("cut at layer %d", d.layer), colHighlight, fontRegular});
-  overlayLabel("##voxchip", parts, x + px(12), y + px(12));
+  overlayLabel("##voxchip", parts, x + px(12), y + px(12),
+               w - px(12) - viewPresetsWidth() - px(8) - px(12));
 
   // 12. Camera presets.
   const presetClick pc = viewPresets("##voxpresets", x + w - px(12), y + px(12));
@@ -264,14 +269,12 @@ void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, 
   overlayToggle("##voxmarks", "Markers", v.markers, x + w - px(12), ty);
 
   // 14-15. Legend and hint.
-  if (showMarks)
-    legend("##voxlegend",
-           {{ImVec4(1.0f, 0.25f, 0.2f, 0.85f), "island"},
-            {ImVec4(0.85f, 0.35f, 1.0f, 0.8f), "resin trap"},
-            {ImVec4(0.25f, 0.95f, 0.7f, 0.75f), "suction cup"}},
-           x + px(12), y + h - px(12));
+  const std::vector<legendItem> items{{ImVec4(1.0f, 0.25f, 0.2f, 0.85f), "island"},
+                                      {ImVec4(0.85f, 0.35f, 1.0f, 0.8f), "resin trap"},
+                                      {ImVec4(0.25f, 0.95f, 0.7f, 0.75f), "suction cup"}};
+  if (showMarks) legend("##voxlegend", items, x + px(12), y + h - px(12));
   hintBar("drag rotate \xC2\xB7 right-drag pan \xC2\xB7 wheel zoom \xC2\xB7 double-click reset", x,
-          y, w, h);
+          y, w, h, showMarks ? x + px(12) + legendWidth(items) : 0);
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/text.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -138,7 +139,7 @@ resinTable resinRows(double solid, const hollow::Result* hol, const resin::Profi
   const double cost = costPerML(profile);
   if (cost > 0) {
     const std::string cur = profile->Currency;
-    add("Cost", [cost, &cur](double v) { return core::Sprintf("%.2f %s", cost * v, cur.c_str()); });
+    add("Cost", [cost, &cur](double v) { return fmtMoney(cost * v, cur); });
   }
   return t;
 }
@@ -146,7 +147,7 @@ resinTable resinRows(double solid, const hollow::Result* hol, const resin::Profi
 std::string savesText(double savedML, double solid, const resin::Profile* profile) {
   std::string s = core::Sprintf("Saves %.1f ml (%.0f%%)", savedML, 100 * savedML / solid);
   const double cost = costPerML(profile);
-  if (cost > 0) s += core::Sprintf(" · %.2f %s", cost * savedML, profile->Currency.c_str());
+  if (cost > 0) s += " · " + fmtMoney(cost * savedML, profile->Currency);
   return s;
 }
 

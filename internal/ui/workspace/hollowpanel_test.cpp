@@ -91,7 +91,7 @@ TEST(HollowPanel, ResinTableShowsOnlyWhatTheProfileGives) {
   EXPECT_EQ(t.heads, (std::vector<std::string>{"Solid", "Hollow"}));
   EXPECT_EQ(t.rows[0].values, (std::vector<std::string>{"100.0 ml", "70.0 ml"}));
   EXPECT_EQ(t.rows[1].values, (std::vector<std::string>{"120 g", "84 g"}));
-  EXPECT_EQ(t.rows[2].values, (std::vector<std::string>{"4.00 €", "2.80 €"}));
+  EXPECT_EQ(t.rows[2].values, (std::vector<std::string>{"€4.00", "€2.80"}));
 
   // Solid only without a hollowing result; never a negative hollow volume.
   EXPECT_EQ(resinRows(100, nullptr, &full).heads, std::vector<std::string>{"Solid"});
@@ -105,7 +105,7 @@ TEST(HollowPanel, SavingsLineShowsOnePercentSignAndTheCostWhenKnown) {
   p.BottleML = 500;
   p.Currency = "%s$";  // a currency is user text: never read as a format
   EXPECT_EQ(savesText(25, 100, nullptr), "Saves 25.0 ml (25%)");
-  EXPECT_EQ(savesText(25, 100, &p), "Saves 25.0 ml (25%) · 2.50 %s$");
+  EXPECT_EQ(savesText(25, 100, &p), "Saves 25.0 ml (25%) · %s$ 2.50");
 }
 
 TEST(HollowPanel, BannersCountCavitiesAndPockets) {

@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/text.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -86,6 +87,19 @@ void layFlatClick(meshDoc& md, float x, float y) {
   md.evaluate("Face on plate", n);
 }
 
+// The colours of the canvas: "supports" only when the prepared parts hold
+// supports (a result with drain holes only has none).
+std::vector<legendItem> legendItems(const meshView& v) {
+  std::vector<legendItem> items{{hex(0xFF4738), "needs supports"}};
+  const bool supports = std::any_of(v.parts.begin(), v.parts.end(),
+                                    [](const meshPart& p) { return p.mode == modeSupport; });
+  if (supports) {
+    items.push_back({hex(0x9EA1A8), "supports"});
+    if (!v.problem.empty()) items.push_back({hex(0xFFB81F), "no support possible"});
+  }
+  return items;
+}
+
 void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float h) {
   const float s = uiScale;
   meshView& v = md.view;
@@ -96,17 +110,18 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
   const std::array<float, 3> lo{v.box[0].x, v.box[0].y, v.box[0].z};
   const std::array<float, 3> hi{v.box[1].x, v.box[1].y, v.box[1].z};
   footprint(proj, x, y, w, h, lo, hi);
-  ruler(proj, x, y, w, h, v.lift, lo, hi);
+  ruler(proj, x, y, w, h, v.lift, lo, hi, md.sbox.label.empty() && md.mdrag.label.empty());
 
   const glm::vec3 e = v.box[1] - v.box[0];
   std::string size = core::Sprintf("%.1f × %.1f × %.1f mm", double(e.x), double(e.y), double(e.z));
-  if (v.lift > 0) size += core::Sprintf(" · %.0f mm lift", double(v.lift));
+  if (v.lift > 0) size += " · " + fmtMM(v.lift) + " lift";
   std::vector<overlayText> parts{
       {std::filesystem::path(md.path).filename().string(), hex(0xE6E8EB), fontMedium},
       {size, hex(0xA3AAB4), fontRegular}};
   if (!md.cur.M.Fits) parts.push_back({"Does not fit the " + app.printerName(), hex(0xF5B45A)});
   if (cut < 1e8f) parts.push_back({core::Sprintf("cut at Z %.2f mm", double(cut)), hex(0x9FD2FF)});
-  overlayLabel("##objchip", parts, x + 12 * s, y + 12 * s);
+  overlayLabel("##objchip", parts, x + 12 * s, y + 12 * s,
+               w - 12 * s - viewPresetsWidth() - 8 * s - 12 * s);
 
   const presetClick pc = viewPresets("##presets", x + w - 12 * s, y + 12 * s);
   if (pc.clicked) {
@@ -117,29 +132,26 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
     }
   }
 
-  std::vector<legendItem> items{{hex(0xFF4738), "needs supports"}};
-  if (!v.parts.empty()) {
-    items.push_back({hex(0x9EA1A8), "supports"});
-    if (!v.problem.empty()) items.push_back({hex(0xFFB81F), "no support possible"});
-  }
-  legend("##legend", items, x + 12 * s, y + h - 12 * s);
+  legend("##legend", legendItems(v), x + 12 * s, y + h - 12 * s);
 }
 
 void hints(App& app, meshDoc& md, float x, float y, float w, float h) {
+  // The hint keeps clear of the legend at the bottom left.
+  const float clear = x + 12 * uiScale + legendWidth(legendItems(md.view));
+  auto hint = [&](const std::string& text) { hintBar(text, x, y, w, h, clear); };
   if (md.layFlat) {
-    hintBar("click a face of the model to lay it on the plate · Esc cancels", x, y, w, h);
+    hint("click a face of the model to lay it on the plate · Esc cancels");
     if (escPressed()) md.layFlat = false;
     return;
   }
   if (lookDonePill(app, md, x, y, w)) return;
   if (app.sh.tool == 0) {
-    hintBar(
+    hint(
         "drag the model to move it · a white corner to scale · a coloured dot to stretch (Shift: "
-        "fine) · elsewhere to turn the view",
-        x, y, w, h);
+        "fine) · elsewhere to turn the view");
     return;
   }
-  hintBar("drag rotate · right-drag pan · wheel zoom · double-click reset", x, y, w, h);
+  hint("drag rotate · right-drag pan · wheel zoom · double-click reset");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "prep/prep.h"
+#include "ui/kit/figures.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
@@ -33,13 +34,15 @@ modelVolumes modelVolumesOf(const App& app, const meshDoc& d) {
   return v;
 }
 
+double printHeightMM(const meshDoc& d) { return std::max(0.0, double(d.view.box[1].z)); }
+
 modelPrint modelPrintOf(const App& app) {
   modelPrint f;
   if (!app.mdoc) return f;
   const meshDoc& d = *app.mdoc;
   const modelVolumes v = modelVolumesOf(app, d);
   f.volumeML = v.modelML + v.supportML;
-  f.heightMM = std::max(0.0, double(d.cur.M.HeightMM));
+  f.heightMM = printHeightMM(d);
   f.layerMM = d.pp.layerH > 0 ? d.pp.layerH : 0.05;
   f.any = true;
   return f;
@@ -49,15 +52,13 @@ std::vector<figure> modelFigures(const App& app) {
   if (!app.mdoc) return {};
   const meshDoc& d = *app.mdoc;
   std::vector<figure> out;
-  out.push_back({core::Sprintf("%.1f mm", d.cur.M.HeightMM), "tall"});
+  out.push_back({fmtMM(printHeightMM(d)), "tall"});
   const modelVolumes v = modelVolumesOf(app, d);
   out.push_back({core::Sprintf("%.1f ml", v.modelML), "model"});
   out.push_back({core::Sprintf("%s%.1f ml", v.estimated ? "~" : "", v.supportML), "supports"});
   resin::ProfilePtr r = app.resin();
   if (r && r->CostPerML() > 0)
-    out.push_back(
-        {core::Sprintf("%.2f %s", r->CostPerML() * (v.modelML + v.supportML), r->Currency.c_str()),
-         ""});
+    out.push_back({fmtMoney(r->CostPerML() * (v.modelML + v.supportML), r->Currency), ""});
   return out;
 }
 

@@ -21,6 +21,11 @@ struct modelVolumes {
   bool estimated = true;  // supportML is the orientation's estimate
 };
 modelVolumes modelVolumesOf(const App& app, const meshDoc& d);
+// How tall the model stands on the plate as the canvas places it: its top
+// above the plate, with the lift of its supports and their raft once a
+// prepared result places it. The status bar, the height ruler and the
+// Resin & cost dialog all show this one value.
+double printHeightMM(const meshDoc& d);
 // What the selected model prints: its resin, height with the lift and layer
 // height; nothing without a model. The Resin & cost dialog prices this, the
 // status bar shows the same volumes.

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "prep/prep.h"
+#include "ui/kit/figures.h"
 #include "ui/shell/app.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/job.h"
@@ -27,10 +28,10 @@ TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
   EXPECT_TRUE(modelFigures(*app).empty());
   meshDocPtr d = testing::put(*app, 10, 10, 10);
   d->scale = 2;  // 8 ml of model
-  d->cur.M.HeightMM = 20;
+  d->apply("As loaded", d->cur);
   d->cur.M.SupportML = -1;  // never shown below 0
   std::vector<figure> f = modelFigures(*app);
-  EXPECT_EQ(valueOf(f, "tall"), "20.0 mm");
+  EXPECT_EQ(valueOf(f, "tall"), fmtMM(20 + d->opt.LiftMM));
   EXPECT_EQ(valueOf(f, "model"), "8.0 ml");
   EXPECT_EQ(valueOf(f, "supports"), "~0.0 ml");
 
@@ -58,7 +59,22 @@ TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
   const modelPrint p = modelPrintOf(*app);
   EXPECT_TRUE(p.any);
   EXPECT_DOUBLE_EQ(p.volumeML, 8.0);
-  EXPECT_DOUBLE_EQ(p.heightMM, 20);
+  EXPECT_NEAR(p.heightMM, 20 + d->opt.LiftMM, 1e-4);
+}
+
+// The status bar's height and the canvas ruler's label are one value: the
+// model's top as placed, whatever lifts it (the orientation's lift, or the
+// supports' lift and raft of a prepared result).
+TEST(ModelStats, HeightFigureMatchesTheRulerForEveryLift) {
+  auto app = App::New({});
+  meshDocPtr d = testing::put(*app, 10, 10, 56.45f);
+  const mesh::Rot r = d->cur.Rot();
+  const mesh::Box b = d->full.RotatedBounds(r, d->scale);
+  for (float lift : {0.0f, 5.0f, 6.0f, 0.05f}) {
+    d->view.setModel(d->scale, 60, 40, lift, r, b.Lo, b.Hi);
+    EXPECT_EQ(valueOf(modelFigures(*app), "tall"), fmtMM(d->view.box[1].z)) << lift;
+    EXPECT_NEAR(modelPrintOf(*app).heightMM, lift + 56.45, 1e-3) << lift;
+  }
 }
 
 TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {

@@ -152,7 +152,7 @@ void prepareBody(App& app) {
                       d->opt.LiftMM, d->opt.OverhangDeg);
 
   separatorText("Supports");
-  ImGui::Checkbox("Add supports", &pp.supports);
+  checkbox("Add supports", pp.supports);
   if (pp.supports) {
     const auto& dens = support::Densities;
     const int di = std::clamp(pp.density, 0, 2);
@@ -183,13 +183,13 @@ void prepareBody(App& app) {
         "up. Light leaves the fewest marks.");
     ImGui::SameLine();
     if (ImGui::Button("Sizes...")) openModal(app, kSupportSizesDialog);
-    ImGui::Checkbox("May stand on the model", &pp.onModel);
+    checkbox("May stand on the model", pp.onModel);
     tooltip(
         "Where the way straight down is blocked, a support may rest on the model\n(leaves a small "
         "mark there). Off: it bends out on an arm and comes down\nto the base instead; a point "
         "with no way to the base at all is left\nunsupported and listed under Problems.");
     ImGui::SameLine();
-    ImGui::Checkbox("Braces", &pp.braces);
+    checkbox("Braces", pp.braces);
     tooltip("Cross-brace supports taller than 10 mm.");
     if (d->opt.LiftMM > 0) {
       int base = pp.base;
@@ -203,7 +203,7 @@ void prepareBody(App& app) {
   }
 
   separatorText("Hollow");
-  ImGui::Checkbox("Hollow the model", &pp.hollow);
+  checkbox("Hollow the model", pp.hollow);
   if (pp.hollow) {
     ImGui::SetNextItemWidth(kFieldW);
     ImGui::InputFloat("wall mm", &pp.wall, 0.5f, 1, "%.1f");
@@ -240,8 +240,8 @@ void prepareBody(App& app) {
     ImGui::SameLine();
     const double tot = double(pp.prog->Total.load());
     const float f = tot > 0 ? float(std::clamp(double(pp.prog->Done.load()) / tot, 0.0, 1.0)) : 0;
-    ImGui::ProgressBar(f, ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - 80), 0),
-                       pp.stage.c_str());
+    progressBar(f, std::max(1.0f, ImGui::GetContentRegionAvail().x - 80), ImGui::GetFrameHeight(),
+                pp.stage);
     ImGui::SameLine();
     if (ImGui::Button("Cancel") && pp.cancel) pp.cancel();
   }

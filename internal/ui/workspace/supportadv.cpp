@@ -134,7 +134,7 @@ void prepFooter(App& app, meshDoc& doc) {
     separator();
     const int64_t total = pp.prog->Total.load(), done = pp.prog->Done.load();
     const float frac = total > 0 ? float(double(done) / double(total)) : 0.0f;
-    ImGui::ProgressBar(frac, ImVec2(availW(), px(6)), "");
+    progressBar(frac, availW(), px(6));
     hint(pp.stage);
     if (secondaryButton("Cancel##prep", 0, 32) && pp.cancel) pp.cancel();
   }

@@ -56,13 +56,16 @@ void scatterPlot(meshDoc& doc) {
                      plot::itemStyle().lineCol(blue).fillCol(blue).outlineCol(blue).markers(
                          plot::marker::circle, 3));
   }
+  std::vector<plot::annotation> labels;
   for (size_t i = 0; i < doc.top.size(); i++) {
     float x = float(doc.top[i].M.HeightMM), y = float(doc.top[i].M.SupportML);
     plot::PlotScatter(
         "best", &x, &y, 1,
         plot::itemStyle().fillCol(kBest).outlineCol(kBest).markers(plot::marker::diamond, 6));
-    plot::Annotation(x, y, kBest, ImVec2(8, -8), true, core::Sprintf("#%d", int(i + 1)));
+    labels.push_back({x, y, core::Sprintf("#%d", int(i + 1))});
   }
+  // Placed together, so that the labels of close neighbours do not overlap.
+  plot::Annotations(labels, kBest);
   currentMark(float(doc.cur.M.HeightMM), float(doc.cur.M.SupportML));
   if (clicked()) {
     const plot::point m = plot::GetPlotMousePos();
