@@ -30,15 +30,20 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
 
   // The layers of one pass live only until the next pass slices anew, and
   // their images move into the job at the end, so at most one set of layer
-  // images is held at any time.
+  // images is held at any time. A pass takes over the layers of the one
+  // before where the supports added in between changed nothing.
   std::optional<slice::File> file;
   std::shared_ptr<std::vector<slicer::Layer>> sliced;
+  slicer::Earlier earlier;
+  opt.Earlier = &earlier;
   for (int pass = 0;; pass++) {
     step(StepSlice, pass);
     file.reset();
+    if (sliced && sliced.use_count() == 1) earlier.Layers = std::move(*sliced);
     sliced.reset();
     auto [ms, unclipped] = meshes();
     opt.Unclipped = unclipped;
+    opt.Changing = unclipped;
     auto layers = slicer::Slice(stop, std::span<const mesh::Mesh>(ms), progress, opt);
     if (!layers.ok()) return layers.error();
 

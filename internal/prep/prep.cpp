@@ -162,6 +162,8 @@ bool Prepared::supportIslands(const std::vector<Vec>& points) {
     if (kept.empty()) continue;
     support::Options o = part->supportOptions();
     o.Extra = part->Sup->Extra();
+    // Same mesh, same lift: the island starts of the model stay as found.
+    o.Starts = part->Sup->Starts();
     o.Extra.insert(o.Extra.end(), kept.begin(), kept.end());
     part->Sup = support::Generate(part->Placed, o);
     any = true;

@@ -7,6 +7,7 @@
 
 #include "core/parallel.h"
 #include "core/text.h"
+#include "slicer/fingerprint.h"
 #include "slicer/layer.h"
 
 namespace slicer {
@@ -27,6 +28,8 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plat
   for (size_t i = 0; i < meshes.size(); ++i) {
     const mesh::Mesh& m = *meshes[i];
     const uint32_t base = static_cast<uint32_t>(pl.verts.size());
+    pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
+    pl.firstVert.push_back(base);
     const uint32_t count = static_cast<uint32_t>(m.V.size());
     pl.verts.insert(pl.verts.end(), m.V.begin(), m.V.end());
     const bool keep = opt.Clip && i < opt.Unclipped.size() && opt.Unclipped[i];
@@ -45,6 +48,8 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plat
       top = std::max(top, hi);
     }
   }
+  pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
+  pl.firstVert.push_back(static_cast<uint32_t>(pl.verts.size()));
   return top;
 }
 
@@ -141,7 +146,10 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
   const float top = gather(meshes, opt, pl);
 
   double layers = opt.Layers > 0 ? opt.Layers : std::ceil(top / h - 0.000001);
-  if (!(layers > 0)) return std::vector<Layer>{};
+  if (!(layers > 0)) {
+    if (opt.Earlier) *opt.Earlier = Earlier();
+    return std::vector<Layer>{};
+  }
   if (layers > static_cast<double>(kMaxLayers)) {
     return core::Error(core::Sprintf("slicer: %s layers are more than the %lld one slice can hold",
                                      core::FormatG(layers).c_str(), (long long)kMaxLayers));
@@ -151,19 +159,51 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
 
   std::vector<Layer> out(static_cast<size_t>(n));
   if (progress) progress->Total.store(n);
+  // With an earlier slicing, every layer is fingerprinted; an unchanged one
+  // takes the earlier image, a changed one frees it as it is sliced anew.
+  Earlier* earlier = opt.Earlier;
+  Earlier::Key plateFp{0, 0};
+  std::vector<Earlier::Key> meshFps, keys;
+  bool match = false;
+  if (earlier) {
+    plateFp = plateKey(r, h, n);
+    meshFps = meshKeys(pl, opt.Changing);
+    keys.resize(static_cast<size_t>(n));
+    match = earlier->Plate == plateFp && earlier->Keys.size() == static_cast<size_t>(n) &&
+            earlier->Layers.size() == static_cast<size_t>(n);
+  }
   // Each worker keeps its slicing buffers and triangle list from layer to
   // layer; every layer writes only its own slot.
   struct worker {
     scratch s;
+    fingerprinter f;
     std::vector<uint32_t> ids;
   };
   const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
-  CORE_TRY(core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
-    float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
-    bk.layer(pl, h, n, i, w.ids);
-    out[i] = w.s.layer(pl, opt, static_cast<int>(i), z, w.ids.data(), w.ids.size());
-    if (progress) progress->Done.fetch_add(1);
-  }));
+  core::Status sliced =
+      core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
+        float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
+        bk.layer(pl, h, n, i, w.ids);
+        if (earlier) {
+          keys[i] = w.f.layer(pl, plateFp, meshFps, opt.Changing, i, w.ids.data(), w.ids.size());
+          if (match && keys[i] == earlier->Keys[i]) {
+            out[i] = std::move(earlier->Layers[i]);
+            if (progress) progress->Done.fetch_add(1);
+            return;
+          }
+          if (match) earlier->Layers[i] = Layer();
+        }
+        out[i] = w.s.layer(pl, opt, static_cast<int>(i), z, w.ids.data(), w.ids.size());
+        if (progress) progress->Done.fetch_add(1);
+      });
+  if (earlier) {
+    earlier->Layers.clear();
+    earlier->Layers.shrink_to_fit();
+    earlier->Plate = plateFp;
+    earlier->Keys = std::move(keys);
+    if (!sliced.ok() || stop.stop_requested()) *earlier = Earlier();
+  }
+  CORE_TRY(sliced);
   if (stop.stop_requested()) return core::Cancelled();
   return out;
 }
