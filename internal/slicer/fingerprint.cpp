@@ -80,33 +80,33 @@ Earlier::Key fingerprinter::layer(const plate& pl, const Earlier::Key& plateKey,
       h.add(meshes[m][0]);
       h.add(meshes[m][1]);
     } else {
-      // Corners sorted with their slots, so ranks come out in one pass.
-      corners.clear();
+      if (e - i > kMostChanging) return kNone;
+      // Corners numbered in order of first appearance keep which corners
+      // are the same; three bits per triangle keep which of its corners
+      // has the smaller index, the only order the slicing looks at.
+      size_t size = 64;
+      while (size < 6 * (e - i)) size *= 2;  // at most half full
+      const size_t mask = size - 1;
+      seen.assign(size, 0);
+      uint32_t next = 0;
+      auto number = [&](uint32_t v) -> uint64_t {
+        size_t p = static_cast<size_t>(mix(v)) & mask;
+        while (seen[p] != 0) {
+          if (static_cast<uint32_t>(seen[p] >> 32) == v + 1) return seen[p] & 0xFFFFFFFFu;
+          p = (p + 1) & mask;
+        }
+        seen[p] = uint64_t(v + 1) << 32 | next;
+        h.add(pl.verts[v].X, pl.verts[v].Y);
+        h.add(pl.verts[v].Z, 0);
+        return next++;
+      };
       for (size_t k = i; k < e; ++k) {
         const tri& t = pl.tris[ids[k]];
-        for (int c = 0; c < 3; ++c) {
-          corners.push_back(uint64_t(t.v[c]) << 32 | ((k - i) * 3 + static_cast<size_t>(c)));
-        }
-      }
-      std::sort(corners.begin(), corners.end());
-      ranks.resize(corners.size());
-      uint32_t rank = 0;
-      for (size_t c = 0; c < corners.size(); ++c) {
-        const uint32_t v = static_cast<uint32_t>(corners[c] >> 32);
-        if (c > 0 && v != static_cast<uint32_t>(corners[c - 1] >> 32)) {
-          ++rank;
-          h.add(pl.verts[v].X, pl.verts[v].Y);
-          h.add(pl.verts[v].Z, 0);
-        } else if (c == 0) {
-          h.add(pl.verts[v].X, pl.verts[v].Y);
-          h.add(pl.verts[v].Z, 0);
-        }
-        ranks[static_cast<uint32_t>(corners[c])] = rank;
-      }
-      for (size_t k = i; k < e; ++k) {
-        const uint32_t* r = ranks.data() + (k - i) * 3;
-        h.add(uint64_t(r[0]) << 32 | r[1]);
-        h.add(uint64_t(r[2]) << 1 | (pl.tris[ids[k]].keep ? 1 : 0));
+        const uint64_t a = number(t.v[0]), b = number(t.v[1]), c = number(t.v[2]);
+        const uint64_t order = (t.v[0] < t.v[1] ? 1 : 0) | (t.v[1] < t.v[2] ? 2 : 0) |
+                               (t.v[0] < t.v[2] ? 4 : 0) | (t.keep ? 8 : 0);
+        h.add(a << 32 | b);
+        h.add(c << 4 | order);
       }
     }
     i = e;

@@ -29,17 +29,23 @@ Earlier::Key plateKey(const Raster& r, double layerHeight, int64_t layers);
 // corners), zero for the changing meshes, which are fingerprinted per layer.
 std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& changing);
 
+// The fingerprint of a layer that is always sliced anew: one with more than
+// kMostChanging triangles of a changing mesh (a dense field of columns),
+// where renumbering its corners would cost about as much as slicing it and
+// the numbering table would hold megabytes per worker.
+inline constexpr Earlier::Key kNone = {0, 0};
+inline constexpr size_t kMostChanging = 16384;
+
 // Reusable buffers of one worker's layer fingerprints.
 struct fingerprinter {
-  std::vector<uint64_t> corners;  // vertex index << 32 | corner slot
-  std::vector<uint32_t> ranks;    // per corner slot
+  std::vector<uint64_t> seen;  // open addressing: (vertex index + 1) << 32 | number
 
   // The fingerprint of layer j from its triangle list (in triangle order).
   // A whole mesh's part of the list follows from the mesh, the layer and
   // the plate key; a changing mesh's part is its triangles with their
-  // corners numbered by rank, which keeps what the slicing compares
-  // (which corners are the same and which has the smaller index) whatever
-  // the mesh's other vertices are.
+  // corners renumbered, keeping what the slicing compares (which corners
+  // are the same and which of a triangle's corners has the smaller index)
+  // whatever the mesh's other vertices are.
   Earlier::Key layer(const plate& pl, const Earlier::Key& plateKey,
                      const std::vector<Earlier::Key>& meshes, const std::vector<bool>& changing,
                      int64_t j, const uint32_t* ids, size_t count);

@@ -186,7 +186,7 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
         bk.layer(pl, h, n, i, w.ids);
         if (earlier) {
           keys[i] = w.f.layer(pl, plateFp, meshFps, opt.Changing, i, w.ids.data(), w.ids.size());
-          if (match && keys[i] == earlier->Keys[i]) {
+          if (match && keys[i] != kNone && keys[i] == earlier->Keys[i]) {
             out[i] = std::move(earlier->Layers[i]);
             if (progress) progress->Done.fetch_add(1);
             return;
