@@ -44,7 +44,7 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     auto [ms, unclipped] = meshes();
     opt.Unclipped = unclipped;
     opt.Changing = unclipped;
-    auto layers = slicer::Slice(stop, std::span<const mesh::Mesh>(ms), progress, opt);
+    auto layers = slicer::Slice(stop, std::span<const mesh::Mesh* const>(ms), progress, opt);
     if (!layers.ok()) return layers.error();
 
     step(StepAnalyse, pass);
