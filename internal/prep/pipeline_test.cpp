@@ -371,7 +371,8 @@ TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
 
 // Passes after a round of island supports take over the layers the new
 // supports left alone; the job's layers are still exactly a fresh slicing of
-// the final plate.
+// the final plate, and its pictures (drawn while the passes slice) show the
+// final plate with the island supports.
 TEST(Slice, LaterPassesEqualAFreshSlicingOfTheFinalPlate) {
   Steps steps;
   Plan p = planFor(floating());
@@ -400,6 +401,14 @@ TEST(Slice, LaterPassesEqualAFreshSlicingOfTheFinalPlate) {
       EXPECT_EQ((*fresh)[i].Image, job->Layers[i].Image) << "layer " << i;
     }
   }
+  const std::vector<slice::Image> pictures = prepared->Previews();
+  ASSERT_EQ(job->Previews.size(), pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(job->Previews[i].Pix, pictures[i].Pix) << "picture " << i;
+  }
+  support::Result none;
+  std::swap(*prepared->Sup, none);  // the first pass's plate had no supports
+  EXPECT_NE(prepared->Previews()[0].Pix, pictures[0].Pix);
 }
 
 TEST(Slice, IslandsOutsideEverySupportedOutlineStopAfterOnePass) {
