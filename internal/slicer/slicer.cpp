@@ -3,6 +3,7 @@
 // shared counter; each worker slices whole layers into its own result slots.
 #include "slicer/slicer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/parallel.h"
@@ -96,35 +97,83 @@ struct buckets {
   }
 };
 
-// Counts, prefix sums and fills both kinds of list in triangle order.
-buckets bucket(const plate& pl, double h, int64_t n) {
+// Counts, prefix sums and fills both kinds of list in triangle order. The
+// triangles are split into contiguous chunks counted and filled on all
+// workers; each chunk fills its lists from where the chunks before it end,
+// so the lists are the same whatever the number of workers.
+buckets bucket(const plate& pl, double h, int64_t n, int workers) {
   buckets bk;
   const int64_t blocks = (n + kBlock - 1) / kBlock;
+  const size_t nt = pl.tris.size();
+  // Per chunk: its count under each layer, then under each block. At most
+  // one chunk per worker, at least 65536 triangles per chunk, and at most
+  // 4 million counts (32 MB) whatever the layer count.
+  const size_t width = static_cast<size_t>(n + blocks);
+  constexpr size_t kChunkTris = 1 << 16, kMostCounts = 1 << 22;
+  const size_t chunks = std::max<size_t>(
+      1, std::min({(nt + kChunkTris - 1) / kChunkTris, static_cast<size_t>(std::max(workers, 1)),
+                   kMostCounts / std::max<size_t>(width, 1)}));
+  auto range = [&](size_t c) {
+    return std::pair<size_t, size_t>(c * nt / chunks, (c + 1) * nt / chunks);
+  };
+  std::vector<uint64_t> counts(chunks * width, 0);
+  (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
+    uint64_t* layer = counts.data() + static_cast<size_t>(c) * width;
+    uint64_t* block = layer + n;
+    int64_t j0, j1;
+    auto [a, e] = range(static_cast<size_t>(c));
+    for (size_t i = a; i < e; ++i) {
+      if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
+      if (j1 - j0 < kShortSpan) {
+        for (int64_t j = j0; j <= j1; ++j) ++layer[j];
+      } else {
+        for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) ++block[b];
+      }
+    }
+  });
+  // Prefix sums over layers (blocks) and, within one, over the chunks: each
+  // count becomes the chunk's first slot.
   bk.start.assign(static_cast<size_t>(n) + 1, 0);
   bk.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
-  int64_t j0, j1;
-  for (const tri& t : pl.tris) {
-    if (!layerRange(t, h, n, j0, j1)) continue;
-    if (j1 - j0 < kShortSpan) {
-      for (int64_t j = j0; j <= j1; ++j) ++bk.start[j + 1];
-    } else {
-      for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) ++bk.blockStart[b + 1];
+  uint64_t at = 0;
+  for (int64_t j = 0; j < n; ++j) {
+    bk.start[j] = at;
+    for (size_t c = 0; c < chunks; ++c) {
+      uint64_t& k = counts[c * width + static_cast<size_t>(j)];
+      const uint64_t here = k;
+      k = at;
+      at += here;
     }
   }
-  for (int64_t j = 0; j < n; ++j) bk.start[j + 1] += bk.start[j];
-  for (int64_t b = 0; b < blocks; ++b) bk.blockStart[b + 1] += bk.blockStart[b];
+  bk.start[n] = at;
+  at = 0;
+  for (int64_t b = 0; b < blocks; ++b) {
+    bk.blockStart[b] = at;
+    for (size_t c = 0; c < chunks; ++c) {
+      uint64_t& k = counts[c * width + static_cast<size_t>(n + b)];
+      const uint64_t here = k;
+      k = at;
+      at += here;
+    }
+  }
+  bk.blockStart[blocks] = at;
   bk.ids.resize(bk.start[n]);
   bk.blockIds.resize(bk.blockStart[blocks]);
-  std::vector<uint64_t> fill(bk.start.begin(), bk.start.end() - 1);
-  std::vector<uint64_t> blockFill(bk.blockStart.begin(), bk.blockStart.end() - 1);
-  for (uint32_t i = 0; i < pl.tris.size(); ++i) {
-    if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
-    if (j1 - j0 < kShortSpan) {
-      for (int64_t j = j0; j <= j1; ++j) bk.ids[fill[j]++] = i;
-    } else {
-      for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) bk.blockIds[blockFill[b]++] = i;
+  (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
+    uint64_t* layer = counts.data() + static_cast<size_t>(c) * width;
+    uint64_t* block = layer + n;
+    int64_t j0, j1;
+    auto [a, e] = range(static_cast<size_t>(c));
+    for (size_t i = a; i < e; ++i) {
+      if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
+      const uint32_t id = static_cast<uint32_t>(i);
+      if (j1 - j0 < kShortSpan) {
+        for (int64_t j = j0; j <= j1; ++j) bk.ids[layer[j]++] = id;
+      } else {
+        for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) bk.blockIds[block[b]++] = id;
+      }
     }
-  }
+  });
   return bk;
 }
 
@@ -155,7 +204,8 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
                                      core::FormatG(layers).c_str(), (long long)kMaxLayers));
   }
   const int64_t n = static_cast<int64_t>(layers);
-  const buckets bk = bucket(pl, h, n);
+  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
+  const buckets bk = bucket(pl, h, n, workers);
 
   std::vector<Layer> out(static_cast<size_t>(n));
   if (progress) progress->Total.store(n);
@@ -179,7 +229,6 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
     fingerprinter f;
     std::vector<uint32_t> ids;
   };
-  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
   core::Status sliced =
       core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
         float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);

@@ -160,6 +160,26 @@ TEST(Slicer, ImagesDoNotDependOnWorkersWindingOrOverlappingCopies) {
   }
 }
 
+// A mesh large enough to be bucketed in several chunks (65536 triangles
+// each, at most one per worker) gives the same layers on one worker, a few
+// and all of them.
+TEST(Slicer, LayersOfALargeMeshDoNotDependOnHowItIsBucketed) {
+  const Mesh model = mesh::DenseModel(300000);
+  ASSERT_GT(model.T.size(), 4u * 65536);
+  Options o = grid(832, 320, 0.2688, 0.3952, 0.5);
+  o.Workers = 1;
+  const auto one = slice({model}, o);
+  ASSERT_FALSE(one.empty());
+  for (int workers : {3, 0}) {
+    o.Workers = workers;
+    const auto other = slice({model}, o);
+    ASSERT_EQ(other.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+      ASSERT_EQ(other[i].Image, one[i].Image) << "workers " << workers << " layer " << i;
+    }
+  }
+}
+
 // Triangles that span many layers (a column's sides) and triangles that span
 // one or two (a fine sphere) are listed differently; every layer must still
 // see each of them exactly once, whatever the worker count.
