@@ -15,9 +15,38 @@ namespace slicer {
 
 namespace {
 
-// Concatenates the meshes' vertices and takes their slicing triangles.
-// Returns the top of the plate's content (0 when nothing is taken).
-float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plate& pl) {
+// Triangles per chunk of a mesh taken on one worker.
+constexpr size_t kTakeChunk = 1 << 16;
+
+// Takes the slicing triangles of triangles [from, to) of m (vertex numbers
+// shifted by base) into out, in order; returns the top of those taken.
+float take(const mesh::Mesh& m, size_t from, size_t to, uint32_t base, bool keep, bool inverted,
+           std::vector<tri>& out) {
+  const uint32_t count = static_cast<uint32_t>(m.V.size());
+  float top = 0;
+  for (size_t i = from; i < to; ++i) {
+    const mesh::Triangle& t = m.T[i];
+    uint32_t a = t[0], b = t[1], c = t[2];
+    if (inverted) std::swap(b, c);
+    if (a == b || b == c || a == c) continue;
+    if (a >= count || b >= count || c >= count) continue;
+    float za = m.V[a].Z, zb = m.V[b].Z, zc = m.V[c].Z;
+    float lo = std::min(za, std::min(zb, zc)), hi = std::max(za, std::max(zb, zc));
+    // Horizontal triangles are skipped; so are non-finite heights, which
+    // could never be bucketed into a layer.
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) continue;
+    out.push_back({{a + base, b + base, c + base}, lo, hi, keep});
+    top = std::max(top, hi);
+  }
+  return top;
+}
+
+// Concatenates the meshes' vertices and takes their slicing triangles, in
+// mesh and triangle order (chunks of a mesh taken on all workers, then
+// joined in order). Returns the top of the plate's content (0 when nothing
+// is taken).
+float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, int workers,
+             plate& pl) {
   size_t nv = 0, nt = 0;
   for (const mesh::Mesh* m : meshes) {
     nv += m->V.size();
@@ -26,27 +55,29 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plat
   pl.verts.reserve(nv);
   pl.tris.reserve(nt);
   float top = 0;
+  std::vector<std::vector<tri>> parts;
+  std::vector<float> tops;
   for (size_t i = 0; i < meshes.size(); ++i) {
     const mesh::Mesh& m = *meshes[i];
     const uint32_t base = static_cast<uint32_t>(pl.verts.size());
     pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
     pl.firstVert.push_back(base);
-    const uint32_t count = static_cast<uint32_t>(m.V.size());
     pl.verts.insert(pl.verts.end(), m.V.begin(), m.V.end());
     const bool keep = opt.Clip && i < opt.Unclipped.size() && opt.Unclipped[i];
     const bool inverted = m.Volume() < 0;
-    for (const mesh::Triangle& t : m.T) {
-      uint32_t a = t[0], b = t[1], c = t[2];
-      if (inverted) std::swap(b, c);
-      if (a == b || b == c || a == c) continue;
-      if (a >= count || b >= count || c >= count) continue;
-      float za = m.V[a].Z, zb = m.V[b].Z, zc = m.V[c].Z;
-      float lo = std::min(za, std::min(zb, zc)), hi = std::max(za, std::max(zb, zc));
-      // Horizontal triangles are skipped; so are non-finite heights, which
-      // could never be bucketed into a layer.
-      if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) continue;
-      pl.tris.push_back({{a + base, b + base, c + base}, lo, hi, keep});
-      top = std::max(top, hi);
+    const size_t chunks = (m.T.size() + kTakeChunk - 1) / kTakeChunk;
+    parts.assign(chunks, {});
+    tops.assign(chunks, 0);
+    (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
+      const size_t from = static_cast<size_t>(c) * kTakeChunk;
+      const size_t to = std::min(m.T.size(), from + kTakeChunk);
+      std::vector<tri>& out = parts[static_cast<size_t>(c)];
+      out.reserve(to - from);
+      tops[static_cast<size_t>(c)] = take(m, from, to, base, keep, inverted, out);
+    });
+    for (size_t c = 0; c < chunks; ++c) {
+      pl.tris.insert(pl.tris.end(), parts[c].begin(), parts[c].end());
+      top = std::max(top, tops[c]);
     }
   }
   pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
@@ -191,8 +222,9 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
       !std::isfinite(r.PxY)) {
     return core::Error("slicer: invalid raster");
   }
+  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
   plate pl;
-  const float top = gather(meshes, opt, pl);
+  const float top = gather(meshes, opt, workers, pl);
 
   double layers = opt.Layers > 0 ? opt.Layers : std::ceil(top / h - 0.000001);
   if (!(layers > 0)) {
@@ -204,7 +236,6 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
                                      core::FormatG(layers).c_str(), (long long)kMaxLayers));
   }
   const int64_t n = static_cast<int64_t>(layers);
-  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
   const buckets bk = bucket(pl, h, n, workers);
 
   std::vector<Layer> out(static_cast<size_t>(n));
