@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -46,6 +47,10 @@ double peakMiB() {
   return 0;
 }
 
+// CPU seconds of all threads of the process so far: a stage whose CPU time
+// is close to its wall time runs on one core and bounds the wall time.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 // Returns freed memory to the system first, so a stage is not charged
 // with what an earlier one left in the allocator.
 void resetPeak() {
@@ -63,30 +68,35 @@ class Stages {
   void mark(const char* what) {
     Clock::time_point now = Clock::now();
     if (!current_.empty() && current_ != "done") {
-      rows_.push_back({current_, std::chrono::duration<double>(now - since_).count(), peakMiB()});
+      rows_.push_back({current_, std::chrono::duration<double>(now - since_).count(),
+                       cpuSeconds() - cpuSince_, peakMiB()});
     }
     current_ = what;
     resetPeak();
+    cpuSince_ = cpuSeconds();
     since_ = Clock::now();
   }
   void print(const char* model) const {
-    double total = 0;
-    std::printf("  %s\n  %-18s %9s %10s\n", model, "stage", "seconds", "peak MiB");
+    double total = 0, cpu = 0;
+    std::printf("  %s\n  %-18s %9s %9s %10s\n", model, "stage", "seconds", "CPU s", "peak MiB");
     for (const Row& r : rows_) {
-      std::printf("  %-18s %9.3f %10.1f\n", r.name.c_str(), r.seconds, r.peak);
+      std::printf("  %-18s %9.3f %9.3f %10.1f\n", r.name.c_str(), r.seconds, r.cpu, r.peak);
       total += r.seconds;
+      cpu += r.cpu;
     }
-    std::printf("  %-18s %9.3f\n", "total", total);
+    std::printf("  %-18s %9.3f %9.3f\n", "total", total, cpu);
   }
 
  private:
   struct Row {
     std::string name;
     double seconds = 0;
+    double cpu = 0;
     double peak = 0;
   };
   std::string current_;
   Clock::time_point since_;
+  double cpuSince_ = 0;
   std::vector<Row> rows_;
 };
 

@@ -160,7 +160,7 @@ core::Result<slice::File> Prepared::PreviewFile(std::stop_token stop, int div,
   opt.Clip = clip(r);
   auto [ms, unclipped] = meshes();
   opt.Unclipped = unclipped;
-  auto layers = slicer::Slice(stop, std::span<const mesh::Mesh>(ms), progress, opt);
+  auto layers = slicer::Slice(stop, std::span<const mesh::Mesh* const>(ms), progress, opt);
   if (!layers.ok()) return layers.error();
   auto ls = std::make_shared<const std::vector<slicer::Layer>>(std::move(*layers));
 

@@ -2,6 +2,8 @@
 // supports added under islands, per-layer exposures and lifts, print time,
 // volume and the preview pictures; and writing the job safely.
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 #include "core/file.h"
 #include "core/parallel.h"
@@ -17,6 +19,17 @@ namespace {
 // The most passes and the most rounds of island supports of one slicing.
 constexpr int kLastPass = 3;
 
+// The preview pictures of the plate as it is now, drawn on a thread of their
+// own while the pass slices; drawn later by the caller when no thread can
+// be started.
+std::future<std::vector<slice::Image>> drawPreviews(const Prepared& p) {
+  try {
+    return std::async(std::launch::async, [&p] { return p.Previews(); });
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* progress) {
@@ -30,16 +43,25 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
 
   // The layers of one pass live only until the next pass slices anew, and
   // their images move into the job at the end, so at most one set of layer
-  // images is held at any time.
+  // images is held at any time. A pass takes over the layers of the one
+  // before where the supports added in between changed nothing.
   std::optional<slice::File> file;
   std::shared_ptr<std::vector<slicer::Layer>> sliced;
+  slicer::Earlier earlier;
+  opt.Earlier = &earlier;
+  std::future<std::vector<slice::Image>> previews;
   for (int pass = 0;; pass++) {
     step(StepSlice, pass);
     file.reset();
+    if (sliced && sliced.use_count() == 1) earlier.Layers = std::move(*sliced);
     sliced.reset();
     auto [ms, unclipped] = meshes();
     opt.Unclipped = unclipped;
-    auto layers = slicer::Slice(stop, std::span<const mesh::Mesh>(ms), progress, opt);
+    opt.Changing = unclipped;
+    // The pictures only read the meshes, which stay as they are until the
+    // next round of island supports.
+    previews = drawPreviews(*this);
+    auto layers = slicer::Slice(stop, std::span<const mesh::Mesh* const>(ms), progress, opt);
     if (!layers.ok()) return layers.error();
 
     step(StepAnalyse, pass);
@@ -54,7 +76,9 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     // (without supports on the plate the points are not even worked out).
     if (Stats->Islands.empty() || pass >= kLastPass) break;
     step(StepFix, pass);
-    if (!anySupported(*this) || !supportIslands(islandPoints(*file, *Stats))) break;
+    if (!anySupported(*this)) break;
+    if (previews.valid()) previews.wait();  // before the supports change under it
+    if (!supportIslands(islandPoints(*file, *Stats))) break;
     if (progress != nullptr) progress->Done.store(0);
   }
 
@@ -92,7 +116,7 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     volume += area * Settings.LayerHeight;
   }
   job.VolumeML = volume / 1000;
-  job.Previews = Previews();
+  job.Previews = previews.valid() ? previews.get() : Previews();
   return job;
 }
 

@@ -369,6 +369,48 @@ TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
   EXPECT_TRUE(prepared->Stats->Islands.empty()) << prepared->Stats->Islands.size();
 }
 
+// Passes after a round of island supports take over the layers the new
+// supports left alone; the job's layers are still exactly a fresh slicing of
+// the final plate, and its pictures (drawn while the passes slice) show the
+// final plate with the island supports.
+TEST(Slice, LaterPassesEqualAFreshSlicingOfTheFinalPlate) {
+  Steps steps;
+  Plan p = planFor(floating());
+  p.Supports = true;
+  p.NoSupport = true;
+  auto prepared = Prepare({}, p);
+  ASSERT_TRUE(prepared.ok());
+  prepared->Sup = support::Result{};
+  prepared->OnStep = steps.fn();
+  auto job = prepared->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  ASSERT_GE(steps.seen.size(), 6u);
+  EXPECT_EQ(steps.seen[3], (std::pair<int, int>{StepSlice, 1}));  // a second pass ran
+
+  slicer::Options opt;
+  opt.Raster = prepared->Printer->Raster();
+  opt.LayerHeight = prepared->Settings.LayerHeight;
+  auto [ms, unclipped] = prepared->meshes();
+  opt.Unclipped = unclipped;
+  for (int workers : {1, 0}) {
+    opt.Workers = workers;
+    auto fresh = slicer::Slice({}, std::span<const mesh::Mesh* const>(ms), nullptr, opt);
+    ASSERT_TRUE(fresh.ok());
+    ASSERT_EQ(fresh->size(), job->Layers.size());
+    for (size_t i = 0; i < fresh->size(); ++i) {
+      EXPECT_EQ((*fresh)[i].Image, job->Layers[i].Image) << "layer " << i;
+    }
+  }
+  const std::vector<slice::Image> pictures = prepared->Previews();
+  ASSERT_EQ(job->Previews.size(), pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(job->Previews[i].Pix, pictures[i].Pix) << "picture " << i;
+  }
+  support::Result none;
+  std::swap(*prepared->Sup, none);  // the first pass's plate had no supports
+  EXPECT_NE(prepared->Previews()[0].Pix, pictures[0].Pix);
+}
+
 TEST(Slice, IslandsOutsideEverySupportedOutlineStopAfterOnePass) {
   Steps steps;
   Plan a = planFor(box(0, 0, 0, 8, 8, 6));

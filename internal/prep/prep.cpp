@@ -162,6 +162,8 @@ bool Prepared::supportIslands(const std::vector<Vec>& points) {
     if (kept.empty()) continue;
     support::Options o = part->supportOptions();
     o.Extra = part->Sup->Extra();
+    // Same mesh, same lift: the island starts of the model stay as found.
+    o.Starts = part->Sup->Starts();
     o.Extra.insert(o.Extra.end(), kept.begin(), kept.end());
     part->Sup = support::Generate(part->Placed, o);
     any = true;
@@ -169,18 +171,24 @@ bool Prepared::supportIslands(const std::vector<Vec>& points) {
   return any;
 }
 
-std::pair<std::vector<mesh::Mesh>, std::vector<bool>> Prepared::meshes() const {
-  std::vector<mesh::Mesh> ms;
+std::pair<std::vector<const mesh::Mesh*>, std::vector<bool>> Prepared::meshes() const {
+  std::vector<const mesh::Mesh*> ms;
   std::vector<bool> unclipped;
   for (const Prepared* part : parts()) {
-    ms.push_back(part->Placed);
+    ms.push_back(&part->Placed);
     unclipped.push_back(false);
     if (part->Sup && part->Sup->Mesh && !part->Sup->Mesh->T.empty()) {
-      ms.push_back(*part->Sup->Mesh);
+      ms.push_back(part->Sup->Mesh.get());
       unclipped.push_back(true);
     }
   }
   return {std::move(ms), std::move(unclipped)};
+}
+
+std::vector<mesh::Mesh> Prepared::Meshes() const {
+  std::vector<mesh::Mesh> out;
+  for (const mesh::Mesh* m : meshes().first) out.push_back(*m);
+  return out;
 }
 
 slicer::Clip Prepared::clip(const slicer::Raster& raster) const {

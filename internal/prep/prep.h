@@ -111,10 +111,11 @@ struct Prepared : Plan {
   // This object, then the Others in order.
   std::vector<Prepared*> parts();
   std::vector<const Prepared*> parts() const;
-  // The plate's meshes (each Placed, then its non-empty support mesh) and
-  // per mesh whether the hollow clip must leave it alone (supports).
-  std::pair<std::vector<mesh::Mesh>, std::vector<bool>> meshes() const;
-  std::vector<mesh::Mesh> Meshes() const { return meshes().first; }
+  // The plate's meshes (each Placed, then its non-empty support mesh, held
+  // by this plate) and per mesh whether the hollow clip must leave it alone
+  // (supports).
+  std::pair<std::vector<const mesh::Mesh*>, std::vector<bool>> meshes() const;
+  std::vector<mesh::Mesh> Meshes() const;
   // The combined hollow-interior clip of the plate for a raster, or none.
   slicer::Clip clip(const slicer::Raster& raster) const;
 

@@ -45,10 +45,13 @@ struct crossing {
   bool keep = false;
 };
 
-// What every worker reads: the concatenated vertices and the taken triangles.
+// What every worker reads: the concatenated vertices and the taken
+// triangles, with where each mesh's triangles and vertices start (one entry
+// more than meshes).
 struct plate {
   std::vector<mesh::Vec> verts;
   std::vector<tri> tris;
+  std::vector<uint32_t> firstTri, firstVert;
 };
 
 // One worker's buffers, reused from layer to layer.

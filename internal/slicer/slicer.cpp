@@ -3,19 +3,50 @@
 // shared counter; each worker slices whole layers into its own result slots.
 #include "slicer/slicer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/parallel.h"
 #include "core/text.h"
+#include "slicer/fingerprint.h"
 #include "slicer/layer.h"
 
 namespace slicer {
 
 namespace {
 
-// Concatenates the meshes' vertices and takes their slicing triangles.
-// Returns the top of the plate's content (0 when nothing is taken).
-float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plate& pl) {
+// Triangles per chunk of a mesh taken on one worker.
+constexpr size_t kTakeChunk = 1 << 16;
+
+// Takes the slicing triangles of triangles [from, to) of m (vertex numbers
+// shifted by base) into out, in order; returns the top of those taken.
+float take(const mesh::Mesh& m, size_t from, size_t to, uint32_t base, bool keep, bool inverted,
+           std::vector<tri>& out) {
+  const uint32_t count = static_cast<uint32_t>(m.V.size());
+  float top = 0;
+  for (size_t i = from; i < to; ++i) {
+    const mesh::Triangle& t = m.T[i];
+    uint32_t a = t[0], b = t[1], c = t[2];
+    if (inverted) std::swap(b, c);
+    if (a == b || b == c || a == c) continue;
+    if (a >= count || b >= count || c >= count) continue;
+    float za = m.V[a].Z, zb = m.V[b].Z, zc = m.V[c].Z;
+    float lo = std::min(za, std::min(zb, zc)), hi = std::max(za, std::max(zb, zc));
+    // Horizontal triangles are skipped; so are non-finite heights, which
+    // could never be bucketed into a layer.
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) continue;
+    out.push_back({{a + base, b + base, c + base}, lo, hi, keep});
+    top = std::max(top, hi);
+  }
+  return top;
+}
+
+// Concatenates the meshes' vertices and takes their slicing triangles, in
+// mesh and triangle order (chunks of a mesh taken on all workers, then
+// joined in order). Returns the top of the plate's content (0 when nothing
+// is taken).
+float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, int workers,
+             plate& pl) {
   size_t nv = 0, nt = 0;
   for (const mesh::Mesh* m : meshes) {
     nv += m->V.size();
@@ -24,27 +55,33 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, plat
   pl.verts.reserve(nv);
   pl.tris.reserve(nt);
   float top = 0;
+  std::vector<std::vector<tri>> parts;
+  std::vector<float> tops;
   for (size_t i = 0; i < meshes.size(); ++i) {
     const mesh::Mesh& m = *meshes[i];
     const uint32_t base = static_cast<uint32_t>(pl.verts.size());
-    const uint32_t count = static_cast<uint32_t>(m.V.size());
+    pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
+    pl.firstVert.push_back(base);
     pl.verts.insert(pl.verts.end(), m.V.begin(), m.V.end());
     const bool keep = opt.Clip && i < opt.Unclipped.size() && opt.Unclipped[i];
     const bool inverted = m.Volume() < 0;
-    for (const mesh::Triangle& t : m.T) {
-      uint32_t a = t[0], b = t[1], c = t[2];
-      if (inverted) std::swap(b, c);
-      if (a == b || b == c || a == c) continue;
-      if (a >= count || b >= count || c >= count) continue;
-      float za = m.V[a].Z, zb = m.V[b].Z, zc = m.V[c].Z;
-      float lo = std::min(za, std::min(zb, zc)), hi = std::max(za, std::max(zb, zc));
-      // Horizontal triangles are skipped; so are non-finite heights, which
-      // could never be bucketed into a layer.
-      if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) continue;
-      pl.tris.push_back({{a + base, b + base, c + base}, lo, hi, keep});
-      top = std::max(top, hi);
+    const size_t chunks = (m.T.size() + kTakeChunk - 1) / kTakeChunk;
+    parts.assign(chunks, {});
+    tops.assign(chunks, 0);
+    (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
+      const size_t from = static_cast<size_t>(c) * kTakeChunk;
+      const size_t to = std::min(m.T.size(), from + kTakeChunk);
+      std::vector<tri>& out = parts[static_cast<size_t>(c)];
+      out.reserve(to - from);
+      tops[static_cast<size_t>(c)] = take(m, from, to, base, keep, inverted, out);
+    });
+    for (size_t c = 0; c < chunks; ++c) {
+      pl.tris.insert(pl.tris.end(), parts[c].begin(), parts[c].end());
+      top = std::max(top, tops[c]);
     }
   }
+  pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
+  pl.firstVert.push_back(static_cast<uint32_t>(pl.verts.size()));
   return top;
 }
 
@@ -91,35 +128,83 @@ struct buckets {
   }
 };
 
-// Counts, prefix sums and fills both kinds of list in triangle order.
-buckets bucket(const plate& pl, double h, int64_t n) {
+// Counts, prefix sums and fills both kinds of list in triangle order. The
+// triangles are split into contiguous chunks counted and filled on all
+// workers; each chunk fills its lists from where the chunks before it end,
+// so the lists are the same whatever the number of workers.
+buckets bucket(const plate& pl, double h, int64_t n, int workers) {
   buckets bk;
   const int64_t blocks = (n + kBlock - 1) / kBlock;
+  const size_t nt = pl.tris.size();
+  // Per chunk: its count under each layer, then under each block. At most
+  // one chunk per worker, at least 65536 triangles per chunk, and at most
+  // 4 million counts (32 MB) whatever the layer count.
+  const size_t width = static_cast<size_t>(n + blocks);
+  constexpr size_t kChunkTris = 1 << 16, kMostCounts = 1 << 22;
+  const size_t chunks = std::max<size_t>(
+      1, std::min({(nt + kChunkTris - 1) / kChunkTris, static_cast<size_t>(std::max(workers, 1)),
+                   kMostCounts / std::max<size_t>(width, 1)}));
+  auto range = [&](size_t c) {
+    return std::pair<size_t, size_t>(c * nt / chunks, (c + 1) * nt / chunks);
+  };
+  std::vector<uint64_t> counts(chunks * width, 0);
+  (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
+    uint64_t* layer = counts.data() + static_cast<size_t>(c) * width;
+    uint64_t* block = layer + n;
+    int64_t j0, j1;
+    auto [a, e] = range(static_cast<size_t>(c));
+    for (size_t i = a; i < e; ++i) {
+      if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
+      if (j1 - j0 < kShortSpan) {
+        for (int64_t j = j0; j <= j1; ++j) ++layer[j];
+      } else {
+        for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) ++block[b];
+      }
+    }
+  });
+  // Prefix sums over layers (blocks) and, within one, over the chunks: each
+  // count becomes the chunk's first slot.
   bk.start.assign(static_cast<size_t>(n) + 1, 0);
   bk.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
-  int64_t j0, j1;
-  for (const tri& t : pl.tris) {
-    if (!layerRange(t, h, n, j0, j1)) continue;
-    if (j1 - j0 < kShortSpan) {
-      for (int64_t j = j0; j <= j1; ++j) ++bk.start[j + 1];
-    } else {
-      for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) ++bk.blockStart[b + 1];
+  uint64_t at = 0;
+  for (int64_t j = 0; j < n; ++j) {
+    bk.start[j] = at;
+    for (size_t c = 0; c < chunks; ++c) {
+      uint64_t& k = counts[c * width + static_cast<size_t>(j)];
+      const uint64_t here = k;
+      k = at;
+      at += here;
     }
   }
-  for (int64_t j = 0; j < n; ++j) bk.start[j + 1] += bk.start[j];
-  for (int64_t b = 0; b < blocks; ++b) bk.blockStart[b + 1] += bk.blockStart[b];
+  bk.start[n] = at;
+  at = 0;
+  for (int64_t b = 0; b < blocks; ++b) {
+    bk.blockStart[b] = at;
+    for (size_t c = 0; c < chunks; ++c) {
+      uint64_t& k = counts[c * width + static_cast<size_t>(n + b)];
+      const uint64_t here = k;
+      k = at;
+      at += here;
+    }
+  }
+  bk.blockStart[blocks] = at;
   bk.ids.resize(bk.start[n]);
   bk.blockIds.resize(bk.blockStart[blocks]);
-  std::vector<uint64_t> fill(bk.start.begin(), bk.start.end() - 1);
-  std::vector<uint64_t> blockFill(bk.blockStart.begin(), bk.blockStart.end() - 1);
-  for (uint32_t i = 0; i < pl.tris.size(); ++i) {
-    if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
-    if (j1 - j0 < kShortSpan) {
-      for (int64_t j = j0; j <= j1; ++j) bk.ids[fill[j]++] = i;
-    } else {
-      for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) bk.blockIds[blockFill[b]++] = i;
+  (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
+    uint64_t* layer = counts.data() + static_cast<size_t>(c) * width;
+    uint64_t* block = layer + n;
+    int64_t j0, j1;
+    auto [a, e] = range(static_cast<size_t>(c));
+    for (size_t i = a; i < e; ++i) {
+      if (!layerRange(pl.tris[i], h, n, j0, j1)) continue;
+      const uint32_t id = static_cast<uint32_t>(i);
+      if (j1 - j0 < kShortSpan) {
+        for (int64_t j = j0; j <= j1; ++j) bk.ids[layer[j]++] = id;
+      } else {
+        for (int64_t b = j0 / kBlock; b <= j1 / kBlock; ++b) bk.blockIds[block[b]++] = id;
+      }
     }
-  }
+  });
   return bk;
 }
 
@@ -137,33 +222,68 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
       !std::isfinite(r.PxY)) {
     return core::Error("slicer: invalid raster");
   }
+  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
   plate pl;
-  const float top = gather(meshes, opt, pl);
+  const float top = gather(meshes, opt, workers, pl);
 
   double layers = opt.Layers > 0 ? opt.Layers : std::ceil(top / h - 0.000001);
-  if (!(layers > 0)) return std::vector<Layer>{};
+  if (!(layers > 0)) {
+    if (opt.Earlier) *opt.Earlier = Earlier();
+    return std::vector<Layer>{};
+  }
   if (layers > static_cast<double>(kMaxLayers)) {
     return core::Error(core::Sprintf("slicer: %s layers are more than the %lld one slice can hold",
                                      core::FormatG(layers).c_str(), (long long)kMaxLayers));
   }
   const int64_t n = static_cast<int64_t>(layers);
-  const buckets bk = bucket(pl, h, n);
+  const buckets bk = bucket(pl, h, n, workers);
 
   std::vector<Layer> out(static_cast<size_t>(n));
   if (progress) progress->Total.store(n);
+  // With an earlier slicing, every layer is fingerprinted; an unchanged one
+  // takes the earlier image, a changed one frees it as it is sliced anew.
+  Earlier* earlier = opt.Earlier;
+  Earlier::Key plateFp{0, 0};
+  std::vector<Earlier::Key> meshFps, keys;
+  bool match = false;
+  if (earlier) {
+    plateFp = plateKey(r, h, n);
+    meshFps = meshKeys(pl, opt.Changing);
+    keys.resize(static_cast<size_t>(n));
+    match = earlier->Plate == plateFp && earlier->Keys.size() == static_cast<size_t>(n) &&
+            earlier->Layers.size() == static_cast<size_t>(n);
+  }
   // Each worker keeps its slicing buffers and triangle list from layer to
   // layer; every layer writes only its own slot.
   struct worker {
     scratch s;
+    fingerprinter f;
     std::vector<uint32_t> ids;
   };
-  const int workers = opt.Workers > 0 ? opt.Workers : core::Workers();
-  CORE_TRY(core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
-    float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
-    bk.layer(pl, h, n, i, w.ids);
-    out[i] = w.s.layer(pl, opt, static_cast<int>(i), z, w.ids.data(), w.ids.size());
-    if (progress) progress->Done.fetch_add(1);
-  }));
+  core::Status sliced =
+      core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
+        float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
+        bk.layer(pl, h, n, i, w.ids);
+        if (earlier) {
+          keys[i] = w.f.layer(pl, plateFp, meshFps, opt.Changing, i, w.ids.data(), w.ids.size());
+          if (match && keys[i] != kNone && keys[i] == earlier->Keys[i]) {
+            out[i] = std::move(earlier->Layers[i]);
+            if (progress) progress->Done.fetch_add(1);
+            return;
+          }
+          if (match) earlier->Layers[i] = Layer();
+        }
+        out[i] = w.s.layer(pl, opt, static_cast<int>(i), z, w.ids.data(), w.ids.size());
+        if (progress) progress->Done.fetch_add(1);
+      });
+  if (earlier) {
+    earlier->Layers.clear();
+    earlier->Layers.shrink_to_fit();
+    earlier->Plate = plateFp;
+    earlier->Keys = std::move(keys);
+    if (!sliced.ok() || stop.stop_requested()) *earlier = Earlier();
+  }
+  CORE_TRY(sliced);
   if (stop.stop_requested()) return core::Cancelled();
   return out;
 }

@@ -5,6 +5,7 @@
 // (voxelising a model) and support placement (island starts).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -56,6 +57,20 @@ struct Layer {
 // starts and Done grows by one per finished layer (never reset here).
 using Progress = core::Progress;
 
+// What one slicing leaves for the next slicing of the same plate: a
+// fingerprint per layer of everything its image is made from (the layer's
+// triangles with their corners, the grid, the layer height and count), and
+// the images, which the caller moves in before the next call. That call
+// takes over every layer whose fingerprint is unchanged instead of slicing
+// it again, so it must use the same clip; it then holds the new
+// fingerprints and no images.
+struct Earlier {
+  using Key = std::array<uint64_t, 2>;
+  Key Plate = {0, 0};
+  std::vector<Key> Keys;
+  std::vector<Layer> Layers;
+};
+
 struct Options {
   slicer::Raster Raster;
   double LayerHeight = 0.05;    // mm
@@ -63,6 +78,13 @@ struct Options {
   slicer::Clip Clip;            // none: nothing is clipped
   std::vector<bool> Unclipped;  // per mesh: never passed through Clip (when Clip is set)
   int Workers = 0;              // 0: one per logical processor
+  // Layers of an earlier call to take over where nothing changed, and where
+  // this call leaves its fingerprints; none: every layer is sliced.
+  slicer::Earlier* Earlier = nullptr;
+  // Per mesh: fingerprinted per layer from its triangles, because it changes
+  // in places between calls (supports); other meshes are fingerprinted once
+  // as a whole.
+  std::vector<bool> Changing;
 };
 
 // Slices the meshes (in plate millimetres) together. Layer i is the

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "format/pw0/pw0.h"
+#include "mesh/mesh.h"
 #include "mesh/models.h"
 
 namespace slicer {
@@ -159,6 +160,26 @@ TEST(Slicer, ImagesDoNotDependOnWorkersWindingOrOverlappingCopies) {
   }
 }
 
+// A mesh large enough to be bucketed in several chunks (65536 triangles
+// each, at most one per worker) gives the same layers on one worker, a few
+// and all of them.
+TEST(Slicer, LayersOfALargeMeshDoNotDependOnHowItIsBucketed) {
+  const Mesh model = mesh::DenseModel(300000);
+  ASSERT_GT(model.T.size(), 4u * 65536);
+  Options o = grid(832, 320, 0.2688, 0.3952, 0.5);
+  o.Workers = 1;
+  const auto one = slice({model}, o);
+  ASSERT_FALSE(one.empty());
+  for (int workers : {3, 0}) {
+    o.Workers = workers;
+    const auto other = slice({model}, o);
+    ASSERT_EQ(other.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+      ASSERT_EQ(other[i].Image, one[i].Image) << "workers " << workers << " layer " << i;
+    }
+  }
+}
+
 // Triangles that span many layers (a column's sides) and triangles that span
 // one or two (a fine sphere) are listed differently; every layer must still
 // see each of them exactly once, whatever the worker count.
@@ -292,6 +313,98 @@ TEST(Slicer, BadSettingsAreErrorsNotHugeAllocations) {
     Options o = grid(64, 64, c.px, 0.125, c.layer);
     o.Layers = c.layers;
     EXPECT_FALSE(Slice(std::stop_token{}, std::span<const Mesh>(m), nullptr, o).ok()) << c.layer;
+  }
+}
+
+// A plate sliced again after its supports changed: a sphere (fingerprinted
+// as a whole) and a support mesh of columns where a new column is put in
+// before the last one, which shifts that column's vertex numbers. Layers the
+// new column does not reach are taken over from the earlier slicing; every
+// layer equals a fresh slicing, with and without a clip, on one worker and
+// on all of them.
+TEST(Slicer, LaterSlicingTakesOverOnlyUnchangedLayersAndMatchesAFreshOne) {
+  auto columns = [](bool withNew) {
+    Mesh m = box(0.5f, 0.5f, 0, 1, 1, 2);
+    if (withNew) m.Append(box(2, 0.5f, 0, 2.5f, 1, 1));  // reaches layers 0..19
+    m.Append(box(4, 0.5f, 0, 4.5f, 1, 2));
+    return m;
+  };
+  const Mesh sphere = mesh::Sphere({3, 3, 1.5f}, 1, 24, 12);  // top at 2.5 mm: 50 layers
+  const std::vector<Mesh> before = {sphere, columns(false)};
+  const std::vector<Mesh> after = {sphere, columns(true)};
+  auto clip = [](int, int row, double, std::vector<Span>& spans) {
+    if (row % 7 == 0) spans.clear();
+  };
+  for (bool clipped : {false, true}) {
+    for (int workers : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << "clip " << clipped << " workers " << workers);
+      Options o = grid(64, 48, 0.1, 0.1);
+      o.Workers = workers;
+      if (clipped) o.Clip = clip;
+      o.Unclipped = {false, true};
+      o.Changing = {false, true};
+      const std::vector<Layer> fresh = slice(after, o);
+      ASSERT_EQ(fresh.size(), 50u);
+
+      // Real earlier images: the result is the fresh slicing.
+      Earlier earlier;
+      o.Earlier = &earlier;
+      earlier.Layers = slice(before, o);
+      std::vector<Layer> again = slice(after, o);
+      ASSERT_EQ(again.size(), fresh.size());
+      for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_EQ(again[i].Image, fresh[i].Image) << "layer " << i;
+        EXPECT_EQ(again[i].Lit, fresh[i].Lit) << "layer " << i;
+      }
+      EXPECT_TRUE(earlier.Layers.empty());
+      ASSERT_EQ(earlier.Keys.size(), fresh.size());
+
+      // Marked earlier images show which layers were taken over.
+      earlier = Earlier();
+      (void)slice(before, o);
+      earlier.Layers.assign(50, Layer{"earlier", -1});
+      again = slice(after, o);
+      for (size_t i = 0; i < fresh.size(); ++i) {
+        if (i < 20)
+          EXPECT_EQ(again[i].Image, fresh[i].Image) << "layer " << i;
+        else
+          EXPECT_EQ(again[i].Image, "earlier") << "layer " << i;
+      }
+    }
+  }
+}
+
+// Nothing is taken over when the whole mesh, the grid or the layer height
+// changed, or when the earlier images are missing (the sphere reaches every
+// layer; an empty layer stays empty whatever changed elsewhere).
+TEST(Slicer, EarlierSlicingOfAnotherPlateIsNotTakenOver) {
+  const Mesh sphere = mesh::Sphere({3, 3, 1}, 1, 24, 12);
+  Mesh moved = sphere;
+  moved.V.mut()[5].X += 0.01f;
+  struct Case {
+    const char* what;
+    Mesh later;
+    double px, layer;
+    bool images;
+  };
+  const Case cases[] = {{"one vertex moved", moved, 0.1, 0.05, true},
+                        {"another grid", sphere, 0.11, 0.05, true},
+                        {"another layer height", sphere, 0.1, 0.06, true},
+                        {"no images", sphere, 0.1, 0.05, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options o = grid(64, 48, 0.1, 0.1);
+    Earlier earlier;
+    o.Earlier = &earlier;
+    (void)slice({sphere}, o);
+    if (c.images) earlier.Layers.assign(earlier.Keys.size(), Layer{"earlier", -1});
+    o = grid(64, 48, c.px, c.px, c.layer);
+    o.Earlier = &earlier;
+    const std::vector<Layer> again = slice({c.later}, o);
+    o.Earlier = nullptr;
+    const std::vector<Layer> fresh = slice({c.later}, o);
+    ASSERT_EQ(again.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(again[i].Image, fresh[i].Image) << i;
   }
 }
 

@@ -125,7 +125,9 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
 
   // 4. Island starts.
   auto t0 = std::chrono::steady_clock::now();
-  std::vector<Vec> starts = islandStarts(g, m, onPlate, bottom);
+  const std::vector<Vec> found =
+      o.Starts ? std::vector<Vec>() : islandStarts(g, m, onPlate, bottom);
+  const std::vector<Vec>& starts = o.Starts ? *o.Starts : found;
   if (islandSeconds != nullptr)
     *islandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   // Like the extra points, they start in mid-air and must be held: the

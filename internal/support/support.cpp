@@ -97,7 +97,13 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   // 5-6. Points and their size classes.
   std::vector<Drop> keptOut;
   size_t extra = 0;
-  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, &st.Islands, &keptOut, &extra);
+  if (!o.Starts) {
+    auto t0 = clock::now();
+    o.Starts = std::make_shared<const std::vector<Vec>>(islandStarts(g, m, o.LiftMM <= 0, bottom));
+    st.Islands = since(t0);
+  }
+  res.starts_ = o.Starts;
+  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, nullptr, &keptOut, &extra);
   // The Extra points follow the hand-added ones.
   const size_t extraFrom = o.Add.size(), extraTo = extraFrom + extra;
   for (Point& p : pts) p.Size = sizeClass(p, sp, o.MinSize);

@@ -128,6 +128,9 @@ struct Options {
   std::vector<uint8_t> Mask;   // paint class per triangle
   std::array<float, 4> Bed{};  // printable min x, min y, max x, max y; no limit when max x <= min x
   std::vector<Vec> Inner;      // cavity ceiling points that need a column inside the cavity
+  // The island starts an earlier generation found on the same mesh with the
+  // same LiftMM (Result::Starts), taken as they are; none: found anew.
+  std::shared_ptr<const std::vector<Vec>> Starts;
   std::function<bool(Vec)> InCavity;      // position lies in a cavity; absent without cavities
   std::function<float(Vec)> CavityFloor;  // cavity floor z below a position, or -inf
 };
@@ -171,9 +174,13 @@ struct Result {
   int Inside() const;
   // The Extra points of the request that produced this result, unchanged.
   const std::vector<Vec>& Extra() const { return extra_; }
+  // The island starts of the mesh this result was generated for, which a
+  // later generation on the same mesh and lift can take over.
+  const std::shared_ptr<const std::vector<Vec>>& Starts() const { return starts_; }
 
  private:
   std::vector<Vec> extra_;
+  std::shared_ptr<const std::vector<Vec>> starts_;
   friend Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages);
 };
 

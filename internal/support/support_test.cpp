@@ -233,5 +233,30 @@ TEST(Support, SupportsHoldThePrint) {
   }
 }
 
+// A later round of island supports on the same model takes over the island
+// starts the earlier round found and builds exactly what finding them again
+// would build.
+TEST(Support, IslandStartsTakenOverFromAnEarlierRoundChangeNothing) {
+  for (const testing::Model& md : testing::Shapes(6)) {
+    SCOPED_TRACE(md.name);
+    Options o;
+    Result first = Generate(md.mesh, o);
+    ASSERT_TRUE(first.Starts());
+    Options later = o;
+    later.Extra = {md.mesh.Bounds().Lo + Vec{2, 2, 0.5f}};
+    Result anew = Generate(md.mesh, later);
+    later.Starts = first.Starts();
+    Result taken = Generate(md.mesh, later);
+    EXPECT_EQ(taken.Starts(), first.Starts());
+    EXPECT_EQ(*anew.Starts(), *first.Starts());
+    ASSERT_EQ(taken.Points.size(), anew.Points.size());
+    for (size_t i = 0; i < anew.Points.size(); ++i) EXPECT_EQ(taken.Points[i].P, anew.Points[i].P);
+    EXPECT_EQ(std::vector<Vec>(taken.Mesh->V.begin(), taken.Mesh->V.end()),
+              std::vector<Vec>(anew.Mesh->V.begin(), anew.Mesh->V.end()));
+    EXPECT_EQ(taken.Mesh->T.size(), anew.Mesh->T.size());
+    EXPECT_EQ(taken.Drops.size(), anew.Drops.size());
+  }
+}
+
 }  // namespace
 }  // namespace support

@@ -142,6 +142,39 @@ TEST(Pm7, BytesAndMemberOrderDoNotDependOnWorkers) {
             "    \"os\": \"windows-64\",\n    \"version\": \"v0.9.4\"\n}");
 }
 
+// Layers that repeat an earlier image are deflated once; every member still
+// holds exactly the bytes deflating its own image gives, under its own name,
+// and the archive does not depend on the workers.
+TEST(Pm7, RepeatedLayerImagesAreStoredAsTheirOwnMembers) {
+  Job job = testdata::MakeJob(kPlate, 40);
+  for (int i : {7, 12, 39}) job.Layers[size_t(i)].Image = job.Layers[3].Image;
+  job.Layers[20].Image = job.Layers[0].Image;
+  job.Layers[21].Image = job.Layers[0].Image;
+  const std::string one = written(job, 1);
+  const std::string all = written(job, std::max(4, core::Workers()));
+  EXPECT_EQ(one, all);
+
+  auto path = tempPath("repeated.pm7");
+  ASSERT_TRUE(core::WriteFileDirect(path, all).ok());
+  auto zr = zip::Reader::Open(path);
+  ASSERT_TRUE(zr.ok());
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "layer_images/layer_" + std::to_string(i) + ".pw0Img";
+    const int64_t at = (*zr)->Find(name);
+    ASSERT_GE(at, 0);
+    const zip::Entry& e = (*zr)->Entries()[size_t(at)];
+    auto want = zip::Compress(name, job.Layers[size_t(i)].Image);
+    ASSERT_TRUE(want.ok());
+    EXPECT_EQ(e.CRC, want->CRC);
+    ASSERT_EQ(e.CompressedSize, want->Data.size());
+    const size_t data = size_t(e.HeaderOffset) + 30 + name.size();
+    ASSERT_LE(data + want->Data.size(), all.size());
+    EXPECT_EQ(all.compare(data, want->Data.size(), want->Data), 0);
+    EXPECT_EQ(*(*zr)->Read(at), job.Layers[size_t(i)].Image);
+  }
+}
+
 TEST(Pm7, SinkFailureWhileLayersAreDeflatedStopsTheWriteWithItsError) {
   Job job = testdata::MakeJob(kPlate, 240);
   const std::string one = written(job, 1);

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include "core/bytes.h"
 #include "core/parallel.h"
@@ -71,10 +73,40 @@ std::string softwareInfoJSON(const Job& job) {
 
 std::string layerName(size_t i) { return core::Sprintf("layer_images/layer_%zu.pw0Img", i); }
 
+// Each layer's first twin: the earliest layer with the same image bytes (a
+// hollow wall repeats for hundreds of layers), or the layer itself.
+std::vector<size_t> firstTwins(const std::vector<Layer>& layers, int workers) {
+  const size_t n = layers.size();
+  std::vector<size_t> hashes(n);
+  (void)core::ParallelFor(static_cast<int64_t>(n), workers, {}, [&](int64_t i) {
+    hashes[size_t(i)] = std::hash<std::string_view>{}(layers[size_t(i)].Image);
+  });
+  std::vector<size_t> first(n);
+  std::unordered_map<size_t, std::vector<size_t>> seen;
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<size_t>& same = seen[hashes[i]];
+    first[i] = i;
+    for (size_t j : same) {
+      if (layers[j].Image == layers[i].Image) {
+        first[i] = j;
+        break;
+      }
+    }
+    if (first[i] == i) same.push_back(i);
+  }
+  return first;
+}
+
 // Compresses the layer images on `workers` threads, each into its own slot,
-// while the calling thread stores finished slots strictly in layer order.
+// while the calling thread stores finished slots strictly in layer order. A
+// layer whose image repeats an earlier one is not compressed again: the
+// earlier member's bytes (the same, as deflating is deterministic) are
+// stored under its name.
 core::Status writeLayers(zip::Writer& zw, const std::vector<Layer>& layers, int workers) {
   const size_t n = layers.size();
+  const std::vector<size_t> first = firstTwins(layers, workers);
+  std::vector<size_t> lastUse(n, 0);
+  for (size_t i = 0; i < n; ++i) lastUse[first[i]] = i;
   std::vector<zip::Compressed> slots(n);
   std::vector<uint8_t> done(n, 0);  // guarded by mu
   bool finished = false;            // guarded by mu
@@ -86,6 +118,7 @@ core::Status writeLayers(zip::Writer& zw, const std::vector<Layer>& layers, int 
   std::jthread compressor([&] {
     core::Status s = core::ParallelFor(
         static_cast<int64_t>(n), workers, stop.get_token(), [&](int64_t i) -> core::Status {
+          if (first[size_t(i)] != size_t(i)) return core::Ok();
           auto c = zip::Compress(layerName(size_t(i)), layers[size_t(i)].Image);
           if (!c.ok()) return c.error();
           slots[size_t(i)] = std::move(*c);
@@ -106,13 +139,21 @@ core::Status writeLayers(zip::Writer& zw, const std::vector<Layer>& layers, int 
 
   core::Status stored;
   for (size_t i = 0; i < n && stored.ok(); ++i) {
+    const size_t f = first[i];
     {
       std::unique_lock<std::mutex> lock(mu);
-      cv.wait(lock, [&] { return done[i] != 0 || finished; });
-      if (done[i] == 0) break;  // compression failed before reaching i
+      cv.wait(lock, [&] { return done[f] != 0 || finished; });
+      if (done[f] == 0) break;  // compression failed before reaching f
     }
-    stored = zw.Add(slots[i]);
-    slots[i] = zip::Compressed();
+    zip::Compressed& c = slots[f];
+    if (f == i) {
+      stored = zw.Add(c);
+    } else {
+      std::string own = std::exchange(c.Name, layerName(i));
+      stored = zw.Add(c);
+      c.Name = std::move(own);
+    }
+    if (lastUse[f] == i) c = zip::Compressed();
     if (!stored.ok()) stop.request_stop();
   }
   compressor.join();
