@@ -62,8 +62,7 @@ std::string supportAndHollowText(const prep::Prepared& p) {
 
 core::Status sliceOne(const SliceRequest& req, const Planned& target, const resin::Profile& profile,
                       const orient::Weights& weights, const support::Options& supportOpt,
-                      std::ostream& stdout_,
-                      std::ostream& stderr_) {
+                      std::ostream& stdout_, std::ostream& stderr_) {
   auto start = std::chrono::steady_clock::now();
   const std::string& input = target.Input;
   auto m = mesh::Load(input);

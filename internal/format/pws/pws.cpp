@@ -76,8 +76,9 @@ std::map<std::string, uint64_t> sectionTable(const Source& src, std::string_view
 }
 
 core::Status checkGeometry(const Header& h) {
-  bool bad = h.ResX == 0 || h.ResY == 0 || !(h.PixelSize > 0) || !(h.PixelSize <= slice::MaxPixelUM) ||
-             h.ResX > kMaxSide || h.ResY > kMaxSide || uint64_t{h.ResX} * h.ResY > kMaxPixels;
+  bool bad = h.ResX == 0 || h.ResY == 0 || !(h.PixelSize > 0) ||
+             !(h.PixelSize <= slice::MaxPixelUM) || h.ResX > kMaxSide || h.ResY > kMaxSide ||
+             uint64_t{h.ResX} * h.ResY > kMaxPixels;
   if (!bad) return core::Ok();
   return core::Error(
       core::Sprintf("bad geometry %ux%u @ %sµm", h.ResX, h.ResY, formatFloat(h.PixelSize).c_str()));

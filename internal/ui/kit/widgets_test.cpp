@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <imgui_internal.h>
+#include <algorithm>
 
 #include <functional>
 #include <string>

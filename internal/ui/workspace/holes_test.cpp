@@ -1,5 +1,5 @@
-#include "ui/testing/gui_testing.h"
 #include "ui/workspace/holes.h"
+#include "ui/testing/gui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -159,9 +159,7 @@ TEST(Holes, PlanDrillsSitOnThePlannedModel) {
 // (mx, my) over a 100-pixel view looking along +z through the model.
 class HolesGui : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testgui::createBare(200, 200);
-  }
+  void SetUp() override { testgui::createBare(200, 200); }
   void TearDown() override { ImGui::DestroyContext(); }
   void click(meshDoc& d, float mx, float my) {
     ImGui::GetIO().MousePos = ImVec2(mx, my);
