@@ -327,7 +327,9 @@ TEST(ScriptedInput, RingDragTurnsTheModelAndTraces) {
     setOrUnset("QUILLOMER_TRACE", c.trace ? "1" : "");
     ASSERT_TRUE(s.drive("ring"));
 
-    if (*c.x) EXPECT_FLOAT_EQ(md.pp.x, 30);
+    if (*c.x) {
+      EXPECT_FLOAT_EQ(md.pp.x, 30);
+    }
     const std::vector<std::string> start = s.linesOf("drag: start ");
     ASSERT_EQ(start.size(), 1u);
     EXPECT_NE(start[0].find(core::Sprintf(" yaw %.3f pitch %.3f rot %s\n", double(md.view.yaw),
