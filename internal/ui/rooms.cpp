@@ -20,6 +20,7 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/services.h"
 #include "ui/viewer/analyze.h"
+#include "ui/viewer/docstats.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/layerview.h"
@@ -28,6 +29,7 @@
 #include "ui/viewer/viewport.h"
 #include "ui/workspace/devreport.h"
 #include "ui/workspace/job.h"
+#include "ui/workspace/meshview.h"
 #include "ui/workspace/modelstats.h"
 #include "ui/workspace/objmenu.h"
 #include "ui/workspace/paint.h"
@@ -165,6 +167,38 @@ struct upperRooms final : shellServices {
   bool sliceable(const App& app) const override { return preparablePrinter(app) != nullptr; }
   std::shared_ptr<document> previewDoc(const App& app) const override {
     return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
+  }
+
+  std::shared_ptr<slice::File> slicedFile(const App& app) const override {
+    return app.doc ? app.doc->file : nullptr;
+  }
+  std::vector<figure> slicedStats(const App& app) const override { return docFigures(app); }
+  std::string slicedSettings(const App& app) const override { return docSettingsChip(app); }
+  progressReport slicedProgress(const App& app) const override { return docProgress(app); }
+  std::string slicedFailure(const App& app) const override { return docFailure(app); }
+  modelPrint slicedPrintFigures(const App& app) const override { return docPrintOf(app); }
+  int issueCount(const App& app) const override {
+    const std::shared_ptr<document> d = app.ldoc();
+    if (!d || !d->stats) return 0;
+    return int(d->issues.shown.size() + d->cavs.shown.size());
+  }
+  void redrawLayer(App& app) override {
+    if (const std::shared_ptr<document> d = app.ldoc()) {
+      d->redecode = d->pending;
+      app.requestLayer(d->layer);
+    }
+  }
+  std::string previewError(const App& app) const override {
+    return app.mdoc && app.mdoc->pv ? app.mdoc->pv->err : std::string();
+  }
+  float previewFraction(const App& app) const override {
+    return app.mdoc && app.mdoc->pv ? float(app.mdoc->pv->prog->Fraction()) : 0.0f;
+  }
+  void previewStatus(App& app, float right, float cy) override {
+    ui::previewStatus(app, right, cy);
+  }
+  void modelCanvas(App& app, bool split, float x, float y, float w, float h) override {
+    if (app.mdoc) ui::modelCanvas(app, *app.mdoc, split, x, y, w, h);
   }
 
   void pendingWork(const App& app, std::chrono::steady_clock::time_point now,

@@ -24,7 +24,6 @@
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
-#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {
@@ -66,12 +65,11 @@ printFigures printFig(const App& app) {
     f.volumeML = m.volumeML;
     f.heightMM = m.heightMM;
     f.layerMM = m.layerMM;
-  } else if (app.doc && app.doc->file) {
-    const slice::File& file = *app.doc->file;
-    f.volumeML = app.doc->stats ? app.doc->stats->VolumeML : file.Summary.VolumeML;
-    f.heightMM = file.HeightMM();
-    f.layerMM = app.doc->settings.LayerHeight;
-    f.any = f.volumeML > 0;
+  } else if (const modelPrint s = app.rooms->slicedPrintFigures(app); app.doc) {
+    f.any = s.any;
+    f.volumeML = s.volumeML;
+    f.heightMM = s.heightMM;
+    f.layerMM = s.layerMM;
   }
   return f;
 }
@@ -222,11 +220,11 @@ void resinThisPrint(App& app, const resin::ProfilePtr& p) {
   } else {
     banner(0, "No exposure presets in this profile: times cannot be estimated.");
   }
-  if (app.doc && app.doc->file && app.doc->file->Resin.Density > 0 &&
-      app.doc->file->Resin.BottleML > 0) {
+  if (const std::shared_ptr<slice::File> file = app.rooms->slicedFile(app);
+      file && file->Resin.Density > 0 && file->Resin.BottleML > 0) {
     space(4);
     if (linkButton("Import the file's resin as a profile")) {
-      app.dialogs->editor.importFrom(*app.doc->file);
+      app.dialogs->editor.importFrom(*file);
       app.sh.m.resinTab = 1;
     }
   }

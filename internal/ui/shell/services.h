@@ -16,6 +16,7 @@
 
 #include "mesh/mesh.h"
 #include "project/project.h"
+#include "slice/slice.h"
 #include "ui/shell/commands.h"
 
 namespace ui {
@@ -34,8 +35,9 @@ struct progressReport {
   float fraction = 0;
 };
 
-// What the selected model prints: resin in ml (model and supports), height
-// with the lift and layer height in mm; `any` is clear without a model.
+// What a print takes: resin in ml (of a model: model and supports), height
+// (of a model: with the lift) and layer height in mm; `any` is clear without
+// a print.
 struct modelPrint {
   bool any = false;
   double volumeML = 0, heightMM = 0, layerMM = 0;
@@ -84,6 +86,29 @@ struct shellServices {
   virtual modelPrint modelPrintFigures(const App&) const { return {}; }
   virtual bool sliceable(const App&) const { return false; }
   virtual std::shared_ptr<document> previewDoc(const App&) const { return nullptr; }
+  // What the bars and the dialogs show of the open sliced file: its print
+  // file (none when none is open), its figures, the layer height and
+  // exposure chip, the progress of its analysis and 3D view, why its check
+  // failed (empty: it did not) and what it prints.
+  virtual std::shared_ptr<slice::File> slicedFile(const App&) const { return nullptr; }
+  virtual std::vector<figure> slicedStats(const App&) const { return {}; }
+  virtual std::string slicedSettings(const App&) const { return ""; }
+  virtual progressReport slicedProgress(const App&) const { return {}; }
+  virtual std::string slicedFailure(const App&) const { return ""; }
+  virtual modelPrint slicedPrintFigures(const App&) const { return {}; }
+  // Shown islands plus shown cavities of the current document (the open
+  // sliced file, else the model's layer preview), and its layer on screen
+  // decoded again (with or without its overlays).
+  virtual int issueCount(const App&) const { return 0; }
+  virtual void redrawLayer(App&) {}
+  // The layer preview's part of the viewport: why it failed (empty: it did
+  // not) with how far its slicing has come, its status in the header strip,
+  // and the model canvas in the 3D pane.
+  virtual std::string previewError(const App&) const { return ""; }
+  virtual float previewFraction(const App&) const { return 0; }
+  virtual void previewStatus(App&, float /*right*/, float /*cy*/) {}
+  virtual void modelCanvas(App&, bool /*split*/, float /*x*/, float /*y*/, float /*w*/,
+                           float /*h*/) {}
   // What the rooms above are still working on (pending.h), in this order:
   // the plate's layer preview, the focus animation, the scripted input and
   // the scripted report.

@@ -1,31 +1,18 @@
 // The status bar: figures of the open document at the left; at the right the
 // progress of a background job, the issue pill or the status text.
 #include "core/text.h"
-#include "ui/kit/figures.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/shell.h"
-#include "ui/viewer/document.h"
 
 namespace ui {
 
 std::vector<figure> App::statusStats() const {
   if (!doc) return mdoc ? rooms->modelStats(*this) : std::vector<figure>{};
-  std::vector<figure> out;
-  const slice::File& f = *doc->file;
-  out.push_back({fmtDuration(f.Summary.PrintTime), "print time"});
-  const double ml = doc->stats ? doc->stats->VolumeML : f.Summary.VolumeML;
-  if (ml > 0) {
-    out.push_back({core::Sprintf("%.1f ml", ml), "resin"});
-    resin::ProfilePtr r = resin();
-    if (r && r->CostPerML() > 0) out.push_back({fmtMoney(r->CostPerML() * ml, r->Currency), ""});
-  }
-  out.push_back({std::to_string(f.LayerCount()),
-                 core::Sprintf("layers @ %.3g mm", doc->settings.LayerHeight)});
-  return out;
+  return rooms->slicedStats(*this);
 }
 
 statusRight statusRightFor(bool progress, const std::string& status, double age, bool failed,
@@ -39,11 +26,8 @@ statusRight statusRightFor(bool progress, const std::string& status, double age,
 }
 
 progressReport App::progress() const {
-  if (doc && !doc->stats && doc->statsError.empty())
-    return {"Analysing", true, float(doc->prog->Fraction())};
-  if (doc && doc->stats && !doc->view.vol && !doc->volFailed)
-    return {"Building 3D view", true, float(doc->volProg->Fraction())};
-  if (!doc && mdoc) return rooms->modelProgress(*this);
+  if (doc) return rooms->slicedProgress(*this);
+  if (mdoc) return rooms->modelProgress(*this);
   return {};
 }
 
@@ -75,7 +59,8 @@ void App::statusBar(float x, float y, float w, float h) {
           statusSeen = status;
           statusSince = now;
         }
-        const bool failed = doc && !doc->stats && !doc->statsError.empty();
+        const std::string failure = doc ? rooms->slicedFailure(*this) : std::string();
+        const bool failed = !failure.empty();
         const statusRight show =
             statusRightFor(p.active, status, now - statusSince, failed, issues);
         // A fresh status text gives way to what is behind it once it is old.
@@ -89,8 +74,7 @@ void App::statusBar(float x, float y, float w, float h) {
           drawText(d, fontRegular, p.label, 12, x0 - px(10) - ls.x, cy - ls.y / 2, colMuted);
         } else if (show == statusRight::failure) {
           // As much of the reason as fits between the figures and the end.
-          const std::string text =
-              fitText(fontRegular, "Check failed: " + doc->statsError, 12, right - fx);
+          const std::string text = fitText(fontRegular, "Check failed: " + failure, 12, right - fx);
           ImVec2 ts = textSize(fontRegular, text, 12);
           drawText(d, fontRegular, text, 12, right - ts.x, cy - ts.y / 2, colWarn);
         } else if (show == statusRight::pill) {

@@ -15,7 +15,6 @@
 #include "ui/shell/loading.h"
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
-#include "ui/viewer/document.h"
 
 namespace ui {
 namespace {
@@ -73,15 +72,11 @@ void recentMenu(App& app) {
 }  // namespace
 
 std::string App::fileName() const {
-  if (doc) return baseName(doc->file->Path);
+  if (const std::shared_ptr<slice::File> f = rooms->slicedFile(*this)) return baseName(f->Path);
   return rooms->modelFileName(*this);
 }
 
-int App::issueCount() const {
-  std::shared_ptr<document> d = ldoc();
-  if (!d || !d->stats) return 0;
-  return int(d->issues.shown.size() + d->cavs.shown.size());
-}
+int App::issueCount() const { return rooms->issueCount(*this); }
 
 std::string App::printerName() const {
   std::string name = prefs.Printer.empty() ? kPrinters[0].name : prefs.Printer;
@@ -188,13 +183,11 @@ float App::topBarRight(float right, float cy) {
                      "Slice for the printer, check for islands and save a .pm7.",
                      [this] { run(command::slice); }, true});
   } else {
-    const slice::Settings& st = doc->settings;
-    items.push_back(
-        {core::Sprintf("%.3g mm \xC2\xB7 %.1f s##settings", st.LayerHeight, st.Exposure), false,
-         "Layer height and exposure. All settings: Analyze > File info.", [this] {
-           sh.ws = 2;
-           sh.sec = 3;
-         }});
+    items.push_back({rooms->slicedSettings(*this) + "##settings", false,
+                     "Layer height and exposure. All settings: Analyze > File info.", [this] {
+                       sh.ws = 2;
+                       sh.sec = 3;
+                     }});
     items.push_back({resinLabel, true, "", [this] { openModal(*this, kResinDialog); }});
     items.push_back({"Export report##rep", false, "", [this] { run(command::exportReport); }});
   }
@@ -276,12 +269,7 @@ void App::moreMenu() {
   }
   if (sliced) {
     // The layer on screen is decoded again with or without its overlays.
-    auto redraw = [this] {
-      if (std::shared_ptr<document> d = ldoc()) {
-        d->redecode = d->pending;
-        requestLayer(d->layer);
-      }
-    };
+    auto redraw = [this] { rooms->redrawLayer(*this); };
     if (ImGui::MenuItem("Show islands", "I", !prefs.HideIslands)) {
       prefs.HideIslands = !prefs.HideIslands;
       savePrefs();

@@ -15,11 +15,6 @@
 #include "ui/viewer/document.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/voxelcanvas.h"
-#include "ui/workspace/meshview.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/prepstate.h"
-#include "ui/workspace/preview.h"
-#include "ui/workspace/stlmode.h"
 
 namespace ui {
 
@@ -44,66 +39,10 @@ std::string emptyPaneText(bool hasModel, const std::string& previewErr, float fr
   return core::Sprintf("Slicing a preview of the layers... %.0f%%", double(fraction) * 100);
 }
 
-namespace {
-
-// The plate's layer preview of the selected model, or none.
-const previewState* previewOf(const App& app) { return app.mdoc ? app.mdoc->pv.get() : nullptr; }
-
-}  // namespace
-
 void emptyPane(App& app, float x, float y, float w, float h) {
-  const previewState* pv = previewOf(app);
-  const std::string text = emptyPaneText(app.mdoc != nullptr, pv ? pv->err : std::string(),
-                                         pv ? float(pv->prog->Fraction()) : 0.0f);
+  const std::string text = emptyPaneText(app.mdoc != nullptr, app.rooms->previewError(app),
+                                         app.rooms->previewFraction(app));
   drawTextCentered(dl(), fontRegular, text, 13, x, y, x + w, y + h, colMuted);
-}
-
-void previewStatus(App& app, float right, float cy) {
-  const previewState* pv = previewOf(app);
-  if (!pv || (!pv->busy && !pv->d && pv->err.empty())) return;
-  std::string text;
-  ImVec4 col = colMuted;
-  if (pv->busy) {
-    text = core::Sprintf("Slicing preview %.0f%%", pv->prog->Fraction() * 100);
-  } else if (!pv->err.empty()) {
-    text = "Preview failed";
-    col = colWarn;
-  } else if (!pv->d->stats) {
-    text = core::Sprintf("Checking layers %.0f%%", pv->d->prog->Fraction() * 100);
-  } else if (pv->key != previewKey(app, *app.mdoc)) {
-    text = "Preview out of date";
-  }
-  if (text.empty()) return;
-  const ImVec2 ts = textSize(fontRegular, text, 12);
-  const float x0 = right - ts.x, y0 = cy - ts.y / 2;
-  drawText(dl(), fontRegular, text, 12, x0, y0, col);
-  if (!pv->busy && !pv->err.empty()) {
-    ImGui::SetCursorScreenPos(ImVec2(x0, y0));
-    ImGui::InvisibleButton("##pverr", ImVec2(std::max(1.0f, ts.x), std::max(1.0f, ts.y)));
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", pv->err.c_str());
-  }
-}
-
-void syncCore(App& app, meshDoc& m, float z) {
-  const prepState& pp = m.pp;
-  const std::shared_ptr<const hollow::Result> hol = pp.res ? pp.res->Hol : nullptr;
-  const bool shown = z < 1e8f && hol && !hol->Cavities.empty() && prepKey(app, m) == pp.resKey;
-  if (!shown) {
-    if (m.view.coreOn) {
-      m.view.setCore(nullptr, 0, 0, 0, 0, 0);
-      m.view.coreKey.clear();
-    }
-    return;
-  }
-  // The result is identified by the key it was prepared for (a live result
-  // is held here, so its address is not reused while the key matches).
-  const std::string key = core::Sprintf("%s|%p|%.4f", pp.resKey.c_str(),
-                                        static_cast<const void*>(hol.get()), double(z));
-  if (key == m.view.coreKey) return;
-  m.view.coreKey = key;
-  const hollow::CoreLayer c = hol->CoreSlice(z - 0.01f);
-  m.view.setCore(c.Mask.empty() ? nullptr : c.Mask.data(), c.NX, c.NY, c.Voxel, c.Origin[0],
-                 c.Origin[1]);
 }
 
 void pane3D(App& app, const std::string& id, bool split, float x, float y, float w, float h) {
@@ -111,12 +50,10 @@ void pane3D(App& app, const std::string& id, bool split, float x, float y, float
       id,
       [&] {
         if (app.mdoc && app.sh.ws == 0) {
-          modelCanvas(app, *app.mdoc, split, x, y, w, h);
+          app.rooms->modelCanvas(app, split, x, y, w, h);
           return;
         }
-        const previewState* pv = previewOf(app);
-        std::shared_ptr<document> d = app.doc ? app.doc : (pv ? pv->d : nullptr);
-        if (d) {
+        if (const std::shared_ptr<document> d = app.ldoc()) {
           volumeCanvas(app, *d, split, x, y, w, h);
         } else {
           emptyPane(app, x, y, w, h);
@@ -152,7 +89,7 @@ void viewport(App& app, const char* id, float x, float y, float w, float h) {
               "%s", ("The layer preview needs a printer Quillomer can slice for (" + name + ").")
                         .c_str());
         }
-        previewStatus(app, x + w - px(12), y + H / 2);
+        app.rooms->previewStatus(app, x + w - px(12), y + H / 2);
       },
       x, y, w, H, colCanvas, 0, 0);
 

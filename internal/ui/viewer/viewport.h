@@ -3,6 +3,8 @@
 // the plate's layer preview, over the 3D pane, the Layers pane or both side
 // by side. The 3D pane shows the model canvas for a model in the Prepare
 // workspace, else the voxel canvas of the current document, else a message.
+// What belongs to the model (its canvas, the layer preview's status) comes
+// through the shell's services.
 // Called by the shell (id "main") and the Prepare workspace (id "prep").
 #pragma once
 
@@ -12,7 +14,6 @@
 namespace ui {
 
 struct App;
-struct meshDoc;
 
 // The view modes of a workspace.
 enum viewMode : int { mode3D = 0, modeLayers = 1, modeSplit = 2 };
@@ -34,10 +35,5 @@ std::string emptyPaneText(bool hasModel, const std::string& previewErr, float fr
 void viewport(App& app, const char* id, float x, float y, float w, float h);
 void pane3D(App& app, const std::string& id, bool split, float x, float y, float w, float h);
 void emptyPane(App& app, float x, float y, float w, float h);
-void previewStatus(App& app, float right, float cy);
-// Keeps the hollow core shown in the model view at cut height z (mm; 1e9 for
-// no cut) while the prepared result is current; called by the model canvas
-// once per frame.
-void syncCore(App& app, meshDoc& m, float z);
 
 }  // namespace ui

@@ -20,7 +20,6 @@
 #include "ui/viewer/overlay.h"
 #include "ui/viewer/state.h"
 #include "ui/viewer/view3d.h"
-#include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {
@@ -52,7 +51,7 @@ marker place(const view3D& v, const glm::vec3& p, float x, float y) {
 }
 
 std::string chipName(const App& app, const document& d) {
-  if (app.mdoc) return baseName(app.mdoc->path) + " (preview)";
+  if (app.mdoc) return app.rooms->modelFileName(app) + " (preview)";
   return baseName(d.file->Path);
 }
 

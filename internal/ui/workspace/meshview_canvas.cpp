@@ -20,7 +20,6 @@
 #include "ui/viewer/document.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/overlay.h"
-#include "ui/viewer/viewport.h"
 #include "ui/workspace/gizmo.h"
 #include "ui/workspace/holes.h"
 #include "ui/workspace/meshview.h"
@@ -28,6 +27,8 @@
 #include "ui/workspace/objmenu.h"
 #include "ui/workspace/paint.h"
 #include "ui/workspace/plate.h"
+#include "ui/workspace/prepare.h"
+#include "ui/workspace/prepstate.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/scalebox.h"
 #include "ui/workspace/scripteddrag.h"
@@ -40,6 +41,30 @@ namespace ui {
 namespace {
 
 constexpr float kNoCut = 1e9f;
+
+// Keeps the hollow core shown in the model view at cut height z (mm; kNoCut
+// for no cut) while the prepared result is current; once per frame.
+void syncCore(App& app, meshDoc& m, float z) {
+  const prepState& pp = m.pp;
+  const std::shared_ptr<const hollow::Result> hol = pp.res ? pp.res->Hol : nullptr;
+  const bool shown = z < 1e8f && hol && !hol->Cavities.empty() && prepKey(app, m) == pp.resKey;
+  if (!shown) {
+    if (m.view.coreOn) {
+      m.view.setCore(nullptr, 0, 0, 0, 0, 0);
+      m.view.coreKey.clear();
+    }
+    return;
+  }
+  // The result is identified by the key it was prepared for (a live result
+  // is held here, so its address is not reused while the key matches).
+  const std::string key = core::Sprintf("%s|%p|%.4f", pp.resKey.c_str(),
+                                        static_cast<const void*>(hol.get()), double(z));
+  if (key == m.view.coreKey) return;
+  m.view.coreKey = key;
+  const hollow::CoreLayer c = hol->CoreSlice(z - 0.01f);
+  m.view.setCore(c.Mask.empty() ? nullptr : c.Mask.data(), c.NX, c.NY, c.Voxel, c.Origin[0],
+                 c.Origin[1]);
+}
 
 bool escPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)); }
 

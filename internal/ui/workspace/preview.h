@@ -33,6 +33,11 @@ struct previewState {
   int gen = 0;
 };
 
+// The preview's status at the right of the viewport's header strip, ending
+// at right on the line cy: slicing, failed (its reason in a tooltip),
+// checking or out of date; nothing when it is current.
+void previewStatus(App& app, float right, float cy);
+
 // The text that changes whenever the plate's preview would change.
 std::string previewKey(const App& app, const meshDoc& d);
 // The islands the plate's layer preview lists (those its island list shows),
