@@ -254,7 +254,9 @@ TEST(BatchSafety, ResinStoreProblemsAreToldAsWhatTheyAre) {
       EXPECT_TRUE(fs::is_directory(box / "home/.config/Quillomer/resins")) << c.name;
       EXPECT_FALSE(fs::exists(box / "rel")) << c.name;
     }
-    if (c.env.starts_with("-u HOME")) EXPECT_FALSE(fs::exists(box / "Quillomer")) << c.name;
+    if (c.env.starts_with("-u HOME")) {
+      EXPECT_FALSE(fs::exists(box / "Quillomer")) << c.name;
+    }
   }
 }
 

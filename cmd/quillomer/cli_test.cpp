@@ -92,7 +92,9 @@ TEST(Flags, NumbersMayCarryASignButNothingElse) {
     fs.Real("lift", &lift, "lift");
     core::Status s = fs.Parse({"-" + c.flag, c.value});
     EXPECT_EQ(s.ok(), c.ok) << c.flag << " " << c.value;
-    if (c.ok) EXPECT_EQ(c.flag == "layer" ? static_cast<double>(layer) : lift, c.want) << c.value;
+    if (c.ok) {
+      EXPECT_EQ(c.flag == "layer" ? static_cast<double>(layer) : lift, c.want) << c.value;
+    }
   }
 }
 

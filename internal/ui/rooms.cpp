@@ -250,9 +250,9 @@ struct upperRooms final : shellServices {
 }  // namespace
 
 App::App()
-    : viewer(std::make_unique<viewerState>()),
-      work(std::make_unique<workspaceState>()),
-      dialogs(std::make_unique<dialogsState>()) {}
+    : dialogs(std::make_unique<dialogsState>()),
+      viewer(std::make_unique<viewerState>()),
+      work(std::make_unique<workspaceState>()) {}
 
 App::~App() {
   // Whatever still runs is cancelled and waited for: no task outlives what

@@ -173,9 +173,10 @@ TEST(ChartAnnotations, LabelsOfNeighboursDoNotOverlap) {
       const ImVec2 p0 = at[i], p1(at[i].x + box.x, at[i].y + box.y);
       EXPECT_TRUE(p0.x >= lo.x && p0.y >= lo.y && p1.x <= hi.x && p1.y <= hi.y) << l << "/" << i;
       for (size_t j = 0; j < at.size(); j++) {
-        if (j != i)
+        if (j != i) {
           EXPECT_FALSE(overlap(p0, p1, at[j], ImVec2(at[j].x + box.x, at[j].y + box.y)))
               << "layout " << l << ": labels " << i << " and " << j;
+        }
         EXPECT_FALSE(
             overlap(p0, p1, ImVec2(a[j].x - dot, a[j].y - dot), ImVec2(a[j].x + dot, a[j].y + dot)))
             << "layout " << l << ": label " << i << " covers point " << j;

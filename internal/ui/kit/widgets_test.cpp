@@ -267,7 +267,9 @@ TEST_F(Widgets, FittedTextEndsInAnEllipsisBetweenCharacters) {
     EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << s;
     // Never half a two-byte letter before the dots.
     EXPECT_NE(static_cast<unsigned char>(kept.empty() ? 'a' : kept.back()), 0xC3) << s;
-    if (kept.size() > 0) EXPECT_LE(textSize(fontRegular, s, 12).x, w) << s;
+    if (kept.size() > 0) {
+      EXPECT_LE(textSize(fontRegular, s, 12).x, w) << s;
+    }
   }
 }
 

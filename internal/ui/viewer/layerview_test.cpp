@@ -33,7 +33,9 @@ TEST(LayerCanvas, CardsNeverCoverTheOverlaySwitches) {
       const bool besideThem = o.switchesRight <= o.cardsLeft;
       const bool belowThem = o.cardsTop >= switchesBottom;
       EXPECT_TRUE(besideThem || belowThem) << "scale " << scale << ", width " << w;
-      if (o.switchesRight + px(8) <= o.cardsLeft) EXPECT_FLOAT_EQ(o.cardsTop, y + px(12)) << w;
+      if (o.switchesRight + px(8) <= o.cardsLeft) {
+        EXPECT_FLOAT_EQ(o.cardsTop, y + px(12)) << w;
+      }
     }
   }
   uiScale = 1;

@@ -119,7 +119,9 @@ TEST(CanvasOverlays, ObjectChipStopsShortOfThePresetBar) {
     for (size_t i = 0; i + 1 < fit.size(); i++) EXPECT_EQ(fit[i].s, parts[i].s) << canvasW;
     const std::string& last = fit.back().s;
     const std::string& whole = parts[fit.size() - 1].s;
-    if (last != whole) EXPECT_EQ(last.substr(last.size() - 3), "\xE2\x80\xA6") << canvasW;
+    if (last != whole) {
+      EXPECT_EQ(last.substr(last.size() - 3), "\xE2\x80\xA6") << canvasW;
+    }
   }
   ImGui::DestroyContext();
 }
