@@ -1,6 +1,7 @@
 #include "core/file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -32,6 +33,11 @@ Status AtomicFile::Open(const std::filesystem::path& target, std::string_view su
     return e;
   }
   slot_ = RegisterTemp(temp_.string());
+  // Large writes (a print file is tens of megabytes, handed over in small
+  // pieces) go to the system in blocks of a megabyte, not of a page.
+  constexpr size_t kBuffer = size_t{1} << 20;
+  buffer_ = std::make_unique<char[]>(kBuffer);
+  std::setvbuf(f_, buffer_.get(), _IOFBF, kBuffer);
   return Ok();
 }
 
@@ -119,10 +125,18 @@ Result<std::string> ReadFile(const std::filesystem::path& path) {
   CORE_TRY(CheckReadableFile(path));
   std::FILE* f = std::fopen(path.string().c_str(), "rb");
   if (f == nullptr) return errnoError("open", path);
-  std::string out;
+  // Read into one buffer of the file's size (a model is often 50 MB or
+  // more, and growing a string by appending copies it over and over); a
+  // file that changes size meanwhile is still read to its end.
+  std::error_code ec;
+  uintmax_t expected = std::filesystem::file_size(path, ec);
+  std::string out(ec ? 0 : static_cast<size_t>(expected), '\0');
+  const size_t have = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+  const bool whole = have == out.size();  // else the end or an error came first
+  out.resize(have);
   char buf[1 << 16];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  while (whole && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   bool err = std::ferror(f) != 0;
   std::fclose(f);
   if (err) return errnoError("read", path);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,7 @@ class AtomicFile {
   const std::filesystem::path& TempPath() const { return temp_; }
 
  private:
+  std::unique_ptr<char[]> buffer_;  // the stream's buffer, freed after it closes
   std::FILE* f_ = nullptr;
   std::filesystem::path target_, temp_;
   uint64_t size_ = 0;

@@ -1,8 +1,11 @@
 #include "core/parallel.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,17 +28,27 @@ int LoopWorkers(int64_t n, int workers) {
   return static_cast<int>(std::clamp<int64_t>(n, 1, workers));
 }
 
-Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
-                       const std::function<Status(int, int64_t)>& fn) {
-  if (n <= 0) return stop.stop_requested() ? Status(Cancelled()) : Ok();
-  workers = LoopWorkers(n, workers);
+namespace {
 
+// One parallel loop being worked on: the calling thread is worker 0 and
+// pool threads join it as workers 1, 2, ... up to its cap. It lives on the
+// caller's stack; the caller takes it off the pool's list and waits for the
+// threads still inside before returning.
+struct loop {
+  int64_t n = 0;
+  int cap = 1;
+  std::stop_token stop;
+  const std::function<Status(int, int64_t)>* fn = nullptr;
   std::atomic<int64_t> next{0};
   std::atomic<bool> failed{false};
   std::once_flag once;
   std::optional<Error> first;
+  int joined = 1;  // workers handed out, the caller included; guarded by the pool's mutex
+  int inside = 0;  // pool threads still working on it; guarded by the pool's mutex
 
-  auto work = [&](int w) {
+  bool open() const { return joined < cap && next.load(std::memory_order_relaxed) < n; }
+
+  void work(int w) {
     while (!failed.load(std::memory_order_relaxed)) {
       if (stop.stop_requested()) {
         std::call_once(once, [&] { first = Cancelled(); });
@@ -44,25 +57,110 @@ Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
       }
       int64_t i = next.fetch_add(1);
       if (i >= n) return;
-      Status s = fn(w, i);
+      Status s = (*fn)(w, i);
       if (!s.ok()) {
         std::call_once(once, [&] { first = s.error(); });
         failed = true;
         return;
       }
     }
-  };
-
-  if (workers == 1) {
-    work(0);
-  } else {
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<size_t>(workers));
-    for (int w = 0; w < workers; ++w) pool.emplace_back(work, w);
   }
-  if (first) return *first;
-  if (stop.stop_requested()) return Cancelled();
-  return Ok();
+};
+
+// The threads every parallel loop of the process shares, started once on
+// the first loop that needs them. Starting threads for every loop cost more
+// than short loops themselves (a slicing run has hundreds), and each new
+// thread grew a fresh allocator arena. The caller of a loop always works on
+// it too, so a loop finishes even when every pool thread is busy elsewhere
+// (nested loops, several tasks at once).
+class pool {
+ public:
+  static pool& get() {
+    // Never destroyed: its threads may still wait on it while the process
+    // exits, and they end with the process.
+    static pool* p = new pool(Workers() - 1);
+    return *p;
+  }
+
+  Status run(loop& l) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      loops_.push_back(&l);
+    }
+    work_.notify_all();
+    // The loop must outlive the threads inside it, also when the caller's
+    // own share throws (out of memory): stop the others, wait, rethrow.
+    std::exception_ptr thrown;
+    try {
+      l.work(0);
+    } catch (...) {
+      thrown = std::current_exception();
+      l.failed = true;
+    }
+    std::unique_lock<std::mutex> lock(mu_);
+    std::erase(loops_, &l);
+    left_.wait(lock, [&] { return l.inside == 0; });
+    if (thrown) std::rethrow_exception(thrown);
+    if (l.first) return *l.first;
+    if (l.stop.stop_requested()) return Cancelled();
+    return Ok();
+  }
+
+ private:
+  // A system that refuses more threads leaves the pool smaller; callers
+  // still finish their loops themselves.
+  explicit pool(int threads) {
+    try {
+      for (int i = 0; i < threads; ++i) std::thread([this] { serve(); }).detach();
+    } catch (const std::system_error&) {
+    }
+  }
+
+  void serve() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      loop* l = nullptr;
+      work_.wait(lock, [&] {
+        for (loop* c : loops_) {
+          if (c->open()) {
+            l = c;
+            return true;
+          }
+        }
+        return false;
+      });
+      const int w = l->joined++;
+      ++l->inside;
+      lock.unlock();
+      l->work(w);
+      lock.lock();
+      if (--l->inside == 0) left_.notify_all();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable work_;  // a loop was added
+  std::condition_variable left_;  // a pool thread left a loop
+  std::vector<loop*> loops_;      // loops that pool threads may join, oldest first
+};
+
+}  // namespace
+
+Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
+                       const std::function<Status(int, int64_t)>& fn) {
+  if (n <= 0) return stop.stop_requested() ? Status(Cancelled()) : Ok();
+  loop l;
+  l.n = n;
+  l.cap = LoopWorkers(n, workers);
+  l.stop = stop;
+  l.fn = &fn;
+  if (l.cap == 1) {
+    l.work(0);
+    if (l.first) return *l.first;
+    if (stop.stop_requested()) return Cancelled();
+    return Ok();
+  }
+  return pool::get().run(l);
 }
 
 }  // namespace core
