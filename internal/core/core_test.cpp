@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -147,6 +148,27 @@ TEST(Parallel, ScratchBelongsToOneWorkerAndIsReused) {
                                                         [](int64_t, std::vector<int>&) {});
   ASSERT_FALSE(stopped.ok());
   EXPECT_TRUE(stopped.error().IsCancelled());
+}
+
+// Loops share the process's threads: loops inside loops and loops started
+// from several threads at once all finish, every index once.
+TEST(Parallel, NestedAndConcurrentLoopsAllFinish) {
+  constexpr int kCallers = 4, kOuter = 40, kInner = 50;
+  std::vector<std::atomic<int>> hits(kCallers * kOuter * kInner);
+  std::vector<Status> results(kCallers);
+  {
+    std::vector<std::jthread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+      callers.emplace_back([&, c] {
+        results[size_t(c)] = ParallelFor(kOuter, 0, {}, [&](int64_t o) -> Status {
+          return ParallelFor(kInner, 3, {},
+                             [&](int64_t i) { hits[size_t((c * kOuter + o) * kInner + i)]++; });
+        });
+      });
+    }
+  }
+  for (const Status& s : results) EXPECT_TRUE(s.ok());
+  for (auto& h : hits) EXPECT_EQ(h.load(), 1);
 }
 
 TEST(Progress, FractionIsZeroWithoutTotal) {
