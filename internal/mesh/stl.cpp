@@ -76,6 +76,11 @@ core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
       if (!finite(p) && bad[size_t(c)] == UINT32_MAX) bad[size_t(c)] = uint32_t(i / 3);
       h[i] = Welder::Hash(p);
       ++counts[shardOf(i)];
+      // The later passes write these at scattered places from every
+      // thread; touching each thread's own stretch first keeps the page
+      // faults of the fresh arrays from queuing on one another.
+      order[i] = 0;
+      first[i] = 0;
     }
   });
   for (uint32_t t : bad) {
@@ -123,25 +128,58 @@ core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
           first[i] = slots[slot];
         }
       });
-  // Number the vertices by first appearance; first[] becomes each corner's
-  // vertex number (the first equal corner comes earlier and is numbered).
-  std::vector<Vec> verts;
-  verts.reserve(n / 2 + 3);
-  for (size_t i = 0; i < corners; ++i) {
-    if (first[i] == i) {
-      first[i] = static_cast<uint32_t>(verts.size());
-      verts.push_back(cornerAt(records, i));
-    } else {
-      first[i] = first[first[i]];
+  // Number the vertices by first appearance, chunk by chunk: a chunk's
+  // first vertex number is the count of first appearances in the chunks
+  // before it. num[i] is corner i's vertex number (order[] is reused).
+  uint32_t* num = order.get();
+  std::vector<uint32_t> base(static_cast<size_t>(chunks) + 1, 0);
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t k = 0;
+    for (size_t i = b; i < e; ++i) k += first[i] == i;
+    base[size_t(c) + 1] = k;
+  });
+  for (size_t c = 0; c < size_t(chunks); ++c) base[c + 1] += base[c];
+  std::vector<Vec> verts(base.back());
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t k = base[size_t(c)];
+    for (size_t i = b; i < e; ++i) {
+      if (first[i] != i) continue;
+      num[i] = k;
+      verts[k++] = cornerAt(records, i);
     }
-  }
-  std::vector<Triangle> tris;
-  tris.reserve(n);
-  for (size_t i = 0; i < corners; i += 3) {
-    const uint32_t a = first[i], b = first[i + 1], c = first[i + 2];
-    if (a == b || b == c || a == c) continue;
-    tris.push_back({a, b, c});
-  }
+  });
+  // The first equal corner of a later one is numbered by now, in any chunk.
+  // Triangles whose corners collapse are dropped; the others are counted
+  // per chunk so each chunk knows where its triangles go.
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t k = 0;
+    for (size_t i = b; i < e; ++i) {
+      if (first[i] != i) num[i] = num[first[i]];
+    }
+    for (size_t i = b; i < e; i += 3) {
+      k += num[i] != num[i + 1] && num[i + 1] != num[i + 2] && num[i] != num[i + 2];
+    }
+    base[size_t(c) + 1] = k;
+  });
+  base[0] = 0;
+  for (size_t c = 0; c < size_t(chunks); ++c) base[c + 1] += base[c];
+  std::vector<Triangle> tris(base.back());
+  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+    size_t b, e;
+    chunkCorners(c, b, e);
+    uint32_t k = base[size_t(c)];
+    for (size_t i = b; i < e; i += 3) {
+      const uint32_t x = num[i], y = num[i + 1], z = num[i + 2];
+      if (x == y || y == z || x == z) continue;
+      tris[k++] = {x, y, z};
+    }
+  });
   return Mesh{List<Vec>(std::move(verts)), List<Triangle>(std::move(tris))};
 }
 
