@@ -213,6 +213,27 @@ TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     ASSERT_FALSE(r.ok()) << c.path;
     EXPECT_NE(r.error().Message().find(c.want), std::string::npos) << r.error().Message();
     EXPECT_NE(r.error().Message().find(c.path.string()), std::string::npos);
+    auto b = ReadFileBytes(c.path);
+    ASSERT_FALSE(b.ok()) << c.path;
+    EXPECT_NE(b.error().Message().find(c.want), std::string::npos) << b.error().Message();
+  }
+}
+
+// Large files are read in pieces on all cores: every byte lands where it
+// belongs, whatever the size (empty, under a piece, pieces and a remainder).
+TEST(ReadFile, LargeFilesReadInPiecesGiveEveryByte) {
+  TestDir dir("core_read_pieces_test");
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4} << 20, (size_t{9} << 20) + 3}) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
+    auto path = dir / ("f" + std::to_string(size));
+    ASSERT_TRUE(WriteFileDirect(path, content).ok());
+    auto b = ReadFileBytes(path);
+    ASSERT_TRUE(b.ok()) << b.error().Message();
+    EXPECT_TRUE(b->View() == content) << size;
+    auto r = ReadFile(path);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(*r == content) << size;
   }
 }
 

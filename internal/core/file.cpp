@@ -1,10 +1,13 @@
 #include "core/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
+#include "core/parallel.h"
 #include "core/tempfiles.h"
 #include "core/text.h"
 
@@ -125,9 +128,9 @@ Result<std::string> ReadFile(const std::filesystem::path& path) {
   CORE_TRY(CheckReadableFile(path));
   std::FILE* f = std::fopen(path.string().c_str(), "rb");
   if (f == nullptr) return errnoError("open", path);
-  // Read into one buffer of the file's size (a model is often 50 MB or
-  // more, and growing a string by appending copies it over and over); a
-  // file that changes size meanwhile is still read to its end.
+  // Read into one buffer of the file's size (growing a string by appending
+  // copies it over and over); a file that changes size meanwhile is still
+  // read to its end.
   std::error_code ec;
   uintmax_t expected = std::filesystem::file_size(path, ec);
   std::string out(ec ? 0 : static_cast<size_t>(expected), '\0');
@@ -140,6 +143,49 @@ Result<std::string> ReadFile(const std::filesystem::path& path) {
   bool err = std::ferror(f) != 0;
   std::fclose(f);
   if (err) return errnoError("read", path);
+  return out;
+}
+
+namespace {
+
+// Reads [offset, offset + n) of the file into dst with a stream of its own;
+// true when all n bytes came.
+bool readPiece(const std::filesystem::path& path, uint64_t offset, char* dst, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(static_cast<std::streamoff>(offset));
+  in.read(dst, static_cast<std::streamsize>(n));
+  return static_cast<size_t>(in.gcount()) == n;
+}
+
+}  // namespace
+
+Result<FileBytes> ReadFileBytes(const std::filesystem::path& path) {
+  CORE_TRY(CheckReadableFile(path));
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return Error("open " + path.string() + ": " + ec.message());
+  constexpr size_t kPiece = size_t{4} << 20;
+  FileBytes out;
+  out.Size = static_cast<size_t>(size);
+  out.Data.reset(new char[std::max<size_t>(out.Size, 1)]);  // not cleared: every byte is read
+  const int64_t pieces = static_cast<int64_t>((out.Size + kPiece - 1) / kPiece);
+  std::vector<uint8_t> whole(static_cast<size_t>(pieces), 0);
+  (void)ParallelFor(pieces, 0, {}, [&](int64_t i) {
+    const size_t from = static_cast<size_t>(i) * kPiece;
+    const size_t n = std::min(kPiece, out.Size - from);
+    whole[static_cast<size_t>(i)] = readPiece(path, from, out.Data.get() + from, n);
+  });
+  if (std::all_of(whole.begin(), whole.end(), [](uint8_t w) { return w != 0; })) {
+    // A file that grew meanwhile is read whole by one stream instead.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (in && static_cast<uintmax_t>(in.tellg()) == size) return out;
+  }
+  auto text = ReadFile(path);  // it changed while it was read, or a read failed
+  if (!text.ok()) return text.error();
+  out.Size = text->size();
+  out.Data.reset(new char[std::max<size_t>(out.Size, 1)]);
+  std::copy(text->begin(), text->end(), out.Data.get());
   return out;
 }
 

@@ -59,4 +59,15 @@ Status CheckReadableFile(const std::filesystem::path& path);
 // it is opened); a missing file gives ErrorKind::NotFound.
 Result<std::string> ReadFile(const std::filesystem::path& path);
 
+// A whole file's bytes.
+struct FileBytes {
+  std::unique_ptr<char[]> Data;
+  size_t Size = 0;
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+
+// ReadFile for large files (models of tens or hundreds of megabytes): read
+// in pieces on all cores into memory that is not cleared first.
+Result<FileBytes> ReadFileBytes(const std::filesystem::path& path);
+
 }  // namespace core

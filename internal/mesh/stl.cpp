@@ -322,9 +322,9 @@ core::Result<Mesh> Load(const std::filesystem::path& path) {
     bool ascii = text == std::string::npos || first->compare(text, 5, "solid") == 0;
     if (!binary && !ascii) return core::Error(path.string() + ": not an STL file");
   }
-  auto data = core::ReadFile(path);
+  auto data = core::ReadFileBytes(path);
   if (!data) return data.error();
-  return Parse(*data).Prefixed(path.string());
+  return Parse(data->View()).Prefixed(path.string());
 }
 
 namespace {
