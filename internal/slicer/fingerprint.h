@@ -27,7 +27,8 @@ Earlier::Key plateKey(const Raster& r, double layerHeight, int64_t layers);
 
 // Each mesh's fingerprint as a whole (its taken triangles and their
 // corners), zero for the changing meshes, which are fingerprinted per layer.
-std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& changing);
+// Computed on `workers` threads (0: all).
+std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& changing, int workers);
 
 // The fingerprint of a layer that is always sliced anew: one with more than
 // kMostChanging triangles of a changing mesh (a dense field of columns),

@@ -248,7 +248,7 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
   bool match = false;
   if (earlier) {
     plateFp = plateKey(r, h, n);
-    meshFps = meshKeys(pl, opt.Changing);
+    meshFps = meshKeys(pl, opt.Changing, workers);
     keys.resize(static_cast<size_t>(n));
     match = earlier->Plate == plateFp && earlier->Keys.size() == static_cast<size_t>(n) &&
             earlier->Layers.size() == static_cast<size_t>(n);
