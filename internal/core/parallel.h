@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <type_traits>
 #include <vector>
@@ -79,5 +80,24 @@ Status ParallelForScratch(int64_t n, int workers, std::stop_token stop, F&& fn) 
     }
   });
 }
+
+// Work for the threads of parallel loops when no loop needs them: fn(i) for
+// i in [0, n), taken in increasing order, never on the calling thread. Used
+// to get ahead on work that is needed later (and done then if it was not
+// done here), so results must not depend on how much of it ran. Stop, or the
+// destructor, ends it: no index starts afterwards, and it returns once the
+// running ones have finished. fn must not throw.
+class IdleWork {
+ public:
+  IdleWork(int64_t n, std::function<void(int64_t)> fn);
+  ~IdleWork();
+  IdleWork(const IdleWork&) = delete;
+  IdleWork& operator=(const IdleWork&) = delete;
+  void Stop();
+
+ private:
+  struct state;
+  std::unique_ptr<state> s_;
+};
 
 }  // namespace core
