@@ -89,9 +89,10 @@ class pool {
     return *p;
   }
 
-  // Adds idle work for the pool threads; leave() takes it off again.
-  void offer(loop& l) {
-    l.idle = true;
+  // Adds work for the pool threads alone, idle or ordinary; leave() takes
+  // it off again.
+  void offer(loop& l, bool idle) {
+    l.idle = idle;
     l.cap = INT_MAX;
     l.yield = &ordinaryOpen_;
     {
@@ -181,14 +182,15 @@ class pool {
 
 }  // namespace
 
-struct IdleWork::state {
+struct BackgroundWork::state {
   std::stop_source stop;
   std::function<Status(int, int64_t)> fn;
   loop l;
   bool offered = false;
 };
 
-IdleWork::IdleWork(int64_t n, std::function<void(int64_t)> fn) : s_(std::make_unique<state>()) {
+BackgroundWork::BackgroundWork(int64_t n, std::function<void(int64_t)> fn, When when)
+    : s_(std::make_unique<state>()) {
   s_->fn = [f = std::move(fn)](int, int64_t i) -> Status {
     f(i);
     return Ok();
@@ -197,13 +199,13 @@ IdleWork::IdleWork(int64_t n, std::function<void(int64_t)> fn) : s_(std::make_un
   s_->l.stop = s_->stop.get_token();
   s_->l.fn = &s_->fn;
   if (n <= 0 || Workers() < 2) return;
-  pool::get().offer(s_->l);
+  pool::get().offer(s_->l, when == When::Idle);
   s_->offered = true;
 }
 
-IdleWork::~IdleWork() { Stop(); }
+BackgroundWork::~BackgroundWork() { Stop(); }
 
-void IdleWork::Stop() {
+void BackgroundWork::Stop() {
   if (!s_ || !s_->offered) return;
   s_->stop.request_stop();
   pool::get().leave(s_->l);

@@ -57,21 +57,33 @@ class packer {
     keys_ = keys;
   }
 
-  // Starts deflating layers that have no member: every one when the pass is
-  // the last, else only those taken over unchanged (the ones a round of
-  // island supports most likely leaves alone too). The layers must stay as
+  // Starts deflating layers that have no member. In the last pass every
+  // one, beside the island check as much as on idle threads (all of them
+  // are needed before the file is written); in another pass only those it
+  // took over unchanged (the ones a round of island supports most likely
+  // leaves alone too) and only on idle threads. The layers must stay as
   // they are until stop.
   void start(const std::vector<slicer::Layer>& layers, bool last) {
+    work_.reset();  // before reading what it wrote
     if (layers.size() != packed_.size()) return;
     std::vector<size_t> todo;
     for (size_t i = 0; i < layers.size(); ++i) {
-      if (!packed_[i] && (last || stable_[i])) todo.push_back(i);
+      if (packed_[i] || !(last || stable_[i])) continue;
+      // A layer that repeats the one below (the walls of a hollow part) is
+      // stored from that layer's member by the writer.
+      if (i > 0 && layers[i].Image.size() == layers[i - 1].Image.size() &&
+          layers[i].Image == layers[i - 1].Image)
+        continue;
+      todo.push_back(i);
     }
-    work_.emplace(static_cast<int64_t>(todo.size()), [this, &layers, todo](int64_t k) {
-      const size_t i = todo[static_cast<size_t>(k)];
-      auto c = zip::Compress("", layers[i].Image);
-      if (c.ok()) packed_[i] = std::make_shared<const zip::Compressed>(std::move(*c));
-    });
+    work_.emplace(
+        static_cast<int64_t>(todo.size()),
+        [this, &layers, todo](int64_t k) {
+          const size_t i = todo[static_cast<size_t>(k)];
+          auto c = zip::Compress("", layers[i].Image);
+          if (c.ok()) packed_[i] = std::make_shared<const zip::Compressed>(std::move(*c));
+        },
+        last ? core::BackgroundWork::When::Now : core::BackgroundWork::When::Idle);
   }
 
   std::shared_ptr<const zip::Compressed> take(size_t i) const {
@@ -82,7 +94,7 @@ class packer {
   std::vector<std::shared_ptr<const zip::Compressed>> packed_;  // per layer, or none
   std::vector<Key> keys_;
   std::vector<uint8_t> stable_;  // per layer: taken over from the pass before
-  std::optional<core::IdleWork> work_;
+  std::optional<core::BackgroundWork> work_;
 };
 
 }  // namespace
