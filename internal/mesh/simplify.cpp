@@ -28,11 +28,12 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-uint64_t keyHash(const Key& k) {
+// A function object rather than a function, so the numbering inlines it.
+constexpr auto keyHash = [](const Key& k) -> uint64_t {
   uint64_t h =
       k.A * 0x9E3779B97F4A7C15ull ^ k.B * 0xC2B2AE3D27D4EB4Full ^ k.C * 0x165667B19E3779F9ull;
   return h ^ (h >> 31);
-}
+};
 
 // The grid cell index of one coordinate offset. A zero or non-finite cell size
 // (all vertices coincident, or non-finite input) gives NaN or infinite
