@@ -116,6 +116,16 @@ TEST(Simplify, MatchesTheOrderedClusteringBitForBitWhateverTheWorkers) {
   Mesh tiny;
   tiny.V.mut() = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
   tiny.T.mut() = {{0, 1, 2}, {1, 3, 2}};
+  // One vertex that is not a number makes the bounds and every cell size
+  // NaN, so all vertices fall into cell 0 and sum to NaN.
+  Mesh withNaN = DenseModel(5000);
+  withNaN.V.push_back({std::numeric_limits<float>::quiet_NaN(), 1, 1});
+  withNaN.T.push_back({0, 1, static_cast<uint32_t>(withNaN.V.size() - 1)});
+  Mesh coincident;
+  for (uint32_t i = 0; i < 300; ++i) {
+    coincident.V.push_back({1, 2, 3});
+    coincident.T.push_back({i, (i + 1) % 300, (i + 2) % 300});
+  }
   struct Case {
     const char* name;
     Mesh mesh;
@@ -127,6 +137,8 @@ TEST(Simplify, MatchesTheOrderedClusteringBitForBitWhateverTheWorkers) {
       {"dense 300k", dense, {60000, 1000000, -3}},
       {"duplicated", duplicated(DenseModel(40000)), {10000, 600}},
       {"tiny", tiny, {1, 0, 2, -1}},
+      {"not a number", withNaN, {1000, -1}},
+      {"all coincident", coincident, {100, -1}},
   };
   for (const Case& c : cases) {
     for (int target : c.targets) {
