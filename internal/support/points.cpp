@@ -32,12 +32,6 @@ float pcg::uniform() { return float((next() >> 32) & 0xFFFFFF) / float(1 << 24);
 
 namespace {
 
-struct face {
-  Vec a, b, c, n;
-  float area = 0;
-  uint8_t mask = 0;
-};
-
 struct sample {
   Vec p, n;
   float r = 0, w = 0;
@@ -54,7 +48,7 @@ bool inKeep(const std::vector<Keep>& ks, Vec p) {
 
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
                               float sp, const Options& o, double* islandSeconds,
-                              std::vector<Drop>* kept, size_t* extra) {
+                              std::vector<Drop>* kept, size_t* extra, int workers) {
   std::vector<Point> out;
   hash hs(sp);
   auto keepOut = [&](Vec p) { return inKeep(o.Avoid, p) || inKeep(o.Remove, p); };
@@ -64,32 +58,9 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   };
   const bool onPlate = o.LiftMM <= 0;
 
-  // 1. Faces: vertex normals, lowest neighbours and classes; overhang faces.
-  const size_t nv = m.V.size();
-  std::vector<Vec> vn(nv);
-  std::vector<float> lowN(nv, kInf);
-  std::vector<uint8_t> vc(nv, 0);
-  std::vector<face> faces;
-  double overArea = 0;
-  for (size_t i = 0; i < m.T.size(); ++i) {
-    const mesh::Triangle& t = m.T[i];
-    Vec a = m.V[t[0]], b = m.V[t[1]], c = m.V[t[2]];
-    Vec cross = mesh::TriCross(a, b, c);
-    float E = cross.Len();
-    if (E == 0) continue;
-    Vec n{cross.X / E, cross.Y / E, cross.Z / E};
-    uint8_t cls = i < o.Mask.size() ? o.Mask[i] : 0;
-    for (int k = 0; k < 3; ++k) {
-      uint32_t v = t[k];
-      vc[v] = std::max(vc[v], cls);
-      vn[v] = vn[v] + cross;
-      lowN[v] = std::min({lowN[v], m.V[t[(k + 1) % 3]].Z, m.V[t[(k + 2) % 3]].Z});
-    }
-    if (n.Z < -cosOver && !(onPlate && a.Z < 0.05f && b.Z < 0.05f && c.Z < 0.05f)) {
-      faces.push_back({a, b, c, n, E / 2, cls});
-      overArea += E / 2;
-    }
-  }
+  // 1. Faces: overhang faces, and the lowest vertices with their normals
+  // and classes.
+  const faceData fd = faceScan(m, o.Mask, cosOver, onPlate, bottom, workers);
 
   // 2. Hand-added points.
   for (Point p : o.Add) {
@@ -126,7 +97,7 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   // 4. Island starts.
   auto t0 = std::chrono::steady_clock::now();
   const std::vector<Vec> found =
-      o.Starts ? std::vector<Vec>() : islandStarts(g, m, onPlate, bottom);
+      o.Starts ? std::vector<Vec>() : islandStarts(g, m, onPlate, bottom, workers);
   const std::vector<Vec>& starts = o.Starts ? *o.Starts : found;
   if (islandSeconds != nullptr)
     *islandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -144,27 +115,24 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   }
 
   // 5. Lowest points.
-  for (size_t v = 0; v < nv; ++v) {
-    Vec q = m.V[v];
-    if (q.Z > lowN[v]) continue;
-    if (onPlate && std::fabs(q.Z - bottom) <= 0.05f) continue;
-    Vec n = vn[v].Normalize();
-    if (!(n.Z <= -0.2f)) continue;
+  for (const lowVertex& lv : fd.lows) {
+    Vec q = m.V[lv.v];
     if (keepOut(q) || hs.near(0.5f * sp, q)) continue;
     Point p;
     p.P = q;
-    p.N = n;
+    p.N = lv.n;
     p.Min = true;
-    p.Mask = vc[v];
+    p.Mask = lv.mask;
     add(p);
   }
 
   // 6. Overhang samples.
-  if (!(overArea > 0)) return out;
+  if (!(fd.overArea > 0)) return out;
   pcg rng;
   const float rho = 6 / (sp * sp), w = 1 / rho;
   std::vector<sample> samples;
-  for (const face& f : faces) {
+  for (uint32_t i : fd.faces) {
+    const face f = faceOf(m, o.Mask, i);
     if (f.mask == 3) continue;
     float u = rng.uniform();
     float want = f.area * rho;

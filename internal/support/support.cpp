@@ -44,13 +44,17 @@ int sizeClass(const Point& p, float sp, int minSize) {
 }
 
 Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
+  return generate(m, options, stages, 0);
+}
+
+Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int workers) {
   Options o = options;
   o.MinSize = std::clamp(o.MinSize, 0, 2);
   Stages st;
   auto t = clock::now();
 
   // 1-3. Grid, result, bounds.
-  grid g = newGrid(m, 2);
+  grid g = newGrid(m, 2, workers);
   st.Grid = since(t);
   Result res;
   res.extra_ = options.Extra;
@@ -99,11 +103,13 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   size_t extra = 0;
   if (!o.Starts) {
     auto t0 = clock::now();
-    o.Starts = std::make_shared<const std::vector<Vec>>(islandStarts(g, m, o.LiftMM <= 0, bottom));
+    o.Starts = std::make_shared<const std::vector<Vec>>(
+        islandStarts(g, m, o.LiftMM <= 0, bottom, workers));
     st.Islands = since(t0);
   }
   res.starts_ = o.Starts;
-  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, nullptr, &keptOut, &extra);
+  std::vector<Point> pts =
+      candidates(g, m, bottom, cosOver, sp, o, nullptr, &keptOut, &extra, workers);
   // The Extra points follow the hand-added ones.
   const size_t extraFrom = o.Add.size(), extraTo = extraFrom + extra;
   for (Point& p : pts) p.Size = sizeClass(p, sp, o.MinSize);
@@ -111,7 +117,7 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
 
   // 7-8. Placement; cavity columns and drops first.
   const float clear = std::max(o.ClearMM, 0.0f);
-  std::vector<placed> pl = placeAll(pts, g, base, clear, o);
+  std::vector<placed> pl = placeAll(pts, g, base, clear, o, workers);
   std::vector<column> cols;
   innerColumns(tops, cols, res.Drops, o, islandTops);
   res.Drops.insert(res.Drops.end(), keptOut.begin(), keptOut.end());
@@ -142,13 +148,14 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
     if (c.p.Mask >= 2) ++res.Protected;
     if (!c.p.Inside) outside.push_back(c);
   }
-  if (o.Braces) brace(g, sm, outside, base, clear);
+  if (o.Braces) brace(g, sm, outside, base, clear, workers);
   st.Geometry = since(t);
 
   // 12-14. Base and volume.
   if (o.LiftMM > 0 && o.Base == BaseRaft && !outside.empty()) raft(sm, outside, o, o.RaftMM);
   res.VolumeMM3 = sm.Volume();
-  if (o.LiftMM > 0 && o.Base == BasePads) res.VolumeMM3 += pads(sm, outside, o, o.PadD, o.RaftMM);
+  if (o.LiftMM > 0 && o.Base == BasePads)
+    res.VolumeMM3 += pads(sm, outside, o, o.PadD, o.RaftMM, workers);
   st.Base = since(t);
   if (stages != nullptr) *stages = st;
   return res;

@@ -181,7 +181,7 @@ struct Result {
  private:
   std::vector<Vec> extra_;
   std::shared_ptr<const std::vector<Vec>> starts_;
-  friend Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages);
+  friend Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int workers);
 };
 
 // The size a point of class c uses: Std when c is MinSize and Std.ShaftD > 0,
