@@ -238,15 +238,14 @@ bool grid::clearPath(float r, Vec a, Vec b) const {
 
 // Point hash.
 
-hash::key hash::keyOf(Vec p) const {
-  auto f = [&](float v) {
-    double q = std::floor(double(v) / double(cell));
-    if (!(q > -2e9)) return int32_t(-2000000000);
-    if (!(q < 2e9)) return int32_t(2000000000);
-    return static_cast<int32_t>(q);
-  };
-  return {f(p.X), f(p.Y), f(p.Z)};
+int32_t hash::keyAt(double v) const {
+  double q = std::floor(v / double(cell));
+  if (!(q > -2e9)) return int32_t(-2000000000);
+  if (!(q < 2e9)) return int32_t(2000000000);
+  return static_cast<int32_t>(q);
 }
+
+hash::key hash::keyOf(Vec p) const { return {keyAt(p.X), keyAt(p.Y), keyAt(p.Z)}; }
 
 void hash::add(int32_t i, Vec p) {
   cells[keyOf(p)].push_back(i);
@@ -259,20 +258,29 @@ void hash::each(float r, Vec p, F&& visit) const {
   double ed = std::ceil(double(r) / double(cell));
   int e = ed > 64 ? 64 : (ed > 0 ? int(ed) : 0);
   key k = keyOf(p);
-  for (int dz = -e; dz <= e; ++dz)
-    for (int dy = -e; dy <= e; ++dy)
-      for (int dx = -e; dx <= e; ++dx) {
-        auto it = cells.find({k.x + dx, k.y + dy, k.z + dz});
+  // Of the cells within e of p's, only those a point closer than r can lie
+  // in: such a point is less than r away on every axis (the margin covers
+  // the rounding of its float distance). The cells keep their order, so the
+  // points come in the same order as from all cells within e.
+  const double rr = double(r) * (1 + 1e-5) + 1e-6;
+  auto from = [&](float v, int32_t c) { return std::max<int64_t>(int64_t(c) - e, keyAt(v - rr)); };
+  auto to = [&](float v, int32_t c) { return std::min<int64_t>(int64_t(c) + e, keyAt(v + rr)); };
+  const int64_t x0 = from(p.X, k.x), x1 = to(p.X, k.x);
+  const int64_t y0 = from(p.Y, k.y), y1 = to(p.Y, k.y);
+  const int64_t z0 = from(p.Z, k.z), z1 = to(p.Z, k.z);
+  for (int64_t z = z0; z <= z1; ++z)
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        auto it = cells.find({int32_t(x), int32_t(y), int32_t(z)});
         if (it == cells.end()) continue;
-        for (int32_t i : it->second) visit(i, pos[size_t(i)]);
+        for (int32_t i : it->second)
+          if (visit(i, pos[size_t(i)])) return;
       }
 }
 
 bool hash::near(float r, Vec p) const {
   bool found = false;
-  each(r, p, [&](int32_t, Vec q) {
-    if (!found && (q - p).Len() < r) found = true;
-  });
+  each(r, p, [&](int32_t, Vec q) { return found = (q - p).Len() < r; });
   return found;
 }
 
@@ -282,6 +290,7 @@ int32_t hash::nearest(float r, Vec p) const {
   each(r, p, [&](int32_t i, Vec q) {
     float d = (q - p).Len();
     if (d < r && (best < 0 || d < bd)) best = i, bd = d;
+    return false;
   });
   return best;
 }

@@ -79,7 +79,10 @@ struct hash {
   float cell;
 
   void add(int32_t i, Vec p);
+  // Some point lies closer than r to p.
   bool near(float r, Vec p) const;
+  // The point closest to p of those closer than r (the first added of a
+  // cell, the lowest cell in z, y, x order on a tie), or -1.
   int32_t nearest(float r, Vec p) const;
 
   struct key {
@@ -98,7 +101,11 @@ struct hash {
   std::vector<Vec> pos;
 
  private:
+  int32_t keyAt(double v) const;
   key keyOf(Vec p) const;
+  // Calls visit(i, position) for the points of the cells within
+  // ceil(r / cell) of p's (at most 64) that a point closer than r can lie
+  // in, cell by cell in z, y, x order, until visit returns true.
   template <class F>
   void each(float r, Vec p, F&& visit) const;
 };

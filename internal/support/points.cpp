@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/parallel.h"
 #include "core/text.h"
 #include "support/internal.h"
 
@@ -159,10 +160,15 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
     p.Mask = s.mask;
     add(p);
   }
-  for (const sample& s : samples) {
-    int32_t i = hs.nearest(2 * sp, s.p);
-    if (i >= 0) out[size_t(i)].Area += s.w;
-  }
+  // Every sample's nearest point, found in parallel, then the areas summed
+  // in sample order.
+  std::vector<int32_t> to(samples.size());
+  (void)core::ParallelFor(int64_t(samples.size() + 1023) / 1024, workers, {}, [&](int64_t b) {
+    const size_t end = std::min(samples.size(), size_t(b + 1) * 1024);
+    for (size_t k = size_t(b) * 1024; k < end; ++k) to[k] = hs.nearest(2 * sp, samples[k].p);
+  });
+  for (size_t k = 0; k < samples.size(); ++k)
+    if (to[k] >= 0) out[size_t(to[k])].Area += samples[k].w;
   return out;
 }
 
