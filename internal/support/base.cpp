@@ -159,16 +159,29 @@ struct padRaster {
           c1 = clampCell((d.x + rho - lo[0]) / cell, W);
       int r0 = clampCell((d.y - rho - lo[1]) / cell, H),
           r1 = clampCell((d.y + rho - lo[1]) / cell, H);
-      for (int j = r0; j <= r1; ++j)
-        for (int k = c0; k <= c1; ++k) {
-          float cx = lo[0] + (float(k) + 0.5f) * cell, cy = lo[1] + (float(j) + 0.5f) * cell;
-          float dx = cx - d.x, dy = cy - d.y;
-          int32_t& l = label[size_t(j) * W + k];
-          if (std::sqrt(dx * dx + dy * dy) <= rho && l == 0) {
-            l = group[i] + 1;
+      for (int j = r0; j <= r1; ++j) {
+        float cy = lo[1] + (float(j) + 0.5f) * cell;
+        float dy = cy - d.y;
+        auto inside = [&](int k) {
+          float cx = lo[0] + (float(k) + 0.5f) * cell;
+          float dx = cx - d.x;
+          return std::sqrt(dx * dx + dy * dy) <= rho;
+        };
+        // Along a row the distance to the centre only falls, then only
+        // rises, so the cells inside are one run between the first and the
+        // last found from either end.
+        int a = c0;
+        while (a <= c1 && !inside(a)) ++a;
+        if (a > c1) continue;
+        int b = c1;
+        while (!inside(b)) --b;
+        int32_t* row = label.data() + size_t(j) * W;
+        for (int k = a; k <= b; ++k)
+          if (row[k] == 0) {
+            row[k] = group[i] + 1;
             ++count;
           }
-        }
+      }
     }
     return count;
   }
