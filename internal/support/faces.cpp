@@ -68,6 +68,7 @@ faceData faceScan(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float c
     for (const hang& h : hs) {
       out.overArea += h.area;
       out.faces.push_back(h.tri);
+      out.areas.push_back(h.area);
     }
     std::vector<hang>().swap(hs);
   }

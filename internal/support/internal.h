@@ -164,6 +164,7 @@ struct lowVertex {
 // What the candidate points need of the triangles of a mesh.
 struct faceData {
   std::vector<uint32_t> faces;  // the overhanging triangles in ascending order
+  std::vector<float> areas;     // their areas (faceOf's)
   double overArea = 0;          // their area, summed in that order
   std::vector<lowVertex> lows;  // the lowest vertices in ascending order
 };

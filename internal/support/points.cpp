@@ -129,27 +129,51 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
 
   // 6. Overhang samples.
   if (!(fd.overArea > 0)) return out;
+  // The random stream is drawn face by face: one number for how many
+  // samples a face gets, two more for each sample. One pass that only steps
+  // the stream finds every face's count and where its draws start; the
+  // samples are then placed in parallel.
   pcg rng;
   const float rho = 6 / (sp * sp), w = 1 / rho;
-  std::vector<sample> samples;
-  for (uint32_t i : fd.faces) {
-    const face f = faceOf(m, o.Mask, i);
-    if (f.mask == 3) continue;
+  struct draws {
+    pcg state;
+    uint32_t face = 0;
+    int64_t count = 0;
+    size_t at = 0;
+  };
+  std::vector<draws> ds;
+  size_t total = 0;
+  for (size_t k = 0; k < fd.faces.size(); ++k) {
+    const uint32_t i = fd.faces[k];
+    if (i < o.Mask.size() && o.Mask[i] == 3) continue;
     float u = rng.uniform();
-    float want = f.area * rho;
+    float want = fd.areas[k] * rho;
     int64_t count = core::TruncToInt64(want);
     if (want - float(count) > u) ++count;
-    float s = std::clamp((-f.n.Z - cosOver) / std::max(1 - cosOver, 0.001f), 0.0f, 1.0f);
-    float r = (1.5f - 0.5f * s) * sp;
-    if (f.mask == 2) r *= 2;
-    for (int64_t k = 0; k < count; ++k) {
-      float A = rng.uniform();
-      float B = rng.uniform();
-      if (A + B > 1) A = 1 - A, B = 1 - B;
-      Vec p = f.a + (f.b - f.a).Scale(A) + (f.c - f.a).Scale(B);
-      samples.push_back({p, f.n, r, w, f.mask});
-    }
+    if (count <= 0) continue;
+    ds.push_back({rng, i, count, total});
+    total += size_t(count);
+    for (int64_t j = 0; j < 2 * count; ++j) rng.next();
   }
+  std::vector<sample> samples(total);
+  (void)core::ParallelFor(int64_t(ds.size() + 255) / 256, workers, {}, [&](int64_t b) {
+    const size_t end = std::min(ds.size(), size_t(b + 1) * 256);
+    for (size_t k = size_t(b) * 256; k < end; ++k) {
+      const draws& d = ds[k];
+      const face f = faceOf(m, o.Mask, d.face);
+      float s = std::clamp((-f.n.Z - cosOver) / std::max(1 - cosOver, 0.001f), 0.0f, 1.0f);
+      float r = (1.5f - 0.5f * s) * sp;
+      if (f.mask == 2) r *= 2;
+      pcg st = d.state;
+      for (int64_t j = 0; j < d.count; ++j) {
+        float A = st.uniform();
+        float B = st.uniform();
+        if (A + B > 1) A = 1 - A, B = 1 - B;
+        Vec p = f.a + (f.b - f.a).Scale(A) + (f.c - f.a).Scale(B);
+        samples[d.at + size_t(j)] = {p, f.n, r, w, f.mask};
+      }
+    }
+  });
   std::stable_sort(samples.begin(), samples.end(),
                    [](const sample& x, const sample& y) { return x.p.Z < y.p.Z; });
   for (const sample& s : samples) {

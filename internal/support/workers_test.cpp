@@ -454,11 +454,12 @@ TEST(SupportWorkers, FacePassMatchesOnePassInTriangleOrder) {
           std::string what = md.name + " workers " + std::to_string(w);
           EXPECT_EQ(std::memcmp(&got.overArea, &want.overArea, sizeof(double)), 0) << what;
           ASSERT_EQ(got.faces.size(), want.faces.size()) << what;
+          ASSERT_EQ(got.areas.size(), want.faces.size()) << what;
           for (size_t k = 0; k < want.faces.size(); ++k) {
             face f = faceOf(m, mask, got.faces[k]);
             const face& e = want.faces[k];
             ASSERT_TRUE(same(f.a, e.a) && same(f.b, e.b) && same(f.c, e.c) && same(f.n, e.n) &&
-                        same(f.area, e.area) && f.mask == e.mask)
+                        same(f.area, e.area) && same(got.areas[k], e.area) && f.mask == e.mask)
                 << what << " face " << k;
           }
           ASSERT_EQ(got.lows.size(), want.lows.size()) << what;
