@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -179,17 +180,33 @@ struct faceData {
 faceData faceScan(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float cosOver,
                   bool onPlate, float bottom, int workers = 0);
 
+// A copy of a mesh (sharing its storage) with its grid and lowest height.
+struct meshGrid {
+  mesh::Mesh m;
+  grid g;  // over m
+  float bottom = 0;
+};
+
+struct MeshCache {
+  std::shared_ptr<const meshGrid> mesh;
+  // The face pass and the request it was made for.
+  float cosOver = 0;
+  bool onPlate = false;
+  std::vector<uint8_t> mask;
+  std::shared_ptr<const faceData> faces;
+};
+
 // The candidate support points of a request. Extra points that cannot be
 // supported (inside a removed region or a drilled hole) go to `kept` as
 // island drops; `extra` receives how many Extra points were added (they
 // follow the hand-added points).
-// The face pass, island starts (without o.Starts) and the grid-free steps
-// run on `workers` threads (0: one per logical processor) with the same
-// points.
+// The face pass (unless `faces` gives it), island starts (without
+// o.Starts) and the sampling run on `workers` threads (0: one per logical
+// processor) with the same points.
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
                               float sp, const Options& o, double* islandSeconds = nullptr,
                               std::vector<Drop>* kept = nullptr, size_t* extra = nullptr,
-                              int workers = 0);
+                              int workers = 0, const faceData* faces = nullptr);
 
 // The segment a→b comes closer than r to the axis of a drilled hole, plus
 // that hole's radius.

@@ -49,7 +49,8 @@ bool inKeep(const std::vector<Keep>& ks, Vec p) {
 
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
                               float sp, const Options& o, double* islandSeconds,
-                              std::vector<Drop>* kept, size_t* extra, int workers) {
+                              std::vector<Drop>* kept, size_t* extra, int workers,
+                              const faceData* faces) {
   std::vector<Point> out;
   hash hs(sp);
   auto keepOut = [&](Vec p) { return inKeep(o.Avoid, p) || inKeep(o.Remove, p); };
@@ -61,7 +62,9 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
 
   // 1. Faces: overhang faces, and the lowest vertices with their normals
   // and classes.
-  const faceData fd = faceScan(m, o.Mask, cosOver, onPlate, bottom, workers);
+  faceData scanned;
+  if (faces == nullptr) scanned = faceScan(m, o.Mask, cosOver, onPlate, bottom, workers);
+  const faceData& fd = faces != nullptr ? *faces : scanned;
 
   // 2. Hand-added points.
   for (Point p : o.Add) {

@@ -585,7 +585,46 @@ TEST(SupportWorkers, GenerateGivesTheSameResultWithAnyWorkerCount) {
     EXPECT_EQ(later.Extra().size(), 3u);
     for (int w : {3, 0})
       expectSameResult(generate(*r.m, again, nullptr, w), later, r.name + " with extra points");
+    // Taking over what the first round worked out about the mesh changes
+    // nothing, nor does a cache of another mesh or request.
+    again.Cache = first.Cache();
+    ASSERT_TRUE(again.Cache);
+    const mesh::Mesh copy = *r.m;  // shares the storage
+    expectSameResult(generate(copy, again, nullptr, 0), later, r.name + " with the cache");
+    Options steeper = r.o;
+    steeper.OverhangDeg = 30;
+    steeper.Cache = first.Cache();
+    Options fresh = steeper;
+    fresh.Cache = nullptr;
+    expectSameResult(generate(*r.m, steeper, nullptr, 0), generate(*r.m, fresh, nullptr, 0),
+                     r.name + " with the cache of another angle");
   }
+}
+
+TEST(SupportWorkers, TheCacheIsTakenOnlyForTheSameMeshStorage) {
+  mesh::Mesh m = lifted(20000, 6);
+  Options o;
+  Result first = Generate(m, o);
+  ASSERT_TRUE(first.Cache());
+  const grid* g = &first.Cache()->mesh->g;
+  o.Cache = first.Cache();
+  mesh::Mesh shared = m;
+  Result again = Generate(shared, o);
+  EXPECT_EQ(&again.Cache()->mesh->g, g);  // taken over
+  EXPECT_EQ(again.Cache()->faces, first.Cache()->faces);
+  o.Mask.assign(m.T.size(), 1);
+  Result painted = Generate(shared, o);
+  EXPECT_EQ(&painted.Cache()->mesh->g, g);  // same mesh, other paint
+  EXPECT_NE(painted.Cache()->faces, first.Cache()->faces);
+  o.Mask.clear();
+  // A mesh changed in place gets storage of its own, and so a grid of its
+  // own.
+  for (Vec& v : m.V.mut()) v.Z -= 3;
+  EXPECT_FALSE(m.V.SharesWith(shared.V));
+  Result moved = Generate(m, o);
+  EXPECT_NE(&moved.Cache()->mesh->g, g);
+  Options none;
+  expectSameResult(moved, Generate(m, none), "moved");
 }
 
 }  // namespace
