@@ -155,7 +155,7 @@ struct face {
 // Triangle i of m as a face with the paint class of `mask` (0 past its end).
 face faceOf(const mesh::Mesh& m, const std::vector<uint8_t>& mask, uint32_t i);
 
-// A vertex that is the lowest of its neighbours and faces down.
+// A vertex no higher than its neighbours whose normal points down.
 struct lowVertex {
   uint32_t v = 0;
   Vec n;             // unit vertex normal
@@ -173,9 +173,9 @@ struct faceData {
 // The face pass: the triangles (with a non-zero cross product) that hang
 // over more steeply than cosOver (cosine of the angle from straight down;
 // with onPlate, faces lying on the plate do not hang), and the vertices no
-// lower than none of their triangles' other corners whose normal (the sum
-// of those triangles' cross products in triangle order) points down at
-// least 0.2, except on the plate (onPlate, within 0.05 of bottom). Runs on
+// higher than any other corner of their triangles whose normal (the sum of
+// those triangles' cross products in triangle order) points down at least
+// 0.2, except on the plate (onPlate, within 0.05 of bottom). Runs on
 // `workers` threads (0: one per logical processor) with the same result.
 faceData faceScan(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float cosOver,
                   bool onPlate, float bottom, int workers = 0);
@@ -187,6 +187,7 @@ struct meshGrid {
   float bottom = 0;
 };
 
+// What Result::Cache holds: the mesh with its grid, and the face pass.
 struct MeshCache {
   std::shared_ptr<const meshGrid> mesh;
   // The face pass and the request it was made for.
@@ -199,10 +200,9 @@ struct MeshCache {
 // The candidate support points of a request. Extra points that cannot be
 // supported (inside a removed region or a drilled hole) go to `kept` as
 // island drops; `extra` receives how many Extra points were added (they
-// follow the hand-added points).
-// The face pass (unless `faces` gives it), island starts (without
-// o.Starts) and the sampling run on `workers` threads (0: one per logical
-// processor) with the same points.
+// follow the hand-added points). The face pass (unless `faces` gives it),
+// the island starts (without o.Starts) and the sampling run on `workers`
+// threads (0: one per logical processor) with the same points.
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
                               float sp, const Options& o, double* islandSeconds = nullptr,
                               std::vector<Drop>* kept = nullptr, size_t* extra = nullptr,
