@@ -163,8 +163,10 @@ bool Prepared::supportIslands(const std::vector<Vec>& points) {
     if (kept.empty()) continue;
     support::Options o = part->supportOptions();
     o.Extra = part->Sup->Extra();
-    // Same mesh, same lift: the island starts of the model stay as found.
+    // Same mesh, same lift: the island starts of the model stay as found,
+    // and so do its grid and faces.
     o.Starts = part->Sup->Starts();
+    o.Cache = part->Sup->Cache();
     o.Extra.insert(o.Extra.end(), kept.begin(), kept.end());
     part->Sup = support::Generate(part->Placed, o);
     any = true;

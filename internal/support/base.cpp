@@ -10,6 +10,7 @@
 #include <numeric>
 #include <set>
 
+#include "core/parallel.h"
 #include "support/internal.h"
 
 namespace support {
@@ -158,16 +159,29 @@ struct padRaster {
           c1 = clampCell((d.x + rho - lo[0]) / cell, W);
       int r0 = clampCell((d.y - rho - lo[1]) / cell, H),
           r1 = clampCell((d.y + rho - lo[1]) / cell, H);
-      for (int j = r0; j <= r1; ++j)
-        for (int k = c0; k <= c1; ++k) {
-          float cx = lo[0] + (float(k) + 0.5f) * cell, cy = lo[1] + (float(j) + 0.5f) * cell;
-          float dx = cx - d.x, dy = cy - d.y;
-          int32_t& l = label[size_t(j) * W + k];
-          if (std::sqrt(dx * dx + dy * dy) <= rho && l == 0) {
-            l = group[i] + 1;
+      for (int j = r0; j <= r1; ++j) {
+        float cy = lo[1] + (float(j) + 0.5f) * cell;
+        float dy = cy - d.y;
+        auto inside = [&](int k) {
+          float cx = lo[0] + (float(k) + 0.5f) * cell;
+          float dx = cx - d.x;
+          return std::sqrt(dx * dx + dy * dy) <= rho;
+        };
+        // Along a row the distance to the centre only falls, then only
+        // rises, so the cells inside are one run between the first and the
+        // last found from either end.
+        int a = c0;
+        while (a <= c1 && !inside(a)) ++a;
+        if (a > c1) continue;
+        int b = c1;
+        while (!inside(b)) --b;
+        int32_t* row = label.data() + size_t(j) * W;
+        for (int k = a; k <= b; ++k)
+          if (row[k] == 0) {
+            row[k] = group[i] + 1;
             ++count;
           }
-        }
+      }
     }
     return count;
   }
@@ -179,14 +193,40 @@ struct padRaster {
 constexpr std::array<float, 9> kGapLevels = {0,      0.125f, 0.25f,  0.375f, 0.5f,
                                              0.625f, 0.75f,  0.875f, 1};
 
+// The levels at which the single pads' volume is measured: the middles of
+// four even height steps.
+constexpr std::array<float, 4> kVolumeLevels = {0.875f, 0.625f, 0.375f, 0.125f};
+
+// A raster of its own with the buffers of the outside fill, one per thread.
+struct padScratch {
+  padRaster ras;
+  std::vector<uint8_t> outside;
+  std::vector<int32_t> stack;
+
+  // The raster, placed and sized like `shape` (whose labels are not used).
+  padRaster& like(const padRaster& shape) {
+    const size_t n = size_t(shape.W) * size_t(shape.H);
+    if (ras.label.size() != n) {
+      ras.lo[0] = shape.lo[0], ras.lo[1] = shape.lo[1];
+      ras.cell = shape.cell, ras.W = shape.W, ras.H = shape.H;
+      ras.label.assign(n, 0);
+      outside.assign(n, 0);
+    }
+    return ras;
+  }
+};
+
 // Adds to `ring` the groups of the discs that, drawn at level f, border a gap
 // the outside cannot reach.
-void ringGroups(padRaster& ras, const std::vector<disc>& ds, const std::vector<int>& group,
+void ringGroups(padScratch& sc, const std::vector<disc>& ds, const std::vector<int>& group,
                 float thickness, float f, std::set<int>& ring) {
+  padRaster& ras = sc.ras;
   const int W = ras.W, H = ras.H;
   ras.draw(ds, group, thickness, f, [](int) { return true; });
-  std::vector<uint8_t> outside(size_t(W) * size_t(H), 0);
-  std::vector<int32_t> stack;
+  std::vector<uint8_t>& outside = sc.outside;
+  std::fill(outside.begin(), outside.end(), 0);
+  std::vector<int32_t>& stack = sc.stack;
+  stack.clear();
   auto seed = [&](int k, int j) {
     size_t c = size_t(j) * W + k;
     if (ras.label[c] == 0 && !outside[c]) {
@@ -221,7 +261,7 @@ void ringGroups(padRaster& ras, const std::vector<disc>& ds, const std::vector<i
 }  // namespace
 
 double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, float padD,
-            float thickness) {
+            float thickness, int workers) {
   // 1. Discs.
   const bool limited = o.Bed[2] > o.Bed[0];
   std::vector<disc> ds;
@@ -271,13 +311,24 @@ double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, fl
     ras.cell *= 2;
   ras.W = int(std::trunc((hi[0] - ras.lo[0]) / ras.cell)) + 1;
   ras.H = int(std::trunc((hi[1] - ras.lo[1]) / ras.cell)) + 1;
-  ras.label.assign(size_t(ras.W) * size_t(ras.H), 0);
+  // Each level is drawn on a raster of its own, as many at once as keep the
+  // rasters within about 32 million cells.
+  const int64_t budget =
+      std::max<int64_t>(1, (int64_t(1) << 25) / (int64_t(ras.W) * int64_t(ras.H)));
+  const int levelWorkers =
+      int(std::min<int64_t>(core::LoopWorkers(kGapLevels.size(), workers), budget));
 
   // 4. Enclosed gaps: unlabelled cells the outside fill does not reach, at
   // the pads' top and at heights down to their narrower foot, where discs
   // that cover a gap at the top may leave a pocket between them.
+  std::array<std::set<int>, kGapLevels.size()> rings;
+  (void)core::ParallelForScratch<padScratch>(
+      int64_t(kGapLevels.size()), levelWorkers, {}, [&](int64_t l, padScratch& sc) {
+        sc.like(ras);
+        ringGroups(sc, ds, group, thickness, kGapLevels[size_t(l)], rings[size_t(l)]);
+      });
   std::set<int> ring;
-  for (float f : kGapLevels) ringGroups(ras, ds, group, thickness, f, ring);
+  for (const std::set<int>& r : rings) ring.insert(r.begin(), r.end());
   // 5. Single pads, and the rim points of the ring groups.
   std::vector<std::pair<int, std::vector<XY>>> rims;
   auto rimOf = [&](int grp) -> std::vector<XY>& {
@@ -310,10 +361,13 @@ double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, fl
   }
 
   // 7. The single pads' volume from four height steps of their union.
-  for (float f : {0.875f, 0.625f, 0.375f, 0.125f}) {
-    int64_t n = ras.draw(ds, group, thickness, f, [&](int g) { return ring.count(g) == 0; });
-    vol += double(n) * ras.cell * ras.cell * thickness / 4;
-  }
+  std::array<int64_t, kVolumeLevels.size()> covered{};
+  (void)core::ParallelForScratch<padScratch>(
+      int64_t(kVolumeLevels.size()), levelWorkers, {}, [&](int64_t l, padScratch& sc) {
+        covered[size_t(l)] = sc.like(ras).draw(ds, group, thickness, kVolumeLevels[size_t(l)],
+                                               [&](int g) { return ring.count(g) == 0; });
+      });
+  for (int64_t n : covered) vol += double(n) * ras.cell * ras.cell * thickness / 4;
   return vol;
 }
 

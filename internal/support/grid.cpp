@@ -2,9 +2,12 @@
 // below and above a point, segment and tube tests) and the point hash used
 // while support points are chosen. All geometry is single precision.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
+#include "core/parallel.h"
 #include "support/internal.h"
 
 namespace support {
@@ -24,7 +27,21 @@ bool rayTri(Vec o, Vec d, Vec t0, Vec t1, Vec t2, float& t) {
   return true;
 }
 
-grid newGrid(const mesh::Mesh& m, float cell) {
+namespace {
+
+// Triangles and cells per task of the parallel passes.
+constexpr int64_t kBlock = 1 << 14;
+
+int64_t blocks(size_t n) { return (int64_t(n) + kBlock - 1) / kBlock; }
+
+// The cells [x0, x1] x [y0, y1] a triangle's XY box touches.
+struct cellRange {
+  int32_t x0, x1, y0, y1;
+};
+
+}  // namespace
+
+grid newGrid(const mesh::Mesh& m, float cell, int workers) {
   grid g;
   g.m = &m;
   float lo[2] = {0, 0}, hi[2] = {0, 0};
@@ -48,17 +65,56 @@ grid newGrid(const mesh::Mesh& m, float cell) {
   g.cell = cell;
   g.nx = static_cast<int>(std::trunc((hi[0] - lo[0]) / cell)) + 1;
   g.ny = static_cast<int>(std::trunc((hi[1] - lo[1]) / cell)) + 1;
-  g.cells.assign(size_t(g.nx) * size_t(g.ny), {});
-  for (size_t i = 0; i < m.T.size(); ++i) {
-    auto [a, b, c] = m.Tri(i);
-    float x0 = std::min({a.X, b.X, c.X}), x1 = std::max({a.X, b.X, c.X});
-    float y0 = std::min({a.Y, b.Y, c.Y}), y1 = std::max({a.Y, b.Y, c.Y});
-    int cx0 = clampCell((x0 - g.lo[0]) / cell, g.nx), cx1 = clampCell((x1 - g.lo[0]) / cell, g.nx);
-    int cy0 = clampCell((y0 - g.lo[1]) / cell, g.ny), cy1 = clampCell((y1 - g.lo[1]) / cell, g.ny);
-    for (int iy = cy0; iy <= cy1; ++iy)
-      for (int ix = cx0; ix <= cx1; ++ix)
-        g.cells[size_t(ix) + size_t(iy) * size_t(g.nx)].push_back(static_cast<uint32_t>(i));
+  const size_t ncell = size_t(g.nx) * size_t(g.ny), nt = m.T.size();
+
+  // 1. Each triangle's cells, and how many triangles each cell gets.
+  std::unique_ptr<cellRange[]> range(new cellRange[nt]);
+  std::vector<std::atomic<uint32_t>> fill(ncell);
+  (void)core::ParallelFor(blocks(nt), workers, {}, [&](int64_t b) {
+    const size_t end = std::min(nt, size_t(b + 1) * kBlock);
+    for (size_t i = size_t(b) * kBlock; i < end; ++i) {
+      auto [a, p, c] = m.Tri(i);
+      float x0 = std::min({a.X, p.X, c.X}), x1 = std::max({a.X, p.X, c.X});
+      float y0 = std::min({a.Y, p.Y, c.Y}), y1 = std::max({a.Y, p.Y, c.Y});
+      cellRange& r = range[i];
+      r.x0 = clampCell((x0 - g.lo[0]) / cell, g.nx), r.x1 = clampCell((x1 - g.lo[0]) / cell, g.nx);
+      r.y0 = clampCell((y0 - g.lo[1]) / cell, g.ny), r.y1 = clampCell((y1 - g.lo[1]) / cell, g.ny);
+      for (int iy = r.y0; iy <= r.y1; ++iy)
+        for (int ix = r.x0; ix <= r.x1; ++ix)
+          fill[size_t(ix) + size_t(iy) * size_t(g.nx)].fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+
+  // 2. Where each cell's list starts; the counters restart as fill positions.
+  g.first.assign(ncell + 1, 0);
+  for (size_t k = 0; k < ncell; ++k) {
+    g.first[k + 1] = g.first[k] + fill[k].load(std::memory_order_relaxed);
+    fill[k].store(0, std::memory_order_relaxed);
   }
+
+  // 3. The lists, filled in any order, then each put in ascending order.
+  g.ids.resize(g.first[ncell]);
+  (void)core::ParallelFor(blocks(nt), workers, {}, [&](int64_t b) {
+    const size_t end = std::min(nt, size_t(b + 1) * kBlock);
+    for (size_t i = size_t(b) * kBlock; i < end; ++i) {
+      const cellRange& r = range[i];
+      for (int iy = r.y0; iy <= r.y1; ++iy)
+        for (int ix = r.x0; ix <= r.x1; ++ix) {
+          size_t k = size_t(ix) + size_t(iy) * size_t(g.nx);
+          g.ids[g.first[k] + fill[k].fetch_add(1, std::memory_order_relaxed)] = uint32_t(i);
+        }
+    }
+  });
+  constexpr size_t kSortBlock = 64;  // cells
+  (void)core::ParallelFor(int64_t((ncell + kSortBlock - 1) / kSortBlock), workers, {},
+                          [&](int64_t b) {
+                            const size_t end = std::min(ncell, size_t(b + 1) * kSortBlock);
+                            for (size_t k = size_t(b) * kSortBlock; k < end; ++k) {
+                              auto s = g.ids.begin() + std::ptrdiff_t(g.first[k]);
+                              auto e = g.ids.begin() + std::ptrdiff_t(g.first[k + 1]);
+                              if (!std::is_sorted(s, e)) std::sort(s, e);
+                            }
+                          });
   return g;
 }
 
@@ -91,7 +147,7 @@ float grid::zAt(float x, float y, float z) const {
   int k = cellOf(x, y);
   if (k < 0) return -kInf;
   float best = -kInf, lim = z - 0.001f;
-  for (uint32_t t : cells[size_t(k)]) {
+  for (uint32_t t : in(size_t(k))) {
     auto [a, b, c] = m->Tri(t);
     float h;
     if (heightAt(a, b, c, x, y, h) && h < lim && h > best) best = h;
@@ -103,7 +159,7 @@ float grid::zAbove(float x, float y, float z) const {
   int k = cellOf(x, y);
   if (k < 0) return kInf;
   float best = kInf;
-  for (uint32_t t : cells[size_t(k)]) {
+  for (uint32_t t : in(size_t(k))) {
     auto [a, b, c] = m->Tri(t);
     float h;
     if (heightAt(a, b, c, x, y, h) && h > z && h < best) best = h;
@@ -154,7 +210,7 @@ bool grid::hitBetween(Vec a, Vec b) const {
   int cy1 = clampCell((std::max(a.Y, b.Y) - lo[1]) / cell, ny);
   for (int iy = cy0; iy <= cy1; ++iy)
     for (int ix = cx0; ix <= cx1; ++ix)
-      for (uint32_t t : cells[size_t(ix) + size_t(iy) * size_t(nx)]) {
+      for (uint32_t t : in(size_t(ix) + size_t(iy) * size_t(nx))) {
         auto [p, q, s] = m->Tri(t);
         float tt;
         if (rayTri(a, d, p, q, s, tt) && tt > 0 && tt < 1) return true;
@@ -182,15 +238,14 @@ bool grid::clearPath(float r, Vec a, Vec b) const {
 
 // Point hash.
 
-hash::key hash::keyOf(Vec p) const {
-  auto f = [&](float v) {
-    double q = std::floor(double(v) / double(cell));
-    if (!(q > -2e9)) return int32_t(-2000000000);
-    if (!(q < 2e9)) return int32_t(2000000000);
-    return static_cast<int32_t>(q);
-  };
-  return {f(p.X), f(p.Y), f(p.Z)};
+int32_t hash::keyAt(double v) const {
+  double q = std::floor(v / double(cell));
+  if (!(q > -2e9)) return int32_t(-2000000000);
+  if (!(q < 2e9)) return int32_t(2000000000);
+  return static_cast<int32_t>(q);
 }
+
+hash::key hash::keyOf(Vec p) const { return {keyAt(p.X), keyAt(p.Y), keyAt(p.Z)}; }
 
 void hash::add(int32_t i, Vec p) {
   cells[keyOf(p)].push_back(i);
@@ -203,20 +258,29 @@ void hash::each(float r, Vec p, F&& visit) const {
   double ed = std::ceil(double(r) / double(cell));
   int e = ed > 64 ? 64 : (ed > 0 ? int(ed) : 0);
   key k = keyOf(p);
-  for (int dz = -e; dz <= e; ++dz)
-    for (int dy = -e; dy <= e; ++dy)
-      for (int dx = -e; dx <= e; ++dx) {
-        auto it = cells.find({k.x + dx, k.y + dy, k.z + dz});
+  // Of the cells within e of p's, only those a point closer than r can lie
+  // in: such a point is less than r away on every axis (the margin covers
+  // the rounding of its float distance). The cells keep their order, so the
+  // points come in the same order as from all cells within e.
+  const double rr = double(r) * (1 + 1e-5) + 1e-6;
+  auto from = [&](float v, int32_t c) { return std::max<int64_t>(int64_t(c) - e, keyAt(v - rr)); };
+  auto to = [&](float v, int32_t c) { return std::min<int64_t>(int64_t(c) + e, keyAt(v + rr)); };
+  const int64_t x0 = from(p.X, k.x), x1 = to(p.X, k.x);
+  const int64_t y0 = from(p.Y, k.y), y1 = to(p.Y, k.y);
+  const int64_t z0 = from(p.Z, k.z), z1 = to(p.Z, k.z);
+  for (int64_t z = z0; z <= z1; ++z)
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        auto it = cells.find({int32_t(x), int32_t(y), int32_t(z)});
         if (it == cells.end()) continue;
-        for (int32_t i : it->second) visit(i, pos[size_t(i)]);
+        for (int32_t i : it->second)
+          if (visit(i, pos[size_t(i)])) return;
       }
 }
 
 bool hash::near(float r, Vec p) const {
   bool found = false;
-  each(r, p, [&](int32_t, Vec q) {
-    if (!found && (q - p).Len() < r) found = true;
-  });
+  each(r, p, [&](int32_t, Vec q) { return found = (q - p).Len() < r; });
   return found;
 }
 
@@ -226,6 +290,7 @@ int32_t hash::nearest(float r, Vec p) const {
   each(r, p, [&](int32_t i, Vec q) {
     float d = (q - p).Len();
     if (d < r && (best < 0 || d < bd)) best = i, bd = d;
+    return false;
   });
   return best;
 }

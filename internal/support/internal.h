@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,10 @@
 #include "support/support.h"
 
 namespace support {
+
+// Generate on `workers` threads (0: one per logical processor); the result
+// does not depend on the count.
+Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int workers);
 
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -34,7 +40,15 @@ struct grid {
   float lo[2] = {0, 0};
   float cell = 2;
   int nx = 1, ny = 1;
-  std::vector<std::vector<uint32_t>> cells;
+  // Cell k (ix + iy * nx) holds ids[first[k] .. first[k + 1]), the triangles
+  // whose XY box touches it in ascending order.
+  std::vector<size_t> first{0, 0};
+  std::vector<uint32_t> ids;
+
+  // The triangles of cell k in ascending order.
+  std::span<const uint32_t> in(size_t k) const {
+    return {ids.data() + first[k], first[k + 1] - first[k]};
+  }
 
   // Highest surface straight below (x, y) more than 0.001 mm below z; -inf.
   float zAt(float x, float y, float z) const;
@@ -54,9 +68,11 @@ struct grid {
   int cellOf(float x, float y) const;
 };
 
-// Builds the grid; a grid of absurd size doubles its cell until it holds at
-// most 4 million cells (the queries' answers do not depend on the cell).
-grid newGrid(const mesh::Mesh& m, float cell);
+// Builds the grid on `workers` threads (0: one per logical processor; the
+// grid does not depend on the count); a grid of absurd size doubles its cell
+// until it holds at most 4 million cells (the queries' answers do not depend
+// on the cell).
+grid newGrid(const mesh::Mesh& m, float cell, int workers = 0);
 
 // Support points near a position, while candidates are chosen.
 struct hash {
@@ -64,7 +80,10 @@ struct hash {
   float cell;
 
   void add(int32_t i, Vec p);
+  // Some point lies closer than r to p.
   bool near(float r, Vec p) const;
+  // The point closest to p of those closer than r (the first added of a
+  // cell, the lowest cell in z, y, x order on a tie), or -1.
   int32_t nearest(float r, Vec p) const;
 
   struct key {
@@ -83,7 +102,11 @@ struct hash {
   std::vector<Vec> pos;
 
  private:
+  int32_t keyAt(double v) const;
   key keyOf(Vec p) const;
+  // Calls visit(i, position) for the points of the cells within
+  // ceil(r / cell) of p's (at most 64) that a point closer than r can lie
+  // in, cell by cell in z, y, x order, until visit returns true.
   template <class F>
   void each(float r, Vec p, F&& visit) const;
 };
@@ -122,13 +145,68 @@ void startsFromPixels(int W, int H, float ox, float oy, const grid& g, float zi,
 std::vector<Vec> islandStarts(const grid& g, const mesh::Mesh& m, bool onPlate, float bottom,
                               int workers = 0);
 
+// A face that hangs over: corners, unit normal, area and paint class.
+struct face {
+  Vec a, b, c, n;
+  float area = 0;
+  uint8_t mask = 0;
+};
+
+// Triangle i of m as a face with the paint class of `mask` (0 past its end).
+face faceOf(const mesh::Mesh& m, const std::vector<uint8_t>& mask, uint32_t i);
+
+// A vertex no higher than its neighbours whose normal points down.
+struct lowVertex {
+  uint32_t v = 0;
+  Vec n;             // unit vertex normal
+  uint8_t mask = 0;  // highest paint class of its triangles
+};
+
+// What the candidate points need of the triangles of a mesh.
+struct faceData {
+  std::vector<uint32_t> faces;  // the overhanging triangles in ascending order
+  std::vector<float> areas;     // their areas (faceOf's)
+  double overArea = 0;          // their area, summed in that order
+  std::vector<lowVertex> lows;  // the lowest vertices in ascending order
+};
+
+// The face pass: the triangles (with a non-zero cross product) that hang
+// over more steeply than cosOver (cosine of the angle from straight down;
+// with onPlate, faces lying on the plate do not hang), and the vertices no
+// higher than any other corner of their triangles whose normal (the sum of
+// those triangles' cross products in triangle order) points down at least
+// 0.2, except on the plate (onPlate, within 0.05 of bottom). Runs on
+// `workers` threads (0: one per logical processor) with the same result.
+faceData faceScan(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float cosOver,
+                  bool onPlate, float bottom, int workers = 0);
+
+// A copy of a mesh (sharing its storage) with its grid and lowest height.
+struct meshGrid {
+  mesh::Mesh m;
+  grid g;  // over m
+  float bottom = 0;
+};
+
+// What Result::Cache holds: the mesh with its grid, and the face pass.
+struct MeshCache {
+  std::shared_ptr<const meshGrid> mesh;
+  // The face pass and the request it was made for.
+  float cosOver = 0;
+  bool onPlate = false;
+  std::vector<uint8_t> mask;
+  std::shared_ptr<const faceData> faces;
+};
+
 // The candidate support points of a request. Extra points that cannot be
 // supported (inside a removed region or a drilled hole) go to `kept` as
 // island drops; `extra` receives how many Extra points were added (they
-// follow the hand-added points).
+// follow the hand-added points). The face pass (unless `faces` gives it),
+// the island starts (without o.Starts) and the sampling run on `workers`
+// threads (0: one per logical processor) with the same points.
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
                               float sp, const Options& o, double* islandSeconds = nullptr,
-                              std::vector<Drop>* kept = nullptr, size_t* extra = nullptr);
+                              std::vector<Drop>* kept = nullptr, size_t* extra = nullptr,
+                              int workers = 0, const faceData* faces = nullptr);
 
 // The segment a→b comes closer than r to the axis of a drilled hole, plus
 // that hole's radius.
@@ -183,7 +261,10 @@ polygon convexHull(std::vector<mesh::XY> pts);
 polygon inset(const polygon& poly, float d);
 polygon clipRect(const polygon& poly, const std::array<float, 4>& rect);
 void raft(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, float thickness);
+// Appends the pads and returns their volume; the gap and volume rasters are
+// drawn on `workers` threads (0: one per logical processor) with the same
+// result.
 double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, float padD,
-            float thickness);
+            float thickness, int workers = 0);
 
 }  // namespace support

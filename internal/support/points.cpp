@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/parallel.h"
 #include "core/text.h"
 #include "support/internal.h"
 
@@ -32,12 +33,6 @@ float pcg::uniform() { return float((next() >> 32) & 0xFFFFFF) / float(1 << 24);
 
 namespace {
 
-struct face {
-  Vec a, b, c, n;
-  float area = 0;
-  uint8_t mask = 0;
-};
-
 struct sample {
   Vec p, n;
   float r = 0, w = 0;
@@ -54,7 +49,8 @@ bool inKeep(const std::vector<Keep>& ks, Vec p) {
 
 std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, float cosOver,
                               float sp, const Options& o, double* islandSeconds,
-                              std::vector<Drop>* kept, size_t* extra) {
+                              std::vector<Drop>* kept, size_t* extra, int workers,
+                              const faceData* faces) {
   std::vector<Point> out;
   hash hs(sp);
   auto keepOut = [&](Vec p) { return inKeep(o.Avoid, p) || inKeep(o.Remove, p); };
@@ -64,32 +60,11 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   };
   const bool onPlate = o.LiftMM <= 0;
 
-  // 1. Faces: vertex normals, lowest neighbours and classes; overhang faces.
-  const size_t nv = m.V.size();
-  std::vector<Vec> vn(nv);
-  std::vector<float> lowN(nv, kInf);
-  std::vector<uint8_t> vc(nv, 0);
-  std::vector<face> faces;
-  double overArea = 0;
-  for (size_t i = 0; i < m.T.size(); ++i) {
-    const mesh::Triangle& t = m.T[i];
-    Vec a = m.V[t[0]], b = m.V[t[1]], c = m.V[t[2]];
-    Vec cross = mesh::TriCross(a, b, c);
-    float E = cross.Len();
-    if (E == 0) continue;
-    Vec n{cross.X / E, cross.Y / E, cross.Z / E};
-    uint8_t cls = i < o.Mask.size() ? o.Mask[i] : 0;
-    for (int k = 0; k < 3; ++k) {
-      uint32_t v = t[k];
-      vc[v] = std::max(vc[v], cls);
-      vn[v] = vn[v] + cross;
-      lowN[v] = std::min({lowN[v], m.V[t[(k + 1) % 3]].Z, m.V[t[(k + 2) % 3]].Z});
-    }
-    if (n.Z < -cosOver && !(onPlate && a.Z < 0.05f && b.Z < 0.05f && c.Z < 0.05f)) {
-      faces.push_back({a, b, c, n, E / 2, cls});
-      overArea += E / 2;
-    }
-  }
+  // 1. Faces: overhang faces, and the lowest vertices with their normals
+  // and classes.
+  faceData scanned;
+  if (faces == nullptr) scanned = faceScan(m, o.Mask, cosOver, onPlate, bottom, workers);
+  const faceData& fd = faces != nullptr ? *faces : scanned;
 
   // 2. Hand-added points.
   for (Point p : o.Add) {
@@ -126,7 +101,7 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   // 4. Island starts.
   auto t0 = std::chrono::steady_clock::now();
   const std::vector<Vec> found =
-      o.Starts ? std::vector<Vec>() : islandStarts(g, m, onPlate, bottom);
+      o.Starts ? std::vector<Vec>() : islandStarts(g, m, onPlate, bottom, workers);
   const std::vector<Vec>& starts = o.Starts ? *o.Starts : found;
   if (islandSeconds != nullptr)
     *islandSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -144,43 +119,64 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   }
 
   // 5. Lowest points.
-  for (size_t v = 0; v < nv; ++v) {
-    Vec q = m.V[v];
-    if (q.Z > lowN[v]) continue;
-    if (onPlate && std::fabs(q.Z - bottom) <= 0.05f) continue;
-    Vec n = vn[v].Normalize();
-    if (!(n.Z <= -0.2f)) continue;
+  for (const lowVertex& lv : fd.lows) {
+    Vec q = m.V[lv.v];
     if (keepOut(q) || hs.near(0.5f * sp, q)) continue;
     Point p;
     p.P = q;
-    p.N = n;
+    p.N = lv.n;
     p.Min = true;
-    p.Mask = vc[v];
+    p.Mask = lv.mask;
     add(p);
   }
 
   // 6. Overhang samples.
-  if (!(overArea > 0)) return out;
+  if (!(fd.overArea > 0)) return out;
+  // The random stream is drawn face by face: one number for how many
+  // samples a face gets, two more for each sample. One pass that only steps
+  // the stream finds every face's count and where its draws start; the
+  // samples are then placed in parallel.
   pcg rng;
   const float rho = 6 / (sp * sp), w = 1 / rho;
-  std::vector<sample> samples;
-  for (const face& f : faces) {
-    if (f.mask == 3) continue;
+  struct draws {
+    pcg state;
+    uint32_t face = 0;
+    int64_t count = 0;
+    size_t at = 0;
+  };
+  std::vector<draws> ds;
+  size_t total = 0;
+  for (size_t k = 0; k < fd.faces.size(); ++k) {
+    const uint32_t i = fd.faces[k];
+    if (i < o.Mask.size() && o.Mask[i] == 3) continue;
     float u = rng.uniform();
-    float want = f.area * rho;
+    float want = fd.areas[k] * rho;
     int64_t count = core::TruncToInt64(want);
     if (want - float(count) > u) ++count;
-    float s = std::clamp((-f.n.Z - cosOver) / std::max(1 - cosOver, 0.001f), 0.0f, 1.0f);
-    float r = (1.5f - 0.5f * s) * sp;
-    if (f.mask == 2) r *= 2;
-    for (int64_t k = 0; k < count; ++k) {
-      float A = rng.uniform();
-      float B = rng.uniform();
-      if (A + B > 1) A = 1 - A, B = 1 - B;
-      Vec p = f.a + (f.b - f.a).Scale(A) + (f.c - f.a).Scale(B);
-      samples.push_back({p, f.n, r, w, f.mask});
-    }
+    if (count <= 0) continue;
+    ds.push_back({rng, i, count, total});
+    total += size_t(count);
+    for (int64_t j = 0; j < 2 * count; ++j) rng.next();
   }
+  std::vector<sample> samples(total);
+  (void)core::ParallelFor(int64_t(ds.size() + 255) / 256, workers, {}, [&](int64_t b) {
+    const size_t end = std::min(ds.size(), size_t(b + 1) * 256);
+    for (size_t k = size_t(b) * 256; k < end; ++k) {
+      const draws& d = ds[k];
+      const face f = faceOf(m, o.Mask, d.face);
+      float s = std::clamp((-f.n.Z - cosOver) / std::max(1 - cosOver, 0.001f), 0.0f, 1.0f);
+      float r = (1.5f - 0.5f * s) * sp;
+      if (f.mask == 2) r *= 2;
+      pcg st = d.state;
+      for (int64_t j = 0; j < d.count; ++j) {
+        float A = st.uniform();
+        float B = st.uniform();
+        if (A + B > 1) A = 1 - A, B = 1 - B;
+        Vec p = f.a + (f.b - f.a).Scale(A) + (f.c - f.a).Scale(B);
+        samples[d.at + size_t(j)] = {p, f.n, r, w, f.mask};
+      }
+    }
+  });
   std::stable_sort(samples.begin(), samples.end(),
                    [](const sample& x, const sample& y) { return x.p.Z < y.p.Z; });
   for (const sample& s : samples) {
@@ -191,10 +187,15 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
     p.Mask = s.mask;
     add(p);
   }
-  for (const sample& s : samples) {
-    int32_t i = hs.nearest(2 * sp, s.p);
-    if (i >= 0) out[size_t(i)].Area += s.w;
-  }
+  // Every sample's nearest point, found in parallel, then the areas summed
+  // in sample order.
+  std::vector<int32_t> to(samples.size());
+  (void)core::ParallelFor(int64_t(samples.size() + 1023) / 1024, workers, {}, [&](int64_t b) {
+    const size_t end = std::min(samples.size(), size_t(b + 1) * 1024);
+    for (size_t k = size_t(b) * 1024; k < end; ++k) to[k] = hs.nearest(2 * sp, samples[k].p);
+  });
+  for (size_t k = 0; k < samples.size(); ++k)
+    if (to[k] >= 0) out[size_t(to[k])].Area += samples[k].w;
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "support/internal.h"
@@ -44,23 +45,39 @@ int sizeClass(const Point& p, float sp, int minSize) {
 }
 
 Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
+  return generate(m, options, stages, 0);
+}
+
+Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int workers) {
   Options o = options;
   o.MinSize = std::clamp(o.MinSize, 0, 2);
   Stages st;
   auto t = clock::now();
 
-  // 1-3. Grid, result, bounds.
-  grid g = newGrid(m, 2);
+  // 1-3. Grid, result, bounds; those of an earlier generation on this very
+  // mesh storage are taken over.
+  const MeshCache* was = options.Cache.get();
+  std::shared_ptr<const meshGrid> mg;
+  if (was != nullptr && was->mesh && was->mesh->m.V.SharesWith(m.V) &&
+      was->mesh->m.T.SharesWith(m.T)) {
+    mg = was->mesh;
+  } else {
+    auto fresh = std::make_shared<meshGrid>();
+    fresh->m = m;
+    fresh->g = newGrid(fresh->m, 2, workers);
+    if (!m.V.empty()) {
+      fresh->bottom = m.V[0].Z;
+      for (const Vec& v : m.V) fresh->bottom = std::min(fresh->bottom, v.Z);
+    }
+    mg = std::move(fresh);
+  }
+  const grid& g = mg->g;
+  const float bottom = mg->bottom;
   st.Grid = since(t);
   Result res;
   res.extra_ = options.Extra;
   const float base = o.LiftMM > 0 ? o.RaftMM : 0;
   res.RaftTop = base;
-  float bottom = 0;
-  if (!m.V.empty()) {
-    bottom = m.V[0].Z;
-    for (const Vec& v : m.V) bottom = std::min(bottom, v.Z);
-  }
   const float cosOver = float(std::cos(std::numbers::pi * o.OverhangDeg / 180));
   const float sp = std::max(o.Spacing, 0.5f);
 
@@ -99,11 +116,25 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
   size_t extra = 0;
   if (!o.Starts) {
     auto t0 = clock::now();
-    o.Starts = std::make_shared<const std::vector<Vec>>(islandStarts(g, m, o.LiftMM <= 0, bottom));
+    o.Starts = std::make_shared<const std::vector<Vec>>(
+        islandStarts(g, m, o.LiftMM <= 0, bottom, workers));
     st.Islands = since(t0);
   }
   res.starts_ = o.Starts;
-  std::vector<Point> pts = candidates(g, m, bottom, cosOver, sp, o, nullptr, &keptOut, &extra);
+  // The face pass of an earlier generation on this mesh with the same
+  // angle, lift and paint is taken over.
+  const bool onPlate = o.LiftMM <= 0;
+  std::shared_ptr<const faceData> faces;
+  if (was != nullptr && was->mesh == mg && was->faces &&
+      std::memcmp(&was->cosOver, &cosOver, sizeof cosOver) == 0 && was->onPlate == onPlate &&
+      was->mask == o.Mask)
+    faces = was->faces;
+  else
+    faces =
+        std::make_shared<const faceData>(faceScan(m, o.Mask, cosOver, onPlate, bottom, workers));
+  res.cache_ = std::make_shared<const MeshCache>(MeshCache{mg, cosOver, onPlate, o.Mask, faces});
+  std::vector<Point> pts =
+      candidates(g, m, bottom, cosOver, sp, o, nullptr, &keptOut, &extra, workers, faces.get());
   // The Extra points follow the hand-added ones.
   const size_t extraFrom = o.Add.size(), extraTo = extraFrom + extra;
   for (Point& p : pts) p.Size = sizeClass(p, sp, o.MinSize);
@@ -111,7 +142,7 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
 
   // 7-8. Placement; cavity columns and drops first.
   const float clear = std::max(o.ClearMM, 0.0f);
-  std::vector<placed> pl = placeAll(pts, g, base, clear, o);
+  std::vector<placed> pl = placeAll(pts, g, base, clear, o, workers);
   std::vector<column> cols;
   innerColumns(tops, cols, res.Drops, o, islandTops);
   res.Drops.insert(res.Drops.end(), keptOut.begin(), keptOut.end());
@@ -142,13 +173,14 @@ Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages) {
     if (c.p.Mask >= 2) ++res.Protected;
     if (!c.p.Inside) outside.push_back(c);
   }
-  if (o.Braces) brace(g, sm, outside, base, clear);
+  if (o.Braces) brace(g, sm, outside, base, clear, workers);
   st.Geometry = since(t);
 
   // 12-14. Base and volume.
   if (o.LiftMM > 0 && o.Base == BaseRaft && !outside.empty()) raft(sm, outside, o, o.RaftMM);
   res.VolumeMM3 = sm.Volume();
-  if (o.LiftMM > 0 && o.Base == BasePads) res.VolumeMM3 += pads(sm, outside, o, o.PadD, o.RaftMM);
+  if (o.LiftMM > 0 && o.Base == BasePads)
+    res.VolumeMM3 += pads(sm, outside, o, o.PadD, o.RaftMM, workers);
   st.Base = since(t);
   if (stages != nullptr) *stages = st;
   return res;

@@ -104,6 +104,11 @@ struct Point {
   bool Inside = false;  // the column stands inside a cavity
 };
 
+// What a generation worked out about its mesh (the triangle grid, the
+// overhanging faces and lowest vertices), for a later generation on the same
+// mesh; see Options::Cache.
+struct MeshCache;
+
 // One support request. The field defaults are the program's defaults.
 struct Options {
   double OverhangDeg = 45;  // faces within this angle of straight down need support
@@ -131,6 +136,11 @@ struct Options {
   // The island starts an earlier generation found on the same mesh with the
   // same LiftMM (Result::Starts), taken as they are; none: found anew.
   std::shared_ptr<const std::vector<Vec>> Starts;
+  // What an earlier generation worked out about its mesh (Result::Cache).
+  // Taken only when this mesh shares that mesh's very vertex and triangle
+  // storage (so it cannot differ), the face part only for the same
+  // overhang angle, lift and paint; otherwise worked out anew.
+  std::shared_ptr<const MeshCache> Cache;
   std::function<bool(Vec)> InCavity;      // position lies in a cavity; absent without cavities
   std::function<float(Vec)> CavityFloor;  // cavity floor z below a position, or -inf
 };
@@ -177,11 +187,16 @@ struct Result {
   // The island starts of the mesh this result was generated for, which a
   // later generation on the same mesh and lift can take over.
   const std::shared_ptr<const std::vector<Vec>>& Starts() const { return starts_; }
+  // What this generation worked out about its mesh, which a later
+  // generation on the same mesh can take over (it shares the mesh's
+  // storage and holds the grid and face data, about 9 bytes per triangle).
+  const std::shared_ptr<const MeshCache>& Cache() const { return cache_; }
 
  private:
   std::vector<Vec> extra_;
   std::shared_ptr<const std::vector<Vec>> starts_;
-  friend Result Generate(const mesh::Mesh& m, const Options& options, Stages* stages);
+  std::shared_ptr<const MeshCache> cache_;
+  friend Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int workers);
 };
 
 // The size a point of class c uses: Std when c is MinSize and Std.ShaftD > 0,
