@@ -65,13 +65,25 @@ inline I4 operator+(I4 a, I4 b) { return {_mm_add_epi32(a.v, b.v)}; }
 inline I4 splatInt(int32_t x) { return {_mm_set1_epi32(x)}; }
 inline void store(int32_t* p, I4 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
 
-// out[i] = double(num[i]) / double(den[i]).
-inline void divideWide(F4 num, I4 den, double* out) {
-  const __m128d lo = _mm_div_pd(_mm_cvtps_pd(num.v), _mm_cvtepi32_pd(den.v));
-  const __m128d hi = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(num.v, num.v)),
-                                _mm_cvtepi32_pd(_mm_shuffle_epi32(den.v, 0xEE)));
-  _mm_storeu_pd(out, lo);
-  _mm_storeu_pd(out + 2, hi);
+// acc[i] += double(a[i]).
+inline void addWide(double* acc, F4 a) {
+  _mm_storeu_pd(acc, _mm_add_pd(_mm_loadu_pd(acc), _mm_cvtps_pd(a.v)));
+  _mm_storeu_pd(acc + 2, _mm_add_pd(_mm_loadu_pd(acc + 2), _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))));
+}
+
+// out[j * stride + i] = j < n[i] ? double(a[i]) / n[i] : +0.0 for j < 4:
+// lane i's share of a spread over n[i] bins, for the first four bins.
+inline void sharesOf(F4 a, I4 n, double* out, int stride) {
+  const __m128d lo = _mm_div_pd(_mm_cvtps_pd(a.v), _mm_cvtepi32_pd(n.v));
+  const __m128d hi = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(a.v, a.v)),
+                                _mm_cvtepi32_pd(_mm_shuffle_epi32(n.v, 0xEE)));
+  for (int j = 0; j < 4; ++j) {
+    const __m128i in = _mm_cmpgt_epi32(n.v, _mm_set1_epi32(j));
+    const __m128d inLo = _mm_castsi128_pd(_mm_unpacklo_epi32(in, in));
+    const __m128d inHi = _mm_castsi128_pd(_mm_unpackhi_epi32(in, in));
+    _mm_storeu_pd(out + j * stride, _mm_and_pd(inLo, lo));
+    _mm_storeu_pd(out + j * stride + 2, _mm_and_pd(inHi, hi));
+  }
 }
 
 #else
@@ -175,8 +187,14 @@ inline I4 splatInt(int32_t x) {
 inline void store(int32_t* p, I4 a) {
   for (int i = 0; i < 4; ++i) p[i] = a.v[i];
 }
-inline void divideWide(F4 num, I4 den, double* out) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<double>(num.v[i]) / den.v[i];
+inline void addWide(double* acc, F4 a) {
+  for (int i = 0; i < 4; ++i) acc[i] += static_cast<double>(a.v[i]);
+}
+inline void sharesOf(F4 a, I4 n, double* out, int stride) {
+  for (int i = 0; i < 4; ++i) {
+    const double share = static_cast<double>(a.v[i]) / n.v[i];
+    for (int j = 0; j < 4; ++j) out[j * stride + i] = j < n.v[i] ? share : 0.0;
+  }
 }
 
 #endif

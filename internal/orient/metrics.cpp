@@ -254,8 +254,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     const float* h0 = h + size_t{fc.v0[t]} * kBatch;
     const float* h1 = h + size_t{fc.v1[t]} * kBatch;
     const float* h2 = h + size_t{fc.v2[t]} * kBatch;
-    float overA[kBatch], shadowV[kBatch], stairA[kBatch];
-    double share[kBatch];
+    double share[4][kBatch];
     int32_t k0[kBatch], cnt[kBatch];
     const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
     for (int g = 0; g < kBatch; g += 4) {
@@ -266,28 +265,23 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
       const F4 zmax = pickGreater(z2, pickGreater(z1, z0));
       const F4 low = load(lo + g);
       const M4 over = less(b, overBelowV) & (liftedM | greater(zmax - low, restAboveV));
-      store(overA + g, keep(over, av));
-      store(shadowV + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
-      store(stairA + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
+      addWide(overhang + g, keep(over, av));
+      addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
+      addWide(stair + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
       const F4 sc = load(scale + g);
       const I4 b0 = binsOf((zmin - low) * sc);
       const I4 c = binsOf((zmax - low) * sc) - b0 + one;
       store(k0 + g, b0);
       store(cnt + g, c);
-      divideWide(kp, c, share + g);
+      sharesOf(kp, c, &share[0][g], kBatch);
     }
     for (int i = 0; i < k; ++i) {
-      overhang[i] += overA[i];
-      shadow[i] += shadowV[i];
-      stair[i] += stairA[i];
       double* bins = buf.hist[i].data() + k0[i];
-      const double s = share[i];
-      const int c = cnt[i];
-      bins[0] += c > 0 ? s : 0.0;
-      bins[1] += c > 1 ? s : 0.0;
-      bins[2] += c > 2 ? s : 0.0;
-      bins[3] += c > 3 ? s : 0.0;
-      for (int j = 4; j < c; ++j) bins[j] += s;
+      bins[0] += share[0][i];
+      bins[1] += share[1][i];
+      bins[2] += share[2][i];
+      bins[3] += share[3][i];
+      for (int j = 4; j < cnt[i]; ++j) bins[j] += share[0][i];
     }
   }
 
