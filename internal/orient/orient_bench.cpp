@@ -153,15 +153,17 @@ void BM_Search1M(benchmark::State& state) {
 }
 
 // The search of -slice, as cmd/quillomer's BestOrientation makes it, with the
-// CPU seconds of all threads per search.
+// CPU seconds of all threads per search; state.range(0) workers (0: one per
+// logical processor; 1 shows the work alone on a busy machine).
 void BM_SearchDense(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
   const mesh::Mesh& m = modelDense();
   const orient::Options opt = orient::DefaultOptions();
   double cpu = 0;
   for (auto _ : state) {
     const double c0 = cpuSeconds();
-    auto r =
-        orient::Search({}, m, opt, orient::kSearchDirections, nullptr, orient::WeightPresets[0].W);
+    auto r = orient::Search({}, m, opt, orient::kSearchDirections, nullptr,
+                            orient::WeightPresets[0].W, workers);
     cpu += cpuSeconds() - c0;
     benchmark::DoNotOptimize(r.ok());
   }
@@ -173,7 +175,7 @@ BENCHMARK(BM_SearchPhases60k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchPhases1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search60k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search1M)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SearchDense)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchDense)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
