@@ -71,13 +71,13 @@ inline void addWide(double* acc, F4 a) {
   _mm_storeu_pd(acc + 2, _mm_add_pd(_mm_loadu_pd(acc + 2), _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))));
 }
 
-// out[j * stride + i] = j < n[i] ? double(a[i]) / n[i] : +0.0 for j < 4:
-// lane i's share of a spread over n[i] bins, for the first four bins.
-inline void sharesOf(F4 a, I4 n, double* out, int stride) {
+// out[j * stride + i] = j < n[i] ? double(a[i]) / n[i] : +0.0 for j < run:
+// lane i's share of a spread over n[i] bins, for the first run bins.
+inline void sharesOf(F4 a, I4 n, int run, double* out, int stride) {
   const __m128d lo = _mm_div_pd(_mm_cvtps_pd(a.v), _mm_cvtepi32_pd(n.v));
   const __m128d hi = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(a.v, a.v)),
                                 _mm_cvtepi32_pd(_mm_shuffle_epi32(n.v, 0xEE)));
-  for (int j = 0; j < 4; ++j) {
+  for (int j = 0; j < run; ++j) {
     const __m128i in = _mm_cmpgt_epi32(n.v, _mm_set1_epi32(j));
     const __m128d inLo = _mm_castsi128_pd(_mm_unpacklo_epi32(in, in));
     const __m128d inHi = _mm_castsi128_pd(_mm_unpackhi_epi32(in, in));
@@ -190,10 +190,10 @@ inline void store(int32_t* p, I4 a) {
 inline void addWide(double* acc, F4 a) {
   for (int i = 0; i < 4; ++i) acc[i] += static_cast<double>(a.v[i]);
 }
-inline void sharesOf(F4 a, I4 n, double* out, int stride) {
+inline void sharesOf(F4 a, I4 n, int run, double* out, int stride) {
   for (int i = 0; i < 4; ++i) {
     const double share = static_cast<double>(a.v[i]) / n.v[i];
-    for (int j = 0; j < 4; ++j) out[j * stride + i] = j < n.v[i] ? share : 0.0;
+    for (int j = 0; j < run; ++j) out[j * stride + i] = j < n.v[i] ? share : 0.0;
   }
 }
 

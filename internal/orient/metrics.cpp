@@ -239,7 +239,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
   // 4. Faces: overhangs with their shadow, stairs, and the area profile.
   // The lane loop works out each face's terms for all directions at once;
   // the per-lane loop then adds them, spreading the projected area over the
-  // bins the face spans (a fixed run of four, the rest in a loop).
+  // bins the face spans (a fixed run of kShareRun, the rest in a loop).
   const F4 overBelowV = splat(overBelow), restAboveV = splat(restAbove);
   const F4 stairAboveV = splat(stairAbove), stairBelowV = splat(stairBelow);
   const F4 liftV = splat(lift), three = splat(3);
@@ -254,7 +254,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     const float* h0 = h + size_t{fc.v0[t]} * kBatch;
     const float* h1 = h + size_t{fc.v1[t]} * kBatch;
     const float* h2 = h + size_t{fc.v2[t]} * kBatch;
-    double share[4][kBatch];
+    double share[kShareRun][kBatch];
     int32_t k0[kBatch], cnt[kBatch];
     const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
     for (int g = 0; g < kBatch; g += 4) {
@@ -273,15 +273,12 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
       const I4 c = binsOf((zmax - low) * sc) - b0 + one;
       store(k0 + g, b0);
       store(cnt + g, c);
-      sharesOf(kp, c, &share[0][g], kBatch);
+      sharesOf(kp, c, kShareRun, &share[0][g], kBatch);
     }
     for (int i = 0; i < k; ++i) {
       double* bins = buf.hist[i].data() + k0[i];
-      bins[0] += share[0][i];
-      bins[1] += share[1][i];
-      bins[2] += share[2][i];
-      bins[3] += share[3][i];
-      for (int j = 4; j < cnt[i]; ++j) bins[j] += share[0][i];
+      for (int j = 0; j < kShareRun; ++j) bins[j] += share[j][i];
+      for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[0][i];
     }
   }
 

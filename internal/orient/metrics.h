@@ -42,9 +42,13 @@ struct Prepared {
   Options opt;
 };
 
+// Bins every face adds its share to, +0.0 past the bins it spans, so that
+// most faces are added without a branch; the rest of a longer span follows
+// in a loop.
+inline constexpr int kShareRun = 3;
 // Bins of the profile histogram: kProfileBins, the top bin, and room for
-// the three bins past the top that a face's fixed run of four may touch.
-inline constexpr int kHistBins = kProfileBins + 4;
+// the bins past the top that a face's fixed run may touch.
+inline constexpr int kHistBins = kProfileBins + kShareRun;
 
 // Scratch of one worker, reused for every batch; it only grows.
 struct ScoreBuffer {
