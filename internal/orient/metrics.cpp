@@ -1,6 +1,7 @@
 #include "orient/metrics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -78,16 +79,37 @@ lanes::I4 binsOf(lanes::F4 t) {
 // number of lanes.
 constexpr int kYaws = 18;
 constexpr int kYawLanes = 20;
+// Yaw i + 9 turns a quarter further than yaw i. Where its cosine and sine
+// round to exactly -sin and cos of yaw i (yaws 1 to 8 with the usual maths
+// library; not yaw 0, whose quarter turn has a cosine of 6e-17), a point's
+// coordinates under yaw i + 9 are (-y, x) of those under yaw i: y' = x
+// bit for bit, and x' = -y as a number (the sign of a zero result may
+// differ), so the range of x' is minus that of y with the same picks.
+constexpr int kQuarter = 9;
 struct YawTable {
   float ca[kYawLanes], sa[kYawLanes];
+  bool quarter = true;  // the identities hold for yaws 12 to 17 from 3 to 8
   YawTable() {
     for (int i = 0; i < kYawLanes; ++i) {
       const double a = (i < kYaws ? i : 0) * std::numbers::pi / 18;
       ca[i] = static_cast<float>(std::cos(a));
       sa[i] = static_cast<float>(std::sin(a));
     }
+    for (int i = kDerivedFrom; i + kQuarter < kYaws; ++i) {
+      quarter = quarter &&
+                std::bit_cast<uint32_t>(ca[i + kQuarter]) == std::bit_cast<uint32_t>(-sa[i]) &&
+                std::bit_cast<uint32_t>(sa[i + kQuarter]) == std::bit_cast<uint32_t>(ca[i]);
+    }
   }
+  // The first yaw derived from a quarter turn back; those below are
+  // computed, twelve of them in three groups of four lanes.
+  static constexpr int kDerivedFrom = 3;
 };
+
+const YawTable& yawTable() {
+  static const YawTable table;
+  return table;
+}
 
 // Sampled vertices mapped by r; fewer than 8000 whatever the mesh size.
 void samplePoints(const Mesh& m, const Rot& r, std::vector<Vec>& out) {
@@ -356,7 +378,7 @@ template <int G>
 void yawRanges(const float* qx, const float* qy, size_t np, int yaw0, float* x0, float* x1,
                float* y0, float* y1) {
   using namespace lanes;
-  static const YawTable yaws;
+  const YawTable& yaws = yawTable();
   F4 ca[G], sa[G], lx[G], hx[G], ly[G], hy[G];
   for (int g = 0; g < G; ++g) {
     ca[g] = load(yaws.ca + yaw0 + 4 * g);
@@ -386,6 +408,20 @@ void yawRanges(const float* qx, const float* qy, size_t np, int yaw0, float* x0,
   }
 }
 
+// The range of x = qx * ca - qy * sa over the points, one yaw alone.
+void xRange(const float* qx, const float* qy, size_t np, float ca, float sa, float& lo, float& hi) {
+  lo = hi = 0;
+  for (size_t j = 0; j < np; ++j) {
+    const float x = qx[j] * ca - qy[j] * sa;
+    if (j == 0) {
+      lo = hi = x;
+      continue;
+    }
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+}
+
 // The sample points turned down by DownTo(d) (X and Y only, as Rot::Apply
 // computes them), then the range under every yaw.
 void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
@@ -412,16 +448,35 @@ void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
       qy[j] = r.M[3] * p.sx[j] + r.M[4] * p.sy[j] + r.M[5] * p.sz[j];
     }
   }
+  const YawTable& yaws = yawTable();
   float x0[kYawLanes] = {}, x1[kYawLanes] = {}, y0[kYawLanes] = {}, y1[kYawLanes] = {};
   yawRanges<2>(qx, qy, np, 0, x0, x1, y0, y1);
-  yawRanges<2>(qx, qy, np, 8, x0, x1, y0, y1);
-  yawRanges<1>(qx, qy, np, 16, x0, x1, y0, y1);
+  if (yaws.quarter) {
+    yawRanges<1>(qx, qy, np, 8, x0, x1, y0, y1);
+    for (int i = YawTable::kDerivedFrom; i + kQuarter < kYaws; ++i) {
+      x0[i + kQuarter] = -y1[i];
+      x1[i + kQuarter] = -y0[i];
+      y0[i + kQuarter] = x0[i];
+      y1[i + kQuarter] = x1[i];
+    }
+  } else {
+    yawRanges<2>(qx, qy, np, 8, x0, x1, y0, y1);
+    yawRanges<1>(qx, qy, np, 16, x0, x1, y0, y1);
+  }
   const bool wide = p.opt.PlateW >= p.opt.PlateH;
   bool found = false;
   double bestArea = 0;
   for (int i = 0; i < kYaws; ++i) {
     const double a = i * std::numbers::pi / 18;
     double ex = x1[i] - x0[i], ey = y1[i] - y0[i];
+    // A derived width that is not positive (zero, or not a number from
+    // points that are not finite) is computed directly, so that no sign of
+    // a zero or NaN's bits can differ.
+    if (yaws.quarter && i >= YawTable::kDerivedFrom + kQuarter && !(ex > 0)) {
+      float lx, hx;
+      xRange(qx, qy, np, yaws.ca[i], yaws.sa[i], lx, hx);
+      ex = hx - lx;
+    }
     double yaw = a, w = ex, dep = ey;
     if (ey > ex && wide) {
       yaw = a + std::numbers::pi / 2;

@@ -413,5 +413,44 @@ TEST(OrientReference, EveryBatchSizeScoresAsTheReferenceOnAReusedBuffer) {
   }
 }
 
+// Footprints of point sets whose extents are zero or not numbers under some
+// yaws, where a shortcut through a quarter turn could change a zero's sign or
+// a NaN's bits.
+TEST(OrientReference, DegenerateFootprintsMatchTheReference) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::vector<Vec>> sets = {
+      {{2, 3, 4}},
+      {{2, 3, 4}, {2, 3, 4}, {2, 3, 4}},
+      {{0, 0, 0}, {-0.0f, 0, 0}, {0, -0.0f, 0}},
+      {{0, 1, 0}, {0, -2, 0}, {0, 5, 1}},
+      {{1, 0, 0}, {-3, 0, 0}, {4, 0, 7}},
+      {{nan, 1, 2}, {1, 2, 3}, {4, 5, 6}},
+      {{1, 2, 3}, {nan, nan, nan}, {4, 5, 6}},
+      {{inf, 0, 0}, {-inf, 0, 0}, {1, 1, 1}},
+      {{inf, 1, 0}, {inf, 2, 0}},
+  };
+  const Vec downs[] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}, Vec{1, 2, -3}.Normalize()};
+  for (size_t s = 0; s < std::size(sets); ++s) {
+    mesh::Mesh m;
+    m.V = mesh::List<Vec>(std::vector<Vec>(sets[s]));
+    Prepared p;
+    p.m = &m;
+    for (Vec v : sets[s]) {
+      p.sx.push_back(v.X);
+      p.sy.push_back(v.Y);
+      p.sz.push_back(v.Z);
+    }
+    detail::ScoreBuffer buf;
+    for (Vec d : downs) {
+      Metrics got, want;
+      detail::footprint(p, got, buf, d);
+      refFootprint(p, want, d);
+      EXPECT_EQ(firstDifference(got, want), "")
+          << "set " << s << ", down " << d.X << " " << d.Y << " " << d.Z;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orient
