@@ -101,8 +101,8 @@ struct YawTable {
                 std::bit_cast<uint32_t>(sa[i + kQuarter]) == std::bit_cast<uint32_t>(ca[i]);
     }
   }
-  // The first yaw derived from a quarter turn back; those below are
-  // computed, twelve of them in three groups of four lanes.
+  // Yaws from kDerivedFrom + kQuarter on come from yaws kDerivedFrom on;
+  // the twelve below them are computed, in three groups of four lanes.
   static constexpr int kDerivedFrom = 3;
 };
 
@@ -183,9 +183,9 @@ Prepared prepare(const Mesh& model, const Options& opt) {
   return p;
 }
 
-// Every loop over the model below runs all kBatch lanes, so that the
-// compiler turns each lane loop into vector instructions; a short batch
-// repeats its first direction in the spare lanes and drops their results.
+// Every loop over the model below runs all kBatch lanes, four at a time in
+// vector registers (orient/lanes.h); a short batch repeats its first
+// direction in the spare lanes and drops their results.
 // Within a lane every value is computed with the same operations in the same
 // order as a one-direction loop would; selects stand in for branches only
 // where adding +0.0 leaves a sum unchanged (sums that start at +0.0 never
