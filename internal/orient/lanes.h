@@ -71,19 +71,25 @@ inline void addWide(double* acc, F4 a) {
   _mm_storeu_pd(acc + 2, _mm_add_pd(_mm_loadu_pd(acc + 2), _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))));
 }
 
-// out[j * stride + i] = j < n[i] ? double(a[i]) / n[i] : +0.0 for j < run:
-// lane i's share of a spread over n[i] bins, for the first run bins.
-inline void sharesOf(F4 a, I4 n, int run, double* out, int stride) {
-  const __m128d lo = _mm_div_pd(_mm_cvtps_pd(a.v), _mm_cvtepi32_pd(n.v));
-  const __m128d hi = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(a.v, a.v)),
-                                _mm_cvtepi32_pd(_mm_shuffle_epi32(n.v, 0xEE)));
-  for (int j = 0; j < run; ++j) {
-    const __m128i in = _mm_cmpgt_epi32(n.v, _mm_set1_epi32(j));
-    const __m128d inLo = _mm_castsi128_pd(_mm_unpacklo_epi32(in, in));
-    const __m128d inHi = _mm_castsi128_pd(_mm_unpackhi_epi32(in, in));
-    _mm_storeu_pd(out + j * stride, _mm_and_pd(inLo, lo));
-    _mm_storeu_pd(out + j * stride + 2, _mm_and_pd(inHi, hi));
-  }
+// out[i] = double(a[i]) / n[i].
+inline void divideWide(F4 a, I4 n, double* out) {
+  _mm_storeu_pd(out, _mm_div_pd(_mm_cvtps_pd(a.v), _mm_cvtepi32_pd(n.v)));
+  _mm_storeu_pd(out + 2, _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(a.v, a.v)),
+                                    _mm_cvtepi32_pd(_mm_shuffle_epi32(n.v, 0xEE))));
+}
+
+// bins[j] += j < n ? share : +0.0 for j < 3, without branches.
+inline void addShares3(double* bins, double share, int32_t n) {
+  alignas(16) static constexpr uint64_t kIn[4][4] = {
+      {0, 0, 0, 0}, {~0ull, 0, 0, 0}, {~0ull, ~0ull, 0, 0}, {~0ull, ~0ull, ~0ull, 0}};
+  const int row = n < 0 ? 0 : (n > 3 ? 3 : n);
+  const __m128i* in = reinterpret_cast<const __m128i*>(kIn[row]);
+  const __m128d s = _mm_set1_pd(share);
+  const __m128d a = _mm_and_pd(s, _mm_castsi128_pd(_mm_load_si128(in)));
+  const __m128d b = _mm_and_pd(s, _mm_castsi128_pd(_mm_load_si128(in + 1)));
+  _mm_store_sd(bins, _mm_add_sd(_mm_load_sd(bins), a));
+  _mm_store_sd(bins + 1, _mm_add_sd(_mm_load_sd(bins + 1), _mm_unpackhi_pd(a, a)));
+  _mm_store_sd(bins + 2, _mm_add_sd(_mm_load_sd(bins + 2), b));
 }
 
 #else
@@ -190,11 +196,11 @@ inline void store(int32_t* p, I4 a) {
 inline void addWide(double* acc, F4 a) {
   for (int i = 0; i < 4; ++i) acc[i] += static_cast<double>(a.v[i]);
 }
-inline void sharesOf(F4 a, I4 n, int run, double* out, int stride) {
-  for (int i = 0; i < 4; ++i) {
-    const double share = static_cast<double>(a.v[i]) / n.v[i];
-    for (int j = 0; j < run; ++j) out[j * stride + i] = j < n.v[i] ? share : 0.0;
-  }
+inline void divideWide(F4 a, I4 n, double* out) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<double>(a.v[i]) / n.v[i];
+}
+inline void addShares3(double* bins, double share, int32_t n) {
+  for (int j = 0; j < 3; ++j) bins[j] += j < n ? share : 0.0;
 }
 
 #endif

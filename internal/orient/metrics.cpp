@@ -276,7 +276,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     const float* h0 = h + size_t{fc.v0[t]} * kBatch;
     const float* h1 = h + size_t{fc.v1[t]} * kBatch;
     const float* h2 = h + size_t{fc.v2[t]} * kBatch;
-    double share[kShareRun][kBatch];
+    double share[kBatch];
     int32_t k0[kBatch], cnt[kBatch];
     const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
     for (int g = 0; g < kBatch; g += 4) {
@@ -295,12 +295,13 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
       const I4 c = binsOf((zmax - low) * sc) - b0 + one;
       store(k0 + g, b0);
       store(cnt + g, c);
-      sharesOf(kp, c, kShareRun, &share[0][g], kBatch);
+      divideWide(kp, c, share + g);
     }
     for (int i = 0; i < k; ++i) {
       double* bins = buf.hist[i].data() + k0[i];
-      for (int j = 0; j < kShareRun; ++j) bins[j] += share[j][i];
-      for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[0][i];
+      static_assert(kShareRun == 3);
+      addShares3(bins, share[i], cnt[i]);
+      for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[i];
     }
   }
 
