@@ -1,11 +1,13 @@
 #include "orient/metrics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "mesh/repair.h"
+#include "orient/lanes.h"
 
 namespace orient::detail {
 
@@ -48,14 +50,65 @@ class EdgeSet {
   size_t mask_ = 0;
 };
 
-// Bin of a height above the lowest point, limited to [0, kProfileBins]; a
-// non-finite height falls into bin 0 rather than reaching an integer
-// conversion.
-int binOf(float dz, float scale) {
-  float t = dz * scale;
-  if (!(t > 0)) return 0;
-  if (t >= static_cast<float>(kProfileBins)) return kProfileBins;
-  return static_cast<int>(t);
+// The single-precision thresholds that compare like a double bound: for
+// every float x (not-a-number included), x < c exactly when x < atLeast(c)
+// and x > c exactly when x > atMost(c). The loops then compare floats
+// without converting each one, with the same outcome.
+float atLeast(double c) {
+  float f = static_cast<float>(c);
+  if (static_cast<double>(f) < c) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+float atMost(double c) {
+  float f = static_cast<float>(c);
+  if (static_cast<double>(f) > c) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+
+// Bins of heights above the lowest point times the bins' scale, limited to
+// [0, kProfileBins]; a value that is not a number falls into bin 0 rather
+// than reaching an integer conversion.
+lanes::I4 binsOf(lanes::F4 t) {
+  using namespace lanes;
+  const F4 top = splat(static_cast<float>(kProfileBins));
+  t = keep(greater(t, splat(0)), t);
+  return truncate(select(greaterEqual(t, top), top, t));
+}
+
+// The yaws the footprint tries: i * pi / 18 for i < 18, padded to a whole
+// number of lanes.
+constexpr int kYaws = 18;
+constexpr int kYawLanes = 20;
+// Yaw i + 9 turns a quarter further than yaw i. Where its cosine and sine
+// round to exactly -sin and cos of yaw i (yaws 1 to 8 with the usual maths
+// library; not yaw 0, whose quarter turn has a cosine of 6e-17), a point's
+// coordinates under yaw i + 9 are (-y, x) of those under yaw i: y' = x
+// bit for bit, and x' = -y as a number (the sign of a zero result may
+// differ), so the range of x' is minus that of y with the same picks.
+constexpr int kQuarter = 9;
+struct YawTable {
+  float ca[kYawLanes], sa[kYawLanes];
+  bool quarter = true;  // the identities hold for yaws 12 to 17 from 3 to 8
+  YawTable() {
+    for (int i = 0; i < kYawLanes; ++i) {
+      const double a = (i < kYaws ? i : 0) * std::numbers::pi / 18;
+      ca[i] = static_cast<float>(std::cos(a));
+      sa[i] = static_cast<float>(std::sin(a));
+    }
+    for (int i = kDerivedFrom; i + kQuarter < kYaws; ++i) {
+      quarter = quarter &&
+                std::bit_cast<uint32_t>(ca[i + kQuarter]) == std::bit_cast<uint32_t>(-sa[i]) &&
+                std::bit_cast<uint32_t>(sa[i + kQuarter]) == std::bit_cast<uint32_t>(ca[i]);
+    }
+  }
+  // Yaws from kDerivedFrom + kQuarter on come from yaws kDerivedFrom on;
+  // the twelve below them are computed, in three groups of four lanes.
+  static constexpr int kDerivedFrom = 3;
+};
+
+const YawTable& yawTable() {
+  static const YawTable table;
+  return table;
 }
 
 // Sampled vertices mapped by r; fewer than 8000 whatever the mesh size.
@@ -110,83 +163,145 @@ Prepared prepare(const Mesh& model, const Options& opt) {
   for (size_t v = 0; v < used.size(); ++v) {
     if (!used[v]) p.lone.push_back(static_cast<uint32_t>(v));
   }
+  // Faces of zero area add nothing to any figure.
+  for (size_t t = 0; t < tris.size(); ++t) {
+    if (p.area[t] == 0) continue;
+    p.faces.nx.push_back(p.n[t].X);
+    p.faces.ny.push_back(p.n[t].Y);
+    p.faces.nz.push_back(p.n[t].Z);
+    p.faces.area.push_back(p.area[t]);
+    p.faces.v0.push_back(tris[t][0]);
+    p.faces.v1.push_back(tris[t][1]);
+    p.faces.v2.push_back(tris[t][2]);
+  }
+  const size_t step = std::max<size_t>(1, m.V.size() / 4000);
+  for (size_t i = 0; i < m.V.size(); i += step) {
+    p.sx.push_back(m.V[i].X);
+    p.sy.push_back(m.V[i].Y);
+    p.sz.push_back(m.V[i].Z);
+  }
   return p;
 }
 
+// Every loop over the model below runs all kBatch lanes, four at a time in
+// vector registers (orient/lanes.h); a short batch repeats its first
+// direction in the spare lanes and drops their results.
+// Within a lane every value is computed with the same operations in the same
+// order as a one-direction loop would; selects stand in for branches only
+// where adding +0.0 leaves a sum unchanged (sums that start at +0.0 never
+// become -0.0).
 void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics> out,
                 ScoreBuffer& buf) {
+  using namespace lanes;
   const Mesh& m = *p.m;
   const int k = static_cast<int>(std::min<size_t>(downs.size(), kBatch));
+  if (k == 0) return;
   const size_t nv = m.V.size();
 
   // 1-2. Heights of every vertex along each up vector, with their range.
-  Vec up[kBatch];
+  float ux[kBatch], uy[kBatch], uz[kBatch];
   float lo[kBatch], hi[kBatch];
-  for (int i = 0; i < k; ++i) {
-    up[i] = downs[i].Scale(-1);
+  for (int i = 0; i < kBatch; ++i) {
+    const Vec up = downs[i < k ? i : 0].Scale(-1);
+    ux[i] = up.X;
+    uy[i] = up.Y;
+    uz[i] = up.Z;
     lo[i] = std::numeric_limits<float>::infinity();
     hi[i] = -std::numeric_limits<float>::infinity();
   }
   if (buf.heights.size() < nv * kBatch) buf.heights.resize(nv * kBatch);
   float* h = buf.heights.data();
   const Vec* verts = m.V.data();
-  for (size_t v = 0; v < nv; ++v) {
-    Vec pv = verts[v];
-    for (int i = 0; i < k; ++i) {
-      float z = pv.Dot(up[i]);
-      h[v * kBatch + i] = z;
-      if (z < lo[i]) lo[i] = z;
-      if (z > hi[i]) hi[i] = z;
+  {
+    const F4 ux0 = load(ux), ux1 = load(ux + 4), uy0 = load(uy), uy1 = load(uy + 4);
+    const F4 uz0 = load(uz), uz1 = load(uz + 4);
+    F4 lo0 = load(lo), lo1 = load(lo + 4), hi0 = load(hi), hi1 = load(hi + 4);
+    for (size_t v = 0; v < nv; ++v) {
+      const F4 x = splat(verts[v].X), y = splat(verts[v].Y), z = splat(verts[v].Z);
+      const F4 h0 = x * ux0 + y * uy0 + z * uz0;
+      const F4 h1 = x * ux1 + y * uy1 + z * uz1;
+      store(h + v * kBatch, h0);
+      store(h + v * kBatch + 4, h1);
+      lo0 = pickLess(h0, lo0);
+      lo1 = pickLess(h1, lo1);
+      hi0 = pickGreater(h0, hi0);
+      hi1 = pickGreater(h1, hi1);
     }
+    store(lo, lo0);
+    store(lo + 4, lo1);
+    store(hi, hi0);
+    store(hi + 4, hi1);
   }
   // A model without vertices has no height at all.
   if (nv == 0) {
-    for (int i = 0; i < k; ++i) lo[i] = hi[i] = 0;
+    for (int i = 0; i < kBatch; ++i) lo[i] = hi[i] = 0;
   }
 
   // 3. Per-direction set-up.
   // A lift of 0 or less (or not a number) rests the model on the plate; it
   // never makes the print lower than the model.
   const float lift = p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
+  const bool lifted = lift > 0;
   const double cosO = std::cos(p.opt.OverhangDeg * std::numbers::pi / 180);
+  const float overBelow = atLeast(-cosO);    // b < -cosO
+  const float restAbove = atMost(kRestMM);   // dz > kRestMM
+  const float stairAbove = atMost(0.906);    // b > 0.906
+  const float stairBelow = atLeast(0.9994);  // b < 0.9994
   float span[kBatch], scale[kBatch];
+  for (int i = 0; i < kBatch; ++i) {
+    span[i] = std::max(hi[i] - lo[i], 0.000001f);
+    scale[i] = static_cast<float>(kProfileBins) / span[i];
+  }
   for (int i = 0; i < k; ++i) {
     out[i] = Metrics{};
     out[i].HeightMM = static_cast<double>(hi[i] - lo[i]) + static_cast<double>(lift);
-    span[i] = std::max(hi[i] - lo[i], 0.000001f);
-    scale[i] = static_cast<float>(kProfileBins) / span[i];
     buf.hist[i].fill(0);
   }
 
   // 4. Faces: overhangs with their shadow, stairs, and the area profile.
-  const auto& tris = m.T.vec();
+  // The lane loop works out each face's terms for all directions at once;
+  // the per-lane loop then adds them, spreading the projected area over the
+  // bins the face spans (a fixed run of kShareRun, the rest in a loop).
+  const F4 overBelowV = splat(overBelow), restAboveV = splat(restAbove);
+  const F4 stairAboveV = splat(stairAbove), stairBelowV = splat(stairBelow);
+  const F4 liftV = splat(lift), three = splat(3);
+  const M4 liftedM = all(lifted);
+  const I4 one = splatInt(1);
+  const Prepared::Faces& fc = p.faces;
+  const size_t nf = fc.area.size();
   double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
-  for (size_t t = 0; t < tris.size(); ++t) {
-    const float a = p.area[t];
-    if (a == 0) continue;
-    const Vec n = p.n[t];
-    const float* h0 = h + size_t{tris[t][0]} * kBatch;
-    const float* h1 = h + size_t{tris[t][1]} * kBatch;
-    const float* h2 = h + size_t{tris[t][2]} * kBatch;
+  for (size_t t = 0; t < nf; ++t) {
+    const float a = fc.area[t];
+    const float nx = fc.nx[t], ny = fc.ny[t], nz = fc.nz[t];
+    const float* h0 = h + size_t{fc.v0[t]} * kBatch;
+    const float* h1 = h + size_t{fc.v1[t]} * kBatch;
+    const float* h2 = h + size_t{fc.v2[t]} * kBatch;
+    double share[kBatch];
+    int32_t k0[kBatch], cnt[kBatch];
+    const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
+    for (int g = 0; g < kBatch; g += 4) {
+      const F4 b = nxv * load(ux + g) + nyv * load(uy + g) + nzv * load(uz + g);
+      const F4 kp = neg(b) * av;
+      const F4 z0 = load(h0 + g), z1 = load(h1 + g), z2 = load(h2 + g);
+      const F4 zmin = pickLess(z2, pickLess(z1, z0));
+      const F4 zmax = pickGreater(z2, pickGreater(z1, z0));
+      const F4 low = load(lo + g);
+      const M4 over = less(b, overBelowV) & (liftedM | greater(zmax - low, restAboveV));
+      addWide(overhang + g, keep(over, av));
+      addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
+      addWide(stair + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
+      const F4 sc = load(scale + g);
+      const I4 b0 = binsOf((zmin - low) * sc);
+      const I4 c = binsOf((zmax - low) * sc) - b0 + one;
+      store(k0 + g, b0);
+      store(cnt + g, c);
+      divideWide(kp, c, share + g);
+    }
     for (int i = 0; i < k; ++i) {
-      float b = n.Dot(up[i]);
-      float kp = -b * a;
-      float zmin = std::min({h0[i], h1[i], h2[i]});
-      float zmax = std::max({h0[i], h1[i], h2[i]});
-      if (b < -cosO && (lift > 0 || zmax - lo[i] > kRestMM)) {
-        overhang[i] += a;
-        shadow[i] += ((h0[i] + h1[i] + h2[i]) / 3 - lo[i] + lift) * kp;
-      }
-      if (b > 0.906 && b < 0.9994) stair[i] += a;
-      int k0 = binOf(zmin - lo[i], scale[i]);
-      int k1 = binOf(zmax - lo[i], scale[i]);
-      auto& bins = buf.hist[i];
-      if (k0 == k1) {
-        bins[k0] += kp;
-      } else {
-        double share = static_cast<double>(kp) / (k1 - k0 + 1);
-        for (int j = k0; j <= k1; ++j) bins[j] += share;
-      }
+      double* bins = buf.hist[i].data() + k0[i];
+      static_assert(kShareRun == 3);
+      addShares3(bins, share[i], cnt[i]);
+      for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[i];
     }
   }
 
@@ -211,28 +326,23 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
   }
 
   // 6. Minima: a vertex stays a minimum only while no neighbour is lower or
-  // level with it.
+  // level with it. For each edge, a loses the bits where it is not below b
+  // and b those where it is not above a (both when level or not a number).
   if (buf.flags.size() < nv) buf.flags.resize(nv);
   const uint8_t all = static_cast<uint8_t>((1u << k) - 1);
   std::fill_n(buf.flags.begin(), nv, all);
   uint8_t* f = buf.flags.data();
   for (uint32_t v : p.lone) f[v] = 0;
-  for (size_t e = 0; e < p.ea.size(); ++e) {
-    const uint32_t va = p.ea[e], vb = p.eb[e];
+  const size_t ne = p.ea.size();
+  const uint32_t* ea = p.ea.data();
+  const uint32_t* eb = p.eb.data();
+  for (size_t e = 0; e < ne; ++e) {
+    const uint32_t va = ea[e], vb = eb[e];
     const float* ha = h + size_t{va} * kBatch;
     const float* hb = h + size_t{vb} * kBatch;
-    uint8_t clearA = 0, clearB = 0;
-    for (int i = 0; i < k; ++i) {
-      const uint8_t bit = static_cast<uint8_t>(1u << i);
-      if (ha[i] < hb[i]) {
-        clearB |= bit;
-      } else if (ha[i] > hb[i]) {
-        clearA |= bit;
-      } else {
-        clearA |= bit;
-        clearB |= bit;
-      }
-    }
+    const F4 a0 = load(ha), a1 = load(ha + 4), b0 = load(hb), b1 = load(hb + 4);
+    const unsigned clearA = bits(notLess(a0, b0)) | bits(notLess(a1, b1)) << 4;
+    const unsigned clearB = bits(notGreater(a0, b0)) | bits(notGreater(a1, b1)) << 4;
     f[va] &= static_cast<uint8_t>(~clearA);
     f[vb] &= static_cast<uint8_t>(~clearB);
   }
@@ -242,7 +352,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
   for (size_t v = 0; v < nv; ++v) {
     if (f[v] == 0) continue;
     for (int i = 0; i < k; ++i) {
-      if ((f[v] >> i & 1) && (lift > 0 || h[v * kBatch + i] - lo[i] > kRestMM)) ++minima[i];
+      if ((f[v] >> i & 1) && (lifted || h[v * kBatch + i] - lo[i] > restAbove)) ++minima[i];
     }
   }
   for (int i = 0; i < k; ++i) out[i].Minima = minima[i];
@@ -262,32 +372,112 @@ void protect(const Prepared& p, Vec d, Metrics& m) {
   m.PaintedMM2 = painted;
 }
 
+// The range of the points turned by the yaws yaw0 .. yaw0 + 4G - 1, G
+// groups of four lanes held in registers; lane by lane the range is kept in
+// the points' order, as a loop over the points for one yaw would.
+template <int G>
+void yawRanges(const float* qx, const float* qy, size_t np, int yaw0, float* x0, float* x1,
+               float* y0, float* y1) {
+  using namespace lanes;
+  const YawTable& yaws = yawTable();
+  F4 ca[G], sa[G], lx[G], hx[G], ly[G], hy[G];
+  for (int g = 0; g < G; ++g) {
+    ca[g] = load(yaws.ca + yaw0 + 4 * g);
+    sa[g] = load(yaws.sa + yaw0 + 4 * g);
+  }
+  if (np == 0) return;
+  for (int g = 0; g < G; ++g) {
+    lx[g] = hx[g] = splat(qx[0]) * ca[g] - splat(qy[0]) * sa[g];
+    ly[g] = hy[g] = splat(qx[0]) * sa[g] + splat(qy[0]) * ca[g];
+  }
+  for (size_t j = 1; j < np; ++j) {
+    const F4 x = splat(qx[j]), y = splat(qy[j]);
+    for (int g = 0; g < G; ++g) {
+      const F4 rx = x * ca[g] - y * sa[g];
+      const F4 ry = x * sa[g] + y * ca[g];
+      lx[g] = pickLess(rx, lx[g]);
+      hx[g] = pickGreater(rx, hx[g]);
+      ly[g] = pickLess(ry, ly[g]);
+      hy[g] = pickGreater(ry, hy[g]);
+    }
+  }
+  for (int g = 0; g < G; ++g) {
+    store(x0 + yaw0 + 4 * g, lx[g]);
+    store(x1 + yaw0 + 4 * g, hx[g]);
+    store(y0 + yaw0 + 4 * g, ly[g]);
+    store(y1 + yaw0 + 4 * g, hy[g]);
+  }
+}
+
+// The range of x = qx * ca - qy * sa over the points, one yaw alone.
+void xRange(const float* qx, const float* qy, size_t np, float ca, float sa, float& lo, float& hi) {
+  lo = hi = 0;
+  for (size_t j = 0; j < np; ++j) {
+    const float x = qx[j] * ca - qy[j] * sa;
+    if (j == 0) {
+      lo = hi = x;
+      continue;
+    }
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+}
+
+// The sample points turned down by DownTo(d) (X and Y only, as Rot::Apply
+// computes them), then the range under every yaw.
 void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
-  samplePoints(*p.m, mesh::DownTo(d), buf.points);
+  using namespace lanes;
+  const Rot r = mesh::DownTo(d);
+  const size_t np = p.sx.size();
+  if (buf.qx.size() < np + 4) {
+    buf.qx.resize(np + 4);
+    buf.qy.resize(np + 4);
+  }
+  float* qx = buf.qx.data();
+  float* qy = buf.qy.data();
+  {
+    const F4 m0 = splat(r.M[0]), m1 = splat(r.M[1]), m2 = splat(r.M[2]);
+    const F4 m3 = splat(r.M[3]), m4 = splat(r.M[4]), m5 = splat(r.M[5]);
+    size_t j = 0;
+    for (; j + 4 <= np; j += 4) {
+      const F4 x = load(p.sx.data() + j), y = load(p.sy.data() + j), z = load(p.sz.data() + j);
+      store(qx + j, m0 * x + m1 * y + m2 * z);
+      store(qy + j, m3 * x + m4 * y + m5 * z);
+    }
+    for (; j < np; ++j) {
+      qx[j] = r.M[0] * p.sx[j] + r.M[1] * p.sy[j] + r.M[2] * p.sz[j];
+      qy[j] = r.M[3] * p.sx[j] + r.M[4] * p.sy[j] + r.M[5] * p.sz[j];
+    }
+  }
+  const YawTable& yaws = yawTable();
+  float x0[kYawLanes] = {}, x1[kYawLanes] = {}, y0[kYawLanes] = {}, y1[kYawLanes] = {};
+  yawRanges<2>(qx, qy, np, 0, x0, x1, y0, y1);
+  if (yaws.quarter) {
+    yawRanges<1>(qx, qy, np, 8, x0, x1, y0, y1);
+    for (int i = YawTable::kDerivedFrom; i + kQuarter < kYaws; ++i) {
+      x0[i + kQuarter] = -y1[i];
+      x1[i + kQuarter] = -y0[i];
+      y0[i + kQuarter] = x0[i];
+      y1[i + kQuarter] = x1[i];
+    }
+  } else {
+    yawRanges<2>(qx, qy, np, 8, x0, x1, y0, y1);
+    yawRanges<1>(qx, qy, np, 16, x0, x1, y0, y1);
+  }
   const bool wide = p.opt.PlateW >= p.opt.PlateH;
   bool found = false;
   double bestArea = 0;
-  for (int i = 0; i < 18; ++i) {
+  for (int i = 0; i < kYaws; ++i) {
     const double a = i * std::numbers::pi / 18;
-    const float ca = static_cast<float>(std::cos(a));
-    const float sa = static_cast<float>(std::sin(a));
-    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    bool first = true;
-    for (const Vec& q : buf.points) {
-      float x = q.X * ca - q.Y * sa;
-      float y = q.X * sa + q.Y * ca;
-      if (first) {
-        x0 = x1 = x;
-        y0 = y1 = y;
-        first = false;
-        continue;
-      }
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y);
+    double ex = x1[i] - x0[i], ey = y1[i] - y0[i];
+    // A derived width that is not positive (zero, or not a number from
+    // points that are not finite) is computed directly, so that no sign of
+    // a zero or NaN's bits can differ.
+    if (yaws.quarter && i >= YawTable::kDerivedFrom + kQuarter && !(ex > 0)) {
+      float lx, hx;
+      xRange(qx, qy, np, yaws.ca[i], yaws.sa[i], lx, hx);
+      ex = hx - lx;
     }
-    double ex = x1 - x0, ey = y1 - y0;
     double yaw = a, w = ex, dep = ey;
     if (ey > ex && wide) {
       yaw = a + std::numbers::pi / 2;

@@ -29,15 +29,33 @@ struct Prepared {
   std::vector<uint32_t> ea;  // edges as (ea[k], eb[k]), ea < eb, in order of first appearance
   std::vector<uint32_t> eb;
   std::vector<uint32_t> lone;  // vertices on no edge, never counted as minima
+  // The faces of non-zero area (not-a-number areas included) in their
+  // order, one array per field, so that scoring reads them in straight runs.
+  struct Faces {
+    std::vector<float> nx, ny, nz;     // unit outward normal
+    std::vector<float> area;           // mm²
+    std::vector<uint32_t> v0, v1, v2;  // corners
+  } faces;
+  // The footprint's sample vertices (every s-th one, fewer than 8000), by
+  // coordinate.
+  std::vector<float> sx, sy, sz;
   Options opt;
 };
+
+// Bins every face adds its share to, +0.0 past the bins it spans, so that
+// most faces are added without a branch; the rest of a longer span follows
+// in a loop.
+inline constexpr int kShareRun = 3;
+// Bins of the profile histogram: kProfileBins, the top bin, and room for
+// the bins past the top that a face's fixed run may touch.
+inline constexpr int kHistBins = kProfileBins + kShareRun;
 
 // Scratch of one worker, reused for every batch; it only grows.
 struct ScoreBuffer {
   std::vector<float> heights;  // kBatch heights per vertex
   std::vector<uint8_t> flags;  // still-a-minimum bits per vertex, bit i for direction i
-  std::array<std::array<double, kProfileBins + 1>, kBatch> hist{};
-  std::vector<Vec> points;  // footprint sample points
+  std::array<std::array<double, kHistBins>, kBatch> hist{};
+  std::vector<float> qx, qy;  // footprint sample points turned down, X and Y
 };
 
 Prepared prepare(const Mesh& m, const Options& opt);

@@ -6,7 +6,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <numbers>
+
+#include "mesh/models.h"
+#include "mesh/repair.h"
 
 #include "orient/metrics.h"
 #include "orient/orient.h"
@@ -50,6 +54,16 @@ const mesh::Mesh& model60k() {
   static const mesh::Mesh m = bumpyTorus(300, 100);
   return m;
 }
+
+// The search model of -slice on the 1.1-million-triangle benchmark model:
+// its closed solid simplified to 60,000 triangles.
+const mesh::Mesh& modelDense() {
+  static const mesh::Mesh m = mesh::Solid(mesh::DenseModel(1100000)).Simplify(60000);
+  return m;
+}
+
+// CPU seconds of all threads of the process so far.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 const mesh::Mesh& model1M() {
   static const mesh::Mesh m = bumpyTorus(1250, 400);
@@ -138,10 +152,30 @@ void BM_Search1M(benchmark::State& state) {
   }
 }
 
+// The search of -slice, as cmd/quillomer's BestOrientation makes it, with the
+// CPU seconds of all threads per search; state.range(0) workers (0: one per
+// logical processor; 1 shows the work alone on a busy machine).
+void BM_SearchDense(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  const mesh::Mesh& m = modelDense();
+  const orient::Options opt = orient::DefaultOptions();
+  double cpu = 0;
+  for (auto _ : state) {
+    const double c0 = cpuSeconds();
+    auto r = orient::Search({}, m, opt, orient::kSearchDirections, nullptr,
+                            orient::WeightPresets[0].W, workers);
+    cpu += cpuSeconds() - c0;
+    benchmark::DoNotOptimize(r.ok());
+  }
+  state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+  state.counters["triangles"] = static_cast<double>(m.T.size());
+}
+
 BENCHMARK(BM_SearchPhases60k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchPhases1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search60k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchDense)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
