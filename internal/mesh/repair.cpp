@@ -247,25 +247,33 @@ bool boxWithin(const Box& in, const Box& out) {
 
 double dot3(const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
 
+// The solid angle of one triangle seen from the point, signed by its
+// winding.
+double solidAngle(const triangles& ts, const Triangle& t, Vec q) {
+  double c[3][3];
+  for (int k = 0; k < 3; ++k) {
+    const Vec v = ts.m.V[t[k]];
+    c[k][0] = double(v.X) - q.X, c[k][1] = double(v.Y) - q.Y, c[k][2] = double(v.Z) - q.Z;
+  }
+  const double *a = c[0], *b = c[1], *d = c[2];
+  const double la = std::sqrt(dot3(a, a)), lb = std::sqrt(dot3(b, b)), ld = std::sqrt(dot3(d, d));
+  const double bd[3] = {b[1] * d[2] - b[2] * d[1], b[2] * d[0] - b[0] * d[2],
+                        b[0] * d[1] - b[1] * d[0]};
+  const double den = la * lb * ld + dot3(a, b) * ld + dot3(a, d) * lb + dot3(b, d) * la;
+  return 2 * std::atan2(dot3(a, bd), den);
+}
+
 // The point lies inside the closed part, whichever way it is wound: the
 // part's solid angle seen from the point is a full sphere inside and none
-// outside.
-bool contains(const triangles& ts, const part& p, Vec q) {
+// outside. The triangles' angles are found on all cores into `angle` and
+// summed in triangle order, as one thread would.
+bool contains(const triangles& ts, const part& p, Vec q, std::vector<double>& angle, int workers) {
+  angle.resize(p.tris.size());
+  forChunks(p.tris.size(), workers, [&](size_t, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) angle[k] = solidAngle(ts, ts[p.tris[k]], q);
+  });
   double sum = 0;
-  for (uint32_t i : p.tris) {
-    const Triangle& t = ts[i];
-    double c[3][3];
-    for (int k = 0; k < 3; ++k) {
-      const Vec v = ts.m.V[t[k]];
-      c[k][0] = double(v.X) - q.X, c[k][1] = double(v.Y) - q.Y, c[k][2] = double(v.Z) - q.Z;
-    }
-    const double *a = c[0], *b = c[1], *d = c[2];
-    const double la = std::sqrt(dot3(a, a)), lb = std::sqrt(dot3(b, b)), ld = std::sqrt(dot3(d, d));
-    const double bd[3] = {b[1] * d[2] - b[2] * d[1], b[2] * d[0] - b[0] * d[2],
-                          b[0] * d[1] - b[1] * d[0]};
-    const double den = la * lb * ld + dot3(a, b) * ld + dot3(a, d) * lb + dot3(b, d) * la;
-    sum += 2 * std::atan2(dot3(a, bd), den);
-  }
+  for (double a : angle) sum += a;
   return std::fabs(sum / (4 * std::numbers::pi)) > 0.5;
 }
 
@@ -274,7 +282,7 @@ bool contains(const triangles& ts, const part& p, Vec q) {
 // containers largest first, so the first part found to hold another is the
 // outermost one around it.
 std::vector<uint8_t> partsToTurn(const triangles& ts, std::vector<part>& parts,
-                                 const std::vector<int32_t>& of) {
+                                 const std::vector<int32_t>& of, int workers) {
   std::vector<uint8_t> turn(parts.size(), 0);
   if (std::none_of(parts.begin(), parts.end(), [](const part& p) { return p.volume < 0; }))
     return turn;
@@ -285,6 +293,7 @@ std::vector<uint8_t> partsToTurn(const triangles& ts, std::vector<part>& parts,
   }
   std::vector<size_t> bySize(parts.size());
   std::iota(bySize.begin(), bySize.end(), size_t{0});
+  std::vector<double> angle;  // reused by every containment test
   std::stable_sort(bySize.begin(), bySize.end(), [&](size_t x, size_t y) {
     return std::fabs(parts[x].volume) > std::fabs(parts[y].volume);
   });
@@ -293,7 +302,7 @@ std::vector<uint8_t> partsToTurn(const triangles& ts, std::vector<part>& parts,
     size_t outer = bySize[k];
     for (size_t j = 0; j < k; ++j) {
       const part& o = parts[bySize[j]];
-      if (boxWithin(p.box, o.box) && contains(ts, o, ts.m.V[p.vertex])) {
+      if (boxWithin(p.box, o.box) && contains(ts, o, ts.m.V[p.vertex], angle, workers)) {
         outer = bySize[j];
         break;
       }
@@ -366,7 +375,7 @@ Mesh Solid(const Mesh& m, Repair* done, int workers) {
     if (caps.size() != capped) parts = partsOf(triangles{m, caps}, of, workers);
   }
   const triangles ts{m, caps};
-  const std::vector<uint8_t> turn = partsToTurn(ts, parts, of);
+  const std::vector<uint8_t> turn = partsToTurn(ts, parts, of, workers);
   rep.Flipped = int(std::count(turn.begin(), turn.end(), uint8_t{1}));
   if (done != nullptr) *done = rep;
   if (!rep.Changed()) return m;
