@@ -286,11 +286,7 @@ std::vector<uint8_t> partsToTurn(const triangles& ts, std::vector<part>& parts,
   std::vector<uint8_t> turn(parts.size(), 0);
   if (std::none_of(parts.begin(), parts.end(), [](const part& p) { return p.volume < 0; }))
     return turn;
-  if (parts.size() > 1) {
-    for (size_t i = 0; i < of.size(); ++i) {
-      if (of[i] >= 0) parts[size_t(of[i])].tris.push_back(uint32_t(i));
-    }
-  }
+  if (parts.size() > 1) listTriangles(parts, of, workers);
   std::vector<size_t> bySize(parts.size());
   std::iota(bySize.begin(), bySize.end(), size_t{0});
   std::vector<double> angle;  // reused by every containment test

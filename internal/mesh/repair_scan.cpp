@@ -1,6 +1,6 @@
 // The repair's passes over every triangle, on all cores.
 //
-// Sections: boundary vertices; the vertex forest; parts.
+// Sections: boundary vertices; the vertex forest; parts; their triangles.
 #include "mesh/repair_scan.h"
 
 #include <algorithm>
@@ -250,6 +250,54 @@ std::vector<part> partsOf(const triangles& ts, std::vector<int32_t>& of, int wor
   if (cur >= 0) volume[size_t(cur)] = sum;
   for (size_t n = 0; n < parts.size(); ++n) parts[n].volume = volume[n] / 6;
   return parts;
+}
+
+// ---- Their triangles ----
+
+void listTriangles(std::vector<part>& parts, const std::vector<int32_t>& of, int workers) {
+  // Per chunk, its parts in order of first triangle and how many triangles
+  // each has there; then where in each part's list the chunk's run begins.
+  struct run {
+    int32_t part = 0;
+    uint32_t n = 0;  // triangles, then the place of the first in the list
+  };
+  using index = std::unordered_map<int32_t, uint32_t>;  // part -> its run in the chunk
+  const size_t chunks = chunksOf(of.size());
+  std::vector<std::vector<run>> runs(chunks);
+  auto eachTriangle = [&](size_t c, index& at, auto&& fn) {
+    const size_t b = c * kChunk, e = std::min(of.size(), b + kChunk);
+    int32_t cur = -1;
+    uint32_t k = 0;
+    for (size_t i = b; i < e; ++i) {
+      const int32_t n = of[i];
+      if (n < 0) continue;
+      if (n != cur) {
+        auto [it, fresh] = at.try_emplace(n, uint32_t(runs[c].size()));
+        if (fresh) runs[c].push_back({n, 0});
+        cur = n, k = it->second;
+      }
+      fn(i, runs[c][k]);
+    }
+  };
+  (void)core::ParallelForScratch<index>(int64_t(chunks), workers, {}, [&](int64_t c, index& at) {
+    at.clear();
+    eachTriangle(size_t(c), at, [](size_t, run& r) { ++r.n; });
+  });
+  std::vector<uint32_t> size(parts.size(), 0);
+  for (std::vector<run>& rs : runs) {
+    for (run& r : rs) {
+      const uint32_t first = size[size_t(r.part)];
+      size[size_t(r.part)] += r.n;
+      r.n = first;
+    }
+  }
+  for (size_t n = 0; n < parts.size(); ++n) parts[n].tris.resize(size[n]);
+  (void)core::ParallelForScratch<index>(int64_t(chunks), workers, {}, [&](int64_t c, index& at) {
+    at.clear();
+    for (uint32_t k = 0; k < runs[size_t(c)].size(); ++k) at[runs[size_t(c)][k].part] = k;
+    eachTriangle(size_t(c), at,
+                 [&](size_t i, run& r) { parts[size_t(r.part)].tris[r.n++] = uint32_t(i); });
+  });
 }
 
 }  // namespace mesh

@@ -66,4 +66,8 @@ struct part {
 // triangles the repair does not use). workers: threads, 0 for all.
 std::vector<part> partsOf(const triangles& ts, std::vector<int32_t>& of, int workers);
 
+// Fills every part's `tris` with its triangles in triangle order, from the
+// part of every triangle in `of`. workers: threads, 0 for all.
+void listTriangles(std::vector<part>& parts, const std::vector<int32_t>& of, int workers);
+
 }  // namespace mesh

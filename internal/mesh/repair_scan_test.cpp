@@ -268,7 +268,7 @@ TEST(RepairScan, BoundaryVerticesMatchOneThreadOnAnyWorkers) {
   }
 }
 
-TEST(RepairScan, PartsMatchOneThreadToTheBitOnAnyWorkers) {
+TEST(RepairScan, PartsAndTheirTrianglesMatchOneThreadToTheBitOnAnyWorkers) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     // Without caps, and with extra triangles after the mesh's own that join
@@ -284,11 +284,18 @@ TEST(RepairScan, PartsMatchOneThreadToTheBitOnAnyWorkers) {
       const triangles ts{c.m, caps};
       std::vector<int32_t> wantOf;
       const std::vector<part> want = refPartsOf(ts, wantOf);
+      std::vector<std::vector<uint32_t>> wantTris(want.size());
+      for (size_t i = 0; i < wantOf.size(); ++i) {
+        if (wantOf[i] >= 0) wantTris[size_t(wantOf[i])].push_back(uint32_t(i));
+      }
       for (int w : kWorkers) {
         SCOPED_TRACE(w);
         std::vector<int32_t> of(7, 3);  // what a caller left in it is replaced
-        expectSameParts(partsOf(ts, of, w), want);
+        std::vector<part> got = partsOf(ts, of, w);
+        expectSameParts(got, want);
         EXPECT_EQ(of, wantOf);
+        listTriangles(got, of, w);
+        for (size_t n = 0; n < got.size(); ++n) ASSERT_EQ(got[n].tris, wantTris[n]) << n;
       }
     }
   }
