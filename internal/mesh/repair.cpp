@@ -1,5 +1,7 @@
 // Mesh repair: finding boundary edges, tracing them into loops, capping the
-// loops by ear clipping, and winding every connected part outward.
+// loops by ear clipping, and winding every connected part outward. The
+// passes over every triangle that find boundary vertices and parts are in
+// repair_scan.cpp.
 //
 // Sections: boundary edges; loops; caps; parts and their winding; Solid.
 #include "mesh/repair.h"

@@ -93,9 +93,10 @@ struct piece {
 };
 
 // std::min and std::max keep the value they hold on a tie (or a NaN), so a
-// box grown corner by corner keeps the first of equal values (-0 or +0).
-// Growing each chunk's box from empty and joining the chunks' boxes in
-// chunk order keeps that same first value.
+// box grown corner by corner keeps the first of equal values (-0 or +0) and
+// passes over NaN. Growing each chunk's box from empty (not from its first
+// corner, which may be NaN) and joining the chunks' boxes in chunk order
+// gives the very same box.
 void join(Box& b, const Box& o) {
   b.Lo = {std::min(b.Lo.X, o.Lo.X), std::min(b.Lo.Y, o.Lo.Y), std::min(b.Lo.Z, o.Lo.Z)};
   b.Hi = {std::max(b.Hi.X, o.Hi.X), std::max(b.Hi.Y, o.Hi.Y), std::max(b.Hi.Z, o.Hi.Z)};
