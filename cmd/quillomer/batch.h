@@ -51,6 +51,10 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
                                                 double liftMM,
                                                 const std::function<void(const char*)>& mark = {});
+// BestOrientation of a mesh that is already a closed solid (mesh::Solid).
+core::Result<orient::Candidate> BestOrientationOfSolid(
+    const mesh::Mesh& solid, const orient::Weights& w, double liftMM,
+    const std::function<void(const char*)>& mark = {});
 
 // -orient: each STL in its best orientation, centred on the plate.
 core::Status OrientFiles(const std::string& out, const std::string& preset,

@@ -52,7 +52,13 @@ core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orien
                                                 const std::function<void(const char*)>& mark) {
   if (mark) mark("simplify");
   // Simplified from the closed solid, so an open base is simplified as a face.
-  mesh::Mesh coarse = mesh::Solid(m).Simplify(kSearchTriangles);
+  return BestOrientationOfSolid(mesh::Solid(m), w, liftMM, mark);
+}
+
+core::Result<orient::Candidate> BestOrientationOfSolid(
+    const mesh::Mesh& solid, const orient::Weights& w, double liftMM,
+    const std::function<void(const char*)>& mark) {
+  mesh::Mesh coarse = solid.Simplify(kSearchTriangles);
   if (mark) mark("search");
   orient::Options opt = orient::DefaultOptions();
   opt.LiftMM = liftMM;

@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "core/text.h"
 #include "format/pm7/pm7.h"
+#include "mesh/repair.h"
 #include "plan.h"
 #include "prep/prep.h"
 #include "prep/settings.h"
@@ -123,13 +124,17 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   auto note = [&](const char* what) {
     if (mark) mark(what);
   };
-  auto best = BestOrientation(m, weights, req.LiftMM, mark);
+  // Repaired once: the search and every preparation stage see this solid.
+  note("simplify");
+  const mesh::Mesh solid = mesh::Solid(m);
+  auto best = BestOrientationOfSolid(solid, weights, req.LiftMM, mark);
   if (!best.ok()) return best.error();
   double layerHeight = layerHeightFor(req, profile);
 
   prep::Plan plan;
   plan.Printer = prep::Printers().front();
-  plan.Model = m.Transformed(best->Rot(), 0, 0, 0);
+  plan.Model = solid.Transformed(best->Rot(), 0, 0, 0);
+  plan.ModelSolid = true;
   CORE_TRY(CheckFinite(input, plan.Model));
   plan.Supports = !req.NoSupports;
   plan.Support = supportOpt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,56 @@ TEST(Parallel, NestedAndConcurrentLoopsAllFinish) {
   }
   for (const Status& s : results) EXPECT_TRUE(s.ok());
   for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
+// Idle work runs on threads no loop needs, each index at most once, never
+// on the caller; loops started meanwhile finish as usual; after Stop no
+// index runs.
+TEST(Parallel, BackgroundWorkRunsBesideLoopsAndStops) {
+  if (Workers() < 2) GTEST_SKIP() << "idle work needs a second thread";
+  constexpr int64_t kN = 2000;
+  std::vector<std::atomic<int>> ran(kN);
+  std::atomic<int64_t> count{0};
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> onCaller{false};
+  BackgroundWork idle(kN, [&](int64_t i) {
+    if (std::this_thread::get_id() == caller) onCaller = true;
+    ran[size_t(i)]++;
+    count++;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  });
+  std::vector<std::atomic<int>> hits(5000);
+  ASSERT_TRUE(ParallelFor(5000, 0, {}, [&](int64_t i) { hits[size_t(i)]++; }).ok());
+  for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (count.load() < 10 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(count.load(), 10);
+  idle.Stop();
+  const int64_t stopped = count.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(count.load(), stopped);
+  for (auto& r : ran) EXPECT_LE(r.load(), 1);
+  EXPECT_FALSE(onCaller.load());
+
+  // Work wanted now is done whole by the pool threads alone.
+  std::vector<std::atomic<int>> now(300);
+  std::atomic<int64_t> done{0};
+  BackgroundWork eager(
+      300,
+      [&](int64_t i) {
+        if (std::this_thread::get_id() == caller) onCaller = true;
+        now[size_t(i)]++;
+        done++;
+      },
+      BackgroundWork::When::Now);
+  while (done.load() < 300 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  eager.Stop();
+  for (auto& r : now) EXPECT_EQ(r.load(), 1);
+  EXPECT_FALSE(onCaller.load());
 }
 
 TEST(Progress, FractionIsZeroWithoutTotal) {

@@ -1,8 +1,10 @@
 #include "core/parallel.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -45,11 +47,16 @@ struct loop {
   std::optional<Error> first;
   int joined = 1;  // workers handed out, the caller included; guarded by the pool's mutex
   int inside = 0;  // pool threads still working on it; guarded by the pool's mutex
+  // Idle work: taken only by pool threads that no ordinary loop can use,
+  // which leave it between indices as soon as one can.
+  bool idle = false;
+  const std::function<bool()>* yield = nullptr;  // idle work: an ordinary loop wants threads
 
   bool open() const { return joined < cap && next.load(std::memory_order_relaxed) < n; }
 
   void work(int w) {
     while (!failed.load(std::memory_order_relaxed)) {
+      if (idle && (*yield)()) return;
       if (stop.stop_requested()) {
         std::call_once(once, [&] { first = Cancelled(); });
         failed = true;
@@ -80,6 +87,26 @@ class pool {
     // exits, and they end with the process.
     static pool* p = new pool(Workers() - 1);
     return *p;
+  }
+
+  // Adds work for the pool threads alone, idle or ordinary; leave() takes
+  // it off again.
+  void offer(loop& l, bool idle) {
+    l.idle = idle;
+    l.cap = INT_MAX;
+    l.yield = &ordinaryOpen_;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      loops_.push_back(&l);
+    }
+    work_.notify_all();
+  }
+
+  // Takes a loop off the list and waits for the pool threads inside it.
+  void leave(loop& l) {
+    std::unique_lock<std::mutex> lock(mu_);
+    std::erase(loops_, &l);
+    left_.wait(lock, [&] { return l.inside == 0; });
   }
 
   Status run(loop& l) {
@@ -116,19 +143,23 @@ class pool {
     }
   }
 
+  // The oldest open ordinary loop, else the oldest open idle work; called
+  // with mu_ held.
+  loop* pick() const {
+    loop* spare = nullptr;
+    for (loop* c : loops_) {
+      if (!c->open()) continue;
+      if (!c->idle) return c;
+      if (spare == nullptr) spare = c;
+    }
+    return spare;
+  }
+
   void serve() {
     std::unique_lock<std::mutex> lock(mu_);
     for (;;) {
       loop* l = nullptr;
-      work_.wait(lock, [&] {
-        for (loop* c : loops_) {
-          if (c->open()) {
-            l = c;
-            return true;
-          }
-        }
-        return false;
-      });
+      work_.wait(lock, [&] { return (l = pick()) != nullptr; });
       const int w = l->joined++;
       ++l->inside;
       lock.unlock();
@@ -138,6 +169,11 @@ class pool {
     }
   }
 
+  const std::function<bool()> ordinaryOpen_ = [this] {
+    std::lock_guard<std::mutex> lock(mu_);
+    loop* l = pick();
+    return l != nullptr && !l->idle;
+  };
   std::mutex mu_;
   std::condition_variable work_;  // a loop was added
   std::condition_variable left_;  // a pool thread left a loop
@@ -145,6 +181,36 @@ class pool {
 };
 
 }  // namespace
+
+struct BackgroundWork::state {
+  std::stop_source stop;
+  std::function<Status(int, int64_t)> fn;
+  loop l;
+  bool offered = false;
+};
+
+BackgroundWork::BackgroundWork(int64_t n, std::function<void(int64_t)> fn, When when)
+    : s_(std::make_unique<state>()) {
+  s_->fn = [f = std::move(fn)](int, int64_t i) -> Status {
+    f(i);
+    return Ok();
+  };
+  s_->l.n = n;
+  s_->l.stop = s_->stop.get_token();
+  s_->l.fn = &s_->fn;
+  if (n <= 0 || Workers() < 2) return;
+  pool::get().offer(s_->l, when == When::Idle);
+  s_->offered = true;
+}
+
+BackgroundWork::~BackgroundWork() { Stop(); }
+
+void BackgroundWork::Stop() {
+  if (!s_ || !s_->offered) return;
+  s_->stop.request_stop();
+  pool::get().leave(s_->l);
+  s_->offered = false;
+}
 
 Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
                        const std::function<Status(int, int64_t)>& fn) {

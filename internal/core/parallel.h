@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <type_traits>
 #include <vector>
@@ -79,5 +80,27 @@ Status ParallelForScratch(int64_t n, int workers, std::stop_token stop, F&& fn) 
     }
   });
 }
+
+// Work handed to the threads of parallel loops, never run on the calling
+// thread: fn(i) for i in [0, n), taken in increasing order. Idle work is
+// taken only by threads no loop can use (and left between indices when one
+// can); Now work is taken like a loop started at that moment. Used to get
+// ahead on work that is needed later (and done then if it was not done
+// here), so results must not depend on how much of it ran. Stop, or the
+// destructor, ends it: no index starts afterwards, and it returns once the
+// running ones have finished. fn must not throw.
+class BackgroundWork {
+ public:
+  enum class When { Idle, Now };
+  BackgroundWork(int64_t n, std::function<void(int64_t)> fn, When when = When::Idle);
+  ~BackgroundWork();
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+  void Stop();
+
+ private:
+  struct state;
+  std::unique_ptr<state> s_;
+};
 
 }  // namespace core

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "core/parallel.h"
+
 namespace mesh {
 
 Rot Rot::Mul(const Rot& s) const {
@@ -101,12 +103,33 @@ double Mesh::Area() const {
 }
 
 Mesh Mesh::Transformed(const Rot& r, float x, float y, float z) const {
-  std::vector<Vec> out;
-  out.reserve(V.size());
-  for (const Vec& v : V) out.push_back(r.Apply(v));
-  Box b = boundsOf(out);
+  // Every vertex on its own, in fixed pieces on all cores; the box is the
+  // pieces' boxes joined in order (the same box as one pass gives).
+  constexpr size_t kPiece = 1 << 16;
+  const size_t pieces = (V.size() + kPiece - 1) / kPiece;
+  std::vector<Vec> out(V.size());
+  std::vector<Box> boxes(pieces);
+  (void)core::ParallelFor(static_cast<int64_t>(pieces), 0, {}, [&](int64_t p) {
+    const size_t from = static_cast<size_t>(p) * kPiece, to = std::min(V.size(), from + kPiece);
+    for (size_t i = from; i < to; ++i) out[i] = r.Apply(V[i]);
+    Box& b = boxes[static_cast<size_t>(p)];
+    b = {out[from], out[from]};
+    for (size_t i = from; i < to; ++i) grow(b, out[i]);
+  });
+  Box b;
+  for (size_t p = 0; p < pieces; ++p) {
+    if (p == 0) {
+      b = boxes[0];
+    } else {
+      grow(b, boxes[p].Lo);
+      grow(b, boxes[p].Hi);
+    }
+  }
   Vec d{x - (b.Lo.X + b.Hi.X) / 2, y - (b.Lo.Y + b.Hi.Y) / 2, z - b.Lo.Z};
-  for (Vec& v : out) v = v.Add(d);
+  (void)core::ParallelFor(static_cast<int64_t>(pieces), 0, {}, [&](int64_t p) {
+    const size_t from = static_cast<size_t>(p) * kPiece, to = std::min(V.size(), from + kPiece);
+    for (size_t i = from; i < to; ++i) out[i] = out[i].Add(d);
+  });
   return Mesh{List<Vec>(std::move(out)), T};
 }
 

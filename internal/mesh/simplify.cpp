@@ -1,69 +1,38 @@
 // Mesh reduction by vertex clustering on a uniform grid, retried with coarser
 // grids until the triangle target is met. The reduced copy serves scoring and
 // preview decisions only.
-#include <array>
+//
+// Vertices are gathered into grid cells and triangles deduplicated by
+// first-appearance numbering (FirstAppearance) on all cores, which gives the
+// clusters and triangles of one ordered pass: clusters numbered by their
+// first vertex, each cluster's vertex the mean of its members summed in
+// vertex order, and triangles kept at their first appearance.
+#include "mesh/simplify.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "mesh/mesh.h"
+#include "core/parallel.h"
+#include "mesh/numbering.h"
 
 namespace mesh {
 
 namespace {
 
-using Key = std::array<uint32_t, 3>;
+// A grid cell, or a triangle's cluster numbers turned to start at the lowest.
+struct Key {
+  uint32_t A, B, C;
+  friend bool operator==(const Key&, const Key&) = default;
+};
 
-// An open-addressing map from a three-word key to a 32-bit value.
-class KeyMap {
- public:
-  explicit KeyMap(size_t expected) {
-    size_t n = 64;
-    while (n < expected * 2) n *= 2;
-    keys_.resize(n);
-    vals_.assign(n, kEmpty);
-  }
-  // Returns the value of k, inserting v when k is new; `inserted` tells which.
-  uint32_t FindOrInsert(const Key& k, uint32_t v, bool& inserted) {
-    size_t i = hash(k) & (vals_.size() - 1);
-    while (vals_[i] != kEmpty) {
-      if (keys_[i] == k) {
-        inserted = false;
-        return vals_[i];
-      }
-      i = (i + 1) & (vals_.size() - 1);
-    }
-    keys_[i] = k;
-    vals_[i] = v;
-    inserted = true;
-    if (++size_ * 2 > vals_.size()) grow();
-    return v;
-  }
-
- private:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-  static size_t hash(const Key& k) {
-    uint64_t h =
-        k[0] * 0x9E3779B97F4A7C15ull ^ k[1] * 0xC2B2AE3D27D4EB4Full ^ k[2] * 0x165667B19E3779F9ull;
-    return static_cast<size_t>(h ^ (h >> 31));
-  }
-  void grow() {
-    std::vector<Key> keys(keys_.size() * 2);
-    std::vector<uint32_t> vals(vals_.size() * 2, kEmpty);
-    for (size_t j = 0; j < vals_.size(); ++j) {
-      if (vals_[j] == kEmpty) continue;
-      size_t i = hash(keys_[j]) & (vals.size() - 1);
-      while (vals[i] != kEmpty) i = (i + 1) & (vals.size() - 1);
-      keys[i] = keys_[j];
-      vals[i] = vals_[j];
-    }
-    keys_.swap(keys);
-    vals_.swap(vals);
-  }
-
-  std::vector<Key> keys_;
-  std::vector<uint32_t> vals_;
-  size_t size_ = 0;
+// A function object rather than a function, so the numbering inlines it.
+constexpr auto keyHash = [](const Key& k) -> uint64_t {
+  uint64_t h =
+      k.A * 0x9E3779B97F4A7C15ull ^ k.B * 0xC2B2AE3D27D4EB4Full ^ k.C * 0x165667B19E3779F9ull;
+  return h ^ (h >> 31);
 };
 
 // The grid cell index of one coordinate offset. A zero or non-finite cell size
@@ -82,55 +51,88 @@ struct Cluster {
   float Count = 0;
 };
 
-Mesh cluster(const Mesh& m, float cell, Vec origin) {
-  const size_t nv = m.V.size();
-  KeyMap cells(nv / 4 + 16);
-  std::vector<Cluster> clusters;
-  std::vector<uint32_t> of(nv);
-  for (size_t i = 0; i < nv; ++i) {
-    Vec v = m.V[i];
-    Key k{static_cast<uint32_t>(cellIndex(v.X - origin.X, cell)),
-          static_cast<uint32_t>(cellIndex(v.Y - origin.Y, cell)),
-          static_cast<uint32_t>(cellIndex(v.Z - origin.Z, cell))};
-    bool inserted = false;
-    uint32_t c = cells.FindOrInsert(k, static_cast<uint32_t>(clusters.size()), inserted);
-    if (inserted) clusters.push_back({});
-    clusters[c].Sum = clusters[c].Sum.Add(v);
-    clusters[c].Count += 1;
-    of[i] = c;
-  }
-  std::vector<Vec> verts;
-  verts.reserve(clusters.size());
-  for (const Cluster& c : clusters) verts.push_back(c.Sum.Scale(1 / c.Count));
+// Numberings kept from one grid to the next, so their storage is reused.
+struct Scratch {
+  FirstAppearance<Key> Cells, Tris;
+};
 
-  std::vector<Triangle> tris;
-  KeyMap emitted(m.T.size() / 4 + 16);
-  for (const Triangle& t : m.T) {
-    uint32_t a = of[t[0]], b = of[t[1]], c = of[t[2]];
-    if (a == b || b == c || a == c) continue;
-    Key norm = a < b && a < c ? Key{a, b, c} : (b < c ? Key{b, c, a} : Key{c, a, b});
-    bool inserted = false;
-    emitted.FindOrInsert(norm, 0, inserted);
-    if (!inserted) continue;
-    tris.push_back({a, b, c});
-  }
+constexpr int64_t kChunk = 1 << 13;  // clusters or triangles per output chunk
+
+// Calls fn(k) for every k in [0, n) on `workers` threads, in chunks.
+template <class F>
+void forChunks(size_t n, int workers, F&& fn) {
+  (void)core::ParallelFor((int64_t(n) + kChunk - 1) / kChunk, workers, {}, [&](int64_t c) {
+    const size_t e = std::min(n, size_t((c + 1) * kChunk));
+    for (size_t k = size_t(c * kChunk); k < e; ++k) fn(k);
+  });
+}
+
+std::vector<Vec> clusterVertices(const Mesh& m, float cell, Vec origin, int workers, Scratch& s) {
+  const Vec* v = m.V.data();
+  s.Cells.Number(
+      m.V.size(), workers,
+      [&](size_t i) -> std::optional<Key> {
+        return Key{static_cast<uint32_t>(cellIndex(v[i].X - origin.X, cell)),
+                   static_cast<uint32_t>(cellIndex(v[i].Y - origin.Y, cell)),
+                   static_cast<uint32_t>(cellIndex(v[i].Z - origin.Z, cell))};
+      },
+      keyHash);
+  std::vector<Cluster> clusters(s.Cells.Count());
+  s.Cells.ForEachInGroupOrder(workers, [&](size_t i, uint32_t k) {
+    Cluster& c = clusters[k];
+    c.Sum = c.Sum.Add(v[i]);
+    c.Count += 1;
+  });
+  std::vector<Vec> verts(clusters.size());
+  forChunks(verts.size(), workers,
+            [&](size_t k) { verts[k] = clusters[k].Sum.Scale(1 / clusters[k].Count); });
+  return verts;
+}
+
+// The triangles between clusters: collapsed ones dropped, and of those equal
+// up to rotation of their corners only the first kept.
+std::vector<Triangle> clusterTriangles(const Mesh& m, int workers, Scratch& s) {
+  const Triangle* t = m.T.data();
+  s.Tris.Number(
+      m.T.size(), workers,
+      [&](size_t i) -> std::optional<Key> {
+        const uint32_t a = s.Cells.Of(t[i][0]), b = s.Cells.Of(t[i][1]), c = s.Cells.Of(t[i][2]);
+        if (a == b || b == c || a == c) return std::nullopt;
+        return a < b && a < c ? Key{a, b, c} : (b < c ? Key{b, c, a} : Key{c, a, b});
+      },
+      keyHash);
+  const std::vector<uint32_t>& firsts = s.Tris.Firsts();
+  std::vector<Triangle> tris(firsts.size());
+  forChunks(tris.size(), workers, [&](size_t k) {
+    const Triangle& f = t[firsts[k]];
+    tris[k] = {s.Cells.Of(f[0]), s.Cells.Of(f[1]), s.Cells.Of(f[2])};
+  });
+  return tris;
+}
+
+Mesh cluster(const Mesh& m, float cell, Vec origin, int workers, Scratch& s) {
+  std::vector<Vec> verts = clusterVertices(m, cell, origin, workers, s);
+  std::vector<Triangle> tris = clusterTriangles(m, workers, s);
   return Mesh{List<Vec>(std::move(verts)), List<Triangle>(std::move(tris))};
 }
 
 }  // namespace
 
-Mesh Mesh::Simplify(int target) const {
-  if (target >= 0 && static_cast<size_t>(target) >= T.size()) return *this;
-  Box b = Bounds();
+Mesh SimplifyOn(const Mesh& m, int target, int workers) {
+  if (target >= 0 && static_cast<size_t>(target) >= m.T.size()) return m;
+  Box b = m.Bounds();
   float d = b.Hi.Sub(b.Lo).Len();
   double e = std::sqrt(target * 0.5);
+  Scratch s;
   while (true) {
-    Mesh out = cluster(*this, d / static_cast<float>(e), b.Lo);
+    Mesh out = cluster(m, d / static_cast<float>(e), b.Lo, workers, s);
     if (target >= 0 && out.T.size() <= static_cast<size_t>(target)) return out;
     // NaN (a negative target) stops as well as a grid that is coarse enough.
     if (!(e >= 8)) return out;
     e = 0.8 * e;
   }
 }
+
+Mesh Mesh::Simplify(int target) const { return SimplifyOn(*this, target, 0); }
 
 }  // namespace mesh

@@ -1,12 +1,13 @@
 // STL reading (binary and ASCII, welded into an indexed mesh) and binary STL
 // writing.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "core/parallel.h"
 #include "core/text.h"
 #include "mesh/mesh.h"
+#include "mesh/numbering.h"
 #include "mesh/weld.h"
 
 namespace mesh {
@@ -46,138 +48,64 @@ Vec cornerAt(std::string_view records, size_t corner) {
 //
 // The result is exactly that of feeding the triangles to a Welder in order
 // (vertices numbered by first appearance, collapsed triangles dropped), but
-// most of the work runs on all cores: corners are checked, hashed and
-// counted per hash shard in chunks; each shard finds, for each of its
-// corners, the first corner equal to it; one ordered pass then numbers the
-// vertices.
+// the work runs on all cores: corners are numbered by first appearance
+// (FirstAppearance), then triangles are counted per chunk so each chunk
+// knows where its triangles go.
 core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
-  constexpr int kShardBits = 6;
-  constexpr size_t kShards = size_t{1} << kShardBits;
-  constexpr int64_t kChunk = 1 << 14;  // triangles per chunk
   const size_t corners = size_t(n) * 3;
-  const int64_t chunks = (int64_t(n) + kChunk - 1) / kChunk;
-  // Filled before they are read, so left uninitialised.
-  std::unique_ptr<uint64_t[]> h(new uint64_t[corners]);
-  std::unique_ptr<uint32_t[]> order(new uint32_t[corners]);
-  std::unique_ptr<uint32_t[]> first(new uint32_t[corners]);
-  std::vector<uint32_t> bad(static_cast<size_t>(chunks), UINT32_MAX);
-  std::vector<uint32_t> count(static_cast<size_t>(chunks) * kShards, 0);
-  auto shardOf = [&](size_t c) { return static_cast<size_t>(h[c] >> (64 - kShardBits)); };
-  auto chunkCorners = [&](int64_t c, size_t& b, size_t& e) {
-    b = static_cast<size_t>(c * kChunk) * 3;
-    e = static_cast<size_t>(std::min<int64_t>(int64_t(n), (c + 1) * kChunk)) * 3;
-  };
-  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
-    size_t b, e;
-    chunkCorners(c, b, e);
-    uint32_t* counts = count.data() + size_t(c) * kShards;
-    for (size_t i = b; i < e; ++i) {
-      const Vec p = cornerAt(records, i);
-      if (!finite(p) && bad[size_t(c)] == UINT32_MAX) bad[size_t(c)] = uint32_t(i / 3);
-      h[i] = Welder::Hash(p);
-      ++counts[shardOf(i)];
-      // The later passes write these at scattered places from every
-      // thread; touching each thread's own stretch first keeps the page
-      // faults of the fresh arrays from queuing on one another.
-      order[i] = 0;
-      first[i] = 0;
-    }
-  });
-  for (uint32_t t : bad) {
-    if (t != UINT32_MAX) {
-      return core::Error(core::Sprintf("triangle %u: coordinate is not a finite number", t + 1));
-    }
-  }
-  // Shard s lists its corners in ascending order: chunk by chunk, and in
-  // order within a chunk.
-  std::vector<uint32_t> start(kShards + 1, 0);
-  std::vector<uint32_t> at(static_cast<size_t>(chunks) * kShards);
-  {
-    uint32_t pos = 0;
-    for (size_t s = 0; s < kShards; ++s) {
-      start[s] = pos;
-      for (int64_t c = 0; c < chunks; ++c) {
-        at[size_t(c) * kShards + s] = pos;
-        pos += count[size_t(c) * kShards + s];
-      }
-    }
-    start[kShards] = pos;
-  }
-  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
-    size_t b, e;
-    chunkCorners(c, b, e);
-    uint32_t* fill = at.data() + size_t(c) * kShards;
-    for (size_t i = b; i < e; ++i) order[fill[shardOf(i)]++] = static_cast<uint32_t>(i);
-  });
-  constexpr uint32_t kEmpty = UINT32_MAX;
-  (void)core::ParallelForScratch<std::vector<uint32_t>>(
-      kShards, 0, {}, [&](int64_t s, std::vector<uint32_t>& slots) {
-        const uint32_t b = start[size_t(s)], e = start[size_t(s) + 1];
-        size_t size = 64;
-        while (size < size_t(e - b) * 2) size *= 2;
-        slots.assign(size, kEmpty);
-        const uint64_t mask = size - 1;
-        for (uint32_t k = b; k < e; ++k) {
-          const uint32_t i = order[k];
-          const Vec p = cornerAt(records, i);
-          uint64_t slot = h[i] & mask;
-          while (slots[slot] != kEmpty && !(cornerAt(records, slots[slot]) == p)) {
-            slot = (slot + 1) & mask;
+  if (corners > FirstAppearance<Vec>::kMaxItems) return core::Error("too many triangles");
+  std::atomic<uint32_t> bad{UINT32_MAX};  // the first triangle with a non-finite corner
+  FirstAppearance<Vec> weld;
+  weld.Number(
+      corners, 0,
+      [&](size_t i) -> std::optional<Vec> {
+        const Vec p = cornerAt(records, i);
+        if (!finite(p)) {
+          const uint32_t t = uint32_t(i / 3);
+          uint32_t seen = bad.load(std::memory_order_relaxed);
+          while (t < seen && !bad.compare_exchange_weak(seen, t)) {
           }
-          if (slots[slot] == kEmpty) slots[slot] = i;
-          first[i] = slots[slot];
         }
-      });
-  // Number the vertices by first appearance, chunk by chunk: a chunk's
-  // first vertex number is the count of first appearances in the chunks
-  // before it. num[i] is corner i's vertex number (order[] is reused).
-  uint32_t* num = order.get();
-  std::vector<uint32_t> base(static_cast<size_t>(chunks) + 1, 0);
-  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+        return p;
+      },
+      [](const Vec& p) { return Welder::Hash(p); });
+  if (const uint32_t t = bad.load(); t != UINT32_MAX) {
+    return core::Error(core::Sprintf("triangle %u: coordinate is not a finite number", t + 1));
+  }
+  const std::vector<uint32_t>& firsts = weld.Firsts();
+  std::vector<Vec> verts(firsts.size());
+  constexpr int64_t kChunk = 1 << 14;  // vertices or triangles per chunk
+  auto chunks = [](size_t items) { return (int64_t(items) + kChunk - 1) / kChunk; };
+  auto range = [](int64_t c, size_t items, size_t& b, size_t& e) {
+    b = size_t(c * kChunk);
+    e = std::min(items, size_t((c + 1) * kChunk));
+  };
+  (void)core::ParallelFor(chunks(verts.size()), 0, {}, [&](int64_t c) {
     size_t b, e;
-    chunkCorners(c, b, e);
+    range(c, verts.size(), b, e);
+    for (size_t k = b; k < e; ++k) verts[k] = cornerAt(records, firsts[k]);
+  });
+  // Triangles whose corners collapse are dropped.
+  auto kept = [&](size_t t) {
+    const uint32_t x = weld.Of(3 * t), y = weld.Of(3 * t + 1), z = weld.Of(3 * t + 2);
+    return x != y && y != z && x != z;
+  };
+  std::vector<uint32_t> base(static_cast<size_t>(chunks(n)) + 1, 0);
+  (void)core::ParallelFor(chunks(n), 0, {}, [&](int64_t c) {
+    size_t b, e;
+    range(c, n, b, e);
     uint32_t k = 0;
-    for (size_t i = b; i < e; ++i) k += first[i] == i;
+    for (size_t t = b; t < e; ++t) k += kept(t);
     base[size_t(c) + 1] = k;
   });
-  for (size_t c = 0; c < size_t(chunks); ++c) base[c + 1] += base[c];
-  std::vector<Vec> verts(base.back());
-  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
-    size_t b, e;
-    chunkCorners(c, b, e);
-    uint32_t k = base[size_t(c)];
-    for (size_t i = b; i < e; ++i) {
-      if (first[i] != i) continue;
-      num[i] = k;
-      verts[k++] = cornerAt(records, i);
-    }
-  });
-  // The first equal corner of a later one is numbered by now, in any chunk.
-  // Triangles whose corners collapse are dropped; the others are counted
-  // per chunk so each chunk knows where its triangles go.
-  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
-    size_t b, e;
-    chunkCorners(c, b, e);
-    uint32_t k = 0;
-    for (size_t i = b; i < e; ++i) {
-      if (first[i] != i) num[i] = num[first[i]];
-    }
-    for (size_t i = b; i < e; i += 3) {
-      k += num[i] != num[i + 1] && num[i + 1] != num[i + 2] && num[i] != num[i + 2];
-    }
-    base[size_t(c) + 1] = k;
-  });
-  base[0] = 0;
-  for (size_t c = 0; c < size_t(chunks); ++c) base[c + 1] += base[c];
+  for (size_t c = 0; c + 1 < base.size(); ++c) base[c + 1] += base[c];
   std::vector<Triangle> tris(base.back());
-  (void)core::ParallelFor(chunks, 0, {}, [&](int64_t c) {
+  (void)core::ParallelFor(chunks(n), 0, {}, [&](int64_t c) {
     size_t b, e;
-    chunkCorners(c, b, e);
+    range(c, n, b, e);
     uint32_t k = base[size_t(c)];
-    for (size_t i = b; i < e; i += 3) {
-      const uint32_t x = num[i], y = num[i + 1], z = num[i + 2];
-      if (x == y || y == z || x == z) continue;
-      tris[k++] = {x, y, z};
+    for (size_t t = b; t < e; ++t) {
+      if (kept(t)) tris[k++] = {weld.Of(3 * t), weld.Of(3 * t + 1), weld.Of(3 * t + 2)};
     }
   });
   return Mesh{List<Vec>(std::move(verts)), List<Triangle>(std::move(tris))};

@@ -3,6 +3,8 @@
 // volume and the preview pictures; and writing the job safely.
 #include <algorithm>
 #include <future>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "core/file.h"
@@ -30,6 +32,71 @@ std::future<std::vector<slice::Image>> drawPreviews(const Prepared& p) {
   }
 }
 
+// Layer images deflated ahead, on threads the island checks and support
+// rounds leave idle, each with the fingerprint of the layer it was made
+// from; the writer then only stores them. A later pass keeps those of the
+// layers it took over unchanged.
+class packer {
+ public:
+  using Key = slicer::Earlier::Key;
+
+  // Stops deflating, waiting for the images being deflated.
+  void stop() { work_.reset(); }
+
+  // After a pass sliced: drops the members of layers whose fingerprint
+  // changed or that were sliced anew without one; the others were taken
+  // over unchanged.
+  void keep(const std::vector<Key>& keys) {
+    const bool same = keys.size() == keys_.size();
+    if (!same) packed_.assign(keys.size(), nullptr);
+    stable_.assign(keys.size(), 0);
+    for (size_t i = 0; same && i < keys.size(); ++i) {
+      stable_[i] = keys[i] == keys_[i] && keys[i] != slicer::Earlier::kNone;
+      if (!stable_[i]) packed_[i] = nullptr;
+    }
+    keys_ = keys;
+  }
+
+  // Starts deflating layers that have no member. In the last pass every
+  // one, beside the island check as much as on idle threads (all of them
+  // are needed before the file is written); in another pass only those it
+  // took over unchanged (the ones a round of island supports most likely
+  // leaves alone too) and only on idle threads. The layers must stay as
+  // they are until stop.
+  void start(const std::vector<slicer::Layer>& layers, bool last) {
+    work_.reset();  // before reading what it wrote
+    if (layers.size() != packed_.size()) return;
+    std::vector<size_t> todo;
+    for (size_t i = 0; i < layers.size(); ++i) {
+      if (packed_[i] || !(last || stable_[i])) continue;
+      // A layer that repeats the one below (the walls of a hollow part) is
+      // stored from that layer's member by the writer.
+      if (i > 0 && layers[i].Image.size() == layers[i - 1].Image.size() &&
+          layers[i].Image == layers[i - 1].Image)
+        continue;
+      todo.push_back(i);
+    }
+    work_.emplace(
+        static_cast<int64_t>(todo.size()),
+        [this, &layers, todo](int64_t k) {
+          const size_t i = todo[static_cast<size_t>(k)];
+          auto c = zip::Compress("", layers[i].Image);
+          if (c.ok()) packed_[i] = std::make_shared<const zip::Compressed>(std::move(*c));
+        },
+        last ? core::BackgroundWork::When::Now : core::BackgroundWork::When::Idle);
+  }
+
+  std::shared_ptr<const zip::Compressed> take(size_t i) const {
+    return i < packed_.size() ? packed_[i] : nullptr;
+  }
+
+ private:
+  std::vector<std::shared_ptr<const zip::Compressed>> packed_;  // per layer, or none
+  std::vector<Key> keys_;
+  std::vector<uint8_t> stable_;  // per layer: taken over from the pass before
+  std::optional<core::BackgroundWork> work_;
+};
+
 }  // namespace
 
 core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* progress) {
@@ -50,8 +117,10 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
   slicer::Earlier earlier;
   opt.Earlier = &earlier;
   std::future<std::vector<slice::Image>> previews;
+  packer ahead;  // declared after the layers it reads, so it stops first
   for (int pass = 0;; pass++) {
     step(StepSlice, pass);
+    ahead.stop();
     file.reset();
     if (sliced && sliced.use_count() == 1) earlier.Layers = std::move(*sliced);
     sliced.reset();
@@ -66,6 +135,8 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
 
     step(StepAnalyse, pass);
     sliced = std::make_shared<std::vector<slicer::Layer>>(std::move(*layers));
+    ahead.keep(earlier.Keys);
+    ahead.start(*sliced, pass >= kLastPass || !anySupported(*this));
     auto analysed = analyse(stop, sliced);
     if (!analysed.ok()) return analysed.error();
     file = std::move(analysed->first);
@@ -74,15 +145,22 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     // A round of island supports follows every pass but the last that finds
     // islands; it ends the loop when no object could be supported again
     // (without supports on the plate the points are not even worked out).
-    if (Stats->Islands.empty() || pass >= kLastPass) break;
+    if (Stats->Islands.empty() || pass >= kLastPass) {
+      ahead.start(*sliced, true);
+      break;
+    }
     step(StepFix, pass);
     if (!anySupported(*this)) break;
     if (previews.valid()) previews.wait();  // before the supports change under it
-    if (!supportIslands(islandPoints(*file, *Stats))) break;
+    if (!supportIslands(islandPoints(*file, *Stats))) {
+      ahead.start(*sliced, true);
+      break;
+    }
     if (progress != nullptr) progress->Done.store(0);
   }
 
   step(StepPackage, 0);
+  ahead.stop();
   // The in-memory file shares the layers; once it is gone the images are
   // ours to move.
   file.reset();
@@ -104,6 +182,7 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     LayerParam lp = LayerParams(static_cast<int64_t>(i), Split, peel, Settings);
     pm7::Layer l;
     l.Image = own ? std::move(sl.Image) : sl.Image;
+    l.Deflated = ahead.take(i);
     l.Z = static_cast<double>(i) * Settings.LayerHeight;
     l.Thickness = Settings.LayerHeight;
     l.Exposure = lp.Exposure;

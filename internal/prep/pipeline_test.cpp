@@ -6,6 +6,7 @@
 
 #include "format/pm7/pm7.h"
 #include "prep/prep.h"
+#include "zip/zip.h"
 
 namespace prep {
 namespace {
@@ -400,6 +401,15 @@ TEST(Slice, LaterPassesEqualAFreshSlicingOfTheFinalPlate) {
     for (size_t i = 0; i < fresh->size(); ++i) {
       EXPECT_EQ((*fresh)[i].Image, job->Layers[i].Image) << "layer " << i;
     }
+  }
+  // Layers deflated ahead, during a pass that was not the last, hold their
+  // final image's member.
+  for (const pm7::Layer& l : job->Layers) {
+    if (!l.Deflated) continue;
+    auto want = zip::Compress("", l.Image);
+    ASSERT_TRUE(want.ok());
+    EXPECT_EQ(l.Deflated->Data, want->Data);
+    EXPECT_EQ(l.Deflated->CRC, want->CRC);
   }
   const std::vector<slice::Image> pictures = prepared->Previews();
   ASSERT_EQ(job->Previews.size(), pictures.size());

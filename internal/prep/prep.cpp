@@ -70,7 +70,8 @@ core::Result<Prepared> Prepare(std::stop_token stop, const Plan& plan) {
   // Every stage (hollowing, supports, slicing, the island checks) works
   // from the same closed, outward-wound solid: open boundary loops capped,
   // parts wound inside out turned (no vertex moves, so the box is the same).
-  p.Placed = mesh::Solid(plan.Place());
+  // A model repaired before it was turned and placed stays a solid.
+  p.Placed = plan.ModelSolid ? plan.Place() : mesh::Solid(plan.Place());
 
   mesh::Box b = p.Placed.Bounds();
   const prep::Printer& pr = *plan.Printer;

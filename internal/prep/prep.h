@@ -68,6 +68,7 @@ enum Step : int {
 struct Plan {
   std::optional<prep::Printer> Printer;  // required
   mesh::Mesh Model;                      // already rotated and scaled, own coordinates
+  bool ModelSolid = false;               // Model is already closed and wound outward (mesh::Solid)
   float X = 0, Y = 0;                    // model box centre relative to the plate centre, mm
   bool Supports = false;                 // the model stands on supports (lifted)
   bool NoSupport = false;                // generate no supports even when Supports is set

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/parallel.h"
+
 namespace slicer {
 
 namespace {
@@ -39,24 +41,56 @@ Earlier::Key plateKey(const Raster& r, double layerHeight, int64_t layers) {
   return h.key();
 }
 
-std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& changing) {
+std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& changing,
+                                   int workers) {
+  // Each mesh is hashed in fixed pieces of vertices and of triangles on all
+  // workers, and the pieces' keys are hashed in order: the key depends on
+  // the mesh only, not on the number of workers.
+  constexpr uint32_t kPiece = 1 << 16;
+  struct piece {
+    size_t mesh = 0;
+    bool tris = false;
+    uint32_t from = 0, to = 0;
+    Earlier::Key key{0, 0};
+  };
   const size_t meshes = pl.firstTri.size() - 1;
+  std::vector<piece> pieces;
+  for (size_t m = 0; m < meshes; ++m) {
+    if (m < changing.size() && changing[m]) continue;
+    for (uint32_t v = pl.firstVert[m]; v < pl.firstVert[m + 1]; v += kPiece)
+      pieces.push_back({m, false, v, std::min(v + kPiece, pl.firstVert[m + 1])});
+    for (uint32_t t = pl.firstTri[m]; t < pl.firstTri[m + 1]; t += kPiece)
+      pieces.push_back({m, true, t, std::min(t + kPiece, pl.firstTri[m + 1])});
+  }
+  (void)core::ParallelFor(static_cast<int64_t>(pieces.size()), workers, {}, [&](int64_t i) {
+    piece& pc = pieces[static_cast<size_t>(i)];
+    const uint32_t base = pl.firstVert[pc.mesh];
+    hasher h;
+    h.add(static_cast<uint64_t>(pc.from - (pc.tris ? pl.firstTri[pc.mesh] : base)) << 1 |
+          (pc.tris ? 1 : 0));
+    for (uint32_t k = pc.from; k < pc.to; ++k) {
+      if (pc.tris) {
+        const tri& tr = pl.tris[k];
+        h.add(uint64_t(tr.v[0] - base) << 32 | (tr.v[1] - base));
+        h.add(uint64_t(tr.v[2] - base) << 1 | (tr.keep ? 1 : 0));
+      } else {
+        h.add(pl.verts[k].X, pl.verts[k].Y);
+        h.add(pl.verts[k].Z, 0);
+      }
+    }
+    pc.key = h.key();
+  });
   std::vector<Earlier::Key> out(meshes, Earlier::Key{0, 0});
+  size_t next = 0;
   for (size_t m = 0; m < meshes; ++m) {
     if (m < changing.size() && changing[m]) continue;
     hasher h;
-    const uint32_t base = pl.firstVert[m];
-    for (uint32_t v = base; v < pl.firstVert[m + 1]; ++v) {
-      h.add(pl.verts[v].X, pl.verts[v].Y);
-      h.add(pl.verts[v].Z, 0);
-    }
-    h.add(pl.firstVert[m + 1] - base);
-    for (uint32_t t = pl.firstTri[m]; t < pl.firstTri[m + 1]; ++t) {
-      const tri& tr = pl.tris[t];
-      h.add(uint64_t(tr.v[0] - base) << 32 | (tr.v[1] - base));
-      h.add(uint64_t(tr.v[2] - base) << 1 | (tr.keep ? 1 : 0));
-    }
+    h.add(pl.firstVert[m + 1] - pl.firstVert[m]);
     h.add(pl.firstTri[m + 1] - pl.firstTri[m]);
+    for (; next < pieces.size() && pieces[next].mesh == m; ++next) {
+      h.add(pieces[next].key[0]);
+      h.add(pieces[next].key[1]);
+    }
     out[m] = h.key();
   }
   return out;

@@ -27,13 +27,14 @@ Earlier::Key plateKey(const Raster& r, double layerHeight, int64_t layers);
 
 // Each mesh's fingerprint as a whole (its taken triangles and their
 // corners), zero for the changing meshes, which are fingerprinted per layer.
-std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& changing);
+// Computed on `workers` threads (0: all).
+std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& changing, int workers);
 
 // The fingerprint of a layer that is always sliced anew: one with more than
 // kMostChanging triangles of a changing mesh (a dense field of columns),
 // where renumbering its corners would cost about as much as slicing it and
 // the numbering table would hold megabytes per worker.
-inline constexpr Earlier::Key kNone = {0, 0};
+inline constexpr Earlier::Key kNone = Earlier::kNone;
 inline constexpr size_t kMostChanging = 16384;
 
 // Reusable buffers of one worker's layer fingerprints.

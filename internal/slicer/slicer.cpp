@@ -52,33 +52,45 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, int 
     nv += m->V.size();
     nt += m->T.size();
   }
-  pl.verts.reserve(nv);
+  pl.verts.resize(nv);
   pl.tris.reserve(nt);
   float top = 0;
   std::vector<std::vector<tri>> parts;
   std::vector<float> tops;
+  std::vector<size_t> at;
+  size_t base = 0;
   for (size_t i = 0; i < meshes.size(); ++i) {
     const mesh::Mesh& m = *meshes[i];
-    const uint32_t base = static_cast<uint32_t>(pl.verts.size());
     pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
-    pl.firstVert.push_back(base);
-    pl.verts.insert(pl.verts.end(), m.V.begin(), m.V.end());
+    pl.firstVert.push_back(static_cast<uint32_t>(base));
     const bool keep = opt.Clip && i < opt.Unclipped.size() && opt.Unclipped[i];
     const bool inverted = m.Volume() < 0;
-    const size_t chunks = (m.T.size() + kTakeChunk - 1) / kTakeChunk;
+    const size_t chunks = (std::max(m.T.size(), m.V.size()) + kTakeChunk - 1) / kTakeChunk;
     parts.assign(chunks, {});
     tops.assign(chunks, 0);
     (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
       const size_t from = static_cast<size_t>(c) * kTakeChunk;
+      const size_t vto = std::min(m.V.size(), from + kTakeChunk);
+      if (from < vto)
+        std::copy(m.V.begin() + from, m.V.begin() + vto, pl.verts.begin() + base + from);
       const size_t to = std::min(m.T.size(), from + kTakeChunk);
+      if (from >= to) return;
       std::vector<tri>& out = parts[static_cast<size_t>(c)];
       out.reserve(to - from);
-      tops[static_cast<size_t>(c)] = take(m, from, to, base, keep, inverted, out);
+      tops[static_cast<size_t>(c)] =
+          take(m, from, to, static_cast<uint32_t>(base), keep, inverted, out);
     });
+    // The chunks' triangles joined in order, each copied to its place.
+    at.assign(chunks + 1, pl.tris.size());
     for (size_t c = 0; c < chunks; ++c) {
-      pl.tris.insert(pl.tris.end(), parts[c].begin(), parts[c].end());
+      at[c + 1] = at[c] + parts[c].size();
       top = std::max(top, tops[c]);
     }
+    pl.tris.resize(at[chunks]);
+    (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
+      std::copy(parts[size_t(c)].begin(), parts[size_t(c)].end(), pl.tris.begin() + at[size_t(c)]);
+    });
+    base += m.V.size();
   }
   pl.firstTri.push_back(static_cast<uint32_t>(pl.tris.size()));
   pl.firstVert.push_back(static_cast<uint32_t>(pl.verts.size()));
@@ -248,7 +260,7 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
   bool match = false;
   if (earlier) {
     plateFp = plateKey(r, h, n);
-    meshFps = meshKeys(pl, opt.Changing);
+    meshFps = meshKeys(pl, opt.Changing, workers);
     keys.resize(static_cast<size_t>(n));
     match = earlier->Plate == plateFp && earlier->Keys.size() == static_cast<size_t>(n) &&
             earlier->Layers.size() == static_cast<size_t>(n);

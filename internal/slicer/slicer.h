@@ -66,6 +66,8 @@ using Progress = core::Progress;
 // fingerprints and no images.
 struct Earlier {
   using Key = std::array<uint64_t, 2>;
+  // The fingerprint of a layer that is always sliced anew.
+  static constexpr Key kNone = {0, 0};
   Key Plate = {0, 0};
   std::vector<Key> Keys;
   std::vector<Layer> Layers;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ struct Layer {
   double LiftHeight = 0;  // mm
   double LiftSpeed = 0;   // mm/s
   double AreaMM2 = 0;     // lit area
+  // The image already deflated as a member (its name is replaced), when the
+  // preparation got ahead on it; used only when its CRC and size match.
+  std::shared_ptr<const zip::Compressed> Deflated;
 };
 
 // Everything Write needs.

@@ -175,6 +175,27 @@ TEST(Pm7, RepeatedLayerImagesAreStoredAsTheirOwnMembers) {
   }
 }
 
+// A layer deflated ahead is stored as it is when it is the image's own
+// member; one that does not match its image (another layer's) is ignored
+// and the image deflated anew, so the archive is the same either way.
+TEST(Pm7, LayersDeflatedAheadAreStoredOnlyWhenTheyMatch) {
+  Job job = testdata::MakeJob(kPlate, 12);
+  const std::string plain = written(job, 2);
+  auto ahead = [&](size_t from) {
+    auto c = zip::Compress("", job.Layers[from].Image);
+    EXPECT_TRUE(c.ok());
+    return std::make_shared<const zip::Compressed>(std::move(*c));
+  };
+  job.Layers[1].Deflated = ahead(1);
+  job.Layers[5].Deflated = ahead(5);
+  job.Layers[6].Deflated = ahead(2);  // stale: another image
+  auto wrongSize = std::make_shared<zip::Compressed>(*ahead(7));
+  wrongSize->Size += 1;
+  job.Layers[7].Deflated = wrongSize;
+  EXPECT_EQ(written(job, 1), plain);
+  EXPECT_EQ(written(job, std::max(4, core::Workers())), plain);
+}
+
 TEST(Pm7, SinkFailureWhileLayersAreDeflatedStopsTheWriteWithItsError) {
   Job job = testdata::MakeJob(kPlate, 240);
   const std::string one = written(job, 1);

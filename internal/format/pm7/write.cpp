@@ -101,7 +101,8 @@ std::vector<size_t> firstTwins(const std::vector<Layer>& layers, int workers) {
 // while the calling thread stores finished slots strictly in layer order. A
 // layer whose image repeats an earlier one is not compressed again: the
 // earlier member's bytes (the same, as deflating is deterministic) are
-// stored under its name.
+// stored under its name; one deflated ahead (Layer::Deflated) is stored as
+// it is.
 core::Status writeLayers(zip::Writer& zw, const std::vector<Layer>& layers, int workers) {
   const size_t n = layers.size();
   const std::vector<size_t> first = firstTwins(layers, workers);
@@ -119,9 +120,16 @@ core::Status writeLayers(zip::Writer& zw, const std::vector<Layer>& layers, int 
     core::Status s = core::ParallelFor(
         static_cast<int64_t>(n), workers, stop.get_token(), [&](int64_t i) -> core::Status {
           if (first[size_t(i)] != size_t(i)) return core::Ok();
-          auto c = zip::Compress(layerName(size_t(i)), layers[size_t(i)].Image);
-          if (!c.ok()) return c.error();
-          slots[size_t(i)] = std::move(*c);
+          const Layer& l = layers[size_t(i)];
+          if (const auto& d = l.Deflated;
+              d && d->Size == l.Image.size() && d->CRC == zip::CRC32(l.Image)) {
+            slots[size_t(i)] = *d;
+            slots[size_t(i)].Name = layerName(size_t(i));
+          } else {
+            auto c = zip::Compress(layerName(size_t(i)), l.Image);
+            if (!c.ok()) return c.error();
+            slots[size_t(i)] = std::move(*c);
+          }
           {
             std::lock_guard<std::mutex> lock(mu);
             done[size_t(i)] = 1;
