@@ -1,7 +1,10 @@
 #include "batch.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "core/parallel.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "resin/resin.h"
@@ -83,12 +86,116 @@ dvec cross(const dvec& a, const dvec& b) {
 }
 double dot(const dvec& a, const dvec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// The passes over a model run on all cores in pieces of a fixed size, so
+// that what is merged from the pieces in order is the same on any number
+// of workers.
+constexpr size_t kChunk = size_t{1} << 14;
+
+// Calls fn(chunk, begin, end) for every chunk of [0, n); returns the number
+// of chunks.
+template <class F>
+size_t forChunks(size_t n, int workers, F&& fn) {
+  const size_t chunks = (n + kChunk - 1) / kChunk;
+  (void)core::ParallelFor(int64_t(chunks), workers, {}, [&](int64_t c) {
+    const size_t b = size_t(c) * kChunk;
+    fn(size_t(c), b, std::min(n, b + kChunk));
+  });
+  return chunks;
+}
+
+// The box Mesh::Bounds gives. std::min and std::max keep the value they
+// hold on a tie, so growing each chunk's box from empty and joining the
+// boxes in chunk order keeps the same first of equal values (-0 or +0).
+mesh::Box bounds(const mesh::Mesh& m, int workers) {
+  if (m.V.size() == 0) return {};
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  std::vector<mesh::Box> part((m.V.size() + kChunk - 1) / kChunk);
+  forChunks(m.V.size(), workers, [&](size_t c, size_t b, size_t e) {
+    mesh::Vec lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+    for (size_t i = b; i < e; ++i) {
+      const mesh::Vec v = m.V[i];
+      lo = {std::min(lo.X, v.X), std::min(lo.Y, v.Y), std::min(lo.Z, v.Z)};
+      hi = {std::max(hi.X, v.X), std::max(hi.Y, v.Y), std::max(hi.Z, v.Z)};
+    }
+    part[c] = {lo, hi};
+  });
+  mesh::Box box{m.V[0], m.V[0]};
+  for (const mesh::Box& p : part) {
+    box.Lo = {std::min(box.Lo.X, p.Lo.X), std::min(box.Lo.Y, p.Lo.Y), std::min(box.Lo.Z, p.Lo.Z)};
+    box.Hi = {std::max(box.Hi.X, p.Hi.X), std::max(box.Hi.Y, p.Hi.Y), std::max(box.Hi.Z, p.Hi.Z)};
+  }
+  return box;
+}
+
+dvec triCross(const mesh::Mesh& m, size_t i) {
+  auto [p, q, r] = m.Tri(i);
+  return cross(sub(q, p), sub(r, p));
+}
+
+// The first of the largest triangles in index order (by the length of its
+// corners' cross product, stored in area), or -1 when none has an area.
+// Each chunk keeps its first largest; a later chunk wins only when larger.
+int64_t largestTriangle(const mesh::Mesh& m, int workers, double& area) {
+  struct best {
+    double area = 0;
+    int64_t tri = -1;
+  };
+  std::vector<best> part((m.T.size() + kChunk - 1) / kChunk);
+  forChunks(m.T.size(), workers, [&](size_t c, size_t b, size_t e) {
+    best k;
+    for (size_t i = b; i < e; ++i) {
+      const dvec n = triCross(m, i);
+      const double a = std::sqrt(dot(n, n));
+      if (a > k.area) k = {a, int64_t(i)};
+    }
+    part[c] = k;
+  });
+  best all;
+  for (const best& k : part) {
+    if (k.area > all.area) all = k;
+  }
+  area = all.area;
+  return all.tri;
+}
+
+// The largest distance of a vertex from the plane through origin.
+double farthest(const mesh::Mesh& m, const mesh::Vec& origin, const dvec& normal, int workers) {
+  std::vector<double> part((m.V.size() + kChunk - 1) / kChunk, 0);
+  forChunks(m.V.size(), workers, [&](size_t c, size_t b, size_t e) {
+    double far = 0;
+    for (size_t i = b; i < e; ++i) far = std::max(far, std::fabs(dot(sub(m.V[i], origin), normal)));
+    part[c] = far;
+  });
+  double far = 0;
+  for (double f : part) far = std::max(far, f);
+  return far;
+}
+
+// Six times the enclosed volume, about corner so the terms stay small. The
+// chunks' sums are added in chunk order: the same on any number of workers,
+// though not to the last bit what one running sum would give (the volume
+// is only compared with thresholds).
+double volume6(const mesh::Mesh& m, const mesh::Vec& corner, int workers) {
+  std::vector<double> part((m.T.size() + kChunk - 1) / kChunk, 0);
+  forChunks(m.T.size(), workers, [&](size_t c, size_t b, size_t e) {
+    double sum = 0;
+    for (size_t i = b; i < e; ++i) {
+      auto [p, q, r] = m.Tri(i);
+      sum += dot(sub(p, corner), cross(sub(q, corner), sub(r, corner)));
+    }
+    part[c] = sum;
+  });
+  double sum = 0;
+  for (double s : part) sum += s;
+  return sum;
+}
+
 }  // namespace
 
-core::Status CheckSolid(const std::string& input, const mesh::Mesh& m) {
+core::Status CheckSolid(const std::string& input, const mesh::Mesh& m, int workers) {
   const core::Error none(input + ": the model has no volume");
   if (m.T.size() == 0) return none;
-  mesh::Box b = m.Bounds();
+  mesh::Box b = bounds(m, workers);
   dvec size = sub(b.Hi, b.Lo);
   double diag = std::sqrt(dot(size, size));
   if (!std::isfinite(diag)) {
@@ -97,31 +204,14 @@ core::Status CheckSolid(const std::string& input, const mesh::Mesh& m) {
   if (!(diag > 0)) return none;
   // The plane of the largest triangle: a model whose every vertex lies on
   // it (within a millionth of its size) is flat.
-  dvec normal;
-  mesh::Vec origin;
-  double best = 0;
-  for (size_t i = 0; i < m.T.size(); ++i) {
-    auto [p, q, r] = m.Tri(i);
-    dvec n = cross(sub(q, p), sub(r, p));
-    double area = std::sqrt(dot(n, n));
-    if (area > best) {
-      best = area;
-      normal = {n.x / area, n.y / area, n.z / area};
-      origin = p;
-    }
-  }
-  if (!(best > 0)) return none;
-  double far = 0;
-  for (size_t i = 0; i < m.V.size(); ++i)
-    far = std::max(far, std::fabs(dot(sub(m.V[i], origin), normal)));
-  if (far <= 1e-6 * diag) return none;
-  // The enclosed volume, about the box corner so the terms stay small.
-  double volume = 0;
-  for (size_t i = 0; i < m.T.size(); ++i) {
-    auto [p, q, r] = m.Tri(i);
-    volume += dot(sub(p, b.Lo), cross(sub(q, b.Lo), sub(r, b.Lo)));
-  }
-  volume /= 6;
+  double area = 0;
+  const int64_t largest = largestTriangle(m, workers, area);
+  if (largest < 0) return none;
+  const dvec n = triCross(m, size_t(largest));
+  const dvec normal{n.x / area, n.y / area, n.z / area};
+  const mesh::Vec origin = m.Tri(size_t(largest))[0];
+  if (farthest(m, origin, normal, workers) <= 1e-6 * diag) return none;
+  const double volume = volume6(m, b.Lo, workers) / 6;
   if (!std::isfinite(volume)) {
     return core::Error(input + ": the model's coordinates are too large to work with");
   }

@@ -33,7 +33,8 @@ core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>*
 
 // "<input>: the model has no volume" for a model without triangles, flat
 // or enclosing nothing; an error too for coordinates too large to measure.
-core::Status CheckSolid(const std::string& input, const mesh::Mesh& m);
+// Runs on `workers` threads (0 for all), with the same result on any number.
+core::Status CheckSolid(const std::string& input, const mesh::Mesh& m, int workers = 0);
 // An error when a turned and placed model has coordinates that are not
 // finite (it started near the limit of single precision).
 core::Status CheckFinite(const std::string& input, const mesh::Mesh& m);

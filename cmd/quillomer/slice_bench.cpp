@@ -1,7 +1,8 @@
 // The whole -slice of generated models (about 60,000 and 1,000,000
 // triangles, 100 mm tall) with supports, timing each step: orientation,
 // hollowing, supports, every slicing pass and island check, packaging, and
-// writing the file.
+// writing the file; and the check that a model encloses a volume, which
+// -slice runs on the loaded model first.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -68,6 +69,22 @@ BENCHMARK(BM_SliceWholeModel)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The check -slice runs on the loaded 1.1-million-triangle model before
+// anything else: its largest triangle's plane, the farthest vertex from it
+// and the enclosed volume.
+void BM_CheckSolid(benchmark::State& state) {
+  const mesh::Mesh model = mesh::DenseModel(1100000);
+  for (auto _ : state) {
+    core::Status s = cli::CheckSolid("bench", model);
+    if (!s.ok()) {
+      state.SkipWithError(s.error().Message().c_str());
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(model.T.size()));
+}
+BENCHMARK(BM_CheckSolid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

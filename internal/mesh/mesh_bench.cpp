@@ -53,7 +53,9 @@ void BM_SimplifyTo60000(benchmark::State& state) {
 BENCHMARK(BM_SimplifyTo60000)->Unit(benchmark::kMillisecond);
 
 // The model as it is (nothing to repair), with its lowest triangles cut away
-// (a base to close) and with every triangle wound inside out (parts to turn).
+// (a base to close), with every triangle wound inside out (parts to turn)
+// and with an inside-out sphere in one of its spheres (a cavity shell, kept
+// as it is once found inside).
 void BM_Solid(benchmark::State& state) {
   mesh::Mesh m = model();
   const float cut = m.Bounds().Lo.Z + 0.5f;
@@ -68,6 +70,12 @@ void BM_Solid(benchmark::State& state) {
     std::vector<mesh::Triangle> t(m.T.begin(), m.T.end());
     for (mesh::Triangle& tri : t) std::swap(tri[1], tri[2]);
     m.T = mesh::List<mesh::Triangle>(std::move(t));
+  } else if (state.range(0) == 3) {
+    mesh::Mesh cavity = mesh::Sphere({80, 60, 32}, 12, 64, 32);
+    std::vector<mesh::Triangle> t(cavity.T.begin(), cavity.T.end());
+    for (mesh::Triangle& tri : t) std::swap(tri[1], tri[2]);
+    cavity.T = mesh::List<mesh::Triangle>(std::move(t));
+    m.Append(cavity);
   }
   mesh::Repair rep;
   for (auto _ : state) benchmark::DoNotOptimize(mesh::Solid(m, &rep));
@@ -75,7 +83,7 @@ void BM_Solid(benchmark::State& state) {
   state.counters["caps"] = rep.CapTriangles;
   state.counters["flipped"] = rep.Flipped;
 }
-BENCHMARK(BM_Solid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Solid)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

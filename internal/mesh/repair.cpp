@@ -1,5 +1,7 @@
 // Mesh repair: finding boundary edges, tracing them into loops, capping the
-// loops by ear clipping, and winding every connected part outward.
+// loops by ear clipping, and winding every connected part outward. The
+// passes over every triangle that find boundary vertices and parts are in
+// repair_scan.cpp.
 //
 // Sections: boundary edges; loops; caps; parts and their winding; Solid.
 #include "mesh/repair.h"
@@ -10,49 +12,13 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "mesh/repair_scan.h"
+
 namespace mesh {
 
 namespace {
 
-// A triangle the repair works with: three distinct indices inside the mesh.
-bool usable(const Triangle& t, size_t nv) {
-  return t[0] < nv && t[1] < nv && t[2] < nv && t[0] != t[1] && t[1] != t[2] && t[0] != t[2];
-}
-
 // ---- Boundary edges ----
-
-// A 64-bit mix of one vertex index (the finaliser of splitmix64).
-uint64_t mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-// Per vertex, the mixed sum of the vertices its edges lead to minus that of
-// the vertices whose edges lead to it. Around a vertex of a closed,
-// consistently wound surface every edge a→b is matched by b→a, so the sum
-// is 0; a vertex on a boundary edge is left with a non-zero sum (but for a
-// 2^-64 chance). This finds the few vertices worth an exact look in one pass
-// without an edge table.
-std::vector<uint8_t> boundaryVertices(const Mesh& m, bool& any) {
-  const size_t nv = m.V.size();
-  std::vector<uint64_t> sum(nv, 0);
-  for (const Triangle& t : m.T) {
-    if (!usable(t, nv)) continue;
-    for (int k = 0; k < 3; ++k) {
-      uint32_t a = t[k], b = t[(k + 1) % 3];
-      sum[a] += mix(b);
-      sum[b] -= mix(a);
-    }
-  }
-  std::vector<uint8_t> flag(nv, 0);
-  any = false;
-  for (size_t v = 0; v < nv; ++v) {
-    if (sum[v] != 0) flag[v] = 1, any = true;
-  }
-  return flag;
-}
 
 // A directed edge a→b.
 struct edge {
@@ -67,21 +33,29 @@ uint64_t undirected(uint32_t a, uint32_t b) {
 // The edges only one triangle uses, directed as that triangle runs, in
 // triangle order. Every use of an edge touching a flagged vertex is counted
 // exactly, and a boundary edge always touches one.
-std::vector<edge> boundaryEdges(const Mesh& m, const std::vector<uint8_t>& flag) {
+std::vector<edge> boundaryEdges(const Mesh& m, const std::vector<uint8_t>& flag, int workers) {
   const size_t nv = m.V.size();
-  std::vector<size_t> near;
-  for (size_t i = 0; i < m.T.size(); ++i) {
-    const Triangle& t = m.T[i];
-    if (usable(t, nv) && (flag[t[0]] || flag[t[1]] || flag[t[2]])) near.push_back(i);
-  }
+  // The triangles touching a flagged vertex, found chunk by chunk and
+  // joined in chunk order.
+  std::vector<std::vector<uint32_t>> nearIn(chunksOf(m.T.size()));
+  forChunks(m.T.size(), workers, [&](size_t c, size_t b, size_t e) {
+    for (size_t i = b; i < e; ++i) {
+      const Triangle& t = m.T[i];
+      if (usable(t, nv) && (flag[t[0]] || flag[t[1]] || flag[t[2]])) {
+        nearIn[c].push_back(uint32_t(i));
+      }
+    }
+  });
+  std::vector<uint32_t> near;
+  for (const std::vector<uint32_t>& n : nearIn) near.insert(near.end(), n.begin(), n.end());
   std::unordered_map<uint64_t, uint32_t> uses;
   uses.reserve(near.size() * 3);
-  for (size_t i : near) {
+  for (uint32_t i : near) {
     const Triangle& t = m.T[i];
     for (int k = 0; k < 3; ++k) ++uses[undirected(t[k], t[(k + 1) % 3])];
   }
   std::vector<edge> out;
-  for (size_t i : near) {
+  for (uint32_t i : near) {
     const Triangle& t = m.T[i];
     for (int k = 0; k < 3; ++k) {
       uint32_t a = t[k], b = t[(k + 1) % 3];
@@ -268,68 +242,6 @@ void capLoop(const Mesh& m, const std::vector<uint32_t>& loop, std::vector<Trian
 
 // ---- Parts and their winding ----
 
-// The mesh's triangles followed by the caps, without copying either.
-struct triangles {
-  const Mesh& m;
-  const std::vector<Triangle>& caps;
-  size_t size() const { return m.T.size() + caps.size(); }
-  const Triangle& operator[](size_t i) const {
-    return i < m.T.size() ? m.T[i] : caps[i - m.T.size()];
-  }
-};
-
-struct part {
-  double volume = 0;
-  Box box;
-  uint32_t vertex = 0;         // a vertex of the part
-  std::vector<uint32_t> tris;  // its triangles, filled only when containment is asked
-};
-
-// The connected parts of the triangles, numbered by first triangle, and the
-// part of every triangle (-1 for triangles the repair does not use).
-std::vector<part> partsOf(const triangles& ts, std::vector<int32_t>& of) {
-  const Mesh& m = ts.m;
-  const size_t nv = m.V.size();
-  std::vector<uint32_t> up(nv);
-  std::iota(up.begin(), up.end(), 0u);
-  auto root = [&](uint32_t v) {
-    while (up[v] != v) v = up[v] = up[up[v]];
-    return v;
-  };
-  for (size_t i = 0; i < ts.size(); ++i) {
-    const Triangle& t = ts[i];
-    if (!usable(t, nv)) continue;
-    for (int k = 1; k < 3; ++k) {
-      uint32_t a = root(t[0]), b = root(t[k]);
-      if (a != b) up[std::max(a, b)] = std::min(a, b);
-    }
-  }
-  std::vector<int32_t> id(nv, -1);
-  std::vector<part> parts;
-  of.assign(ts.size(), -1);
-  for (size_t i = 0; i < ts.size(); ++i) {
-    const Triangle& t = ts[i];
-    if (!usable(t, nv)) continue;
-    int32_t& n = id[root(t[0])];
-    if (n < 0) {
-      n = int32_t(parts.size());
-      parts.push_back({});
-      parts.back().vertex = t[0];
-      parts.back().box = {m.V[t[0]], m.V[t[0]]};
-    }
-    part& p = parts[size_t(n)];
-    of[i] = n;
-    const Vec a = m.V[t[0]], b = m.V[t[1]], c = m.V[t[2]];
-    p.volume += double(a.Dot(b.Cross(c)));
-    for (Vec v : {a, b, c}) {
-      p.box.Lo = {std::min(p.box.Lo.X, v.X), std::min(p.box.Lo.Y, v.Y), std::min(p.box.Lo.Z, v.Z)};
-      p.box.Hi = {std::max(p.box.Hi.X, v.X), std::max(p.box.Hi.Y, v.Y), std::max(p.box.Hi.Z, v.Z)};
-    }
-  }
-  for (part& p : parts) p.volume /= 6;
-  return parts;
-}
-
 bool boxWithin(const Box& in, const Box& out) {
   return in.Lo.X >= out.Lo.X && in.Lo.Y >= out.Lo.Y && in.Lo.Z >= out.Lo.Z && in.Hi.X <= out.Hi.X &&
          in.Hi.Y <= out.Hi.Y && in.Hi.Z <= out.Hi.Z;
@@ -337,25 +249,33 @@ bool boxWithin(const Box& in, const Box& out) {
 
 double dot3(const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
 
+// The solid angle of one triangle seen from the point, signed by its
+// winding.
+double solidAngle(const triangles& ts, const Triangle& t, Vec q) {
+  double c[3][3];
+  for (int k = 0; k < 3; ++k) {
+    const Vec v = ts.m.V[t[k]];
+    c[k][0] = double(v.X) - q.X, c[k][1] = double(v.Y) - q.Y, c[k][2] = double(v.Z) - q.Z;
+  }
+  const double *a = c[0], *b = c[1], *d = c[2];
+  const double la = std::sqrt(dot3(a, a)), lb = std::sqrt(dot3(b, b)), ld = std::sqrt(dot3(d, d));
+  const double bd[3] = {b[1] * d[2] - b[2] * d[1], b[2] * d[0] - b[0] * d[2],
+                        b[0] * d[1] - b[1] * d[0]};
+  const double den = la * lb * ld + dot3(a, b) * ld + dot3(a, d) * lb + dot3(b, d) * la;
+  return 2 * std::atan2(dot3(a, bd), den);
+}
+
 // The point lies inside the closed part, whichever way it is wound: the
 // part's solid angle seen from the point is a full sphere inside and none
-// outside.
-bool contains(const triangles& ts, const part& p, Vec q) {
+// outside. The triangles' angles are found on all cores into `angle` and
+// summed in triangle order, as one thread would.
+bool contains(const triangles& ts, const part& p, Vec q, std::vector<double>& angle, int workers) {
+  angle.resize(p.tris.size());
+  forChunks(p.tris.size(), workers, [&](size_t, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) angle[k] = solidAngle(ts, ts[p.tris[k]], q);
+  });
   double sum = 0;
-  for (uint32_t i : p.tris) {
-    const Triangle& t = ts[i];
-    double c[3][3];
-    for (int k = 0; k < 3; ++k) {
-      const Vec v = ts.m.V[t[k]];
-      c[k][0] = double(v.X) - q.X, c[k][1] = double(v.Y) - q.Y, c[k][2] = double(v.Z) - q.Z;
-    }
-    const double *a = c[0], *b = c[1], *d = c[2];
-    const double la = std::sqrt(dot3(a, a)), lb = std::sqrt(dot3(b, b)), ld = std::sqrt(dot3(d, d));
-    const double bd[3] = {b[1] * d[2] - b[2] * d[1], b[2] * d[0] - b[0] * d[2],
-                          b[0] * d[1] - b[1] * d[0]};
-    const double den = la * lb * ld + dot3(a, b) * ld + dot3(a, d) * lb + dot3(b, d) * la;
-    sum += 2 * std::atan2(dot3(a, bd), den);
-  }
+  for (double a : angle) sum += a;
   return std::fabs(sum / (4 * std::numbers::pi)) > 0.5;
 }
 
@@ -364,17 +284,14 @@ bool contains(const triangles& ts, const part& p, Vec q) {
 // containers largest first, so the first part found to hold another is the
 // outermost one around it.
 std::vector<uint8_t> partsToTurn(const triangles& ts, std::vector<part>& parts,
-                                 const std::vector<int32_t>& of) {
+                                 const std::vector<int32_t>& of, int workers) {
   std::vector<uint8_t> turn(parts.size(), 0);
   if (std::none_of(parts.begin(), parts.end(), [](const part& p) { return p.volume < 0; }))
     return turn;
-  if (parts.size() > 1) {
-    for (size_t i = 0; i < of.size(); ++i) {
-      if (of[i] >= 0) parts[size_t(of[i])].tris.push_back(uint32_t(i));
-    }
-  }
+  if (parts.size() > 1) listTriangles(parts, of, workers);
   std::vector<size_t> bySize(parts.size());
   std::iota(bySize.begin(), bySize.end(), size_t{0});
+  std::vector<double> angle;  // reused by every containment test
   std::stable_sort(bySize.begin(), bySize.end(), [&](size_t x, size_t y) {
     return std::fabs(parts[x].volume) > std::fabs(parts[y].volume);
   });
@@ -383,7 +300,7 @@ std::vector<uint8_t> partsToTurn(const triangles& ts, std::vector<part>& parts,
     size_t outer = bySize[k];
     for (size_t j = 0; j < k; ++j) {
       const part& o = parts[bySize[j]];
-      if (boxWithin(p.box, o.box) && contains(ts, o, ts.m.V[p.vertex])) {
+      if (boxWithin(p.box, o.box) && contains(ts, o, ts.m.V[p.vertex], angle, workers)) {
         outer = bySize[j];
         break;
       }
@@ -433,15 +350,15 @@ void dropSheetCaps(const Mesh& m, const std::vector<part>& parts, const std::vec
 
 // ---- Solid ----
 
-Mesh Solid(const Mesh& m, Repair* done) {
+Mesh Solid(const Mesh& m, Repair* done, int workers) {
   Repair rep;
   bool open = false;
-  const std::vector<uint8_t> flag = boundaryVertices(m, open);
+  const std::vector<uint8_t> flag = boundaryVertices(m, open, workers);
   std::vector<Triangle> caps;
   std::vector<uint32_t> loopOf;  // per cap triangle, its loop
   std::vector<size_t> loopSize;
   if (open) {
-    for (const auto& loop : traceLoops(boundaryEdges(m, flag), rep.OpenEdges)) {
+    for (const auto& loop : traceLoops(boundaryEdges(m, flag, workers), rep.OpenEdges)) {
       capLoop(m, loop, caps);
       loopOf.resize(caps.size(), uint32_t(loopSize.size()));
       loopSize.push_back(loop.size());
@@ -449,23 +366,24 @@ Mesh Solid(const Mesh& m, Repair* done) {
   }
 
   std::vector<int32_t> of;
-  std::vector<part> parts = partsOf(triangles{m, caps}, of);
+  std::vector<part> parts = partsOf(triangles{m, caps}, of, workers);
   if (!caps.empty()) {
     const size_t capped = caps.size();
     dropSheetCaps(m, parts, of, caps, loopOf, loopSize, rep);
-    if (caps.size() != capped) parts = partsOf(triangles{m, caps}, of);
+    if (caps.size() != capped) parts = partsOf(triangles{m, caps}, of, workers);
   }
   const triangles ts{m, caps};
-  const std::vector<uint8_t> turn = partsToTurn(ts, parts, of);
+  const std::vector<uint8_t> turn = partsToTurn(ts, parts, of, workers);
   rep.Flipped = int(std::count(turn.begin(), turn.end(), uint8_t{1}));
   if (done != nullptr) *done = rep;
   if (!rep.Changed()) return m;
-  std::vector<Triangle> tris;
-  tris.reserve(ts.size());
-  for (size_t i = 0; i < ts.size(); ++i) {
-    tris.push_back(ts[i]);
-    if (of[i] >= 0 && turn[size_t(of[i])]) std::swap(tris.back()[1], tris.back()[2]);
-  }
+  std::vector<Triangle> tris(ts.size());
+  forChunks(ts.size(), workers, [&](size_t, size_t b, size_t e) {
+    for (size_t i = b; i < e; ++i) {
+      tris[i] = ts[i];
+      if (of[i] >= 0 && turn[size_t(of[i])]) std::swap(tris[i][1], tris[i][2]);
+    }
+  });
   return Mesh{m.V, List<Triangle>(std::move(tris))};
 }
 

@@ -39,7 +39,8 @@ struct Repair {
 // No vertex is added or moved, so the bounds stay the same; caps are appended
 // after the existing triangles and turning a part swaps indices in place, so
 // triangle indices of m (paint masks) stay valid. A mesh that needs nothing
-// is returned as it is, sharing its lists.
-Mesh Solid(const Mesh& m, Repair* done = nullptr);
+// is returned as it is, sharing its lists. Runs on `workers` threads (0 for
+// all), with the same result on any number.
+Mesh Solid(const Mesh& m, Repair* done = nullptr, int workers = 0);
 
 }  // namespace mesh
