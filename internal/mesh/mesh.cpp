@@ -112,8 +112,11 @@ Mesh Mesh::Transformed(const Rot& r, float x, float y, float z) const {
   (void)core::ParallelFor(static_cast<int64_t>(pieces), 0, {}, [&](int64_t p) {
     const size_t from = static_cast<size_t>(p) * kPiece, to = std::min(V.size(), from + kPiece);
     for (size_t i = from; i < to; ++i) out[i] = r.Apply(V[i]);
+    // Later pieces start empty, so a coordinate that is not a number is
+    // passed over wherever it lies, as one pass from the first vertex does.
     Box& b = boxes[static_cast<size_t>(p)];
-    b = {out[from], out[from]};
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    b = p == 0 ? Box{out[0], out[0]} : Box{{inf, inf, inf}, {-inf, -inf, -inf}};
     for (size_t i = from; i < to; ++i) grow(b, out[i]);
   });
   Box b;

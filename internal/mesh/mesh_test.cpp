@@ -93,6 +93,31 @@ TEST(Mesh, TransformedCentresXYAndPutsTheLowestPointAtZ) {
   expectVec(r.Hi, {10, 60, 24}, 1e-4f);
 }
 
+// A large mesh is turned in pieces; its placement is that of one pass over
+// every vertex, also where a coordinate that is not a number begins a piece.
+TEST(Mesh, TransformedLargeMeshesPlaceAsOnePassDoes) {
+  std::vector<Vec> v;
+  for (int i = 0; i < 200000; ++i) {
+    v.push_back({float(i % 613) * 0.1f, float(i % 389) * -0.2f, float(i % 97) + 0.5f});
+  }
+  v[65536].X = std::numeric_limits<float>::quiet_NaN();
+  v[70000].X = 1000;  // the widest point, in the piece the NaN begins
+  v[131072] = {500, -900, -3};
+  std::vector<Triangle> t = {{0, 1, 2}};
+  Mesh m{List<Vec>(v), List<Triangle>(std::move(t))};
+  Box b{v[0], v[0]};
+  for (const Vec& p : v) {
+    b.Lo = {std::min(b.Lo.X, p.X), std::min(b.Lo.Y, p.Y), std::min(b.Lo.Z, p.Z)};
+    b.Hi = {std::max(b.Hi.X, p.X), std::max(b.Hi.Y, p.Y), std::max(b.Hi.Z, p.Z)};
+  }
+  const Vec d{7 - (b.Lo.X + b.Hi.X) / 2, -3 - (b.Lo.Y + b.Hi.Y) / 2, 1 - b.Lo.Z};
+  Mesh out = m.Transformed(Rot{}, 7, -3, 1);
+  ASSERT_EQ(out.V.size(), v.size());
+  for (size_t i : {size_t{0}, size_t{70000}, size_t{131072}, v.size() - 1}) {
+    EXPECT_EQ(out.V[i], v[i].Add(d)) << i;
+  }
+}
+
 TEST(Rot, DownToTurnsTheDirectionOntoMinusZ) {
   for (Vec d :
        {Vec{0, 0, -1}, Vec{0, 0, 1}, Vec{1, 0, 0}, Vec{0.3f, -0.4f, 0.5f}, Vec{-1, 2, -3}}) {
