@@ -97,77 +97,108 @@ std::vector<size_t> firstTwins(const std::vector<Layer>& layers, int workers) {
   return first;
 }
 
-// Compresses the layer images on `workers` threads, each into its own slot,
-// while the calling thread stores finished slots strictly in layer order. A
-// layer whose image repeats an earlier one is not compressed again: the
-// earlier member's bytes (the same, as deflating is deterministic) are
-// stored under its name; one deflated ahead (Layer::Deflated) is stored as
-// it is.
-core::Status writeLayers(zip::Writer& zw, const std::vector<Layer>& layers, int workers) {
-  const size_t n = layers.size();
-  const std::vector<size_t> first = firstTwins(layers, workers);
-  std::vector<size_t> lastUse(n, 0);
-  for (size_t i = 0; i < n; ++i) lastUse[first[i]] = i;
-  std::vector<zip::Compressed> slots(n);
-  std::vector<uint8_t> done(n, 0);  // guarded by mu
-  bool finished = false;            // guarded by mu
-  core::Status compressed;          // guarded by mu
-  std::mutex mu;
-  std::condition_variable cv;
-  std::stop_source stop;
+// The layer members of an archive: compressed on `workers` threads from the
+// moment this is made, each into its own slot, while the archive's other
+// members are written; store then writes finished slots strictly in layer
+// order. A layer whose image repeats an earlier one is not compressed
+// again: the earlier member's bytes (the same, as deflating is
+// deterministic) are stored under its name; one deflated ahead
+// (Layer::Deflated) is stored as it is.
+class layerMembers {
+ public:
+  layerMembers(const std::vector<Layer>& layers, int workers)
+      : layers_(layers), slots_(layers.size()), done_(layers.size(), 0) {
+    compressor_ = std::jthread([this, workers] { compress(workers); });
+  }
+  ~layerMembers() {
+    if (!compressor_.joinable()) return;  // store has finished
+    stop_.request_stop();
+    compressor_.join();
+  }
+  layerMembers(const layerMembers&) = delete;
+  layerMembers& operator=(const layerMembers&) = delete;
 
-  std::jthread compressor([&] {
+  core::Status store(zip::Writer& zw) {
+    core::Status stored;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      cv_.wait(lock, [&] { return ready_ || finished_; });
+      if (!ready_) return compressed_;
+    }
+    for (size_t i = 0; i < layers_.size() && stored.ok(); ++i) {
+      const size_t f = first_[i];
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [&] { return done_[f] != 0 || finished_; });
+        if (done_[f] == 0) break;  // compression failed before reaching f
+      }
+      zip::Compressed& c = slots_[f];
+      if (f == i) {
+        stored = zw.Add(c);
+      } else {
+        std::string own = std::exchange(c.Name, layerName(i));
+        stored = zw.Add(c);
+        c.Name = std::move(own);
+      }
+      if (lastUse_[f] == i) c = zip::Compressed();
+    }
+    if (!stored.ok()) stop_.request_stop();
+    compressor_.join();
+    if (!stored.ok()) return stored;
+    return compressed_;
+  }
+
+ private:
+  void compress(int workers) {
+    const size_t n = layers_.size();
+    first_ = firstTwins(layers_, workers);
+    lastUse_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) lastUse_[first_[i]] = i;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      ready_ = true;
+    }
+    cv_.notify_all();
     core::Status s = core::ParallelFor(
-        static_cast<int64_t>(n), workers, stop.get_token(), [&](int64_t i) -> core::Status {
-          if (first[size_t(i)] != size_t(i)) return core::Ok();
-          const Layer& l = layers[size_t(i)];
+        static_cast<int64_t>(n), workers, stop_.get_token(), [&](int64_t i) -> core::Status {
+          if (first_[size_t(i)] != size_t(i)) return core::Ok();
+          const Layer& l = layers_[size_t(i)];
           if (const auto& d = l.Deflated;
               d && d->Size == l.Image.size() && d->CRC == zip::CRC32(l.Image)) {
-            slots[size_t(i)] = *d;
-            slots[size_t(i)].Name = layerName(size_t(i));
+            slots_[size_t(i)] = *d;
+            slots_[size_t(i)].Name = layerName(size_t(i));
           } else {
             auto c = zip::Compress(layerName(size_t(i)), l.Image);
             if (!c.ok()) return c.error();
-            slots[size_t(i)] = std::move(*c);
+            slots_[size_t(i)] = std::move(*c);
           }
           {
-            std::lock_guard<std::mutex> lock(mu);
-            done[size_t(i)] = 1;
+            std::lock_guard<std::mutex> lock(mu_);
+            done_[size_t(i)] = 1;
           }
-          cv.notify_all();
+          cv_.notify_all();
           return core::Ok();
         });
     {
-      std::lock_guard<std::mutex> lock(mu);
-      compressed = s;
-      finished = true;
+      std::lock_guard<std::mutex> lock(mu_);
+      compressed_ = s;
+      finished_ = true;
     }
-    cv.notify_all();
-  });
-
-  core::Status stored;
-  for (size_t i = 0; i < n && stored.ok(); ++i) {
-    const size_t f = first[i];
-    {
-      std::unique_lock<std::mutex> lock(mu);
-      cv.wait(lock, [&] { return done[f] != 0 || finished; });
-      if (done[f] == 0) break;  // compression failed before reaching f
-    }
-    zip::Compressed& c = slots[f];
-    if (f == i) {
-      stored = zw.Add(c);
-    } else {
-      std::string own = std::exchange(c.Name, layerName(i));
-      stored = zw.Add(c);
-      c.Name = std::move(own);
-    }
-    if (lastUse[f] == i) c = zip::Compressed();
-    if (!stored.ok()) stop.request_stop();
+    cv_.notify_all();
   }
-  compressor.join();
-  if (!stored.ok()) return stored;
-  return compressed;
-}
+
+  const std::vector<Layer>& layers_;
+  std::vector<size_t> first_, lastUse_;  // written before ready_ is set
+  std::vector<zip::Compressed> slots_;
+  std::vector<uint8_t> done_;  // guarded by mu_
+  bool ready_ = false;         // guarded by mu_
+  bool finished_ = false;      // guarded by mu_
+  core::Status compressed_;    // guarded by mu_
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::stop_source stop_;
+  std::jthread compressor_;  // last: started once the rest is made, joined first
+};
 
 }  // namespace
 
@@ -252,6 +283,7 @@ core::Status Write(const zip::Sink& sink, const Job& job, int workers) {
   auto filled = profileWithSettings(profile, job);
   if (!filled.ok()) return filled.error().Prefixed("pm7: machine profile");
 
+  layerMembers layers(job.Layers, workers);  // compressed while the rest is written
   zip::Writer zw(sink);
   for (size_t i = 0; i < job.Previews.size(); ++i) {
     auto png = slice::EncodePNG(job.Previews[i]);
@@ -267,7 +299,7 @@ core::Status Write(const zip::Sink& sink, const Job& job, int workers) {
   CORE_TRY(zw.Add("print_info.json", *printInfo));
   CORE_TRY(zw.Add("anycubic_photon_resins.pwsp", *filled));
   CORE_TRY(zw.Add("scene.slice", sceneSlice(job.Layers)));
-  CORE_TRY(writeLayers(zw, job.Layers, workers));
+  CORE_TRY(layers.store(zw));
   return zw.Finish();
 }
 
