@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -280,25 +281,45 @@ core::Status Write(const zip::Sink& sink, const Job& job, int workers) {
     return core::Error(core::Sprintf("pm7: %zu layers are more than a .pm7 file can hold (%zu)",
                                      job.Layers.size(), MaxLayers(job.Previews.size())));
   }
+  layerMembers layers(job.Layers, workers);  // compressed while the rest is written
   auto filled = profileWithSettings(profile, job);
   if (!filled.ok()) return filled.error().Prefixed("pm7: machine profile");
 
-  layerMembers layers(job.Layers, workers);  // compressed while the rest is written
-  zip::Writer zw(sink);
+  // The other members in archive order, each made and deflated on a worker
+  // of its own (the layer table of a tall print is hundreds of kilobytes).
+  using maker = std::function<core::Result<std::string>()>;
+  std::vector<std::pair<std::string, maker>> members;
   for (size_t i = 0; i < job.Previews.size(); ++i) {
-    auto png = slice::EncodePNG(job.Previews[i]);
-    if (!png.ok()) return png.error();
-    CORE_TRY(zw.Add(core::Sprintf("preview_images/preview_%zu.png", i), *png));
+    members.emplace_back(core::Sprintf("preview_images/preview_%zu.png", i),
+                         [&job, i] { return slice::EncodePNG(job.Previews[i]); });
   }
-  CORE_TRY(zw.Add("software_info.conf", softwareInfoJSON(job)));
-  auto layersConf = layersJSON(job.Layers);
-  if (!layersConf.ok()) return layersConf.error().Prefixed("pm7");
-  CORE_TRY(zw.Add("layers_controller.conf", *layersConf));
-  auto printInfo = printInfoJSON(job);
-  if (!printInfo.ok()) return printInfo.error().Prefixed("pm7");
-  CORE_TRY(zw.Add("print_info.json", *printInfo));
-  CORE_TRY(zw.Add("anycubic_photon_resins.pwsp", *filled));
-  CORE_TRY(zw.Add("scene.slice", sceneSlice(job.Layers)));
+  members.emplace_back("software_info.conf",
+                       [&job]() -> core::Result<std::string> { return softwareInfoJSON(job); });
+  members.emplace_back("layers_controller.conf", [&job]() -> core::Result<std::string> {
+    auto t = layersJSON(job.Layers);
+    if (!t.ok()) return t.error().Prefixed("pm7");
+    return t;
+  });
+  members.emplace_back("print_info.json", [&job]() -> core::Result<std::string> {
+    auto t = printInfoJSON(job);
+    if (!t.ok()) return t.error().Prefixed("pm7");
+    return t;
+  });
+  members.emplace_back("anycubic_photon_resins.pwsp",
+                       [&filled]() -> core::Result<std::string> { return *filled; });
+  members.emplace_back("scene.slice",
+                       [&job]() -> core::Result<std::string> { return sceneSlice(job.Layers); });
+  std::vector<core::Result<zip::Compressed>> made(members.size(), core::Error("not made"));
+  (void)core::ParallelFor(static_cast<int64_t>(members.size()), workers, {}, [&](int64_t i) {
+    auto& [name, make] = members[static_cast<size_t>(i)];
+    auto bytes = make();
+    made[static_cast<size_t>(i)] = bytes.ok() ? zip::Compress(name, *bytes) : bytes.error();
+  });
+  zip::Writer zw(sink);
+  for (auto& m : made) {
+    if (!m.ok()) return m.error();
+    CORE_TRY(zw.Add(*m));
+  }
   CORE_TRY(layers.store(zw));
   return zw.Finish();
 }
