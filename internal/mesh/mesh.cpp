@@ -73,10 +73,37 @@ void grow(Box& b, Vec v) {
   b.Hi = {std::max(b.Hi.X, v.X), std::max(b.Hi.Y, v.Y), std::max(b.Hi.Z, v.Z)};
 }
 
+constexpr size_t kPiece = 1 << 16;  // vertices or triangles per piece of work
+
+size_t piecesOf(size_t n) { return (n + kPiece - 1) / kPiece; }
+
+// Runs fn(from, to) over [0, n) in fixed pieces on all cores.
+template <class F>
+void inPieces(size_t n, F&& fn) {
+  (void)core::ParallelFor(static_cast<int64_t>(piecesOf(n)), 0, {}, [&](int64_t p) {
+    const size_t from = static_cast<size_t>(p) * kPiece;
+    fn(from, std::min(n, from + kPiece));
+  });
+}
+
+// The box of the points, in pieces on all cores: the same box as one pass
+// from the first point gives, to the sign of a zero. Later pieces start
+// empty, so a coordinate that is not a number is passed over wherever it
+// lies, as in one pass.
 Box boundsOf(const std::vector<Vec>& v) {
   if (v.empty()) return {};
-  Box b{v[0], v[0]};
-  for (const Vec& p : v) grow(b, p);
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  std::vector<Box> boxes(piecesOf(v.size()), Box{{inf, inf, inf}, {-inf, -inf, -inf}});
+  boxes[0] = {v[0], v[0]};
+  inPieces(v.size(), [&](size_t from, size_t to) {
+    Box& b = boxes[from / kPiece];
+    for (size_t i = from; i < to; ++i) grow(b, v[i]);
+  });
+  Box b = boxes[0];
+  for (size_t p = 1; p < boxes.size(); ++p) {
+    grow(b, boxes[p].Lo);
+    grow(b, boxes[p].Hi);
+  }
   return b;
 }
 
@@ -84,12 +111,18 @@ Box boundsOf(const std::vector<Vec>& v) {
 
 Box Mesh::Bounds() const { return boundsOf(V.vec()); }
 
+// The triangles' terms on all cores, summed in triangle order by one thread:
+// the same sum as one pass gives.
 double Mesh::Volume() const {
+  std::vector<double> term(T.size());
+  inPieces(T.size(), [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      auto [p0, p1, p2] = Tri(i);
+      term[i] = static_cast<double>(p0.Dot(p1.Cross(p2)));
+    }
+  });
   double sum = 0;
-  for (size_t i = 0; i < T.size(); ++i) {
-    auto [p0, p1, p2] = Tri(i);
-    sum += static_cast<double>(p0.Dot(p1.Cross(p2)));
-  }
+  for (double t : term) sum += t;
   return sum / 6;
 }
 
@@ -103,34 +136,14 @@ double Mesh::Area() const {
 }
 
 Mesh Mesh::Transformed(const Rot& r, float x, float y, float z) const {
-  // Every vertex on its own, in fixed pieces on all cores; the box is the
-  // pieces' boxes joined in order (the same box as one pass gives).
-  constexpr size_t kPiece = 1 << 16;
-  const size_t pieces = (V.size() + kPiece - 1) / kPiece;
+  // Every vertex on its own, in fixed pieces on all cores.
   std::vector<Vec> out(V.size());
-  std::vector<Box> boxes(pieces);
-  (void)core::ParallelFor(static_cast<int64_t>(pieces), 0, {}, [&](int64_t p) {
-    const size_t from = static_cast<size_t>(p) * kPiece, to = std::min(V.size(), from + kPiece);
+  inPieces(V.size(), [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) out[i] = r.Apply(V[i]);
-    // Later pieces start empty, so a coordinate that is not a number is
-    // passed over wherever it lies, as one pass from the first vertex does.
-    Box& b = boxes[static_cast<size_t>(p)];
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    b = p == 0 ? Box{out[0], out[0]} : Box{{inf, inf, inf}, {-inf, -inf, -inf}};
-    for (size_t i = from; i < to; ++i) grow(b, out[i]);
   });
-  Box b;
-  for (size_t p = 0; p < pieces; ++p) {
-    if (p == 0) {
-      b = boxes[0];
-    } else {
-      grow(b, boxes[p].Lo);
-      grow(b, boxes[p].Hi);
-    }
-  }
+  Box b = boundsOf(out);
   Vec d{x - (b.Lo.X + b.Hi.X) / 2, y - (b.Lo.Y + b.Hi.Y) / 2, z - b.Lo.Z};
-  (void)core::ParallelFor(static_cast<int64_t>(pieces), 0, {}, [&](int64_t p) {
-    const size_t from = static_cast<size_t>(p) * kPiece, to = std::min(V.size(), from + kPiece);
+  inPieces(out.size(), [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) out[i] = out[i].Add(d);
   });
   return Mesh{List<Vec>(std::move(out)), T};

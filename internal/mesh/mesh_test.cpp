@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 
+#include "mesh/models.h"
+
 namespace mesh {
 namespace {
 
@@ -116,6 +118,21 @@ TEST(Mesh, TransformedLargeMeshesPlaceAsOnePassDoes) {
   for (size_t i : {size_t{0}, size_t{70000}, size_t{131072}, v.size() - 1}) {
     EXPECT_EQ(out.V[i], v[i].Add(d)) << i;
   }
+  const Box got = m.Bounds();
+  EXPECT_EQ(got.Lo, b.Lo);
+  EXPECT_EQ(got.Hi, b.Hi);
+}
+
+// The volume of a large mesh, worked out in pieces, is the one-pass sum to
+// the last bit.
+TEST(Mesh, VolumeOfALargeMeshIsTheOnePassSum) {
+  const Mesh m = DenseModel(300000);
+  double sum = 0;
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    auto [p0, p1, p2] = m.Tri(i);
+    sum += static_cast<double>(p0.Dot(p1.Cross(p2)));
+  }
+  EXPECT_EQ(m.Volume(), sum / 6);
 }
 
 TEST(Rot, DownToTurnsTheDirectionOntoMinusZ) {
