@@ -11,6 +11,12 @@
 // Peak memory is the resident high-water mark, reset before each stage
 // (Linux: /proc/self/clear_refs); elsewhere it reads 0. It includes what
 // earlier stages still hold (the mesh, the job).
+//
+// -slice deflates layer images ahead, beside the last pass's island check
+// and on threads the other checks and support rounds leave idle, so those
+// rows include that work and "write" only stores what is left. "encode" is
+// not a step of -slice: it deflates every layer once more on all cores, to
+// show what compressing alone costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
