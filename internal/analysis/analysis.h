@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <string_view>
 #include <vector>
@@ -147,8 +148,21 @@ struct Volume {
 // Cells along the longest extent of the volume the 3D view asks for.
 inline constexpr int ViewCells = 384;
 
+// What one analysis leaves for the next analysis of the same plate, when
+// only some layers change in between (preparation re-slices the layers its
+// island supports reach): every layer's own results. Before the next call
+// the caller sets Same, per layer whether its image is the one this
+// analysis saw; that call takes over the results of every layer whose image
+// and the one below are unchanged, and leaves its own here.
+struct Earlier {
+  struct Results;
+  std::vector<uint8_t> Same;
+  std::shared_ptr<Results> Layers;
+};
+
 struct Options {
-  int Workers = 0;  // worker threads; 0 means one per logical processor
+  int Workers = 0;                       // worker threads; 0 means one per logical processor
+  analysis::Earlier* Earlier = nullptr;  // none: every layer is analysed
 };
 
 // Analyses every layer of the file in chunks of 32 layers, one worker per

@@ -499,6 +499,55 @@ TEST(Analysis, RandomStacksAgreeWithPerPixelReference) {
   EXPECT_GT(islands, 20);
 }
 
+// A second analysis after some layers changed takes over the results of
+// the layers whose image and the one below are unchanged, and finds what a
+// fresh analysis of the changed print finds, on any number of workers.
+TEST(Analysis, AnAnalysisAfterChangedLayersEqualsAFreshOne) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE(trial);
+    const int W = 16 + trial % 4, H = 12 + trial % 3, L = 70 + trial;
+    Stack before = randomStack(rng, W, H, L);
+    Stack other = randomStack(rng, W, H, L);
+    Stack after = before;
+    std::vector<uint8_t> same(static_cast<size_t>(L), 1);
+    const int changes = 1 + trial % 6;
+    for (int k = 0; k < changes; ++k) {
+      const int at = std::uniform_int_distribution<int>(0, L - 1)(rng);
+      const int run = 1 + trial % 3;  // sometimes several layers in a row
+      for (int i = at; i < std::min(L, at + run); ++i) {
+        after.layers[size_t(i)] = other.layers[size_t(i)];
+        same[size_t(i)] = 0;
+      }
+    }
+    const slice::File first = makeFile(before), second = makeFile(after);
+    const Stats fresh = analyze(second, 1);
+    for (int workers : {1, 3, 0}) {
+      Earlier earlier;
+      Options opt{workers, &earlier};
+      ASSERT_TRUE(Analyze({}, first, nullptr, opt).ok());
+      earlier.Same = same;
+      auto again = Analyze({}, second, nullptr, opt);
+      ASSERT_TRUE(again.ok());
+      expectSame(*again, fresh);
+      // It left its own results: nothing changed since, nothing is redone.
+      earlier.Same.assign(static_cast<size_t>(L), 1);
+      auto third = Analyze({}, second, nullptr, opt);
+      ASSERT_TRUE(third.ok());
+      expectSame(*third, fresh);
+    }
+  }
+  // Results of another print size are not taken over.
+  Stack small = randomStack(rng, 16, 12, 40), large = randomStack(rng, 16, 12, 41);
+  Earlier earlier;
+  Options opt{1, &earlier};
+  ASSERT_TRUE(Analyze({}, makeFile(small), nullptr, opt).ok());
+  earlier.Same.assign(41, 1);
+  auto st = Analyze({}, makeFile(large), nullptr, opt);
+  ASSERT_TRUE(st.ok());
+  expectSame(*st, analyze(makeFile(large), 1));
+}
+
 TEST(Analysis, SummaryFieldsOfSmallPrints) {
   // Layer 1 has islands of 1, 4 and 2 pixels over an empty layer 0; layers
   // 1 and 2 share the largest area; layer 3 touches layer 2 only corner to

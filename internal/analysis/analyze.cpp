@@ -59,11 +59,22 @@ void widen(Box& into, const Box& b) {
   into.MaxY = std::max(into.MaxY, b.MaxY);
 }
 
-// Analyses layers [b, min(b + 32, layers)). Returns Cancelled on a stop
+}  // namespace
+
+struct Earlier::Results {
+  Slots slots{0};
+  int32_t width = 0;
+  int64_t pixels = 0;
+};
+
+namespace {
+
+// Analyses layers [b, min(b + 32, layers)); a layer whose take flag is set
+// has its results moved over from `from` instead. Returns Cancelled on a stop
 // request; returns early with no error when another worker has failed.
-core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& slots,
-                          std::stop_token stop, const std::atomic<bool>& failed,
-                          Progress* progress) {
+core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& slots, Slots* from,
+                          const std::vector<uint8_t>& take, std::stop_token stop,
+                          const std::atomic<bool>& failed, Progress* progress) {
   const int64_t layers = file.LayerCount();
   const int32_t width = static_cast<int32_t>(file.Printer.ResX);
   const int64_t pixels = file.PixelCount();
@@ -72,16 +83,28 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& 
   auto atLayer = [](int64_t i, const core::Error& e) {
     return e.Prefixed(core::Sprintf("layer %lld", static_cast<long long>(i)));
   };
-  if (b > 0) {
-    core::Status st = detail::readRuns(file, b - 1, w.prevRuns);
-    if (!st.ok()) return atLayer(b - 1, st.error());
-    detail::findHoles(w.prevRuns, width, w.prevHoles, true);
-  }
+  bool prevRead = false;  // w.prevRuns and w.prevHoles hold layer i - 1
   const int64_t end = std::min(b + chunkLayers, layers);
   for (int64_t i = b; i < end; ++i) {
     if (stop.stop_requested()) return core::Cancelled();
     if (failed.load(std::memory_order_relaxed)) return core::Ok();
     const size_t s = static_cast<size_t>(i);
+    if (from != nullptr && take[s] != 0) {
+      slots.area[s] = from->area[s];
+      slots.islandCount[s] = from->islandCount[s];
+      slots.islands[s] = std::move(from->islands[s]);
+      slots.boxes[s] = from->boxes[s];
+      slots.links[s] = std::move(from->links[s]);
+      prevRead = false;
+      if (progress != nullptr) progress->Add();
+      continue;
+    }
+    if (i > 0 && !prevRead) {
+      core::Status st = detail::readRuns(file, i - 1, w.prevRuns);
+      if (!st.ok()) return atLayer(i - 1, st.error());
+      detail::findHoles(w.prevRuns, width, w.prevHoles, true);
+    }
+    prevRead = true;
     auto enc = file.Codec->ReadLayer(i);
     if (!enc.ok()) return atLayer(i, enc.error());
     auto sum = file.Codec->LitSum(*enc, pixels);
@@ -127,8 +150,8 @@ Stats assemble(const slice::File& file, Slots& slots) {
   st.Cavities = std::move(cav.cavities);
   st.CavityHoles = std::move(cav.holes);
   st.CavityArea = std::move(cav.area);
-  st.AreaMM2 = std::move(slots.area);
-  st.IslandsCount = std::move(slots.islandCount);
+  st.AreaMM2 = slots.area;
+  st.IslandsCount = slots.islandCount;
   return st;
 }
 
@@ -140,6 +163,22 @@ core::Result<Stats> Analyze(std::stop_token stop, const slice::File& file, Progr
   if (progress != nullptr) progress->Reset(layers);
   if (layers > 0) CORE_TRY(detail::checkGrid(file));
   Slots slots(static_cast<size_t>(layers));
+  // Layers whose image and the one below are those an earlier analysis saw
+  // take its results.
+  Earlier* earlier = options.Earlier;
+  Slots* from = nullptr;
+  std::vector<uint8_t> take;
+  const int32_t width = static_cast<int32_t>(file.Printer.ResX);
+  if (earlier != nullptr && earlier->Layers &&
+      earlier->Layers->slots.area.size() == static_cast<size_t>(layers) &&
+      earlier->Same.size() == static_cast<size_t>(layers) && earlier->Layers->width == width &&
+      earlier->Layers->pixels == file.PixelCount()) {
+    from = &earlier->Layers->slots;
+    take.assign(static_cast<size_t>(layers), 0);
+    for (size_t i = 0; i < take.size(); ++i) {
+      take[i] = earlier->Same[i] != 0 && (i == 0 || earlier->Same[i - 1] != 0);
+    }
+  }
   const int64_t chunks = (layers + chunkLayers - 1) / chunkLayers;
   int workers = options.Workers > 0 ? options.Workers : core::Workers();
   workers = static_cast<int>(std::clamp<int64_t>(chunks, 1, workers));
@@ -153,15 +192,27 @@ core::Result<Stats> Analyze(std::stop_token stop, const slice::File& file, Progr
       if (failed.load(std::memory_order_relaxed)) return core::Ok();
       const int64_t c = next.fetch_add(1);
       if (c >= chunks) return core::Ok();
-      core::Status s = analyzeChunk(file, c * chunkLayers, w, slots, stop, failed, progress);
+      core::Status s =
+          analyzeChunk(file, c * chunkLayers, w, slots, from, take, stop, failed, progress);
       if (!s.ok()) {
         failed = true;
         return s;
       }
     }
   });
-  if (!st.ok()) return st.error();
-  return assemble(file, slots);
+  if (!st.ok()) {
+    if (earlier != nullptr) earlier->Layers.reset();  // partly moved out
+    return st.error();
+  }
+  Stats stats = assemble(file, slots);
+  if (earlier != nullptr) {
+    earlier->Layers = std::make_shared<Earlier::Results>();
+    earlier->Layers->slots = std::move(slots);
+    earlier->Layers->width = width;
+    earlier->Layers->pixels = file.PixelCount();
+    earlier->Same.clear();
+  }
+  return stats;
 }
 
 }  // namespace analysis

@@ -67,10 +67,13 @@ int64_t pixelStep(double s, double pitch) {
 }  // namespace
 
 core::Result<std::pair<slice::File, analysis::Stats>> Prepared::analyse(
-    std::stop_token stop, std::shared_ptr<const std::vector<slicer::Layer>> layers) const {
+    std::stop_token stop, std::shared_ptr<const std::vector<slicer::Layer>> layers,
+    analysis::Earlier* earlier) const {
   if (!Printer) return core::Error("no printer");
   slice::File f = plateFile(*this, Printer->Raster(), "Quillomer", std::move(layers));
-  auto stats = analysis::Analyze(stop, f);
+  analysis::Options opt;
+  opt.Earlier = earlier;
+  auto stats = analysis::Analyze(stop, f, nullptr, opt);
   if (!stats.ok()) return stats.error();
   return std::pair<slice::File, analysis::Stats>(std::move(f), std::move(*stats));
 }

@@ -38,23 +38,17 @@ std::future<std::vector<slice::Image>> drawPreviews(const Prepared& p) {
 // layers it took over unchanged.
 class packer {
  public:
-  using Key = slicer::Earlier::Key;
-
   // Stops deflating, waiting for the images being deflated.
   void stop() { work_.reset(); }
 
-  // After a pass sliced: drops the members of layers whose fingerprint
-  // changed or that were sliced anew without one; the others were taken
-  // over unchanged.
-  void keep(const std::vector<Key>& keys) {
-    const bool same = keys.size() == keys_.size();
-    if (!same) packed_.assign(keys.size(), nullptr);
-    stable_.assign(keys.size(), 0);
-    for (size_t i = 0; same && i < keys.size(); ++i) {
-      stable_[i] = keys[i] == keys_[i] && keys[i] != slicer::Earlier::kNone;
-      if (!stable_[i]) packed_[i] = nullptr;
+  // After a pass sliced: keeps the members of the layers it took over
+  // unchanged (same) and drops the others.
+  void keep(const std::vector<uint8_t>& same) {
+    if (same.size() != packed_.size()) packed_.assign(same.size(), nullptr);
+    for (size_t i = 0; i < same.size(); ++i) {
+      if (same[i] == 0) packed_[i] = nullptr;
     }
-    keys_ = keys;
+    stable_ = same;
   }
 
   // Starts deflating layers that have no member. In the last pass every
@@ -92,10 +86,21 @@ class packer {
 
  private:
   std::vector<std::shared_ptr<const zip::Compressed>> packed_;  // per layer, or none
-  std::vector<Key> keys_;
   std::vector<uint8_t> stable_;  // per layer: taken over from the pass before
   std::optional<core::BackgroundWork> work_;
 };
+
+// Per layer, whether a pass took it over from the one before: its
+// fingerprint is the same, and it has one.
+std::vector<uint8_t> takenOver(const std::vector<slicer::Earlier::Key>& before,
+                               const std::vector<slicer::Earlier::Key>& now) {
+  std::vector<uint8_t> same(now.size(), 0);
+  if (before.size() != now.size()) return same;
+  for (size_t i = 0; i < now.size(); ++i) {
+    same[i] = now[i] == before[i] && now[i] != slicer::Earlier::kNone;
+  }
+  return same;
+}
 
 }  // namespace
 
@@ -116,6 +121,7 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
   std::shared_ptr<std::vector<slicer::Layer>> sliced;
   slicer::Earlier earlier;
   opt.Earlier = &earlier;
+  analysis::Earlier checked;  // the island check of the pass before
   std::future<std::vector<slice::Image>> previews;
   packer ahead;  // declared after the layers it reads, so it stops first
   for (int pass = 0;; pass++) {
@@ -130,14 +136,17 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     // The pictures only read the meshes, which stay as they are until the
     // next round of island supports.
     previews = drawPreviews(*this);
+    const std::vector<slicer::Earlier::Key> before = earlier.Keys;
     auto layers = slicer::Slice(stop, std::span<const mesh::Mesh* const>(ms), progress, opt);
     if (!layers.ok()) return layers.error();
 
     step(StepAnalyse, pass);
     sliced = std::make_shared<std::vector<slicer::Layer>>(std::move(*layers));
-    ahead.keep(earlier.Keys);
+    // What the pass took over keeps its deflated image and its check.
+    checked.Same = takenOver(before, earlier.Keys);
+    ahead.keep(checked.Same);
     ahead.start(*sliced, pass >= kLastPass || !anySupported(*this));
-    auto analysed = analyse(stop, sliced);
+    auto analysed = analyse(stop, sliced, &checked);
     if (!analysed.ok()) return analysed.error();
     file = std::move(analysed->first);
     Stats = std::move(analysed->second);

@@ -128,9 +128,11 @@ struct Prepared : Plan {
   std::vector<slice::Image> Previews() const;
 
   // The full-resolution layers as an in-memory file (sharing them) and
-  // their analysis.
+  // their analysis, taking over what an earlier one found for the layers
+  // marked unchanged (when given).
   core::Result<std::pair<slice::File, analysis::Stats>> analyse(
-      std::stop_token stop, std::shared_ptr<const std::vector<slicer::Layer>> layers) const;
+      std::stop_token stop, std::shared_ptr<const std::vector<slicer::Layer>> layers,
+      analysis::Earlier* earlier = nullptr) const;
   // Points (plate mm) under the islands of a sliced file, which may be a
   // preview at reduced resolution.
   std::vector<mesh::Vec> islandPoints(const slice::File& file, const analysis::Stats& stats) const;
