@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "format/pw0/pw0.h"
@@ -11,11 +13,35 @@
 
 namespace slicer {
 
-// One triangle taken into slicing, winding already repaired.
+// One triangle taken into slicing, winding already repaired. Left unset
+// when made without values (see unset).
 struct tri {
-  uint32_t v[3] = {0, 0, 0};
-  float zmin = 0, zmax = 0;
-  bool keep = false;  // belongs to an unclipped mesh
+  uint32_t v[3];
+  float zmin, zmax;
+  bool keep;  // belongs to an unclipped mesh
+};
+
+// An allocator whose containers leave new elements of plain types unset
+// when they grow: the plate's triangle list (tens of megabytes) is written
+// right after on all workers, so its pages are first touched there rather
+// than by one thread clearing them.
+template <class T>
+struct unset : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = unset<U>;
+  };
+  unset() = default;
+  template <class U>
+  unset(const unset<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
 };
 
 struct pt {
@@ -50,7 +76,7 @@ struct crossing {
 // more than meshes).
 struct plate {
   std::vector<mesh::Vec> verts;
-  std::vector<tri> tris;
+  std::vector<tri, unset<tri>> tris;
   std::vector<uint32_t> firstTri, firstVert;
 };
 
