@@ -24,7 +24,6 @@
 namespace ui {
 namespace {
 
-const ImVec4 kLinkBlue = hex(0x9FD2FF);
 const ImVec4 kLayerLine(1.0f, 0.75f, 0.2f, 1.0f);
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
@@ -163,7 +162,7 @@ bool accentButton(const std::string& label, float w, float h) {
                                   : hex(0x23384D);
   rectFill(dl(), s.min.x, s.min.y, s.max.x, s.max.y, fill, 7);
   drawTextCentered(dl(), fontMedium, visible(label), 12, s.min.x, s.min.y, s.max.x, s.max.y,
-                   kLinkBlue);
+                   colHighlight);
   focusRing(s.min.x, s.min.y, s.max.x, s.max.y, 7);
   return s.clicked;
 }
@@ -221,7 +220,7 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
   const float x0 = o.x, y0 = o.y;
   ImDrawList* d0 = dl();
   rectFill(d0, x0, y0, x0 + W, y0 + R, colRaised, 10);
-  const ImVec4 dot = severity == 2 ? colWarn : severity == 1 ? kLinkBlue : colMuted;
+  const ImVec4 dot = severity == 2 ? colWarn : severity == 1 ? colHighlight : colMuted;
   d0->AddCircleFilled(ImVec2(x0 + px(19), y0 + px(22)), px(5), u32(dot), 12);
   drawText(d0, fontSemiBold, topic, 13, x0 + px(36), y0 + px(14), colText);
   d0->AddText(fnt, fpx, ImVec2(x0 + px(36), y0 + px(34)), u32(colMuted), message.c_str(),

@@ -22,12 +22,6 @@
 namespace ui {
 namespace {
 
-const ImVec4 kOrange = hex(0xFF8A3D);
-const ImVec4 kSoft = hex(0xA3AAB4);
-const ImVec4 kMuted = hex(0x8D949E);
-const ImVec4 kText = hex(0xE6E8EB);
-const ImVec4 kHover = hex(0x2A3038);
-
 // Requests the document's layer again; a decode in flight is followed by one
 // more, so that what changed reaches the screen.
 void redecode(App& app, document& d) {
@@ -71,7 +65,7 @@ void paneLayers(App& app, const std::string& id, float x, float y, float w, floa
         if (d)
           layerCanvas(app, *d, x, y, cw, ch);
         else
-          drawTextCentered(dl(), fontRegular, "No file", 13, x, y, x + cw, y + ch, kSoft);
+          drawTextCentered(dl(), fontRegular, "No file", 13, x, y, x + cw, y + ch, colMuted);
       },
       x, y, cw, ch, colCanvas, 0, 0);
   if (p > 0) {
@@ -131,7 +125,8 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   // While another layer than the one on screen is decoded, a note below the
   // switches (30 pt tall).
   if (v.shown >= 0 && v.shown != d.layer)
-    drawText(dl(), fontRegular, "loading...", 12, x + px(12), y + px(12) + px(30) + px(8), kSoft);
+    drawText(dl(), fontRegular, "loading...", 12, x + px(12), y + px(12) + px(30) + px(8),
+             colMuted);
   if (changed) {
     app.prefs.HideIslands = !flags[0];
     app.prefs.HideCavities = !flags[1];
@@ -148,7 +143,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   if (previewWithoutSupports(app, d)) {
     const char* note = "Preview without supports: generate them in Supports";
     const ImVec2 sz = textSize(fontRegular, note, 11);
-    drawText(dl(), fontRegular, note, 11, x + (w - sz.x) / 2, y + h - px(36) - sz.y, kSoft);
+    drawText(dl(), fontRegular, note, 11, x + (w - sz.x) / 2, y + h - px(36) - sz.y, colMuted);
   }
   hintBar(
       "arrows step \xC2\xB7 Shift \xC3\x97"
@@ -184,15 +179,15 @@ void layerCard(App& app, document& d, float r, float t) {
   ImDrawList* dr = dl();
   rectFill(dr, l, t, r, t + hgt, colOverlay, 8);
   rectLine(dr, l, t, r, t + hgt, colLine, 8);
-  drawText(dr, fontSemiBold, core::Sprintf("Layer %d", k + 1), 13, l + px(12), t + px(12), kText);
+  drawText(dr, fontSemiBold, core::Sprintf("Layer %d", k + 1), 13, l + px(12), t + px(12), colText);
   const std::string of = core::Sprintf("of %d", n);
   drawText(dr, fontRegular, of, 12, r - px(12) - textSize(fontRegular, of, 12).x, t + px(13),
-           kMuted);
+           colDim);
   float ry = t + px(34);
   for (const row& rw : rows) {
-    drawText(dr, fontRegular, rw.label, 12, l + px(12), ry, kSoft);
+    drawText(dr, fontRegular, rw.label, 12, l + px(12), ry, colMuted);
     drawText(dr, fontMono, rw.value, 12, r - px(12) - textSize(fontMono, rw.value, 12).x, ry,
-             rw.orange ? kOrange : kText);
+             rw.orange ? colIsland : colText);
     ry += px(20);
   }
 }
@@ -207,7 +202,7 @@ float islandCard(App& app, document& d, float r, float t) {
       [&] {
         ImDrawList* dr = dl();
         rectFill(dr, l, t, r, t + h, colOverlay, 8);
-        ImVec4 edgeCol = kOrange;
+        ImVec4 edgeCol = colIsland;
         edgeCol.w = 0.45f;
         rectLine(dr, l, t, r, t + h, edgeCol, 8);
         std::string title = core::Sprintf("%d island%s", n, n == 1 ? "" : "s"),
@@ -217,8 +212,8 @@ float islandCard(App& app, document& d, float r, float t) {
           sub = core::Sprintf("%.2f mm\xC2\xB2 \xC2\xB7 starts mid-air",
                               iv.shown[size_t(iv.selected)].AreaMM2);
         }
-        drawText(dr, fontMedium, title, 12, l + px(12), t + px(9), kOrange);
-        drawText(dr, fontRegular, sub, 11, l + px(12), t + px(29), kSoft);
+        drawText(dr, fontMedium, title, 12, l + px(12), t + px(9), colIsland);
+        drawText(dr, fontRegular, sub, 11, l + px(12), t + px(29), colMuted);
         struct btn {
           const char* id;
           float x;
@@ -229,9 +224,9 @@ float islandCard(App& app, document& d, float r, float t) {
         for (const btn& b : btns) {
           ImGui::SetCursorScreenPos(ImVec2(b.x, t + px(6)));
           hitState s = hit(b.id, px(24), px(24));
-          if (s.hovered) rectFill(dr, s.min.x, s.min.y, s.max.x, s.max.y, kHover, 6);
+          if (s.hovered) rectFill(dr, s.min.x, s.min.y, s.max.x, s.max.y, colRaisedHover, 6);
           arrow(dr, (s.min.x + s.max.x) / 2, (s.min.y + s.max.y) / 2, b.dir,
-                s.hovered ? kText : kSoft);
+                s.hovered ? colText : colMuted);
           itemTooltip(b.tip);
           if (s.clicked) stepIsland(app, b.dir);
         }
@@ -268,7 +263,7 @@ void zoomChip(document& d, float l, float b) {
           ImGui::SetCursorScreenPos(ImVec2(at, t));
           hitState s = hit(parts[i].id, parts[i].w, h);
           drawTextCentered(dr, parts[i].f, parts[i].label, 12, s.min.x, s.min.y, s.max.x, s.max.y,
-                           s.hovered ? kText : kSoft);
+                           s.hovered ? colText : colMuted);
           if (i == 1) itemTooltip("Fit the plate (F)");
           if (s.clicked) {
             if (i == 0) v.zoomBy(0.6666667f);

@@ -17,12 +17,6 @@
 namespace ui {
 namespace {
 
-const ImVec4 kOrange = hex(0xFF8A3D);
-const ImVec4 kMuted = hex(0x8D949E);
-const ImVec4 kSoft = hex(0xA3AAB4);
-const ImVec4 kText = hex(0xE6E8EB);
-const ImVec4 kLinkCol = hex(0x9FD2FF);
-const ImVec4 kHoverFill = hex(0x1D2024);
 const ImVec4 kBar = hexA(0x6AA8F0, 0.35f);
 
 const char* plural(int n) { return n == 1 ? "" : "s"; }
@@ -31,13 +25,13 @@ void plotsButton(App& app, float x, float y, float w, float h) {
   ImGui::SetCursorScreenPos(ImVec2(x + px(6), y + h - px(54)));
   hitState s = hit("##plots", w - px(12), px(44));
   ImDrawList* d = dl();
-  ImVec4 col = kSoft;
+  ImVec4 col = colMuted;
   if (app.sh.plots) {
     rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, colSelect, 8);
-    col = kLinkCol;
+    col = colHighlight;
   } else if (s.hovered) {
-    rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, kHoverFill, 8);
-    col = kText;
+    rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, colRaised, 8);
+    col = colText;
   }
   const float is = px(16), cx = (s.min.x + s.max.x) / 2;
   icChart(d, u32(col), cx - is / 2, s.min.y + px(6), is);
@@ -151,7 +145,7 @@ void layerRail(App& app, document& d, float x, float y, float w, float h) {
   for (size_t i = 0; i < iv.shown.size(); i++) {
     if (int(i) == iv.selected) continue;
     const float Y = railHeightOf(A, D, N, int(iv.shown[i].Layer));
-    dr->AddLine(ImVec2(R - px(8), Y), ImVec2(R, Y), u32(kOrange), px(2));
+    dr->AddLine(ImVec2(R - px(8), Y), ImVec2(R, Y), u32(colIsland), px(2));
   }
   if (iv.selected >= 0 && size_t(iv.selected) < iv.shown.size()) {
     const float Y = railHeightOf(A, D, N, int(iv.shown[size_t(iv.selected)].Layer));
@@ -163,8 +157,8 @@ void layerRail(App& app, document& d, float x, float y, float w, float h) {
                         ImVec2(x + px(1), cy + px(5)), u32(colAccent));
   const std::string count = std::to_string(N);
   drawText(dr, fontMono, count, 10, x + (w - textSize(fontMono, count, 10).x) / 2, y + px(10),
-           kMuted);
-  drawText(dr, fontMono, "1", 10, x + (w - textSize(fontMono, "1", 10).x) / 2, A + px(4), kMuted);
+           colDim);
+  drawText(dr, fontMono, "1", 10, x + (w - textSize(fontMono, "1", 10).x) / 2, A + px(4), colDim);
 
   if (hovered && !active) {
     const int k = railLayerAt(A, D, N, io.MousePos.y);

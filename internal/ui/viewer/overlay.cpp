@@ -11,13 +11,6 @@
 namespace ui {
 namespace {
 
-const ImVec4 kBorder = hex(0x2A2E34);
-const ImVec4 kHover = hex(0x2A3038);
-const ImVec4 kAccent = hex(0x3D8FD6);
-const ImVec4 kText = hex(0xE6E8EB);
-const ImVec4 kSoft = hex(0xA3AAB4);
-const ImVec4 kMuted = hex(0x8D949E);
-const ImVec4 kLink = hex(0x9FD2FF);
 const ImVec4 kRuler = hexA(0xC8CDD4, 0.85f);
 const char* const kSep = " \xC2\xB7 ";
 
@@ -106,7 +99,7 @@ void overlayLabel(const std::string&, const std::vector<overlayText>& all, float
     }
   }
   rectFill(d, x, y, x + w, y + h, colOverlay, 8);
-  rectLine(d, x, y, x + w, y + h, kBorder, 8);
+  rectLine(d, x, y, x + w, y + h, colLine, 8);
   float cx = x + px(12);
   const float sepW = textSize(fontRegular, kSep, 12).x;
   for (size_t i = 0; i < parts.size(); i++) {
@@ -115,7 +108,7 @@ void overlayLabel(const std::string&, const std::vector<overlayText>& all, float
     cx += sz.x;
     if (i + 1 < parts.size()) {
       const ImVec2 ss = textSize(fontRegular, kSep, 12);
-      drawText(d, fontRegular, kSep, 12, cx, y + (h - ss.y) / 2, kMuted);
+      drawText(d, fontRegular, kSep, 12, cx, y + (h - ss.y) / 2, colDim);
       cx += sepW;
     }
   }
@@ -165,22 +158,22 @@ bool overlayToggle(const std::string& id, const std::string& label, bool& flag, 
           changed = true;
         }
         ImDrawList* d = dl();
-        rectFill(d, x, top, x + w, top + h, s.hovered ? kHover : colOverlay, 8);
-        rectLine(d, x, top, x + w, top + h, kBorder, 8);
+        rectFill(d, x, top, x + w, top + h, s.hovered ? colRaisedHover : colOverlay, 8);
+        rectLine(d, x, top, x + w, top + h, colLine, 8);
         const float bx = x + px(17), by = top + px(15), hs = px(5);
         if (flag) {
-          rectFill(d, bx - hs, by - hs, bx + hs, by + hs, kAccent, 3);
+          rectFill(d, bx - hs, by - hs, bx + hs, by + hs, colAccent, 3);
           const ImVec2 pts[3] = {ImVec2(bx - px(3), by), ImVec2(bx - px(1), by + px(2.5f)),
                                  ImVec2(bx + px(3), by - px(2.5f))};
           d->AddPolyline(pts, 3, u32(ImVec4(1, 1, 1, 1)), ImDrawFlags_None, px(1.5f));
         } else {
-          d->AddRect(ImVec2(bx - hs, by - hs), ImVec2(bx + hs, by + hs), u32(kMuted), px(3),
+          d->AddRect(ImVec2(bx - hs, by - hs), ImVec2(bx + hs, by + hs), u32(colDim), px(3),
                      ImDrawFlags_None, px(1.2f));
         }
         const std::string_view vis = visible(label);
         const ImVec2 sz = textSize(fontRegular, vis, 12);
         drawText(d, fontRegular, vis, 12, x + px(30), top + (h - sz.y) / 2,
-                 flag || s.hovered ? kText : kSoft);
+                 flag || s.hovered ? colText : colMuted);
       },
       w, h);
   // The toggle's own item, for a tooltip that the caller attaches.
@@ -207,7 +200,7 @@ void legend(const std::string&, const std::vector<legendItem>& items, float x, f
   for (const legendItem& it : items) {
     rectFill(d, xi, mid - px(4), xi + px(8), mid + px(4), it.col, 2);
     const ImVec2 sz = textSize(fontRegular, it.label, 11);
-    drawText(d, fontRegular, it.label, 11, xi + px(14), mid - sz.y / 2, kSoft);
+    drawText(d, fontRegular, it.label, 11, xi + px(14), mid - sz.y / 2, colMuted);
     xi += px(14) + sz.x + px(14);
   }
 }
@@ -225,7 +218,7 @@ void hintBar(const std::string& text, float x, float y, float w, float h, float 
   const ImVec2 sz = textSize(fontRegular, text, 11);
   if (!hintFits(sz.x, w)) return;
   const ImVec2 at = hintPlace(sz, x, y, w, h, clearRight);
-  drawText(dl(), fontRegular, text, 11, at.x, at.y, kMuted);
+  drawText(dl(), fontRegular, text, 11, at.x, at.y, colDim);
 }
 
 std::vector<std::pair<float, float>> dashSegments(float L, float dash, float gap) {
@@ -307,14 +300,14 @@ void ruler(const projection& proj, float x, float y, float w, float h, float lif
     const ImVec2 sz = textSize(fontMedium, label, 12);
     const float lx = T.x + px(10), ly = T.y - sz.y / 2;
     rectFill(d, lx - px(5), ly - px(2), lx + sz.x + px(5), ly + sz.y + px(2), colOverlay, 4);
-    drawText(d, fontMedium, label, 12, lx, ly, kText);
+    drawText(d, fontMedium, label, 12, lx, ly, colText);
   }
   if (liftMM > 0.05f) {
     if (auto p = at(liftMM)) {
-      tick(*p, px(7), u32(kLink));
+      tick(*p, px(7), u32(colHighlight));
       const std::string l = core::Sprintf("lift %.1f", double(liftMM));
       const ImVec2 ls = textSize(fontRegular, l, 11);
-      drawText(d, fontRegular, l, 11, p->x + px(10), p->y - ls.y / 2, kLink);
+      drawText(d, fontRegular, l, 11, p->x + px(10), p->y - ls.y / 2, colHighlight);
     }
   }
 }
@@ -333,9 +326,10 @@ void footprint(const projection& proj, float x, float y, float w, float h,
   ImDrawList* d = dl();
   clipTo clip(d, x, y, w, h);
   d->AddQuadFilled(plate[0], plate[1], plate[2], plate[3], u32(ImVec4(0, 0, 0, 0.35f)));
-  d->AddQuad(plate[0], plate[1], plate[2], plate[3], u32(alpha(kLink, 0.35f)), px(1));
+  d->AddQuad(plate[0], plate[1], plate[2], plate[3], u32(alpha(colHighlight, 0.35f)), px(1));
   if (mn[2] > 0.05f)
-    for (int i = 0; i < 4; i++) dashed(d, alpha(kLink, 0.45f), plate[i], under[i], px(4), px(3));
+    for (int i = 0; i < 4; i++)
+      dashed(d, alpha(colHighlight, 0.45f), plate[i], under[i], px(4), px(3));
 }
 
 }  // namespace ui

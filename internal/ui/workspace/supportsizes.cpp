@@ -20,15 +20,8 @@
 namespace ui {
 namespace {
 
-const ImVec4 kDialogBg = hex(0x181B1F);
-const ImVec4 kDiagramBg = hex(0x1D2024);
 const ImVec4 kModel = hex(0x2C4A66);
 const ImVec4 kPart = hex(0x6B7480);
-const ImVec4 kPartLit = hex(0x3D8FD6);
-const ImVec4 kTipLine = hex(0x5AA3E3);
-const ImVec4 kGuide = hex(0x8D949E);
-const ImVec4 kLabel = hex(0xA3AAB4);
-const ImVec4 kLabelLit = hex(0x9FD2FF);
 
 const char* presetName(const prepState& st) {
   return support::Sizes[size_t(std::clamp(st.minSize, 0, 2))].Name.c_str();
@@ -86,22 +79,22 @@ void rows(App& app, meshDoc& d, int& hovered) {
 
 void body(App& app, meshDoc& d, float x, float y, float w, float h) {
   const float s = uiScale;
-  rectFill(dl(), x, y, x + w, y + h, kDialogBg, 0);
+  rectFill(dl(), x, y, x + w, y + h, colPanel, 0);
   const float m = 20 * s, mx = x + w / 2;
-  rectFill(dl(), x + m, y + m, mx, y + h - m, kDiagramBg, 8);
+  rectFill(dl(), x + m, y + m, mx, y + h - m, colRaised, 8);
   supportDiagram(d.pp, true, app.sh.supHL, x + m + 8 * s, y + m + 8 * s, mx - 4 * s,
                  y + h - m - 8 * s);
   int hovered = rowNone;
   scrollRegion(
-      "##sa", [&] { rows(app, d, hovered); }, mx + 8 * s, y + 1, w - w / 2 - 8 * s, h - 1,
-      kDialogBg, 16 * s, 20 * s);
+      "##sa", [&] { rows(app, d, hovered); }, mx + 8 * s, y + 1, w - w / 2 - 8 * s, h - 1, colPanel,
+      16 * s, 20 * s);
   app.sh.supHL = hovered;
 }
 
 // A label of the diagram's right-hand column at height y.
 void sideLabel(ImDrawList* dr, const std::string& text, bool lit, float R, float y) {
   const float s = uiScale;
-  const ImVec4 col = lit ? kLabelLit : kLabel;
+  const ImVec4 col = lit ? colHighlight : colMuted;
   dr->AddLine(ImVec2(R + 2 * s, y), ImVec2(R + 6 * s, y), u32(col), 1.0f);
   drawText(dr, fontMono, text, 12, R + 8 * s, y - 8 * s, col);
 }
@@ -180,19 +173,19 @@ void supportDiagram(const prepState& st, bool labels, int hl, float x0, float y0
   const float s = uiScale;
   const diagramLayout g = layoutDiagram(st, labels, s, x0, y0, x1, y1);
   ImDrawList* dr = dl();
-  auto fill = [&](bool lit) { return u32(lit ? kPartLit : kPart); };
+  auto fill = [&](bool lit) { return u32(lit ? colAccent : kPart); };
   const float cx = g.cx;
 
   // The model the support holds.
   rectFill(dr, x0 + 8 * s, y0 + 4 * s, g.R - 8 * s, g.yT, kModel, 6);
-  if (labels) drawText(dr, fontRegular, "model", 12, x0 + 16 * s, y0 + 10 * s, kLabel);
+  if (labels) drawText(dr, fontRegular, "model", 12, x0 + 16 * s, y0 + 10 * s, colMuted);
 
   // Contact cone and tip.
   dr->AddQuadFilled(ImVec2(cx - g.a, g.yT), ImVec2(cx + g.a, g.yT), ImVec2(cx + g.b, g.yC),
                     ImVec2(cx - g.b, g.yC), fill(hl == rowCone));
   if (hl == rowTip)
     dr->AddLine(ImVec2(cx - g.a - 3 * s, g.yT + 1), ImVec2(cx + g.a + 3 * s, g.yT + 1),
-                u32(kTipLine), 3 * s);
+                u32(colAccentHover), 3 * s);
 
   // Column and foot.
   dr->AddRectFilled(ImVec2(cx - g.b, g.yC), ImVec2(cx + g.b, g.yF), fill(hl == rowColumn));
@@ -211,7 +204,7 @@ void supportDiagram(const prepState& st, bool labels, int hl, float x0, float y0
     dr->AddQuadFilled(ImVec2(cx - g.p, g.yB), ImVec2(cx + g.p, g.yB), ImVec2(cx + g.p - g.t, g.yP),
                       ImVec2(lowLeft, g.yP), fill(baseLit));
     if (labels) {
-      const ImVec4 col = hl == rowPad ? kLabelLit : kGuide;
+      const ImVec4 col = hl == rowPad ? colHighlight : colDim;
       const float y = g.yB - 6 * s;
       dr->AddLine(ImVec2(cx - g.p, y), ImVec2(cx + g.p, y), u32(col), 1.0f);
       for (float ex : {cx - g.p, cx + g.p})
@@ -230,12 +223,12 @@ void supportDiagram(const prepState& st, bool labels, int hl, float x0, float y0
               (g.yC + g.yB) / 2);
     sideLabel(dr, core::Sprintf("%.1f mm", double(st.raft)), hl == rowThickness, g.R,
               (g.yB + g.yP) / 2);
-    drawText(dr, fontRegular, "45\xC2\xB0", 10, lowLeft - 30 * s, g.yP - 16 * s, kGuide);
+    drawText(dr, fontRegular, "45\xC2\xB0", 10, lowLeft - 30 * s, g.yP - 16 * s, colDim);
   }
 
   // The plate.
-  dr->AddLine(ImVec2(x0, g.yP + 1), ImVec2(g.R, g.yP + 1), u32(kGuide), 2 * s);
-  if (labels) drawText(dr, fontRegular, "plate", 10, x0 + 8 * s, g.yP + 2 * s, kGuide);
+  dr->AddLine(ImVec2(x0, g.yP + 1), ImVec2(g.R, g.yP + 1), u32(colDim), 2 * s);
+  if (labels) drawText(dr, fontRegular, "plate", 10, x0 + 8 * s, g.yP + 2 * s, colDim);
 }
 
 bool supportAdvModal(App& app, float x, float y, float w, float h) {
