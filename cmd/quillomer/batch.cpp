@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "core/parallel.h"
 #include "core/paths.h"
@@ -91,42 +90,6 @@ double dot(const dvec& a, const dvec& b) { return a.x * b.x + a.y * b.y + a.z * 
 // of workers.
 constexpr size_t kChunk = size_t{1} << 14;
 
-// Calls fn(chunk, begin, end) for every chunk of [0, n); returns the number
-// of chunks.
-template <class F>
-size_t forChunks(size_t n, int workers, F&& fn) {
-  const size_t chunks = (n + kChunk - 1) / kChunk;
-  (void)core::ParallelFor(int64_t(chunks), workers, {}, [&](int64_t c) {
-    const size_t b = size_t(c) * kChunk;
-    fn(size_t(c), b, std::min(n, b + kChunk));
-  });
-  return chunks;
-}
-
-// The box Mesh::Bounds gives. std::min and std::max keep the value they
-// hold on a tie, so growing each chunk's box from empty and joining the
-// boxes in chunk order keeps the same first of equal values (-0 or +0).
-mesh::Box bounds(const mesh::Mesh& m, int workers) {
-  if (m.V.size() == 0) return {};
-  constexpr float inf = std::numeric_limits<float>::infinity();
-  std::vector<mesh::Box> part((m.V.size() + kChunk - 1) / kChunk);
-  forChunks(m.V.size(), workers, [&](size_t c, size_t b, size_t e) {
-    mesh::Vec lo{inf, inf, inf}, hi{-inf, -inf, -inf};
-    for (size_t i = b; i < e; ++i) {
-      const mesh::Vec v = m.V[i];
-      lo = {std::min(lo.X, v.X), std::min(lo.Y, v.Y), std::min(lo.Z, v.Z)};
-      hi = {std::max(hi.X, v.X), std::max(hi.Y, v.Y), std::max(hi.Z, v.Z)};
-    }
-    part[c] = {lo, hi};
-  });
-  mesh::Box box{m.V[0], m.V[0]};
-  for (const mesh::Box& p : part) {
-    box.Lo = {std::min(box.Lo.X, p.Lo.X), std::min(box.Lo.Y, p.Lo.Y), std::min(box.Lo.Z, p.Lo.Z)};
-    box.Hi = {std::max(box.Hi.X, p.Hi.X), std::max(box.Hi.Y, p.Hi.Y), std::max(box.Hi.Z, p.Hi.Z)};
-  }
-  return box;
-}
-
 dvec triCross(const mesh::Mesh& m, size_t i) {
   auto [p, q, r] = m.Tri(i);
   return cross(sub(q, p), sub(r, p));
@@ -140,8 +103,8 @@ int64_t largestTriangle(const mesh::Mesh& m, int workers, double& area) {
     double area = 0;
     int64_t tri = -1;
   };
-  std::vector<best> part((m.T.size() + kChunk - 1) / kChunk);
-  forChunks(m.T.size(), workers, [&](size_t c, size_t b, size_t e) {
+  std::vector<best> part(size_t(core::ChunkCount(m.T.size(), kChunk)));
+  core::ParallelForChunks(m.T.size(), kChunk, workers, [&](size_t c, size_t b, size_t e) {
     best k;
     for (size_t i = b; i < e; ++i) {
       const dvec n = triCross(m, i);
@@ -160,8 +123,8 @@ int64_t largestTriangle(const mesh::Mesh& m, int workers, double& area) {
 
 // The largest distance of a vertex from the plane through origin.
 double farthest(const mesh::Mesh& m, const mesh::Vec& origin, const dvec& normal, int workers) {
-  std::vector<double> part((m.V.size() + kChunk - 1) / kChunk, 0);
-  forChunks(m.V.size(), workers, [&](size_t c, size_t b, size_t e) {
+  std::vector<double> part(size_t(core::ChunkCount(m.V.size(), kChunk)), 0);
+  core::ParallelForChunks(m.V.size(), kChunk, workers, [&](size_t c, size_t b, size_t e) {
     double far = 0;
     for (size_t i = b; i < e; ++i) far = std::max(far, std::fabs(dot(sub(m.V[i], origin), normal)));
     part[c] = far;
@@ -176,8 +139,8 @@ double farthest(const mesh::Mesh& m, const mesh::Vec& origin, const dvec& normal
 // though not to the last bit what one running sum would give (the volume
 // is only compared with thresholds).
 double volume6(const mesh::Mesh& m, const mesh::Vec& corner, int workers) {
-  std::vector<double> part((m.T.size() + kChunk - 1) / kChunk, 0);
-  forChunks(m.T.size(), workers, [&](size_t c, size_t b, size_t e) {
+  std::vector<double> part(size_t(core::ChunkCount(m.T.size(), kChunk)), 0);
+  core::ParallelForChunks(m.T.size(), kChunk, workers, [&](size_t c, size_t b, size_t e) {
     double sum = 0;
     for (size_t i = b; i < e; ++i) {
       auto [p, q, r] = m.Tri(i);
@@ -195,7 +158,7 @@ double volume6(const mesh::Mesh& m, const mesh::Vec& corner, int workers) {
 core::Status CheckSolid(const std::string& input, const mesh::Mesh& m, int workers) {
   const core::Error none(input + ": the model has no volume");
   if (m.T.size() == 0) return none;
-  mesh::Box b = bounds(m, workers);
+  mesh::Box b = m.Bounds();
   dvec size = sub(b.Hi, b.Lo);
   double diag = std::sqrt(dot(size, size));
   if (!std::isfinite(diag)) {

@@ -83,6 +83,23 @@ TEST(Parallel, EveryIndexRunsOnceWithAnyWorkerCount) {
   }
 }
 
+// Chunks cover [0, n) once each, numbered in order, the last one short.
+TEST(Parallel, ChunksCoverTheRangeOnce) {
+  for (size_t n : {size_t{0}, size_t{1}, size_t{64}, size_t{1000}}) {
+    std::vector<std::atomic<int>> hits(n);
+    std::vector<std::pair<size_t, size_t>> seen(size_t(ChunkCount(n, 64)));
+    ParallelForChunks(n, 64, 3, [&](size_t c, size_t b, size_t e) {
+      seen[c] = {b, e};
+      for (size_t i = b; i < e; ++i) hits[i]++;
+    });
+    for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+    for (size_t c = 0; c < seen.size(); ++c) {
+      EXPECT_EQ(seen[c].first, c * 64);
+      EXPECT_EQ(seen[c].second, std::min(n, c * 64 + 64));
+    }
+  }
+}
+
 TEST(Parallel, FirstErrorStopsAndIsReturned) {
   std::atomic<int> ran{0};
   Status s = ParallelFor(100000, 4, {}, [&](int64_t i) -> Status {

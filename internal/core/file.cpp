@@ -169,12 +169,9 @@ Result<FileBytes> ReadFileBytes(const std::filesystem::path& path) {
   FileBytes out;
   out.Size = static_cast<size_t>(size);
   out.Data.reset(new char[std::max<size_t>(out.Size, 1)]);  // not cleared: every byte is read
-  const int64_t pieces = static_cast<int64_t>((out.Size + kPiece - 1) / kPiece);
-  std::vector<uint8_t> whole(static_cast<size_t>(pieces), 0);
-  (void)ParallelFor(pieces, 0, {}, [&](int64_t i) {
-    const size_t from = static_cast<size_t>(i) * kPiece;
-    const size_t n = std::min(kPiece, out.Size - from);
-    whole[static_cast<size_t>(i)] = readPiece(path, from, out.Data.get() + from, n);
+  std::vector<uint8_t> whole(static_cast<size_t>(ChunkCount(out.Size, kPiece)), 0);
+  ParallelForChunks(out.Size, kPiece, 0, [&](size_t i, size_t from, size_t to) {
+    whole[i] = readPiece(path, from, out.Data.get() + from, to - from);
   });
   if (std::all_of(whole.begin(), whole.end(), [](uint8_t w) { return w != 0; })) {
     // A file that grew meanwhile is read whole by one stream instead.

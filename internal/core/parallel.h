@@ -81,6 +81,23 @@ Status ParallelForScratch(int64_t n, int workers, std::stop_token stop, F&& fn) 
   });
 }
 
+// The number of chunks of `chunk` items that [0, n) splits into.
+inline int64_t ChunkCount(size_t n, size_t chunk) {
+  return static_cast<int64_t>((n + chunk - 1) / chunk);
+}
+
+// Calls fn(c, begin, end) for every chunk c of `chunk` items of [0, n) on
+// `workers` threads (0 means Workers()). The chunks are fixed by n and
+// chunk alone, so whatever is merged from them in chunk order is the same
+// on any number of workers.
+template <class F>
+void ParallelForChunks(size_t n, size_t chunk, int workers, F&& fn) {
+  (void)ParallelFor(ChunkCount(n, chunk), workers, {}, [&](int64_t c) {
+    const size_t b = static_cast<size_t>(c) * chunk;
+    fn(static_cast<size_t>(c), b, b + chunk < n ? b + chunk : n);
+  });
+}
+
 // Work handed to the threads of parallel loops, never run on the calling
 // thread: fn(i) for i in [0, n), taken in increasing order. Idle work is
 // taken only by threads no loop can use (and left between indices when one

@@ -75,15 +75,10 @@ void grow(Box& b, Vec v) {
 
 constexpr size_t kPiece = 1 << 16;  // vertices or triangles per piece of work
 
-size_t piecesOf(size_t n) { return (n + kPiece - 1) / kPiece; }
-
 // Runs fn(from, to) over [0, n) in fixed pieces on all cores.
 template <class F>
 void inPieces(size_t n, F&& fn) {
-  (void)core::ParallelFor(static_cast<int64_t>(piecesOf(n)), 0, {}, [&](int64_t p) {
-    const size_t from = static_cast<size_t>(p) * kPiece;
-    fn(from, std::min(n, from + kPiece));
-  });
+  core::ParallelForChunks(n, kPiece, 0, [&](size_t, size_t from, size_t to) { fn(from, to); });
 }
 
 // The box of the points, in pieces on all cores: the same box as one pass
@@ -93,7 +88,8 @@ void inPieces(size_t n, F&& fn) {
 Box boundsOf(const std::vector<Vec>& v) {
   if (v.empty()) return {};
   constexpr float inf = std::numeric_limits<float>::infinity();
-  std::vector<Box> boxes(piecesOf(v.size()), Box{{inf, inf, inf}, {-inf, -inf, -inf}});
+  std::vector<Box> boxes(size_t(core::ChunkCount(v.size(), kPiece)),
+                         Box{{inf, inf, inf}, {-inf, -inf, -inf}});
   boxes[0] = {v[0], v[0]};
   inPieces(v.size(), [&](size_t from, size_t to) {
     Box& b = boxes[from / kPiece];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/parallel.h"
@@ -18,16 +19,13 @@ namespace mesh {
 // workers.
 constexpr size_t kChunk = size_t{1} << 14;
 
-inline size_t chunksOf(size_t n) { return (n + kChunk - 1) / kChunk; }
+inline size_t chunksOf(size_t n) { return static_cast<size_t>(core::ChunkCount(n, kChunk)); }
 
 // Calls fn(chunk, begin, end) for every chunk of [0, n) on `workers`
 // threads (0 for all).
 template <class F>
 void forChunks(size_t n, int workers, F&& fn) {
-  (void)core::ParallelFor(int64_t(chunksOf(n)), workers, {}, [&](int64_t c) {
-    const size_t b = size_t(c) * kChunk;
-    fn(size_t(c), b, std::min(n, b + kChunk));
-  });
+  core::ParallelForChunks(n, kChunk, workers, std::forward<F>(fn));
 }
 
 // A triangle the repair works with: three distinct indices inside the mesh.

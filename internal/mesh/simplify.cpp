@@ -61,9 +61,8 @@ constexpr int64_t kChunk = 1 << 13;  // clusters or triangles per output chunk
 // Calls fn(k) for every k in [0, n) on `workers` threads, in chunks.
 template <class F>
 void forChunks(size_t n, int workers, F&& fn) {
-  (void)core::ParallelFor((int64_t(n) + kChunk - 1) / kChunk, workers, {}, [&](int64_t c) {
-    const size_t e = std::min(n, size_t((c + 1) * kChunk));
-    for (size_t k = size_t(c * kChunk); k < e; ++k) fn(k);
+  core::ParallelForChunks(n, kChunk, workers, [&](size_t, size_t b, size_t e) {
+    for (size_t k = b; k < e; ++k) fn(k);
   });
 }
 

@@ -74,15 +74,8 @@ core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
   }
   const std::vector<uint32_t>& firsts = weld.Firsts();
   std::vector<Vec> verts(firsts.size());
-  constexpr int64_t kChunk = 1 << 14;  // vertices or triangles per chunk
-  auto chunks = [](size_t items) { return (int64_t(items) + kChunk - 1) / kChunk; };
-  auto range = [](int64_t c, size_t items, size_t& b, size_t& e) {
-    b = size_t(c * kChunk);
-    e = std::min(items, size_t((c + 1) * kChunk));
-  };
-  (void)core::ParallelFor(chunks(verts.size()), 0, {}, [&](int64_t c) {
-    size_t b, e;
-    range(c, verts.size(), b, e);
+  constexpr size_t kChunk = 1 << 14;  // vertices or triangles per chunk
+  core::ParallelForChunks(verts.size(), kChunk, 0, [&](size_t, size_t b, size_t e) {
     for (size_t k = b; k < e; ++k) verts[k] = cornerAt(records, firsts[k]);
   });
   // Triangles whose corners collapse are dropped.
@@ -90,20 +83,16 @@ core::Result<Mesh> parseBinary(std::string_view records, uint32_t n) {
     const uint32_t x = weld.Of(3 * t), y = weld.Of(3 * t + 1), z = weld.Of(3 * t + 2);
     return x != y && y != z && x != z;
   };
-  std::vector<uint32_t> base(static_cast<size_t>(chunks(n)) + 1, 0);
-  (void)core::ParallelFor(chunks(n), 0, {}, [&](int64_t c) {
-    size_t b, e;
-    range(c, n, b, e);
+  std::vector<uint32_t> base(static_cast<size_t>(core::ChunkCount(n, kChunk)) + 1, 0);
+  core::ParallelForChunks(n, kChunk, 0, [&](size_t c, size_t b, size_t e) {
     uint32_t k = 0;
     for (size_t t = b; t < e; ++t) k += kept(t);
-    base[size_t(c) + 1] = k;
+    base[c + 1] = k;
   });
   for (size_t c = 0; c + 1 < base.size(); ++c) base[c + 1] += base[c];
   std::vector<Triangle> tris(base.back());
-  (void)core::ParallelFor(chunks(n), 0, {}, [&](int64_t c) {
-    size_t b, e;
-    range(c, n, b, e);
-    uint32_t k = base[size_t(c)];
+  core::ParallelForChunks(n, kChunk, 0, [&](size_t c, size_t b, size_t e) {
+    uint32_t k = base[c];
     for (size_t t = b; t < e; ++t) {
       if (kept(t)) tris[k++] = {weld.Of(3 * t), weld.Of(3 * t + 1), weld.Of(3 * t + 2)};
     }
