@@ -32,6 +32,10 @@ int LoopWorkers(int64_t n, int workers) {
 
 namespace {
 
+// Whether an ordinary loop could take more threads (idle work gives its
+// threads up then); defined with the pool below.
+bool ordinaryLoopOpen();
+
 // One parallel loop being worked on: the calling thread is worker 0 and
 // pool threads join it as workers 1, 2, ... up to its cap. It lives on the
 // caller's stack; the caller takes it off the pool's list and waits for the
@@ -50,13 +54,12 @@ struct loop {
   // Idle work: taken only by pool threads that no ordinary loop can use,
   // which leave it between indices as soon as one can.
   bool idle = false;
-  const std::function<bool()>* yield = nullptr;  // idle work: an ordinary loop wants threads
 
   bool open() const { return joined < cap && next.load(std::memory_order_relaxed) < n; }
 
   void work(int w) {
     while (!failed.load(std::memory_order_relaxed)) {
-      if (idle && (*yield)()) return;
+      if (idle && ordinaryLoopOpen()) return;
       if (stop.stop_requested()) {
         std::call_once(once, [&] { first = Cancelled(); });
         failed = true;
@@ -94,12 +97,17 @@ class pool {
   void offer(loop& l, bool idle) {
     l.idle = idle;
     l.cap = INT_MAX;
-    l.yield = &ordinaryOpen_;
     {
       std::lock_guard<std::mutex> lock(mu_);
       loops_.push_back(&l);
     }
     work_.notify_all();
+  }
+
+  bool ordinaryOpen() {
+    std::lock_guard<std::mutex> lock(mu_);
+    loop* l = pick();
+    return l != nullptr && !l->idle;
   }
 
   // Takes a loop off the list and waits for the pool threads inside it.
@@ -169,16 +177,13 @@ class pool {
     }
   }
 
-  const std::function<bool()> ordinaryOpen_ = [this] {
-    std::lock_guard<std::mutex> lock(mu_);
-    loop* l = pick();
-    return l != nullptr && !l->idle;
-  };
   std::mutex mu_;
   std::condition_variable work_;  // a loop was added
   std::condition_variable left_;  // a pool thread left a loop
   std::vector<loop*> loops_;      // loops that pool threads may join, oldest first
 };
+
+bool ordinaryLoopOpen() { return pool::get().ordinaryOpen(); }
 
 }  // namespace
 

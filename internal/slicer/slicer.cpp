@@ -176,30 +176,23 @@ buckets bucket(const plate& pl, double h, int64_t n, int workers) {
   });
   // Prefix sums over layers (blocks) and, within one, over the chunks: each
   // count becomes the chunk's first slot.
-  bk.start.assign(static_cast<size_t>(n) + 1, 0);
-  bk.blockStart.assign(static_cast<size_t>(blocks) + 1, 0);
-  uint64_t at = 0;
-  for (int64_t j = 0; j < n; ++j) {
-    bk.start[j] = at;
-    for (size_t c = 0; c < chunks; ++c) {
-      uint64_t& k = counts[c * width + static_cast<size_t>(j)];
-      const uint64_t here = k;
-      k = at;
-      at += here;
+  // Lists [0, lists) whose counts start at column `first` of every chunk.
+  auto prefix = [&](int64_t first, int64_t lists, std::vector<uint64_t>& start) {
+    start.assign(static_cast<size_t>(lists) + 1, 0);
+    uint64_t at = 0;
+    for (int64_t j = 0; j < lists; ++j) {
+      start[static_cast<size_t>(j)] = at;
+      for (size_t c = 0; c < chunks; ++c) {
+        uint64_t& k = counts[c * width + static_cast<size_t>(first + j)];
+        const uint64_t here = k;
+        k = at;
+        at += here;
+      }
     }
-  }
-  bk.start[n] = at;
-  at = 0;
-  for (int64_t b = 0; b < blocks; ++b) {
-    bk.blockStart[b] = at;
-    for (size_t c = 0; c < chunks; ++c) {
-      uint64_t& k = counts[c * width + static_cast<size_t>(n + b)];
-      const uint64_t here = k;
-      k = at;
-      at += here;
-    }
-  }
-  bk.blockStart[blocks] = at;
+    start[static_cast<size_t>(lists)] = at;
+  };
+  prefix(0, n, bk.start);
+  prefix(n, blocks, bk.blockStart);
   bk.ids.resize(bk.start[n]);
   bk.blockIds.resize(bk.blockStart[blocks]);
   (void)core::ParallelFor(static_cast<int64_t>(chunks), workers, {}, [&](int64_t c) {
