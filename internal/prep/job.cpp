@@ -33,9 +33,8 @@ std::future<std::vector<slice::Image>> drawPreviews(const Prepared& p) {
 }
 
 // Layer images deflated ahead, on threads the island checks and support
-// rounds leave idle, each with the fingerprint of the layer it was made
-// from; the writer then only stores them. A later pass keeps those of the
-// layers it took over unchanged.
+// rounds leave idle; the writer then only stores them. A later pass keeps
+// those of the layers it took over unchanged.
 class packer {
  public:
   // Stops deflating, waiting for the images being deflated.
@@ -49,6 +48,7 @@ class packer {
       if (same[i] == 0) packed_[i] = nullptr;
     }
     stable_ = same;
+    all_ = false;
   }
 
   // Starts deflating layers that have no member. In the last pass every
@@ -58,7 +58,8 @@ class packer {
   // leaves alone too) and only on idle threads. The layers must stay as
   // they are until stop.
   void start(const std::vector<slicer::Layer>& layers, bool last) {
-    work_.reset();  // before reading what it wrote
+    if (all_ && work_) return;  // already deflating every layer of this pass
+    work_.reset();              // before reading what it wrote
     if (layers.size() != packed_.size()) return;
     std::vector<size_t> todo;
     for (size_t i = 0; i < layers.size(); ++i) {
@@ -70,6 +71,7 @@ class packer {
         continue;
       todo.push_back(i);
     }
+    all_ = last;
     work_.emplace(
         static_cast<int64_t>(todo.size()),
         [this, &layers, todo](int64_t k) {
@@ -87,6 +89,7 @@ class packer {
  private:
   std::vector<std::shared_ptr<const zip::Compressed>> packed_;  // per layer, or none
   std::vector<uint8_t> stable_;  // per layer: taken over from the pass before
+  bool all_ = false;             // every layer of the pass is being deflated
   std::optional<core::BackgroundWork> work_;
 };
 

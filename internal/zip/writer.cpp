@@ -98,7 +98,7 @@ Status Writer::Add(std::string name, std::string_view data, Method method) {
 
 // Local header: sig | needed | flags | method | time | date | crc | csize |
 // usize | name len | extra len (0), then the name and the data.
-Status Writer::Add(const Compressed& m) {
+Status Writer::AddAs(std::string_view name, const Compressed& m) {
   if (failed_) return *failed_;
   if (finished_) return core::Error("zip: archive already finished");
   auto fail = [&](core::Error e) -> Status {
@@ -106,18 +106,18 @@ Status Writer::Add(const Compressed& m) {
     return e;
   };
   if (records_.size() >= kMaxMembers) return fail(core::Error("zip: too many members"));
-  if (m.Name.size() > 0xFFFF) return fail(core::Error("zip: member name too long"));
+  if (name.size() > 0xFFFF) return fail(core::Error("zip: member name too long"));
   if (offset_ >= kMax32 || m.Size >= kMax32 || m.Data.size() >= kMax32) {
     return fail(core::Error("zip: archive too large"));
   }
-  Record r{m.Name,
+  Record r{std::string(name),
            static_cast<uint16_t>(m.Method),
            m.CRC,
            static_cast<uint32_t>(m.Data.size()),
            static_cast<uint32_t>(m.Size),
            static_cast<uint32_t>(offset_)};
   std::string h;
-  h.reserve(30 + m.Name.size());
+  h.reserve(30 + name.size());
   core::PutU32(h, 0x04034b50);
   core::PutU16(h, opt_.VersionNeeded);
   core::PutU16(h, 0);
@@ -127,9 +127,9 @@ Status Writer::Add(const Compressed& m) {
   core::PutU32(h, r.CRC);
   core::PutU32(h, r.CompressedSize);
   core::PutU32(h, r.Size);
-  core::PutU16(h, static_cast<uint16_t>(m.Name.size()));
+  core::PutU16(h, static_cast<uint16_t>(name.size()));
   core::PutU16(h, 0);
-  h += m.Name;
+  h += name;
   Status s = put(h);
   if (s.ok()) s = put(m.Data);
   if (!s.ok()) return fail(s.error());

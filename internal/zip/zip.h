@@ -135,7 +135,10 @@ class Writer {
   // Compresses and adds a member on the calling thread.
   Status Add(std::string name, std::string_view data, Method method = Method::Deflate);
   // Adds a member prepared by Compress.
-  Status Add(const Compressed& member);
+  Status Add(const Compressed& member) { return AddAs(member.Name, member); }
+  // Adds a member prepared by Compress under another name (the same bytes
+  // stored for several members).
+  Status AddAs(std::string_view name, const Compressed& member);
   // Writes the central directory and flushes the buffer.
   Status Finish();
 

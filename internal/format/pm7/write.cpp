@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -104,7 +105,8 @@ std::vector<size_t> firstTwins(const std::vector<Layer>& layers, int workers) {
 // order. A layer whose image repeats an earlier one is not compressed
 // again: the earlier member's bytes (the same, as deflating is
 // deterministic) are stored under its name; one deflated ahead
-// (Layer::Deflated) is stored as it is.
+// (Layer::Deflated) is stored as it is. Members are stored under the
+// layer's name whatever name they were made with.
 class layerMembers {
  public:
   layerMembers(const std::vector<Layer>& layers, int workers)
@@ -133,15 +135,8 @@ class layerMembers {
         cv_.wait(lock, [&] { return done_[f] != 0 || finished_; });
         if (done_[f] == 0) break;  // compression failed before reaching f
       }
-      zip::Compressed& c = slots_[f];
-      if (f == i) {
-        stored = zw.Add(c);
-      } else {
-        std::string own = std::exchange(c.Name, layerName(i));
-        stored = zw.Add(c);
-        c.Name = std::move(own);
-      }
-      if (lastUse_[f] == i) c = zip::Compressed();
+      stored = zw.AddAs(layerName(i), *slots_[f]);
+      if (lastUse_[f] == i) slots_[f].reset();
     }
     if (!stored.ok()) stop_.request_stop();
     compressor_.join();
@@ -166,12 +161,11 @@ class layerMembers {
           const Layer& l = layers_[size_t(i)];
           if (const auto& d = l.Deflated;
               d && d->Size == l.Image.size() && d->CRC == zip::CRC32(l.Image)) {
-            slots_[size_t(i)] = *d;
-            slots_[size_t(i)].Name = layerName(size_t(i));
+            slots_[size_t(i)] = d;
           } else {
             auto c = zip::Compress(layerName(size_t(i)), l.Image);
             if (!c.ok()) return c.error();
-            slots_[size_t(i)] = std::move(*c);
+            slots_[size_t(i)] = std::make_shared<const zip::Compressed>(std::move(*c));
           }
           {
             std::lock_guard<std::mutex> lock(mu_);
@@ -190,7 +184,7 @@ class layerMembers {
 
   const std::vector<Layer>& layers_;
   std::vector<size_t> first_, lastUse_;  // written before ready_ is set
-  std::vector<zip::Compressed> slots_;
+  std::vector<std::shared_ptr<const zip::Compressed>> slots_;
   std::vector<uint8_t> done_;  // guarded by mu_
   bool ready_ = false;         // guarded by mu_
   bool finished_ = false;      // guarded by mu_
