@@ -93,18 +93,6 @@ class packer {
   std::optional<core::BackgroundWork> work_;
 };
 
-// Per layer, whether a pass took it over from the one before: its
-// fingerprint is the same, and it has one.
-std::vector<uint8_t> takenOver(const std::vector<slicer::Earlier::Key>& before,
-                               const std::vector<slicer::Earlier::Key>& now) {
-  std::vector<uint8_t> same(now.size(), 0);
-  if (before.size() != now.size()) return same;
-  for (size_t i = 0; i < now.size(); ++i) {
-    same[i] = now[i] == before[i] && now[i] != slicer::Earlier::kNone;
-  }
-  return same;
-}
-
 }  // namespace
 
 core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* progress) {
@@ -139,14 +127,13 @@ core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* pro
     // The pictures only read the meshes, which stay as they are until the
     // next round of island supports.
     previews = drawPreviews(*this);
-    const std::vector<slicer::Earlier::Key> before = earlier.Keys;
     auto layers = slicer::Slice(stop, std::span<const mesh::Mesh* const>(ms), progress, opt);
     if (!layers.ok()) return layers.error();
 
     step(StepAnalyse, pass);
     sliced = std::make_shared<std::vector<slicer::Layer>>(std::move(*layers));
     // What the pass took over keeps its deflated image and its check.
-    checked.Same = takenOver(before, earlier.Keys);
+    checked.Same = earlier.TakenOver;
     ahead.keep(checked.Same);
     ahead.start(*sliced, pass >= kLastPass || !anySupported(*this));
     auto analysed = analyse(stop, sliced, &checked);

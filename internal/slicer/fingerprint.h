@@ -34,7 +34,7 @@ std::vector<Earlier::Key> meshKeys(const plate& pl, const std::vector<bool>& cha
 // kMostChanging triangles of a changing mesh (a dense field of columns),
 // where renumbering its corners would cost about as much as slicing it and
 // the numbering table would hold megabytes per worker.
-inline constexpr Earlier::Key kNone = Earlier::kNone;
+inline constexpr Earlier::Key kNone = {0, 0};
 inline constexpr size_t kMostChanging = 16384;
 
 // Reusable buffers of one worker's layer fingerprints.

@@ -250,11 +250,13 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
   Earlier* earlier = opt.Earlier;
   Earlier::Key plateFp{0, 0};
   std::vector<Earlier::Key> meshFps, keys;
+  std::vector<uint8_t> taken;
   bool match = false;
   if (earlier) {
     plateFp = plateKey(r, h, n);
     meshFps = meshKeys(pl, opt.Changing, workers);
     keys.resize(static_cast<size_t>(n));
+    taken.assign(static_cast<size_t>(n), 0);
     match = earlier->Plate == plateFp && earlier->Keys.size() == static_cast<size_t>(n) &&
             earlier->Layers.size() == static_cast<size_t>(n);
   }
@@ -273,6 +275,7 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
           keys[i] = w.f.layer(pl, plateFp, meshFps, opt.Changing, i, w.ids.data(), w.ids.size());
           if (match && keys[i] != kNone && keys[i] == earlier->Keys[i]) {
             out[i] = std::move(earlier->Layers[i]);
+            taken[i] = 1;
             if (progress) progress->Done.fetch_add(1);
             return;
           }
@@ -286,6 +289,7 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
     earlier->Layers.shrink_to_fit();
     earlier->Plate = plateFp;
     earlier->Keys = std::move(keys);
+    earlier->TakenOver = std::move(taken);
     if (!sliced.ok() || stop.stop_requested()) *earlier = Earlier();
   }
   CORE_TRY(sliced);

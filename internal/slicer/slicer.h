@@ -66,11 +66,11 @@ using Progress = core::Progress;
 // fingerprints and no images.
 struct Earlier {
   using Key = std::array<uint64_t, 2>;
-  // The fingerprint of a layer that is always sliced anew.
-  static constexpr Key kNone = {0, 0};
   Key Plate = {0, 0};
   std::vector<Key> Keys;
   std::vector<Layer> Layers;
+  // Per layer of the last call: 1 where it took the earlier image over.
+  std::vector<uint8_t> TakenOver;
 };
 
 struct Options {

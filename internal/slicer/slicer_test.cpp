@@ -364,11 +364,13 @@ TEST(Slicer, LaterSlicingTakesOverOnlyUnchangedLayersAndMatchesAFreshOne) {
       (void)slice(before, o);
       earlier.Layers.assign(50, Layer{"earlier", -1});
       again = slice(after, o);
+      ASSERT_EQ(earlier.TakenOver.size(), fresh.size());
       for (size_t i = 0; i < fresh.size(); ++i) {
         if (i < 20)
           EXPECT_EQ(again[i].Image, fresh[i].Image) << "layer " << i;
         else
           EXPECT_EQ(again[i].Image, "earlier") << "layer " << i;
+        EXPECT_EQ(earlier.TakenOver[i], i < 20 ? 0 : 1) << "layer " << i;
       }
     }
   }
@@ -405,6 +407,7 @@ TEST(Slicer, EarlierSlicingOfAnotherPlateIsNotTakenOver) {
     const std::vector<Layer> fresh = slice({c.later}, o);
     ASSERT_EQ(again.size(), fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(again[i].Image, fresh[i].Image) << i;
+    for (uint8_t t : earlier.TakenOver) EXPECT_EQ(t, 0);
   }
 }
 
