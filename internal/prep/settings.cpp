@@ -157,4 +157,22 @@ double LayerSeconds(int64_t i, double exposure, double liftHeight, double liftSp
   return t;
 }
 
+double PrintSeconds(const pm7::Settings& s, int64_t n) {
+  double total = 0;
+  for (int64_t i = 0; i < n; i++) {
+    double exposure = s.Exposure, lh = s.LiftHeight, ls = s.LiftSpeed;
+    if (i < s.BottomLayers) {
+      exposure = s.BottomExposure;
+      lh = s.BottomLiftHeight;
+      ls = s.BottomLiftSpeed;
+    } else if (i < s.BottomLayers + s.TransitionLayers) {
+      exposure = s.BottomExposure + (s.Exposure - s.BottomExposure) *
+                                        double(i - s.BottomLayers + 1) /
+                                        double(s.TransitionLayers + 1);
+    }
+    total += LayerSeconds(i, exposure, lh, ls, s);
+  }
+  return total;
+}
+
 }  // namespace prep

@@ -51,5 +51,8 @@ pm7::Resin ResinFor(const resin::Profile* resin);
 // the rest, retract speeds and second stage come from s.
 double LayerSeconds(int64_t i, double exposure, double liftHeight, double liftSpeed,
                     const pm7::Settings& s);
+// Seconds of n layers: bottom layers, then the transition steps, then the
+// normal layers, each timed by LayerSeconds.
+double PrintSeconds(const pm7::Settings& s, int64_t n);
 
 }  // namespace prep

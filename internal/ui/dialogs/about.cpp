@@ -55,13 +55,8 @@ void aboutBody(App& app) {
 }  // namespace
 
 bool aboutModal(App& app, float x, float y, float w, float h) {
-  return modalFrame(
-      "About Quillomer", "",
-      [&](float bx, float by, float bw, float bh) {
-        modalScroll(
-            "##ab", [&] { aboutBody(app); }, bx, by, bw, bh);
-      },
-      nullptr, x, y, w, h);
+  return scrollModal(
+      "About Quillomer", "", "##ab", [&] { aboutBody(app); }, x, y, w, h);
 }
 
 }  // namespace ui

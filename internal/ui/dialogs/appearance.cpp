@@ -67,13 +67,9 @@ void appearanceBody(App& app) {
 }  // namespace
 
 bool appearanceModal(App& app, float x, float y, float w, float h) {
-  return modalFrame(
-      "Appearance", "Size of the interface and the font.",
-      [&](float bx, float by, float bw, float bh) {
-        modalScroll(
-            "##ap", [&] { appearanceBody(app); }, bx, by, bw, bh);
-      },
-      nullptr, x, y, w, h);
+  return scrollModal(
+      "Appearance", "Size of the interface and the font.", "##ap", [&] { appearanceBody(app); }, x,
+      y, w, h);
 }
 
 }  // namespace ui

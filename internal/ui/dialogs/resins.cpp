@@ -83,22 +83,7 @@ int64_t printLayers(double heightMM, double layerMM) {
 double printSeconds(const resin::Profile* p, double heightMM, double layerMM) {
   if (!p || !(layerMM > 0) || p->Presets.empty()) return 0;
   const pm7::Settings s = prep::SettingsFor(p, layerMM);
-  const int64_t n = printLayers(heightMM, layerMM);
-  double total = 0;
-  for (int64_t i = 0; i < n; i++) {
-    double exposure = s.Exposure, lh = s.LiftHeight, ls = s.LiftSpeed;
-    if (i < s.BottomLayers) {
-      exposure = s.BottomExposure;
-      lh = s.BottomLiftHeight;
-      ls = s.BottomLiftSpeed;
-    } else if (i < s.BottomLayers + s.TransitionLayers) {
-      exposure = s.BottomExposure + (s.Exposure - s.BottomExposure) *
-                                        double(i - s.BottomLayers + 1) /
-                                        double(s.TransitionLayers + 1);
-    }
-    total += prep::LayerSeconds(i, exposure, lh, ls, s);
-  }
-  return total;
+  return prep::PrintSeconds(s, printLayers(heightMM, layerMM));
 }
 
 // ---- The list ----

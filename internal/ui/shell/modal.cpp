@@ -160,4 +160,12 @@ void modalScroll(const std::string& id, const std::function<void()>& content, fl
   scrollRegion(id, content, x, y, w, h, colPanel, px(24), px(16));
 }
 
+bool scrollModal(const std::string& title, const std::string& subtitle, const std::string& id,
+                 const std::function<void()>& content, float x, float y, float w, float h) {
+  return modalFrame(
+      title, subtitle,
+      [&](float bx, float by, float bw, float bh) { modalScroll(id, content, bx, by, bw, bh); },
+      nullptr, x, y, w, h);
+}
+
 }  // namespace ui

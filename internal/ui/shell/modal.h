@@ -62,5 +62,9 @@ int footerButtons(const std::vector<std::string>& labels, int primary,
 // margins (24 × 16) that fills the rectangle.
 void modalScroll(const std::string& id, const std::function<void()>& content, float x, float y,
                  float w, float h);
+// A dialog without a footer whose body is a plain one (modalScroll) with
+// the given id; true when the close icon was clicked.
+bool scrollModal(const std::string& title, const std::string& subtitle, const std::string& id,
+                 const std::function<void()>& content, float x, float y, float w, float h);
 
 }  // namespace ui

@@ -220,13 +220,8 @@ void infoBody(App& app) {
 
 bool fileInfoModal(App& app, float x, float y, float w, float h) {
   const std::string path = app.doc ? app.doc->file->Path : std::string();
-  return modalFrame(
-      "File info", path,
-      [&](float bx, float by, float bw, float bh) {
-        modalScroll(
-            "##fi", [&] { infoBody(app); }, bx, by, bw, bh);
-      },
-      nullptr, x, y, w, h);
+  return scrollModal(
+      "File info", path, "##fi", [&] { infoBody(app); }, x, y, w, h);
 }
 
 }  // namespace ui

@@ -269,13 +269,9 @@ void prepareBody(App& app) {
 }
 
 bool prepareAllModal(App& app, float x, float y, float w, float h) {
-  return modalFrame(
+  return scrollModal(
       "All prepare settings", "Every option of supports, hollowing and slicing on one page.",
-      [&](float bx, float by, float bw, float bh) {
-        modalScroll(
-            "##pa", [&] { prepareBody(app); }, bx, by, bw, bh);
-      },
-      nullptr, x, y, w, h);
+      "##pa", [&] { prepareBody(app); }, x, y, w, h);
 }
 
 }  // namespace ui

@@ -159,7 +159,7 @@ void profileRow(App& app, meshDoc& doc) {
   statRow("Retract, rest", core::Sprintf("%s, %.1f s", retractText(s).c_str(), s.OffTime), colText);
   const double height = doc.cur.M.HeightMM;
   if (height > 0 && pp.set.LayerHeight > 0) {
-    double secs = printEstimate(s, layerCount(height, pp.set.LayerHeight));
+    double secs = prep::PrintSeconds(s, layerCount(height, pp.set.LayerHeight));
     statRow("Print time (before the large-layer slowdown)", durationText(secs), colText);
   }
   toggleRow("Slower lift on large layers", pp.split);
@@ -243,7 +243,7 @@ void sliceSettings(App& app, meshDoc& doc) {
       any = true;
     }
     int64_t n = layerCount(top, pp.layerH);
-    double secs = printEstimate(pp.prof.Apply(s), n);
+    double secs = prep::PrintSeconds(pp.prof.Apply(s), n);
     ImGui::BeginDisabled();
     ImGui::TextUnformatted(
         core::Sprintf("%lld layers, about %s", (long long)n, durationText(secs).c_str()).c_str());

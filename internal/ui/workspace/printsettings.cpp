@@ -122,21 +122,4 @@ int64_t layerCount(double heightMM, double layerMM) {
   return int64_t(n);
 }
 
-double printEstimate(const pm7::Settings& s, int64_t n) {
-  double total = 0;
-  for (int64_t j = 0; j < n; j++) {
-    double exp = s.Exposure, lh = s.LiftHeight, ls = s.LiftSpeed;
-    if (j < s.BottomLayers) {
-      exp = s.BottomExposure;
-      lh = s.BottomLiftHeight;
-      ls = s.BottomLiftSpeed;
-    } else if (j < s.BottomLayers + s.TransitionLayers) {
-      exp = s.BottomExposure + (s.Exposure - s.BottomExposure) * double(j - s.BottomLayers + 1) /
-                                   double(s.TransitionLayers + 1);
-    }
-    total += prep::LayerSeconds(j, exp, lh, ls, s);
-  }
-  return total;
-}
-
 }  // namespace ui

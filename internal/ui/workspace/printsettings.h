@@ -56,9 +56,6 @@ int64_t layerField(int entry);
 std::string retractText(const pm7::Settings& s);
 // ⌊0.999 + height / layer height⌋, 0 when it is not a positive finite count.
 int64_t layerCount(double heightMM, double layerMM);
-// Seconds of n layers: bottom layers, then the transition steps, then the
-// normal layers, each timed by the preparation's layer model.
-double printEstimate(const pm7::Settings& s, int64_t n);
 
 // The drawn blocks (model document of the selected object).
 void profileRow(App& app, meshDoc& doc);

@@ -111,8 +111,8 @@ TEST(PrintSettings, EstimateStepsExposureThroughTheTransition) {
   s.BottomExposure = 10;
   s.TransitionLayers = 1;
   s.Exposure = 2;
-  EXPECT_DOUBLE_EQ(printEstimate(s, 5), 10 + 10 + 6 + 2 + 2);
-  EXPECT_DOUBLE_EQ(printEstimate(s, 0), 0);
+  EXPECT_DOUBLE_EQ(prep::PrintSeconds(s, 5), 10 + 10 + 6 + 2 + 2);
+  EXPECT_DOUBLE_EQ(prep::PrintSeconds(s, 0), 0);
   EXPECT_EQ(layerCount(10, 0.05), 200);
   EXPECT_EQ(layerCount(10.02, 0.05), 201);
   EXPECT_EQ(layerCount(NAN, 0.05), 0);
