@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "mesh/mesh.h"
 
@@ -14,6 +15,16 @@ namespace mesh {
 Mesh Sphere(Vec centre, float radius, int slices, int stacks);
 // A closed torus around a vertical axis, wound outward (2·nu·nv triangles).
 Mesh Torus(Vec centre, float major, float minor, int nu, int nv);
+// One ring of a solid of revolution: its height and its radius (0: a pole).
+struct Ring {
+  float Z = 0, R = 0;
+};
+// A closed solid of revolution around the vertical axis through `centre`
+// (its x and y), wound outward: `sides` vertices on each ring, rings in
+// increasing height. An end ring of radius above 0 is closed by a flat fan;
+// one of radius 0 is a pole. Rods and spheres with a vertex ring exactly on
+// chosen heights (the sampling heights of slicing) are made from it.
+Mesh Revolved(Vec centre, int sides, std::span<const Ring> rings);
 // Overlapping spheres and tori standing on the plate, 100 mm tall, about
 // 180 x 110 mm wide from (20, 8), with about `triangles` triangles.
 Mesh DenseModel(int64_t triangles);

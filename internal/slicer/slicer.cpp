@@ -97,14 +97,21 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, int 
   return top;
 }
 
-// The layer range [j0, j1] whose sampling heights lie in [zmin, zmax]; false
-// when there is none.
+// The layers [j0, j1] whose planes the triangle crosses: zmin < SampleZ(j)
+// <= zmax, compared in single precision as the cut compares the corners (a
+// first guess in double precision can miss a plane that passes exactly
+// through a vertex, and the layer would lose the triangles that end there).
+// False when there is none.
 bool layerRange(const tri& t, double h, int64_t n, int64_t& j0, int64_t& j1) {
-  double a = std::max(0.0, std::ceil(t.zmin / h - 0.5));
-  double b = std::min(static_cast<double>(n - 1), std::floor(t.zmax / h - 0.5));
-  if (!(a <= b)) return false;
-  j0 = static_cast<int64_t>(a);
-  j1 = static_cast<int64_t>(b);
+  int64_t a = static_cast<int64_t>(std::clamp(std::ceil(t.zmin / h - 0.5), 0.0, double(n)));
+  int64_t b = static_cast<int64_t>(std::clamp(std::floor(t.zmax / h - 0.5), -1.0, double(n - 1)));
+  while (a > 0 && SampleZ(a - 1, h) > t.zmin) --a;
+  while (a < n && !(SampleZ(a, h) > t.zmin)) ++a;
+  while (b + 1 < n && SampleZ(b + 1, h) <= t.zmax) ++b;
+  while (b >= 0 && !(SampleZ(b, h) <= t.zmax)) --b;
+  if (a > b) return false;
+  j0 = a;
+  j1 = b;
   return true;
 }
 
@@ -269,7 +276,7 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
   };
   core::Status sliced =
       core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
-        float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
+        const float z = SampleZ(i, h);
         bk.layer(pl, h, n, i, w.ids);
         if (earlier) {
           keys[i] = w.f.layer(pl, plateFp, meshFps, opt.Changing, i, w.ids.data(), w.ids.size());

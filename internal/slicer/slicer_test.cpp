@@ -207,6 +207,48 @@ TEST(Slicer, TallAndShortTrianglesReachEveryLayerOnce) {
   }
 }
 
+// A rod (or, with four sides, a box) from z = 0 to the top of n layers with a
+// vertex ring exactly on every `every`-th sampling height of layer height h.
+Mesh ringedRod(int sides, double h, int n, int every) {
+  // Placed so that no pixel centre lies on a side.
+  const float r = 4.01f;
+  std::vector<mesh::Ring> rings{{0, r}};
+  for (int i = 0; i < n; i += every) rings.push_back({SampleZ(i, h), r});
+  rings.push_back({static_cast<float>(n * h), r});
+  return mesh::Revolved({6.43f, 6.37f, 0}, sides, rings);
+}
+
+// Where a ring of vertices lies exactly on a layer's plane, the triangles
+// ending there and those starting there must be told apart by the same
+// single-precision comparison when they are listed as when they are cut: no
+// inner layer may lose its area. Layer heights as the program uses them: the
+// 0.05 and 0.1 mm presets, the 0.3 mm voxels of hollowing and the 0.1 mm
+// float raster of the island search.
+TEST(Slicer, VertexRingsOnSamplingHeightsKeepEveryLayerWhole) {
+  const double heights[] = {0.05, 0.1, double(0.3f), double(0.1f)};
+  for (double h : heights) {
+    for (int sides : {4, 24}) {
+      const int n = 120;
+      Options o = grid(128, 128, 0.1, 0.1, h);
+      const auto plain = slice({ringedRod(sides, h, n, n)}, o);
+      ASSERT_GE(plain.size(), size_t(n));
+      for (int i = 0; i < n; ++i) ASSERT_EQ(plain[i].Lit, plain[0].Lit) << h << " layer " << i;
+      ASSERT_GT(plain[0].Lit, 0);
+      // Rings on every plane (each triangle in one layer) and on every 20th
+      // (triangles tall enough to be listed by blocks of layers).
+      for (int every : {1, 20}) {
+        const auto ringed = slice({ringedRod(sides, h, n, every)}, o);
+        ASSERT_EQ(ringed.size(), plain.size());
+        for (int i = 0; i < n; ++i) {
+          ASSERT_TRUE(ringed[i].Image == plain[i].Image)
+              << "h " << h << " sides " << sides << " every " << every << " layer " << i << ": lit "
+              << ringed[i].Lit << " of " << plain[i].Lit;
+        }
+      }
+    }
+  }
+}
+
 TEST(Slicer, OverlappingBoxesUniteAndOpenMeshesAreClosed) {
   const Options o = grid(64, 64, 0.125, 0.125);
   auto a = slice({box(1, 1, 0, 3, 3, 0.05f), box(2, 2, 0, 4, 4, 0.05f)}, o);
