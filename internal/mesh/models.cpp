@@ -106,6 +106,33 @@ Mesh Revolved(Vec c, int sides, std::span<const Ring> rings) {
   return Mesh{List<Vec>(std::move(v)), List<Triangle>(std::move(t))};
 }
 
+Mesh Without(const Mesh& m, const std::function<bool(const Corners&)>& drop) {
+  std::vector<Triangle> kept;
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    if (!drop(m.Tri(i))) kept.push_back(m.T[i]);
+  }
+  return Mesh{m.V, List<Triangle>(std::move(kept))};
+}
+
+Mesh Seamed(const Mesh& m, const std::function<bool(Vec)>& onSeam,
+            const std::function<bool(const Corners&)>& side, Vec shift) {
+  std::vector<Vec> v(m.V.begin(), m.V.end());
+  std::vector<Triangle> t(m.T.begin(), m.T.end());
+  std::vector<int64_t> copy(v.size(), -1);
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!side(m.Tri(i))) continue;
+    for (uint32_t& k : t[i]) {
+      if (!onSeam(m.V[k])) continue;
+      if (copy[k] < 0) {
+        copy[k] = static_cast<int64_t>(v.size());
+        v.push_back(m.V[k] + shift);
+      }
+      k = static_cast<uint32_t>(copy[k]);
+    }
+  }
+  return Mesh{List<Vec>(std::move(v)), List<Triangle>(std::move(t))};
+}
+
 Mesh DenseModel(int64_t triangles) {
   // Budget: two spheres a quarter each, two tori a quarter each.
   auto sphereSides = [&](double share) {

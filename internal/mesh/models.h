@@ -1,9 +1,12 @@
-// Generated closed models for tests and benchmarks: dense spheres and tori,
-// and a plate-sized union of them with about a requested number of
-// triangles. Used by the mesh and slicer tests and benchmarks.
+// Generated models for tests and benchmarks: dense spheres and tori, solids
+// of revolution, a plate-sized union of spheres and tori with about a
+// requested number of triangles, and open or seamed copies of a mesh. Used by
+// the tests and benchmarks of mesh, slicer, hollowing and supports.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "mesh/mesh.h"
@@ -25,6 +28,14 @@ struct Ring {
 // one of radius 0 is a pole. Rods and spheres with a vertex ring exactly on
 // chosen heights (the sampling heights of slicing) are made from it.
 Mesh Revolved(Vec centre, int sides, std::span<const Ring> rings);
+// The corners of one triangle, as the open-model makers below test them.
+using Corners = std::array<Vec, 3>;
+// The mesh without the triangles `drop` picks (vertices kept): an open mesh.
+Mesh Without(const Mesh& m, const std::function<bool(const Corners&)>& drop);
+// The mesh split along a seam: the triangles `side` picks take their own
+// copies of the vertices `onSeam` picks, moved by `shift`.
+Mesh Seamed(const Mesh& m, const std::function<bool(Vec)>& onSeam,
+            const std::function<bool(const Corners&)>& side, Vec shift);
 // Overlapping spheres and tori standing on the plate, 100 mm tall, about
 // 180 x 110 mm wide from (20, 8), with about `triangles` triangles.
 Mesh DenseModel(int64_t triangles);

@@ -8,6 +8,7 @@
 #include "format/pw0/pw0.h"
 #include "mesh/mesh.h"
 #include "mesh/models.h"
+#include "mesh/repair.h"
 
 namespace slicer {
 namespace {
@@ -247,6 +248,61 @@ TEST(Slicer, VertexRingsOnSamplingHeightsKeepEveryLayerWhole) {
       }
     }
   }
+}
+
+int64_t litSum(const std::vector<Layer>& layers) {
+  int64_t n = 0;
+  for (const Layer& l : layers) n += l.Lit;
+  return n;
+}
+
+// Repair may only add what an open mesh lacks: sliced, the repaired mesh
+// lights no fewer pixels than the mesh as it is (the slicer closes its open
+// contours layer by layer), and a cylinder open at the bottom whose side seam
+// lies a hair apart lights what the closed cylinder does.
+TEST(Slicer, RepairedOpenMeshesLightNoLessThanTheMeshAsItIs) {
+  Mesh cyl;
+  cyl.Frustum({20, 20, 0}, {20, 20, 20}, 15, 15, 64);
+  auto bottom = [](const mesh::Corners& t) { return t[0].Z == 0 && t[1].Z == 0 && t[2].Z == 0; };
+  auto seamed = [&](float gap) {
+    return mesh::Seamed(
+        mesh::Without(cyl, bottom), [](Vec p) { return p.X == 20 && p.Y > 20; },
+        [](const mesh::Corners& t) { return t[0].X + t[1].X + t[2].X < 60; }, {-gap, 0, 0});
+  };
+  Mesh tilted = mesh::Without(cyl, bottom);
+  const mesh::Rot turn = mesh::AxisAngle({1, 0, 0}, 0.3);
+  for (Vec& v : tilted.V.mut()) v = turn.Apply(v - Vec{20, 20, 10}) + Vec{20, 20, 14};
+  struct Case {
+    const char* name;
+    Mesh m;
+  };
+  const Case cases[] = {
+      {"cylinder open at the bottom, seam 1 µm apart", seamed(0.001f)},
+      {"cylinder open at the bottom, seam 0.1 mm apart", seamed(0.1f)},
+      {"tilted cylinder open at the bottom", tilted},
+      {"box missing a side", mesh::Without(box(5, 5, 0, 35, 35, 20),
+                                           [](const mesh::Corners& t) {
+                                             return t[0].X == 35 && t[1].X == 35 && t[2].X == 35;
+                                           })},
+      {"sphere with a patch of its side missing",
+       mesh::Without(mesh::Sphere({20, 20, 12}, 10, 48, 24),
+                     [](const mesh::Corners& t) {
+                       return t[0].X > 27 && t[1].X > 27 && t[2].X > 27 &&
+                              std::fabs(t[0].Z - 12) < 3;
+                     })},
+  };
+  const Options o = grid(400, 400, 0.1, 0.1, 0.1);
+  const int64_t closed = litSum(slice({cyl}, o));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto raw = slice({c.m}, o), repaired = slice({mesh::Solid(c.m)}, o);
+    ASSERT_EQ(repaired.size(), raw.size());
+    // A cap and the slicer's straight closing may round a pixel apart per row.
+    for (size_t i = 0; i < raw.size(); ++i) ASSERT_GE(repaired[i].Lit + 400, raw[i].Lit) << i;
+    EXPECT_NEAR(double(litSum(repaired)), double(litSum(raw)), 0.002 * double(litSum(raw)));
+  }
+  EXPECT_NEAR(double(litSum(slice({mesh::Solid(seamed(0.001f))}, o))), double(closed),
+              0.002 * double(closed));
 }
 
 TEST(Slicer, OverlappingBoxesUniteAndOpenMeshesAreClosed) {
