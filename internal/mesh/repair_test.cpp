@@ -88,21 +88,38 @@ TEST(Solid, LeavesAClosedOutwardMeshAsItIs) {
   }
 }
 
+// Flat holes are capped in their own plane. A seam whose sides lie a hair
+// apart is no hole: the base of a cylinder open at the bottom is one flat
+// loop, and the repaired solid holds the volume of the closed cylinder (a
+// loop running up the seam and over the top would be closed by a cap that
+// cuts a cone out of it).
 TEST(Solid, ClosesOpenLoopsWithCapsThatKeepTheVolume) {
   struct Case {
     const char* name;
     Mesh open;
     double volume;
-    int loops, caps;
+    int loops, caps, welded;
+    double share = 1e-5;  // of the volume, as close as it must be
   };
-  const double cyl = kCylinder;
+  // A seam's sides still enclose the sliver of their gap.
+  const double seam = 1e-4;
+  const Mesh box20 = box(0, 0, 0, 20);
+  auto xIs20 = [](const auto& t) { return t[0].X == 20 && t[1].X == 20 && t[2].X == 20; };
   const Case cases[] = {
-      {"cube missing a side",
-       Without(box(0, 0, 0, 20),
-               [](const auto& t) { return t[0].X == 20 && t[1].X == 20 && t[2].X == 20; }),
-       8000, 1, 2},
-      {"cylinder without its bottom", openCylinder(15, 20, 64), cyl, 1, 62},
-      {"L-shaped walls open at both ends", lWalls(3), (100 - 36) * 3.0, 2, 8},
+      {"cube missing a side", Without(box20, xIs20), 8000, 1, 2, 0},
+      {"cylinder without its bottom", openCylinder(15, 20, 64), kCylinder, 1, 62, 0},
+      {"L-shaped walls open at both ends", lWalls(3), (100 - 36) * 3.0, 2, 8, 0},
+      {"tilted cylinder open at the bottom", turned(cylinder(0, bottom), {1, 0, 0}, 0.5), kCylinder,
+       1, 62, 0},
+      {"cylinder open at the bottom, seam 1 µm apart", cylinder(0.001f, bottom), kCylinder, 1, 62,
+       2, seam},
+      {"closed cylinder, seam 1 µm apart", cylinder(0.001f, none), kCylinder, 0, 0, 2, seam},
+      {"cylinder open at both ends, seam 4 µm apart", cylinder(0.004f, ends), kCylinder, 2, 124, 2,
+       seam},
+      {"box open at the bottom, a side split off 1 µm",
+       Seamed(Without(box20, bottom), [](Vec p) { return p.X == 20 && p.Y == 20; }, xIs20,
+              {0, -0.001f, 0}),
+       8000, 1, 2, 2, seam},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,8 +127,10 @@ TEST(Solid, ClosesOpenLoopsWithCapsThatKeepTheVolume) {
     Mesh s = Solid(c.open, &rep);
     EXPECT_EQ(rep.Loops, c.loops);
     EXPECT_EQ(rep.CapTriangles, c.caps);
+    EXPECT_EQ(rep.Welded, c.welded);
+    EXPECT_EQ(rep.Uncapped, 0);
     EXPECT_EQ(rep.OpenEdges, 0);
-    EXPECT_NEAR(s.Volume(), c.volume, c.volume * 1e-5);
+    EXPECT_NEAR(s.Volume(), c.volume, c.volume * c.share);
     // The first triangles are the mesh's own, in order; only caps follow.
     ASSERT_EQ(s.T.size(), c.open.T.size() + size_t(c.caps));
     for (size_t i = 0; i < c.open.T.size(); ++i) EXPECT_EQ(s.T[i], c.open.T[i]);
@@ -119,46 +138,6 @@ TEST(Solid, ClosesOpenLoopsWithCapsThatKeepTheVolume) {
     EXPECT_EQ(b.Lo, o.Lo);
     EXPECT_EQ(b.Hi, o.Hi);
     // Closed now: a second repair finds nothing to do.
-    Repair again;
-    Solid(s, &again);
-    EXPECT_FALSE(again.Changed());
-  }
-}
-
-// A seam whose sides lie a micrometre apart is no hole: the base of a
-// cylinder open at the bottom is one flat loop, capped in its plane, and the
-// repaired solid holds the volume of the closed cylinder (a loop running up
-// the seam and over the top would be closed by a cap that cuts a cone out).
-TEST(Solid, SeamsAHairApartAreNoHolesAndFlatHolesKeepTheVolume) {
-  const Mesh box20 = box(0, 0, 0, 20);
-  auto xIs20 = [](const auto& t) { return t[0].X == 20 && t[1].X == 20 && t[2].X == 20; };
-  struct Case {
-    const char* name;
-    Mesh m;
-    double volume;
-    int loops, welded;
-  };
-  const Case cases[] = {
-      {"cylinder open at the bottom, seam 1 µm apart", cylinder(0.001f, bottom), kCylinder, 1, 2},
-      {"closed cylinder, seam 1 µm apart", cylinder(0.001f, none), kCylinder, 0, 2},
-      {"cylinder open at both ends, seam 4 µm apart", cylinder(0.004f, ends), kCylinder, 2, 2},
-      {"box open at the bottom, a side split off 1 µm",
-       Seamed(Without(box20, bottom), [](Vec p) { return p.X == 20 && p.Y == 20; }, xIs20,
-              {0, -0.001f, 0}),
-       8000, 1, 2},
-      {"tilted cylinder open at the bottom", turned(cylinder(0, bottom), {1, 0, 0}, 0.5), kCylinder,
-       1, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Repair rep;
-    Mesh s = Solid(c.m, &rep);
-    EXPECT_EQ(rep.Loops, c.loops);
-    EXPECT_EQ(rep.Welded, c.welded);
-    EXPECT_EQ(rep.Uncapped, 0);
-    EXPECT_EQ(rep.OpenEdges, 0);
-    // The seam's sides still differ by their gap.
-    EXPECT_NEAR(s.Volume(), c.volume, c.volume * 1e-4);
     Repair again;
     Solid(s, &again);
     EXPECT_FALSE(again.Changed());
