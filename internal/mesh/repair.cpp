@@ -10,7 +10,8 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
-#include <unordered_map>
+#include <span>
+#include <vector>
 
 #include "mesh/repair_caps.h"
 #include "mesh/repair_loops.h"

@@ -7,6 +7,9 @@
 //
 // Glossary:
 //   boundary edge  an edge that only one triangle uses
+//   stand-in       the one vertex that boundary ends lying within kWeldMM of
+//                  each other count as when holes are found (a seam whose
+//                  sides lie a hair apart is no hole)
 //   loop           a closed chain of boundary edges around a hole
 //   cap            the triangles that close a loop, wound like the part
 //   part           a set of triangles connected through shared vertices
