@@ -248,6 +248,15 @@ TEST(Slicer, VertexRingsOnSamplingHeightsKeepEveryLayerWhole) {
       }
     }
   }
+  // A 40 mm rod from CAD at 0.1 mm layers, rings at 3.15, 7.25, 11.35 ... mm:
+  // all 400 layers hold the same area.
+  std::vector<mesh::Ring> rings{{0, 4}};
+  for (double z = 3.15; z < 40; z += 4.1) rings.push_back({static_cast<float>(z), 4});
+  rings.push_back({40, 4});
+  const auto rod =
+      slice({mesh::Revolved({6.43f, 6.37f, 0}, 32, rings)}, grid(128, 128, 0.1, 0.1, 0.1));
+  ASSERT_EQ(rod.size(), 400u);
+  for (const Layer& l : rod) ASSERT_EQ(l.Lit, rod[0].Lit);
 }
 
 int64_t litSum(const std::vector<Layer>& layers) {
