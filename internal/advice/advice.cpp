@@ -92,24 +92,6 @@ Duration RoundToMinutes(double seconds) {
   return std::chrono::minutes(minutes);
 }
 
-std::string FmtDuration(Duration d) {
-  if (d <= Duration::zero()) return "–";
-  // Rounded to the nearest minute, halves up, without adding to the count
-  // (which could overflow for the longest durations).
-  const Duration::rep perMinute =
-      std::chrono::duration_cast<Duration>(std::chrono::minutes(1)).count();
-  const Duration::rep ns = d.count();
-  long long minutes = ns / perMinute + (ns % perMinute >= perMinute / 2 ? 1 : 0);
-  long long h = minutes / 60, m = minutes % 60;
-  if (h != 0) return core::Sprintf("%lldh %02lldm", h, m);
-  return core::Sprintf("%lldm", m);
-}
-
-std::string FmtVolumeML(double ml) {
-  if (ml > 0 && ml < 0.005) return "< 0.01 ml";
-  return core::Sprintf("%.2f ml", ml);
-}
-
 PresetTime TimeWithPreset(const slice::File& file, const resin::Preset& p) {
   // A preset without a positive layer height would need endless layers.
   if (!(p.LayerHeight > 0)) return {};

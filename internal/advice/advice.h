@@ -64,12 +64,31 @@ Advice Build(const slice::File& file, const analysis::Stats* stats, const resin:
              const std::vector<resin::ProfilePtr>& all, double minIslandMM2 = MinIslandMM2,
              double minCavityMM3 = MinCavityMM3);
 
-// The one formatter of durations shown to the user: rounded to the nearest
-// minute (halves up), "2h 05m" or "45m"; "–" for a zero or negative duration.
+// The texts of figures shown in the window and written into the report, one
+// formatter each so that they read the same everywhere (money:
+// core::FormatMoney).
+
+// Durations: rounded to the nearest minute (halves up), "2h 05m" or "45m";
+// "–" for a zero or negative duration.
 std::string FmtDuration(Duration d);
 
 // "1.23 ml"; "< 0.01 ml" for an amount above zero that would show as 0.00.
 std::string FmtVolumeML(double ml);
+
+// "12 mm²" from 1 mm² up, "0.16 mm²" below it; "< 0.01 mm²" for an area above
+// zero that would show as 0.00.
+std::string FmtAreaMM2(double mm2);
+
+// "12.3 g"; "< 0.1 g" for a weight above zero that would show as 0.0.
+std::string FmtWeightG(double g);
+
+// "2.0 mm @ 1.0 mm/s", followed by " + 6.0 mm @ 1.0 mm/s" of a second stage
+// whose height and speed are both above zero.
+std::string FmtLift(double heightMM, double speedMMs, double height2MM, double speed2MMs);
+
+// The bottom layers: "25.0 s × 4 layers"; "none, every layer 2.50 s" for a
+// file whose layers share one exposure; "–" for a file without layers.
+std::string FmtBottom(const slice::Settings& s);
 
 // The layer count and seconds of printing the file's height with a preset;
 // zero for a preset without a positive layer height.

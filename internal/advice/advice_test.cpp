@@ -284,6 +284,29 @@ TEST(FmtVolumeML, TwoDecimalsAndTinyAmountsAsLessThanTheLast) {
   for (const auto& [ml, want] : cases) EXPECT_EQ(FmtVolumeML(ml), want) << ml;
 }
 
+TEST(Figures, SmallAreasAndWeightsNeverShowAsZero) {
+  const std::pair<double, const char*> areas[] = {
+      {0, "0 mm²"},        {0.004, "< 0.01 mm²"}, {0.018, "0.02 mm²"}, {0.16, "0.16 mm²"},
+      {0.994, "0.99 mm²"}, {1, "1 mm²"},          {1234.4, "1234 mm²"}};
+  for (const auto& [mm2, want] : areas) EXPECT_EQ(FmtAreaMM2(mm2), want) << mm2;
+  const std::pair<double, const char*> weights[] = {
+      {0, "0.0 g"}, {0.04, "< 0.1 g"}, {0.05, "0.1 g"}, {12.34, "12.3 g"}};
+  for (const auto& [g, want] : weights) EXPECT_EQ(FmtWeightG(g), want) << g;
+}
+
+TEST(Figures, LiftShowsASecondStageOnlyWithHeightAndSpeed) {
+  EXPECT_EQ(FmtLift(2, 1, 6, 1.5), "2.0 mm @ 1.0 mm/s + 6.0 mm @ 1.5 mm/s");
+  EXPECT_EQ(FmtLift(6, 3, 0, 3), "6.0 mm @ 3.0 mm/s");
+  EXPECT_EQ(FmtLift(6, 3, 4, 0), "6.0 mm @ 3.0 mm/s");
+}
+
+TEST(Figures, BottomLayersOrThatThereAreNone) {
+  EXPECT_EQ(FmtBottom(makeFile(10, 4, 25, 2).Settings()), "25.0 s × 4 layers");
+  EXPECT_EQ(FmtBottom(makeFile(10, 1, 25, 2).Settings()), "25.0 s × 1 layer");
+  EXPECT_EQ(FmtBottom(makeFile(10, 0, 25, 2).Settings()), "none, every layer 2.00 s");
+  EXPECT_EQ(FmtBottom(makeFile(0).Settings()), "–");
+}
+
 TEST(Advice, PeelForceSkipsTheBottomLayers) {
   struct Case {
     double peelArea, cavityArea, layerLiftSpeed;

@@ -52,6 +52,17 @@ TEST(Check, RangesJudgeOnlyWhatIsSetAndNonZero) {
   EXPECT_EQ(fs[0].Setting, "Layer height");
   EXPECT_EQ(fs[0].Message, "Layer height 0.070 mm is above Mine's maximum 0.050 mm");
   EXPECT_EQ(fs[1].Message, "Exposure 1.50 s is below Mine's minimum 2.00 s");
+
+  // No bottom layers is a value the range judges; an empty file is not.
+  s = matching();
+  s.BottomLayers = 0;
+  s.BottomExposure = 0;
+  EXPECT_EQ(summary(Check(p, s, "")),
+            "warn Lift speed: Lift speed 6.0 mm/s is above Mine's maximum 4.0 mm/s\n");
+  s.Layers = 400;
+  EXPECT_EQ(summary(Check(p, s, "")),
+            "warn Bottom layers: Bottom layers 0 is below Mine's minimum 5\n"
+            "warn Lift speed: Lift speed 6.0 mm/s is above Mine's maximum 4.0 mm/s\n");
 }
 
 TEST(Check, MatchingCataloguePresetOnlySuggestsTheFasterHeight) {
@@ -100,12 +111,17 @@ TEST(Check, BottomLayersAgainstThePreset) {
       {"BJD Wear-Resistant Resin", 4, ""},
       {"16K Standard Resin (Orange Red)", 4,
        "warn Bottom layers: 4 bottom layers, the preset wants 15.\n"},
+      // Every layer has one exposure: a file with no bottom layers says so.
+      {"ABS-Like Resin 2.0", 0,
+       "warn Bottom layers: No bottom layers: every layer is exposed 2.00 s and the preset wants "
+       "3–4 bottom layers of 25 s. The print may not hold to the plate.\n"},
   };
   for (const Case& c : cases) {
     const Profile& p = catalogProfile(c.profile);
     slice::Settings s = matching();
+    s.Layers = 400;
     s.BottomLayers = c.layers;
-    s.BottomExposure = p.Presets[0].BottomExposure;
+    s.BottomExposure = c.layers > 0 ? p.Presets[0].BottomExposure : 0;
     s.Exposure = p.Presets[0].Exposure;
     EXPECT_EQ(summary(Check(p, s, "")), c.want) << c.profile << " " << c.layers;
   }

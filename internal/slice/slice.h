@@ -69,14 +69,21 @@ struct Layer {
   double LiftSpeed = 0;     // mm/s
 };
 
-// Typical settings read back from the layer table.
+// Typical settings read back from the layer table. The bottom layers are
+// the leading run with a longer (or shorter) exposure than the layers after
+// it; when every layer shares one exposure there are none, and the other
+// settings come from all layers.
 struct Settings {
-  int64_t BottomLayers = 0;
-  double BottomExposure = 0;  // s
+  int64_t BottomLayers = 0;   // 0 when no layer is exposed apart
+  double BottomExposure = 0;  // s; 0 without bottom layers
   double Exposure = 0;        // s
   double LayerHeight = 0;     // mm
   double LiftHeight = 0;      // mm
   double LiftSpeed = 0;       // mm/s
+  int64_t Layers = 0;         // layers read; 0 for a file without any
+
+  // The file has layers, but none is exposed as a bottom layer.
+  bool NoBottomLayers() const { return Layers > 0 && BottomLayers == 0; }
 };
 
 // An RGBA image, 4 bytes per pixel, row-major.
