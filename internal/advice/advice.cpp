@@ -22,13 +22,13 @@ bool presetsApply(const resin::Profile& p, const slice::File& file) {
 }
 
 // The file's print time from its own layer table: exposure, a 0.5 s rest and
-// the lifts of every layer.
+// the lift of every layer, each stage up and down at its lift speed.
 double estimateSeconds(const slice::File& file) {
   double sum = 0;
   for (const slice::Layer& l : file.Layers) {
     sum += l.ExposureTime + 0.5;
     if (l.LiftSpeed > 0) sum += 2 * l.LiftHeight / l.LiftSpeed;
-    if (file.Lift2.Speed > 0) sum += 2 * file.Lift2.Height / file.Lift2.Speed;
+    if (l.Lift2Speed > 0) sum += 2 * l.Lift2Height / l.Lift2Speed;
   }
   return sum;
 }

@@ -331,6 +331,12 @@ core::Result<slice::File> read(std::unique_ptr<zip::Reader> zr) {
       f.Lift2 = {e->Normal1Height, e->Normal1UpSpeed};
       core::Status ok = slice::CheckLift2(f.Lift2);
       if (!ok.ok()) return ok.error().Prefixed("anycubic_photon_resins.pwsp");
+      // The layer table holds the first stage; the machine profile states
+      // one second stage, which every layer's lift is taken to add.
+      for (slice::Layer& l : f.Layers) {
+        l.Lift2Height = f.Lift2.Height;
+        l.Lift2Speed = f.Lift2.Speed;
+      }
     }
   }
   f.Summary.Software = trim(r.Mark + " " + r.Version);

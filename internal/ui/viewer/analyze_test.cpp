@@ -222,6 +222,35 @@ TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
   EXPECT_EQ(value(printerRows(f->Printer), "Max Z"), "<none>");
 }
 
+// The rows of a file whose layers all share one exposure, and of a version
+// 516 file lifting in two stages.
+TEST(FileInfo, RowsShowTheLayersOwnSettingsAndBothLiftStages) {
+  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
+    for (const infoRow& x : r)
+      if (x.label == l) return x.value;
+    return "<none>";
+  };
+  pws::TestFile t;
+  for (int i = 0; i < 20; ++i) {
+    pws::TestLayer l;
+    l.Image = pw0::Encode(std::vector<uint8_t>(16 * 8, 255));
+    t.Layers.push_back(l);
+  }
+  auto same = pws::OpenMemory(pws::BuildTestFile(t));
+  ASSERT_TRUE(same.ok()) << same.error().Message();
+  std::vector<infoRow> rows = printRows(*same, same->Settings(), nullptr);
+  EXPECT_EQ(value(rows, "Layer height"), "0.050 mm");
+  EXPECT_EQ(value(rows, "Bottom exposure"), "none, every layer 2.50 s");
+  EXPECT_EQ(value(rows, "Normal exposure"), "2.50 s");
+  EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
+
+  t.ExtraNormal = pws::TestLiftStages{2, 2, 1, 1.5f, 6, 1, 1.5f};
+  auto two = pws::OpenMemory(pws::BuildTestFile(t));
+  ASSERT_TRUE(two.ok()) << two.error().Message();
+  rows = printRows(*two, two->Settings(), nullptr);
+  EXPECT_EQ(value(rows, "Lift"), "2.0 mm @ 1.0 mm/s + 6.0 mm @ 1.0 mm/s");
+}
+
 TEST(FileInfo, LiftResinRowsAndPreviewScale) {
   EXPECT_EQ(liftText(6, 3, 0, 0), "6.0 mm @ 3.0 mm/s");
   EXPECT_EQ(liftText(6, 3, 2, 0), "6.0 mm @ 3.0 mm/s");  // a stage without speed is none

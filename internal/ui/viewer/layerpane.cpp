@@ -168,9 +168,8 @@ void layerCard(App& app, document& d, float r, float t) {
     rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)])});
   rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime)});
   std::string lift = core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed);
-  // The second stage of a two-stage lift belongs to the normal layers.
-  if (f.Lift2.Height > 0 && f.Lift2.Speed > 0 && k >= d.settings.BottomLayers)
-    lift += core::Sprintf(" + %.0f mm \xC2\xB7 %.1f mm/s", f.Lift2.Height, f.Lift2.Speed);
+  if (L.Lift2Height > 0 && L.Lift2Speed > 0)
+    lift += core::Sprintf(" + %.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed);
   rows.push_back({"Lift", lift});
   const layerViewer& v = *d.viewer;
   if (v.shown == d.layer) {
