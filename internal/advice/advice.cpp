@@ -14,11 +14,12 @@ using resin::Severity;
 
 constexpr double kNanosPerMinute = 60e9;
 
-// Whether a profile's presets were made for the file's printer.
+// Whether a profile's presets were made for the file's printer; a profile
+// for one printer says nothing of a file that does not name its own.
 bool presetsApply(const resin::Profile& p, const slice::File& file) {
   if (p.Presets.empty()) return false;
-  if (p.Printer.empty() || file.Printer.Name.empty()) return true;
-  return resin::SameMachine(p.Printer, file.Printer.Name);
+  if (p.Printer.empty()) return true;
+  return !file.Printer.Name.empty() && resin::SameMachine(p.Printer, file.Printer.Name);
 }
 
 // The file's print time from its own layer table: exposure, a 0.5 s rest and

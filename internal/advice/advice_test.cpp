@@ -284,6 +284,26 @@ TEST(FmtVolumeML, TwoDecimalsAndTinyAmountsAsLessThanTheLast) {
   for (const auto& [ml, want] : cases) EXPECT_EQ(FmtVolumeML(ml), want) << ml;
 }
 
+TEST(Advice, PresetsOfOnePrinterApplyOnlyToAFileNamingIt) {
+  resin::ProfilePtr p = profile("P", 20, {preset(0.05, 4.5)});
+  p->Printer = "Anycubic Photon Mono M7 Pro";
+  const std::pair<const char*, size_t> cases[] = {
+      {"Anycubic Photon Mono M7", 2}, {"Anycubic Photon Mono X", 1}, {"", 1}};
+  for (const auto& [printer, plans] : cases) {
+    slice::File f = makeFile(100);
+    f.Printer.Name = printer;
+    analysis::Stats st = statsFor(f);
+    Advice a = Build(f, &st, p.get(), {p});
+    EXPECT_EQ(a.Plans.size(), plans) << printer;
+    ASSERT_EQ(a.Options.size(), 1u);
+    EXPECT_EQ(a.Options[0].Time > Duration::zero(), plans == 2) << printer;
+  }
+  // A profile for no printer in particular fits a file that names none.
+  p->Printer.clear();
+  slice::File f = makeFile(100);
+  EXPECT_EQ(Build(f, nullptr, p.get(), {p}).Plans.size(), 2u);
+}
+
 TEST(Figures, SmallAreasAndWeightsNeverShowAsZero) {
   const std::pair<double, const char*> areas[] = {
       {0, "0 mm²"},        {0.004, "< 0.01 mm²"}, {0.018, "0.02 mm²"}, {0.16, "0.16 mm²"},

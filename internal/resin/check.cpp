@@ -168,7 +168,12 @@ std::vector<Finding> Check(const Profile& p, const slice::Settings& s, std::stri
   if (p.Presets.empty() || h == 0) return out;
   const Preset& ref = *p.PresetFor(h);
   std::string file(printer);
-  if (!p.Printer.empty() && !file.empty() && !SameMachine(p.Printer, file)) {
+  if (!p.Printer.empty() && file.empty()) {
+    out.push_back({Severity::Info, "Printer",
+                   core::Sprintf("%s's presets are for the %s; the file does not name its "
+                                 "printer, so exposure is not compared.",
+                                 p.Name.c_str(), p.Printer.c_str())});
+  } else if (!p.Printer.empty() && !SameMachine(p.Printer, file)) {
     out.push_back({Severity::Info, "Printer",
                    core::Sprintf("%s's presets are for the %s; exposure is not compared on %s.",
                                  p.Name.c_str(), p.Printer.c_str(), withArticle(file).c_str())});

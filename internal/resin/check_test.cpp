@@ -17,6 +17,9 @@ const Profile& catalogProfile(const std::string& name) {
   return none;
 }
 
+// The printer the catalogue's presets are for, as files name it.
+constexpr const char* kM7 = "Anycubic Photon Mono M7";
+
 // Settings that match the common 0.05 mm preset exactly.
 slice::Settings matching() { return {4, 25, 2.0, 0.05, 8, 6}; }
 
@@ -72,7 +75,7 @@ TEST(Check, MatchingCataloguePresetOnlySuggestsTheFasterHeight) {
   EXPECT_EQ(fs[0].Message,
             "Standard Resin has a 0.10 mm preset (~92 mm/h vs ~25 mm/h at 0.05 mm): 50% fewer "
             "layers if the detail is not needed.");
-  EXPECT_TRUE(Check(catalogProfile("ABS-Like Resin 2.0"), matching(), "").empty());
+  EXPECT_TRUE(Check(catalogProfile("ABS-Like Resin 2.0"), matching(), kM7).empty());
 }
 
 TEST(Check, ExposureAgainstThePresetHasInclusiveBounds) {
@@ -94,7 +97,7 @@ TEST(Check, ExposureAgainstThePresetHasInclusiveBounds) {
   for (const Case& c : cases) {
     slice::Settings s = matching();
     s.Exposure = c.exposure;
-    EXPECT_EQ(summary(Check(p, s, "")), c.want) << c.exposure;
+    EXPECT_EQ(summary(Check(p, s, kM7)), c.want) << c.exposure;
   }
 }
 
@@ -123,7 +126,7 @@ TEST(Check, BottomLayersAgainstThePreset) {
     s.BottomLayers = c.layers;
     s.BottomExposure = c.layers > 0 ? p.Presets[0].BottomExposure : 0;
     s.Exposure = p.Presets[0].Exposure;
-    EXPECT_EQ(summary(Check(p, s, "")), c.want) << c.profile << " " << c.layers;
+    EXPECT_EQ(summary(Check(p, s, kM7)), c.want) << c.profile << " " << c.layers;
   }
 }
 
@@ -132,7 +135,7 @@ TEST(Check, BottomExposureAndLiftSpeedAgainstThePreset) {
   slice::Settings s = matching();
   s.BottomExposure = 19;
   s.LiftSpeed = 8;
-  auto fs = Check(p, s, "");
+  auto fs = Check(p, s, kM7);
   ASSERT_EQ(fs.size(), 2u) << summary(fs);
   EXPECT_EQ(fs[0].Message,
             "Bottom exposure 19 s is under the 25 s preset: the raft may not stick.");
@@ -142,7 +145,7 @@ TEST(Check, BottomExposureAndLiftSpeedAgainstThePreset) {
       "this resin's viscosity.");
   s = matching();
   s.BottomExposure = 41;
-  fs = Check(p, s, "");
+  fs = Check(p, s, kM7);
   ASSERT_EQ(fs.size(), 1u);
   EXPECT_EQ(fs[0].Severity, Severity::Tip);
   EXPECT_EQ(fs[0].Setting, "Bottom exposure");
@@ -166,13 +169,24 @@ TEST(Check, OtherPrinterOrMissingHeightSkipsThePresets) {
         << other[0].Message;
   }
   s.LayerHeight = 0.07;
-  fs = Check(p, s, "");
+  fs = Check(p, s, kM7);
   ASSERT_EQ(fs.size(), 1u) << summary(fs);
   EXPECT_EQ(fs[0].Message,
             "No ABS-Like Resin 2.0 preset for 0.070 mm layers (it has 0.05 mm); exposure is not "
             "compared.");
   s.LayerHeight = 0;
-  EXPECT_TRUE(Check(p, s, "").empty());
+  EXPECT_TRUE(Check(p, s, kM7).empty());
+
+  // A file that names no printer may come from any: the presets of one
+  // printer say nothing of it.
+  s = matching();
+  s.Exposure = 9;
+  fs = Check(p, s, "");
+  ASSERT_EQ(fs.size(), 1u) << summary(fs);
+  EXPECT_EQ(fs[0].Setting, "Printer");
+  EXPECT_EQ(fs[0].Message,
+            "ABS-Like Resin 2.0's presets are for the Anycubic Photon Mono M7 Pro; the file does "
+            "not name its printer, so exposure is not compared.");
   EXPECT_EQ(PresetHeights(catalogProfile("Standard Resin")), "0.05 mm, 0.1 mm");
 }
 

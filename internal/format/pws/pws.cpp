@@ -267,6 +267,22 @@ const std::vector<std::string>& Extensions() {
   return kExtensions;
 }
 
+std::string PrinterOfExtension(std::string_view ext) {
+  // The extensions of one printer each; the others (".pwmb", ".pm3", ".pm4n",
+  // ".pm5", ".pm5s", ".pwc") are shared by several printers or not known to
+  // belong to one.
+  static const std::pair<std::string_view, std::string_view> kOwn[] = {
+      {".pwmo", "Anycubic Photon Mono"},       {".pwmx", "Anycubic Photon Mono X"},
+      {".pwms", "Anycubic Photon Mono SE"},    {".pmsq", "Anycubic Photon Mono SQ"},
+      {".pwma", "Anycubic Photon Mono 4K"},    {".pm3m", "Anycubic Photon M3 Max"},
+      {".pm3r", "Anycubic Photon M3 Premium"},
+  };
+  for (const auto& [e, printer] : kOwn) {
+    if (e == ext) return std::string(printer);
+  }
+  return "";
+}
+
 core::Result<slice::File> Open(const std::filesystem::path& path) {
   auto src = FileSource::Open(path);
   if (!src.ok()) return src.error().Prefixed("pws");
@@ -277,6 +293,9 @@ core::Result<slice::File> Open(const std::filesystem::path& path) {
     return f.error().Prefixed("pws: " + path.string());
   }
   f->Path = path.string();
+  if (f->Printer.Name.empty()) {
+    f->Printer.Name = PrinterOfExtension(core::ToLowerASCII(path.extension().string()));
+  }
   return f;
 }
 

@@ -70,6 +70,40 @@ TEST(Pws, EveryExtensionOfTheFamilyOpens) {
   }
 }
 
+// Version 515 files have no MACHINE section; an extension that belongs to
+// one printer names it, and a file's own MACHINE name always wins.
+TEST(Pws, AFileWithoutMachineSectionIsNamedByAnExtensionOfOnePrinter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {".pwmo", "Anycubic Photon Mono"},
+      {".PWMX", "Anycubic Photon Mono X"},
+      {".pwms", "Anycubic Photon Mono SE"},
+      {".pmsq", "Anycubic Photon Mono SQ"},
+      {".pwma", "Anycubic Photon Mono 4K"},
+      {".pm3m", "Anycubic Photon M3 Max"},
+      {".pm3r", "Anycubic Photon M3 Premium"},
+      {".pwmb", ""},
+      {".pm3", ""},
+      {".pwc", ""},
+  };
+  for (const auto& [ext, printer] : cases) {
+    TestFile t = threeLayers();
+    t.Version = 515;
+    t.Order = {"HEADER", "PREVIEW", "LAYERDEF"};
+    fs::path path = tempPath(std::string("nomachine") + ext);
+    ASSERT_TRUE(WriteTestFile(path, t).ok());
+    auto f = Open(path);
+    ASSERT_TRUE(f.ok()) << ext << ": " << f.error().Message();
+    EXPECT_EQ(f->Printer.Name, printer) << ext;
+    EXPECT_TRUE(f->Close().ok());
+  }
+  fs::path named = tempPath("named.pwmo");
+  ASSERT_TRUE(WriteTestFile(named, threeLayers()).ok());
+  auto f = Open(named);
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  EXPECT_EQ(f->Printer.Name, "Test printer");
+  EXPECT_TRUE(f->Close().ok());
+}
+
 TEST(Pws, VersionsFrom515AreRead) {
   for (uint32_t v : {515u, 516u, 517u, 1000u}) {
     TestFile t = threeLayers();
