@@ -38,6 +38,20 @@ double estimateSeconds(const slice::File& file) {
 // that the differences of plan times always fit a duration.
 Duration planTime(double seconds) { return RoundToMinutes(seconds > 0 ? seconds : 0); }
 
+// The slicer's print time and ours disagree too much for ours to be scaled
+// to it: the page then shows two times of the file as sliced, and says which
+// figure each place uses.
+void timeNote(Advice& a, Duration stated) {
+  const std::string ours = FmtDuration(a.Plans[0].Time);
+  a.Items.push_back(
+      {Severity::Info, "Print time",
+       core::Sprintf("The slicer states %s, the layers' own settings give %s: the print-time "
+                     "plans and resin times use %s, the summary shows the slicer's %s.",
+                     FmtDuration(stated).c_str(), ours.c_str(), ours.c_str(),
+                     FmtDuration(stated).c_str()),
+       -1});
+}
+
 // A tip when the fastest preset plan saves more than a tenth of the time.
 void planItems(Advice& a) {
   if (a.Plans.size() < 2) return;
@@ -129,12 +143,15 @@ Advice Build(const slice::File& file, const analysis::Stats* stats, const resin:
 
   double estimate = estimateSeconds(file);
   double stated = std::chrono::duration<double>(file.Summary.PrintTime).count();
+  bool disagree = false;
   if (stated > 0 && estimate > 0) {
     a.TimeFactor = stated / estimate;
-    if (a.TimeFactor < 0.7 || a.TimeFactor > 1.6) a.TimeFactor = 1;
+    disagree = a.TimeFactor < kMinTimeFactor || a.TimeFactor > kMaxTimeFactor;
+    if (disagree) a.TimeFactor = 1;
   }
   a.Plans.push_back({"As sliced", set.LayerHeight, file.LayerCount(),
                      planTime(estimate * a.TimeFactor), std::nullopt});
+  if (disagree) timeNote(a, file.Summary.PrintTime);
 
   if (chosen != nullptr && presetsApply(*chosen, file)) {
     for (const resin::Preset& pr : chosen->Presets) {

@@ -24,6 +24,12 @@ using Duration = std::chrono::nanoseconds;
 inline constexpr double MinIslandMM2 = 0.01;
 inline constexpr double MinCavityMM3 = 2;
 
+// The band within which the slicer's stated print time and our estimate are
+// taken to differ only in what each counts, so that ours is scaled to it.
+// Outside it the times are shown as they are, with an item saying so.
+inline constexpr double kMinTimeFactor = 0.7;
+inline constexpr double kMaxTimeFactor = 1.6;
+
 struct Item {
   resin::Severity Severity = resin::Severity::Info;
   std::string Topic;    // "Islands", "Resin traps", "Peel force", "Print time", a setting, ...
@@ -56,6 +62,7 @@ struct Advice {
   std::vector<analysis::Cavity> Traps;    // cavities of at least the minimum volume
   std::vector<analysis::Cavity> Cups;
   double TimeFactor = 1;  // the file's stated print time / this estimate, or 1
+                          // (also when they disagree beyond the band)
 };
 
 // Builds the advice; stats and chosen may be null. chosen is compared by

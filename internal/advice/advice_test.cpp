@@ -110,6 +110,19 @@ TEST(Advice, TimeFactorFollowsTheFilesOwnEstimateWithinLimits) {
     ASSERT_EQ(a.Plans.size(), 2u);
     EXPECT_EQ(a.Plans[0].Time, c.asSliced) << c.stated;
     EXPECT_EQ(a.Plans[1].Time, c.asSliced - minutes(c.factor == 1 ? 10 : 12)) << c.stated;
+    // Two times of the file as sliced are never shown without saying why.
+    auto notes = withTopic(a, "Print time");
+    if (c.stated == 1.2) {
+      EXPECT_TRUE(notes.empty());
+      continue;
+    }
+    ASSERT_EQ(notes.size(), 1u) << c.stated;
+    const std::string slicer = c.stated == 2 ? "3h 20m" : "50m";
+    EXPECT_EQ(notes[0]->Message, "The slicer states " + slicer +
+                                     ", the layers' own settings give 1h 40m: the print-time plans "
+                                     "and resin times use 1h 40m, the summary shows the slicer's " +
+                                     slicer + ".");
+    EXPECT_EQ(notes[0]->Severity, resin::Severity::Info);
   }
 }
 

@@ -97,8 +97,34 @@ TEST(PhotonWorkshopFile, ReportShowsTheLiftAsStated) {
   ASSERT_TRUE(page.ok()) << page.error().Message();
   EXPECT_NE(page->find("<dt>Lift</dt><dd>6.0 mm @ 3.0 mm/s</dd>"), std::string::npos);
   EXPECT_NE(page->find("<dt>Slicer</dt><dd>–</dd>"), std::string::npos);
-  EXPECT_NE(page->find("<dt>Print time</dt><dd>40m</dd>"), std::string::npos);
+  EXPECT_NE(page->find("<dt>Print time (slicer)</dt><dd>40m</dd>"), std::string::npos);
   EXPECT_NE(page->find("Anycubic Photon Mono X · 426 layers · 21.30 mm · Grey"), std::string::npos);
+}
+
+TEST(PhotonWorkshopFile, ASlicerTimeFarFromOursIsShownWithWhichFigureEachPlaceUses) {
+  slice::File f = realLayout();
+  f.Summary.PrintTime = std::chrono::hours(5);
+  resin::ProfilePtr p = sameSettings();
+  advice::Advice a = advice::Build(f, nullptr, p.get(), {p});
+  EXPECT_EQ(a.TimeFactor, 1);
+  Input in;
+  in.File = &f;
+  in.Advice = &a;
+  in.Resin = p.get();
+  auto page = Render(in);
+  ASSERT_TRUE(page.ok()) << page.error().Message();
+  const std::string ours = advice::FmtDuration(a.Plans[0].Time);
+  EXPECT_NE(page->find("<dt>Print time (slicer)</dt><dd>5h 00m</dd>"), std::string::npos);
+  EXPECT_NE(page->find("<td>As sliced</td><td class=\"n\">0.05 mm</td><td class=\"n\">426</td>"
+                       "<td class=\"n\">" +
+                       ours + "</td>"),
+            std::string::npos);
+  EXPECT_NE(page->find("<b>Print time</b> The slicer states 5h 00m, the layers&apos; own settings "
+                       "give " +
+                       ours),
+            std::string::npos)
+      << *page;
+  EXPECT_EQ(page->find("times scaled"), std::string::npos);
 }
 
 // The page of a file with the chosen resin, without statistics.

@@ -82,8 +82,13 @@ void areaChart(App& app, document& d, float w) {
   hint("Click to go to a layer; dots are islands.");
 }
 
+// The print times of the plans, each with its layer count, and under them
+// what the advice says of print time (a faster preset, or a slicer's time
+// that disagrees with ours). Drawn only with a plan to compare with.
+bool showsPlans(const advice::Advice& a) { return a.Plans.size() >= 2; }
+
 void plansList(const advice::Advice& a, float w) {
-  if (a.Plans.size() < 2) return;
+  if (!showsPlans(a)) return;
   ImGui::Dummy(ImVec2(1, px(14)));
   caption("Print time");
   for (const advice::Plan& p : a.Plans) {
@@ -96,6 +101,9 @@ void plansList(const advice::Advice& a, float w) {
     const ImVec2 rs = textSize(fontMono, right, 12);
     drawText(dl(), fontMono, right, 12, o.x + w - rs.x, o.y + (rowH - rs.y) / 2, colText);
     ImGui::Dummy(ImVec2(std::max(1.0f, w), rowH));
+  }
+  for (const advice::Item& it : a.Items) {
+    if (it.Topic == "Print time") hint(it.Message);
   }
 }
 
@@ -275,10 +283,11 @@ void summaryBody(App& app, document& d) {
   ImGui::SetCursorScreenPos(ImVec2(x0, y0));
   ImGui::Dummy(ImVec2(std::max(1.0f, W), H + px(14)));
 
-  // One row per finding; the print time has its own list below.
+  // One row per finding; the print time has its own list below when there
+  // are plans to compare.
   for (size_t i = 0; i < adv->Items.size(); i++) {
     const advice::Item& it = adv->Items[i];
-    if (it.Topic == "Print time") continue;
+    if (it.Topic == "Print time" && showsPlans(*adv)) continue;
     ImGui::PushID(int(i));
     issueRow(app, d, int(it.Severity), it.Topic, it.Message, it.Layer, W);
     ImGui::PopID();

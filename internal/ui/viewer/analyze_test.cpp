@@ -146,7 +146,7 @@ TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
     return "<none>";
   };
   EXPECT_EQ(value(rows, "Height"), "0.15 mm");
-  EXPECT_EQ(value(rows, "Print time"), "1h 00m");  // 59 min 40 s rounds up
+  EXPECT_EQ(value(rows, "Print time (slicer)"), "1h 00m");  // 59 min 40 s rounds up
   EXPECT_EQ(value(rows, "Volume (measured)"), "<none>");
   EXPECT_EQ(value(rows, "Cost (slicer)"), "<none>");
   rows = printRows(*f, s, memStats().get());
@@ -179,7 +179,7 @@ TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
   rows = printRows(empty, empty.Settings(), nullptr);
   EXPECT_EQ(value(rows, "Layers"), "0");
   EXPECT_EQ(value(rows, "Height"), "0.00 mm");
-  EXPECT_EQ(value(rows, "Print time"), "\xE2\x80\x93");
+  EXPECT_EQ(value(rows, "Print time (slicer)"), "\xE2\x80\x93");
 }
 
 // A Photon Workshop file as the printers' slicers write it: header and
@@ -211,7 +211,7 @@ TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
   };
   const std::vector<infoRow> rows = printRows(*f, f->Settings(), nullptr);
   EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
-  EXPECT_EQ(value(rows, "Print time"), "40m");
+  EXPECT_EQ(value(rows, "Print time (slicer)"), "40m");
   EXPECT_EQ(value(rows, "Layers"), "426");
   EXPECT_EQ(value(rows, "Bottom exposure"), "30.0 s \xC3\x97 4 layers");
   slice::Settings one = f->Settings();

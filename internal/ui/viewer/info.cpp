@@ -54,7 +54,7 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
       {"Bottom exposure", advice::FmtBottom(s)},
       {"Normal exposure", core::Sprintf("%.2f s", s.Exposure)},
       {"Lift", liftText(s.LiftHeight, s.LiftSpeed, f.Lift2.Height, f.Lift2.Speed)},
-      {"Print time", fmtDuration(f.Summary.PrintTime)},
+      {"Print time (slicer)", fmtDuration(f.Summary.PrintTime)},
       {"Volume (slicer)", core::Sprintf("%.2f ml", f.Summary.VolumeML)},
   };
   if (stats) {
