@@ -121,9 +121,23 @@ PresetTime TimeWithPreset(const slice::File& file, const resin::Preset& p) {
   return t;
 }
 
+std::string CannotPrint(const slice::File& file, const analysis::Stats* stats) {
+  if (file.Layers.empty()) return "it has no layers";
+  if (!(file.HeightMM() > 0)) return "its layers have no thickness, so it is 0 mm tall";
+  if (stats != nullptr && !(stats->VolumeML > 0)) {
+    return "none of its layers has anything lit, so its volume is 0 ml";
+  }
+  return "";
+}
+
 Advice Build(const slice::File& file, const analysis::Stats* stats, const resin::Profile* chosen,
              const std::vector<resin::ProfilePtr>& all, double minIslandMM2, double minCavityMM3) {
   Advice a;
+  a.CannotPrint = CannotPrint(file, stats);
+  if (!a.CannotPrint.empty()) {
+    a.Items.push_back({Severity::Warn, "Cannot print",
+                       "This file cannot be printed: " + a.CannotPrint + ".", -1});
+  }
   slice::Settings set = file.Settings();
   if (stats != nullptr) {
     for (const analysis::Island& is : stats->Islands) {

@@ -61,11 +61,18 @@ struct Advice {
   std::vector<analysis::Island> Islands;  // islands of at least the minimum area
   std::vector<analysis::Cavity> Traps;    // cavities of at least the minimum volume
   std::vector<analysis::Cavity> Cups;
-  double TimeFactor = 1;  // the file's stated print time / this estimate, or 1
-                          // (also when they disagree beyond the band)
+  std::string CannotPrint;  // why the file cannot be printed; empty when it can
+  double TimeFactor = 1;    // the file's stated print time / this estimate, or 1
+                            // (also when they disagree beyond the band)
 };
 
-// Builds the advice; stats and chosen may be null. chosen is compared by
+// Why a file cannot be printed, as the end of "This file cannot be printed:
+// ...": it has no layers, its layers have no thickness, or (once analysed)
+// none of them has anything lit. Empty for a file that can be printed.
+std::string CannotPrint(const slice::File& file, const analysis::Stats* stats);
+
+// Builds the advice; stats and chosen may be null. A file that cannot be
+// printed gets a warning saying why, first of all. chosen is compared by
 // identity with the entries of all. Never fails.
 Advice Build(const slice::File& file, const analysis::Stats* stats, const resin::Profile* chosen,
              const std::vector<resin::ProfilePtr>& all, double minIslandMM2 = MinIslandMM2,

@@ -297,6 +297,39 @@ TEST(FmtVolumeML, TwoDecimalsAndTinyAmountsAsLessThanTheLast) {
   for (const auto& [ml, want] : cases) EXPECT_EQ(FmtVolumeML(ml), want) << ml;
 }
 
+TEST(Advice, AFileThatCannotPrintIsFlaggedFirstWithTheReason) {
+  struct Case {
+    const char* name;
+    slice::File file;
+    double volumeML;  // of the statistics; negative: none
+    std::string want;
+  } cases[] = {
+      {"no layers", makeFile(0), -1, "it has no layers"},
+      {"no layers, analysed", makeFile(0), 0, "it has no layers"},
+      {"zero thickness", makeFile(20), -1, "its layers have no thickness, so it is 0 mm tall"},
+      {"nothing lit", makeFile(20), 0,
+       "none of its layers has anything lit, so its volume is 0 ml"},
+      {"printable", makeFile(20), 5, ""},
+      {"printable, not analysed yet", makeFile(20), -1, ""},
+  };
+  for (slice::Layer& l : cases[2].file.Layers) l.Thickness = 0, l.Z = 0;
+  for (Case& c : cases) {
+    analysis::Stats st = statsFor(c.file);
+    st.VolumeML = c.volumeML;
+    resin::ProfilePtr p = profile("P", 20, {preset(0.05, 4.5)});
+    Advice a = Build(c.file, c.volumeML < 0 ? nullptr : &st, p.get(), {p});
+    EXPECT_EQ(a.CannotPrint, c.want) << c.name;
+    if (c.want.empty()) {
+      EXPECT_TRUE(withTopic(a, "Cannot print").empty()) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(a.Items.empty()) << c.name;
+    EXPECT_EQ(a.Items[0].Topic, "Cannot print") << c.name;
+    EXPECT_EQ(a.Items[0].Severity, resin::Severity::Warn) << c.name;
+    EXPECT_EQ(a.Items[0].Message, "This file cannot be printed: " + c.want + ".") << c.name;
+  }
+}
+
 TEST(Advice, PresetsOfOnePrinterApplyOnlyToAFileNamingIt) {
   resin::ProfilePtr p = profile("P", 20, {preset(0.05, 4.5)});
   p->Printer = "Anycubic Photon Mono M7 Pro";

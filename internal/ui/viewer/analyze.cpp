@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <climits>
 
@@ -145,8 +146,21 @@ verdictText failedVerdict(const std::string& why) {
   return v;
 }
 
+verdictText cannotPrintVerdict(const std::string& why, int n) {
+  verdictText v;
+  v.n = std::max(n, 1);
+  v.title = "This file cannot be printed";
+  v.line = why;
+  if (!v.line.empty()) v.line[0] = char(std::toupper(static_cast<unsigned char>(v.line[0])));
+  v.line += ".";
+  v.badge = "!";
+  return v;
+}
+
 std::vector<issueAction> issueActionLabels(const std::string& topic, int64_t layer, bool model) {
   std::vector<issueAction> a;
+  // Nothing in the program mends a file that cannot be printed.
+  if (topic == "Cannot print") return a;
   if (layer >= 0) a.push_back({"Show", nullptr});
   if (model) {
     if (topic == "Islands")
@@ -257,8 +271,10 @@ void summaryBody(App& app, document& d) {
   const bool failed = !d.stats;
   const std::shared_ptr<const advice::Advice> adv = adviceFor(app, d);
   const float W = std::min(availW(), px(860));
-  const verdictText v =
-      failed ? failedVerdict(d.statsError) : verdictFor(warnings(*adv), modelShown(app));
+  const verdictText v = failed ? failedVerdict(d.statsError)
+                        : !adv->CannotPrint.empty()
+                            ? cannotPrintVerdict(adv->CannotPrint, warnings(*adv))
+                            : verdictFor(warnings(*adv), modelShown(app));
   const bool warn = v.failed || v.n > 0;
   const bool exportButton = app.doc && !failed;
 

@@ -53,6 +53,12 @@ TEST(Summary, VerdictCountsWarningsWithTheRightEnding) {
   EXPECT_EQ(v.line, "Show jumps to the spot; the button next to it fixes it.");
   EXPECT_EQ(v.badge, "2");
 
+  v = cannotPrintVerdict("it has no layers", 1);
+  EXPECT_EQ(v.title, "This file cannot be printed");
+  EXPECT_EQ(v.line, "It has no layers.");
+  EXPECT_EQ(v.badge, "!");
+  EXPECT_EQ(v.n, 1);
+
   advice::Advice a;
   a.Items = {{resin::Severity(1), "Tip", "", -1}, {resin::Severity(0), "Info", "", -1}};
   EXPECT_EQ(warnings(a), 0);  // tips and information leave it ready to print
@@ -75,6 +81,7 @@ TEST(Summary, FindingButtonsDependOnLayerTopicAndDocument) {
       {"Peel force", -1, true, {"Re-orient" + e}},
       {"Suction cups", 9, true, {"Show", "Add holes" + e}},
       {"Exposure", -1, true, {"Print settings" + e}},
+      {"Cannot print", -1, false, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(labels(issueActionLabels(c.topic, c.layer, c.model)), c.want) << c.topic;
