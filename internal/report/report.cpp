@@ -141,10 +141,23 @@ void putOptions(mu::data& d, const advice::Advice& a) {
   d.set("options", opts);
 }
 
+// The cavity and island tables list this many rows at most; the heading
+// then gives the whole count.
+constexpr size_t kListedRows = 100;
+
+// "Islands", or "Islands (first 100 of 250)" for a list that is cut.
+std::string listHeading(const char* title, size_t all) {
+  std::string heading = title;
+  if (all > kListedRows) heading += core::Sprintf(" (first %zu of %zu)", kListedRows, all);
+  return heading;
+}
+
 void putCavities(mu::data& d, const Input& in) {
   const slice::File& f = *in.File;
+  const size_t all = in.Advice->Traps.size() + in.Advice->Cups.size();
   mu::list rows;
   auto add = [&](const analysis::Cavity& c, const char* kind) {
+    if (rows.size() >= kListedRows) return;
     mu::data it;
     it.set("kind", kind);
     it.set("first", num(c.FirstLayer));
@@ -158,17 +171,15 @@ void putCavities(mu::data& d, const Input& in) {
   for (const analysis::Cavity& c : in.Advice->Traps) add(c, "resin trap");
   for (const analysis::Cavity& c : in.Advice->Cups) add(c, "suction cup");
   d.set("hasCavities", !rows.empty());
+  d.set("cavityHeading", listHeading("Cavities", all));
   d.set("cavities", rows);
 }
 
 void putIslands(mu::data& d, const Input& in) {
   const slice::File& f = *in.File;
   const std::vector<analysis::Island>& all = in.Advice->Islands;
-  const size_t shown = 100;
-  std::string heading = "Islands";
-  if (all.size() > shown) heading += " (first 100 of " + std::to_string(all.size()) + ")";
   mu::list rows;
-  for (size_t i = 0; i < all.size() && i < shown; ++i) {
+  for (size_t i = 0; i < all.size() && i < kListedRows; ++i) {
     const analysis::Island& is = all[i];
     mu::data it;
     it.set("layer", num(is.Layer));
@@ -179,7 +190,7 @@ void putIslands(mu::data& d, const Input& in) {
     rows.push_back(it);
   }
   d.set("hasIslands", !rows.empty());
-  d.set("islandHeading", heading);
+  d.set("islandHeading", listHeading("Islands", all.size()));
   d.set("islands", rows);
 }
 
