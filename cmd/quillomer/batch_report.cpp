@@ -67,12 +67,7 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
   if (!plan.ok()) return plan.error();
   for (const Planned& job : *plan) {
     auto file = format::Open(job.Input);
-    if (!file.ok()) {
-      // Some reader errors ("pm7: zip: not a zip file") do not say which
-      // file they are about.
-      const core::Error& e = file.error();
-      return e.Message().find(job.Input) == std::string::npos ? e.Prefixed(job.Input) : e;
-    }
+    if (!file.ok()) return file.error();
     core::Status written = reportOne(job.Input, *file, *store, profile, job.Output, stderr_);
     // The print file was only read: how it closes does not change the report.
     (void)file->Close();

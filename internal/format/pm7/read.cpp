@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "format/pm7/internal.h"
 #include "format/pm7/json.h"
@@ -355,11 +356,14 @@ core::Result<slice::File> read(std::unique_ptr<zip::Reader> zr) {
 }  // namespace
 
 core::Result<slice::File> Open(const std::filesystem::path& path) {
+  // A file that cannot be opened at all says so as every file does.
+  CORE_TRY(core::CheckReadableFile(path));
+  const std::string prefix = path.string() + ": pm7";
   auto zr = zip::Reader::Open(path);
-  if (!zr.ok()) return zr.error().Prefixed("pm7");
+  if (!zr.ok()) return zr.error().Prefixed(prefix);
   // read() owns the archive; on failure it is destroyed, which closes it.
   auto f = read(std::move(*zr));
-  if (!f.ok()) return f.error().Prefixed("pm7: " + path.string());
+  if (!f.ok()) return f.error().Prefixed(prefix);
   f->Path = path.string();
   return f;
 }

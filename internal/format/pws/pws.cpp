@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/bytes.h"
+#include "core/file.h"
 #include "core/text.h"
 #include "format/pws/records.h"
 #include "format/pws/source.h"
@@ -208,11 +209,14 @@ core::Status applySummary(const Header& h, slice::File& f) {
 }
 
 core::Result<slice::File> read(std::shared_ptr<Source> src) {
+  // The magic first: a short file of other bytes is no print file at all,
+  // one that starts as a print file does was cut short.
+  auto magic = src->ReadAt(0, std::min<uint64_t>(src->Size(), 8));
+  if (!magic.ok()) return magic.error();
+  if (*magic != "ANYCUBIC") return core::Error("not a Photon Workshop file");
+  if (src->Size() < kFileHeaderSize) return core::Error("the file is truncated");
   auto fileHeader = src->ReadAt(0, kFileHeaderSize);
   if (!fileHeader.ok()) return fileHeader.error();
-  if (fileHeader->compare(0, 8, "ANYCUBIC") != 0) {
-    return core::Error("not a Photon Workshop file");
-  }
   core::ByteReader hr(*fileHeader);
   hr.Seek(12);
   uint32_t version = 0;
@@ -284,13 +288,16 @@ std::string PrinterOfExtension(std::string_view ext) {
 }
 
 core::Result<slice::File> Open(const std::filesystem::path& path) {
+  // A file that cannot be opened at all says so as every file does.
+  CORE_TRY(core::CheckReadableFile(path));
+  const std::string prefix = path.string() + ": pws";
   auto src = FileSource::Open(path);
-  if (!src.ok()) return src.error().Prefixed("pws");
+  if (!src.ok()) return src.error().Prefixed(prefix);
   std::shared_ptr<Source> shared = std::move(*src);
   auto f = read(shared);
   if (!f.ok()) {
     (void)shared->Close();
-    return f.error().Prefixed("pws: " + path.string());
+    return f.error().Prefixed(prefix);
   }
   f->Path = path.string();
   if (f->Printer.Name.empty()) {

@@ -443,7 +443,9 @@ TEST(Pws, DamagedFilesFailWithTheirReason) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Case> cases = {
       {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }, "not a Photon Workshop file"},
-      {"short", nullptr, cutTo(40), "unexpected end of file"},
+      {"short", nullptr, cutTo(40), "the file is truncated"},
+      {"short of other bytes", nullptr, [](std::string& b) { b = "ANYCUB"; },
+       "not a Photon Workshop file"},
       {"no header", field(&TestFile::Order, std::vector<std::string>{"LAYERDEF"}), nullptr,
        "missing HEADER section"},
       {"no layerdef", field(&TestFile::Order, std::vector<std::string>{"HEADER", "MACHINE"}),
@@ -501,13 +503,12 @@ TEST(Pws, DamagedFilesFailWithTheirReason) {
   }
 }
 
-TEST(Pws, OpenNamesThePathInItsErrors) {
+TEST(Pws, OpenNamesThePathFirstInItsErrors) {
   fs::path missing = tempPath("missing.pwmb");
   fs::remove(missing);
   auto r = Open(missing);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().Message().rfind("pws: open " + missing.string() + ": ", 0), 0u)
-      << r.error().Message();
+  EXPECT_EQ(r.error().Message(), "open " + missing.string() + ": No such file or directory");
   EXPECT_EQ(r.error().Kind(), core::ErrorKind::NotFound);
 
   fs::path bad = tempPath("bad.pwmb");
@@ -517,7 +518,7 @@ TEST(Pws, OpenNamesThePathInItsErrors) {
   r = Open(bad);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().Message(),
-            "pws: " + bad.string() + ": file version 300 not supported (need 515+)");
+            bad.string() + ": pws: file version 300 not supported (need 515+)");
 }
 
 TEST(Pws, CurrencyIsTheCharacterOfItsCode) {

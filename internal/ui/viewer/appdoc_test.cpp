@@ -203,6 +203,8 @@ TEST(Documents, FailedOpenKeepsTheShownDocumentAndShowsTheOpenersMessage) {
   EXPECT_EQ(app->doc, shown);
   EXPECT_EQ(app->status, "");
   EXPECT_EQ(app->errorMsg.find("analysis"), std::string::npos);
+  // The message names the file, as the batch run's does.
+  EXPECT_EQ(app->errorMsg, (dir / "bad.pm7").string() + ": pm7: zip: not a zip file");
   app.reset();
   fs::remove_all(dir);
 }
