@@ -39,14 +39,14 @@ double estimateSeconds(const slice::File& file) {
 Duration planTime(double seconds) { return RoundToMinutes(seconds > 0 ? seconds : 0); }
 
 // The slicer's print time and ours disagree too much for ours to be scaled
-// to it: the page then shows two times of the file as sliced, and says which
-// figure each place uses.
+// to it: two times of the file as sliced are then shown, and this says which
+// figure each place uses (the slicer's is always labelled as such).
 void timeNote(Advice& a, Duration stated) {
   const std::string ours = FmtDuration(a.Plans[0].Time);
   a.Items.push_back(
       {Severity::Info, "Print time",
        core::Sprintf("The slicer states %s, the layers' own settings give %s: the print-time "
-                     "plans and resin times use %s, the summary shows the slicer's %s.",
+                     "plans and resin times use %s, and %s is shown only as the slicer's.",
                      FmtDuration(stated).c_str(), ours.c_str(), ours.c_str(),
                      FmtDuration(stated).c_str()),
        -1});
@@ -167,7 +167,8 @@ Advice Build(const slice::File& file, const analysis::Stats* stats, const resin:
                      planTime(estimate * a.TimeFactor), std::nullopt});
   if (disagree) timeNote(a, file.Summary.PrintTime);
 
-  if (chosen != nullptr && presetsApply(*chosen, file)) {
+  // A file that cannot be printed has no print time to compare.
+  if (chosen != nullptr && presetsApply(*chosen, file) && a.CannotPrint.empty()) {
     for (const resin::Preset& pr : chosen->Presets) {
       if (!(pr.LayerHeight > 0)) continue;
       PresetTime t = TimeWithPreset(file, pr);

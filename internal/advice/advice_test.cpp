@@ -120,8 +120,8 @@ TEST(Advice, TimeFactorFollowsTheFilesOwnEstimateWithinLimits) {
     const std::string slicer = c.stated == 2 ? "3h 20m" : "50m";
     EXPECT_EQ(notes[0]->Message, "The slicer states " + slicer +
                                      ", the layers' own settings give 1h 40m: the print-time plans "
-                                     "and resin times use 1h 40m, the summary shows the slicer's " +
-                                     slicer + ".");
+                                     "and resin times use 1h 40m, and " +
+                                     slicer + " is shown only as the slicer's.");
     EXPECT_EQ(notes[0]->Severity, resin::Severity::Info);
   }
 }
@@ -324,6 +324,7 @@ TEST(Advice, AFileThatCannotPrintIsFlaggedFirstWithTheReason) {
       continue;
     }
     ASSERT_FALSE(a.Items.empty()) << c.name;
+    EXPECT_EQ(a.Plans.size(), 1u) << c.name;  // no preset plans of nothing to print
     EXPECT_EQ(a.Items[0].Topic, "Cannot print") << c.name;
     EXPECT_EQ(a.Items[0].Severity, resin::Severity::Warn) << c.name;
     EXPECT_EQ(a.Items[0].Message, "This file cannot be printed: " + c.want + ".") << c.name;

@@ -97,8 +97,11 @@ void plansList(const advice::Advice& a, float w) {
     const float rowH = px(22);
     const ImVec2 ns = textSize(fontRegular, p.Name, 12);
     drawText(dl(), fontRegular, p.Name, 12, o.x, o.y + (rowH - ns.y) / 2, colTextSoft);
-    const std::string right = core::Sprintf("%lld layers \xC2\xB7 ~%s", (long long)p.Layers,
-                                            advice::FmtDuration(p.Time).c_str());
+    // Times are estimates, except for one there is none of.
+    const std::string time = advice::FmtDuration(p.Time);
+    const std::string right =
+        core::Sprintf("%lld layers \xC2\xB7 %s%s", (long long)p.Layers,
+                      p.Time > advice::Duration::zero() ? "~" : "", time.c_str());
     const ImVec2 rs = textSize(fontMono, right, 12);
     drawText(dl(), fontMono, right, 12, o.x + w - rs.x, o.y + (rowH - rs.y) / 2, colText);
     ImGui::Dummy(ImVec2(std::max(1.0f, w), rowH));
@@ -311,7 +314,7 @@ void summaryBody(App& app, document& d) {
 
   if (failed) {
     hint("Areas, islands, resin traps and suction cups could not be measured.");
-  } else {
+  } else if (!d.plots.area.empty()) {
     ImGui::Dummy(ImVec2(1, px(10)));
     caption("Area per layer");
     areaChart(app, d, W);

@@ -88,7 +88,7 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
 
   std::vector<figure> figs = app->statusStats();
   ASSERT_FALSE(figs.empty());
-  EXPECT_EQ(figs.front().label, "print time");
+  EXPECT_EQ(figs.front().label, "print time (slicer)");
   EXPECT_EQ(figs.back().value, "12");
   EXPECT_EQ(figs.back().label, "layers @ 0.05 mm");
 

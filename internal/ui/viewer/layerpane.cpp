@@ -167,10 +167,10 @@ void layerCard(App& app, document& d, float r, float t) {
   if (d.stats && size_t(k) < d.stats->AreaMM2.size())
     rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)])});
   rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime)});
-  std::string lift = core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed);
+  rows.push_back({"Lift", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed)});
   if (L.Lift2Height > 0 && L.Lift2Speed > 0)
-    lift += core::Sprintf(" + %.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed);
-  rows.push_back({"Lift", lift});
+    rows.push_back(
+        {"Stage 2", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed)});
   const layerViewer& v = *d.viewer;
   if (v.shown == d.layer) {
     const auto big = std::count_if(v.islands.begin(), v.islands.end(), [&](const auto& is) {
