@@ -20,29 +20,41 @@ namespace {
 
 using std::chrono::minutes;
 
-// 426 layers of 0.05 mm, 4 bottom layers; header and every layer lift 6 mm
-// at 3.0 mm/s, and the file's own print time is 40 minutes.
-slice::File realLayout() {
+// n layers of 0.05 mm, a line lit on each, the first `bottom` exposed
+// bottomS and the others exposureS; the header and every layer lift
+// liftMM at speed mm/s.
+pws::TestFile layout(int n, int bottom, float bottomS, float exposureS, float liftMM, float speed) {
   pws::TestFile t;
-  t.MachineName = "Anycubic Photon Mono X";
-  t.LiftHeightMM = 6;
-  t.LiftSpeedMMPerS = 3;
-  t.ExposureS = 1.5f;
-  t.BottomExposureS = 25;
-  t.BottomLayers = 4;
-  t.PrintTimeS = 40 * 60;
+  t.LiftHeightMM = liftMM;
+  t.LiftSpeedMMPerS = speed;
+  t.ExposureS = exposureS;
+  t.BottomExposureS = bottomS;
+  t.BottomLayers = static_cast<float>(bottom);
   std::vector<uint8_t> px(16 * 8, 0);
   for (int x = 2; x < 12; ++x) px[static_cast<size_t>(3 * 16 + x)] = 255;
-  for (int i = 0; i < 426; ++i) {
+  for (int i = 0; i < n; ++i) {
     pws::TestLayer l;
     l.Image = pw0::Encode(px);
-    l.LiftHeightMM = 6;
-    l.ExposureS = i < 4 ? 25 : 1.5f;
+    l.LiftHeightMM = liftMM;
+    l.ExposureS = i < bottom ? bottomS : exposureS;
     t.Layers.push_back(l);
   }
+  return t;
+}
+
+slice::File opened(const pws::TestFile& t) {
   auto f = pws::OpenMemory(pws::BuildTestFile(t));
   EXPECT_TRUE(f.ok()) << f.error().Message();
   return std::move(*f);
+}
+
+// 426 layers of 0.05 mm, 4 bottom layers; header and every layer lift 6 mm
+// at 3.0 mm/s, and the file's own print time is 40 minutes.
+slice::File realLayout() {
+  pws::TestFile t = layout(426, 4, 25, 1.5f, 6, 3);
+  t.MachineName = "Anycubic Photon Mono X";
+  t.PrintTimeS = 40 * 60;
+  return opened(t);
 }
 
 // A profile of the file's own settings, for no printer in particular, so its
@@ -60,6 +72,26 @@ resin::ProfilePtr sameSettings() {
   pr.BottomLayers = {4, 4};
   p->Presets = {pr};
   return p;
+}
+
+// The page of a file with the chosen resin, without statistics.
+std::string pageOf(const slice::File& f, const resin::ProfilePtr& p) {
+  advice::Advice a = advice::Build(f, nullptr, p.get(), {p});
+  Input in;
+  in.File = &f;
+  in.Advice = &a;
+  in.Resin = p.get();
+  auto page = Render(in);
+  EXPECT_TRUE(page.ok()) << page.error().Message();
+  return page.ok() ? *page : "";
+}
+
+std::string row(const std::string& page, const std::string& label) {
+  const std::string open = "<dt>" + label + "</dt><dd>";
+  size_t at = page.find(open);
+  if (at == std::string::npos) return "<none>";
+  at += open.size();
+  return page.substr(at, page.find("</dd>", at) - at);
 }
 
 TEST(PhotonWorkshopFile, LiftSpeedAndPrintTimeMatchWhatTheFileStates) {
@@ -87,18 +119,11 @@ TEST(PhotonWorkshopFile, LiftSpeedAndPrintTimeMatchWhatTheFileStates) {
 
 TEST(PhotonWorkshopFile, ReportShowsTheLiftAsStated) {
   slice::File f = realLayout();
-  resin::ProfilePtr p = sameSettings();
-  advice::Advice a = advice::Build(f, nullptr, p.get(), {p});
-  Input in;
-  in.File = &f;
-  in.Advice = &a;
-  in.Resin = p.get();
-  auto page = Render(in);
-  ASSERT_TRUE(page.ok()) << page.error().Message();
-  EXPECT_NE(page->find("<dt>Lift</dt><dd>6.0 mm @ 3.0 mm/s</dd>"), std::string::npos);
-  EXPECT_NE(page->find("<dt>Slicer</dt><dd>–</dd>"), std::string::npos);
-  EXPECT_NE(page->find("<dt>Print time (slicer)</dt><dd>40m</dd>"), std::string::npos);
-  EXPECT_NE(page->find("Anycubic Photon Mono X · 426 layers · 21.30 mm · Grey"), std::string::npos);
+  const std::string page = pageOf(f, sameSettings());
+  EXPECT_EQ(row(page, "Lift"), "6.0 mm @ 3.0 mm/s");
+  EXPECT_EQ(row(page, "Slicer"), "–");
+  EXPECT_EQ(row(page, "Print time (slicer)"), "40m");
+  EXPECT_NE(page.find("Anycubic Photon Mono X · 426 layers · 21.30 mm · Grey"), std::string::npos);
 }
 
 TEST(PhotonWorkshopFile, ASlicerTimeFarFromOursIsShownWithWhichFigureEachPlaceUses) {
@@ -107,44 +132,19 @@ TEST(PhotonWorkshopFile, ASlicerTimeFarFromOursIsShownWithWhichFigureEachPlaceUs
   resin::ProfilePtr p = sameSettings();
   advice::Advice a = advice::Build(f, nullptr, p.get(), {p});
   EXPECT_EQ(a.TimeFactor, 1);
-  Input in;
-  in.File = &f;
-  in.Advice = &a;
-  in.Resin = p.get();
-  auto page = Render(in);
-  ASSERT_TRUE(page.ok()) << page.error().Message();
+  const std::string page = pageOf(f, p);
   const std::string ours = advice::FmtDuration(a.Plans[0].Time);
-  EXPECT_NE(page->find("<dt>Print time (slicer)</dt><dd>5h 00m</dd>"), std::string::npos);
-  EXPECT_NE(page->find("<td>As sliced</td><td class=\"n\">0.05 mm</td><td class=\"n\">426</td>"
-                       "<td class=\"n\">" +
-                       ours + "</td>"),
+  EXPECT_EQ(row(page, "Print time (slicer)"), "5h 00m");
+  EXPECT_NE(page.find("<td>As sliced</td><td class=\"n\">0.05 mm</td><td class=\"n\">426</td>"
+                      "<td class=\"n\">" +
+                      ours + "</td>"),
             std::string::npos);
-  EXPECT_NE(page->find("<b>Print time</b> The slicer states 5h 00m, the layers&apos; own settings "
-                       "give " +
-                       ours),
+  EXPECT_NE(page.find("<b>Print time</b> The slicer states 5h 00m, the layers&apos; own settings "
+                      "give " +
+                      ours),
             std::string::npos)
-      << *page;
-  EXPECT_EQ(page->find("times scaled"), std::string::npos);
-}
-
-// The page of a file with the chosen resin, without statistics.
-std::string pageOf(const slice::File& f, const resin::ProfilePtr& p) {
-  advice::Advice a = advice::Build(f, nullptr, p.get(), {p});
-  Input in;
-  in.File = &f;
-  in.Advice = &a;
-  in.Resin = p.get();
-  auto page = Render(in);
-  EXPECT_TRUE(page.ok()) << page.error().Message();
-  return page.ok() ? *page : "";
-}
-
-std::string row(const std::string& page, const std::string& label) {
-  const std::string open = "<dt>" + label + "</dt><dd>";
-  size_t at = page.find(open);
-  if (at == std::string::npos) return "<none>";
-  at += open.size();
-  return page.substr(at, page.find("</dd>", at) - at);
+      << page;
+  EXPECT_EQ(page.find("times scaled"), std::string::npos);
 }
 
 resin::ProfilePtr catalogue(const std::string& name) {
@@ -158,19 +158,9 @@ resin::ProfilePtr catalogue(const std::string& name) {
 // 200 layers of 0.05 mm for the printer the catalogue's presets are for,
 // lifting 6 mm at 3 mm/s; the first `bottom` layers exposed bottomS.
 slice::File exposedFile(int bottom, float bottomS, float exposureS) {
-  pws::TestFile t;
+  pws::TestFile t = layout(200, bottom, bottomS, exposureS, 6, 3);
   t.MachineName = "Anycubic Photon Mono M7 Pro";
-  std::vector<uint8_t> px(16 * 8, 0);
-  for (int x = 2; x < 12; ++x) px[static_cast<size_t>(3 * 16 + x)] = 255;
-  for (int i = 0; i < 200; ++i) {
-    pws::TestLayer l;
-    l.Image = pw0::Encode(px);
-    l.ExposureS = i < bottom ? bottomS : exposureS;
-    t.Layers.push_back(l);
-  }
-  auto f = pws::OpenMemory(pws::BuildTestFile(t));
-  EXPECT_TRUE(f.ok()) << f.error().Message();
-  return std::move(*f);
+  return opened(t);
 }
 
 // What the report says of a file's settings, and what Standard Resin's
@@ -223,20 +213,8 @@ TEST(PrintFiles, SettingsAndResinFindingsComeFromTheLayersThemselves) {
 // 426 layers, 4 bottom ones, each lifting 8 mm at 1 mm/s in the layer
 // table, as version 516 files write it besides EXTRA.
 pws::TestFile version516() {
-  pws::TestFile t;
+  pws::TestFile t = layout(426, 4, 25, 2, 8, 1);
   t.MachineName = "Anycubic Photon Mono M5s";
-  t.LiftHeightMM = 8;
-  t.LiftSpeedMMPerS = 1;
-  t.BottomLayers = 4;
-  std::vector<uint8_t> px(16 * 8, 0);
-  for (int x = 2; x < 12; ++x) px[static_cast<size_t>(3 * 16 + x)] = 255;
-  for (int i = 0; i < 426; ++i) {
-    pws::TestLayer l;
-    l.Image = pw0::Encode(px);
-    l.LiftHeightMM = 8;
-    l.ExposureS = i < 4 ? 25 : 2;
-    t.Layers.push_back(l);
-  }
   return t;
 }
 

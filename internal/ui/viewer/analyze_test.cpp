@@ -143,15 +143,17 @@ std::shared_ptr<analysis::Stats> memStats() {
   return s;
 }
 
+// The value of the row with this label; "<none>" without one.
+std::string value(const std::vector<infoRow>& rows, const std::string& label) {
+  for (const infoRow& x : rows)
+    if (x.label == label) return x.value;
+  return "<none>";
+}
+
 TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
   auto f = memFile();
   const slice::Settings s = f->Settings();
   std::vector<infoRow> rows = printRows(*f, s, nullptr);
-  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
-    for (const infoRow& x : r)
-      if (x.label == l) return x.value;
-    return "<none>";
-  };
   EXPECT_EQ(value(rows, "Height"), "0.15 mm");
   EXPECT_EQ(value(rows, "Print time (slicer)"), "1h 00m");  // 59 min 40 s rounds up
   EXPECT_EQ(value(rows, "Volume (measured)"), "<none>");
@@ -211,11 +213,6 @@ TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
   }
   auto f = pws::OpenMemory(pws::BuildTestFile(t));
   ASSERT_TRUE(f.ok()) << f.error().Message();
-  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
-    for (const infoRow& x : r)
-      if (x.label == l) return x.value;
-    return "<none>";
-  };
   const std::vector<infoRow> rows = printRows(*f, f->Settings(), nullptr);
   EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
   EXPECT_EQ(value(rows, "Print time (slicer)"), "40m");
@@ -232,11 +229,6 @@ TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
 // The rows of a file whose layers all share one exposure, and of a version
 // 516 file lifting in two stages.
 TEST(FileInfo, RowsShowTheLayersOwnSettingsAndBothLiftStages) {
-  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
-    for (const infoRow& x : r)
-      if (x.label == l) return x.value;
-    return "<none>";
-  };
   pws::TestFile t;
   for (int i = 0; i < 20; ++i) {
     pws::TestLayer l;
