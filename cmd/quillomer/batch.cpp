@@ -33,20 +33,6 @@ core::Result<resin::Store> catalogueOnly() {
   return s;
 }
 
-// "resin store <dir>: <problem>", one line per problem.
-std::vector<std::string> problemLines(const std::filesystem::path& dir, const std::string& all) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at <= all.size()) {
-    size_t nl = all.find('\n', at);
-    std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-    if (!line.empty()) out.push_back("resin store " + dir.string() + ": " + line);
-    if (nl == std::string::npos) break;
-    at = nl + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>* skipped) {
@@ -56,8 +42,12 @@ core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>*
   if (!config.ok()) return catalogueOnly();
   std::filesystem::path dir = *config / "resins";
   resin::Opened opened = resin::Open(dir);
-  std::vector<std::string> problems;
-  if (!opened.Status.ok()) problems = problemLines(dir, opened.Status.error().Message());
+  // What was left out names itself; a store that could not be opened at all
+  // is named by its folder.
+  std::vector<std::string> problems = opened.Skipped;
+  if (!opened.Store && !opened.Status.ok()) {
+    problems = {"resin store " + dir.string() + ": " + opened.Status.error().Message()};
+  }
   if (!problems.empty() && strict) {
     std::string all;
     for (const std::string& p : problems) all += (all.empty() ? "" : "\n") + p;

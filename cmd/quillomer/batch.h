@@ -28,7 +28,7 @@ std::string OutputPath(const std::string& name, const std::string& input, size_t
 // folder, the built-in catalogue alone (read-only: it has no folder). A user
 // profile file that does not load, or a folder that cannot be used, is an
 // error naming it with strict; otherwise the problem is added to skipped
-// ("resin store <dir>: <file>: <error>") and the rest is used.
+// ("<file>: <error>", "resin store <dir>: <error>") and the rest is used.
 core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>* skipped);
 
 // "<input>: the model has no volume" for a model without triangles, flat

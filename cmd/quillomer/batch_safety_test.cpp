@@ -216,10 +216,9 @@ TEST(BatchSafety, ResinStoreProblemsAreToldAsWhatTheyAre) {
     int status;
     std::string wantErr;  // in the error output; empty: no error output
   } cases[] = {
-      {"broken profile, slice", "", true, "-no-supports -slice s.pm7 a.stl", 1,
-       "resins: broken.yaml: "},
-      {"broken profile, report", "", true, "-report r.html a.pm7", 0,
-       "Quillomer: skipped resin store "},
+      {"broken profile, slice", "", true, "-no-supports -slice s.pm7 a.stl", 1, "Quillomer: /"},
+      // The store is used; only the file is skipped, and it says why.
+      {"broken profile, report", "", true, "-report r.html a.pm7", 0, "Quillomer: skipped /"},
       {"no home and no XDG folder", "-u HOME -u XDG_CONFIG_HOME", false,
        "-no-supports -slice s.pm7 a.stl", 0, ""},
       {"no home, report", "-u HOME -u XDG_CONFIG_HOME", false, "-report r.html a.pm7", 0, ""},
@@ -248,7 +247,11 @@ TEST(BatchSafety, ResinStoreProblemsAreToldAsWhatTheyAre) {
     }
     EXPECT_EQ(r.err.find("no resin profile named"), std::string::npos) << c.name;
     if (c.brokenProfile) {
-      EXPECT_NE(r.err.find("broken.yaml"), std::string::npos) << c.name << "\n" << r.err;
+      EXPECT_NE(r.err.find("/config/Quillomer/resins/broken.yaml: line 2, column 1: "),
+                std::string::npos)
+          << c.name << "\n"
+          << r.err;
+      EXPECT_EQ(r.err.find("yaml-cpp"), std::string::npos) << c.name << "\n" << r.err;
     }
     if (c.name == "relative XDG folder") {
       EXPECT_TRUE(fs::is_directory(box / "home/.config/Quillomer/resins")) << c.name;

@@ -175,8 +175,7 @@ TEST(BatchSlice, ABrokenUserProfileStopsTheRunNamingTheFile) {
   std::ostringstream out;
   auto s = SliceFiles(request("x.pm7", {"/nonexistent/m.stl"}), out);
   ASSERT_FALSE(s.ok());
-  std::string want =
-      "resin store " + (box.path() / "config/Quillomer/resins").string() + ": broken.yaml: ";
+  std::string want = (box.path() / "config/Quillomer/resins/broken.yaml").string() + ": line 1, ";
   EXPECT_EQ(s.error().Message().rfind(want, 0), 0u) << s.error().Message();
 }
 

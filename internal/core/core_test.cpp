@@ -20,6 +20,7 @@
 
 #include "core/bytes.h"
 #include "core/file.h"
+#include "core/money.h"
 #include "core/parallel.h"
 #include "core/paths.h"
 #include "core/result.h"
@@ -64,6 +65,22 @@ TEST(Text, RoundingClampsNonFiniteValues) {
   EXPECT_EQ(RoundToInt64(1e300), INT64_MAX);
   EXPECT_EQ(RoundClamp(std::nan(""), 1, 9), 1);
   EXPECT_EQ(RoundClamp(42, 1, 9), 9);
+}
+
+TEST(Money, ReadsTheSameForEveryCurrencySpellingAndNeverShowsNothingAsZero) {
+  const struct {
+    const char* currency;
+    double amount;
+    const char* want;
+  } cases[] = {
+      {"€", 0.03, "€0.03"},      {"EUR", 0.374, "€0.37"},
+      {" EUR ", 12.5, "€12.50"}, {"$", 1, "$1.00"},
+      {"USD", 1.005, "$1.00"},   {"CHF", 0.37, "CHF 0.37"},
+      {"", 0.37, "0.37"},        {"  ", 2, "2.00"},
+      {"€", 0.004, "< €0.01"},   {"CHF", 0.001, "< CHF 0.01"},
+      {"€", 0.005, "€0.01"},     {"€", 0, "€0.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMoney(c.amount, c.currency), c.want) << c.currency;
 }
 
 TEST(Result, PrefixKeepsKind) {

@@ -169,8 +169,13 @@ TEST_F(ProfilesFile, BrokenYamlIsAnErrorNotAnException) {
        {"profiles: [", "profiles: {a: 1}", "profiles:\n  - {name: A, rest: x}", "- 1\n- 2\n"}) {
     std::ofstream(path) << text;
     auto r = LoadProfiles(path);
-    EXPECT_FALSE(r.ok()) << text;
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error().Message().rfind("profiles.yaml: ", 0), 0u) << r.error().Message();
+    EXPECT_EQ(r.error().Message().find("yaml-cpp"), std::string::npos) << r.error().Message();
   }
+  std::ofstream(path) << "profiles:\n  - {name: A, rest: x}";
+  EXPECT_EQ(LoadProfiles(path).error().Message(),
+            "profiles.yaml: line 2, column 21: rest: expected a number");
   auto unwritable = SaveProfiles(dir_ / "no" / "such" / "profiles.yaml", {{"A", 1, 1, 1}});
   EXPECT_FALSE(unwritable.ok());
 }

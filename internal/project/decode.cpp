@@ -264,6 +264,17 @@ Object object(const json& j, const std::string& where) {
   return o;
 }
 
+// The JSON library opens its messages with the name of its exception
+// ("[json.exception.parse_error.101] parse error at line 1, ..."); the
+// message for the user starts after it.
+std::string withoutExceptionName(std::string_view what) {
+  if (what.starts_with("[json.exception.")) {
+    const size_t end = what.find("] ");
+    if (end != std::string_view::npos) what.remove_prefix(end + 2);
+  }
+  return std::string(what);
+}
+
 }  // namespace
 
 core::Result<Project> DecodeJSON(const std::string& text) {
@@ -298,7 +309,7 @@ core::Result<Project> DecodeJSON(const std::string& text) {
   } catch (const decodeError& e) {
     return core::Error(e.what());
   } catch (const json::exception& e) {
-    return core::Error(std::string("json: ") + e.what());
+    return core::Error("json: " + withoutExceptionName(e.what()));
   } catch (const std::exception& e) {
     return core::Error(std::string("json: ") + e.what());
   }

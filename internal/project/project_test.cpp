@@ -163,8 +163,12 @@ TEST(Project, DecodingIgnoresCaseAndUnknownKeysButNotWrongTypes) {
        {R"({"Version": "1"})", R"({"Version": 1.5})", R"({"Objects": {}})",
         R"({"Objects": [{"Scale": true}]})", R"({"Objects": [{"Paint": "a"}]})",
         R"({"Objects": [{"SupAdd": [{"Mask": 300}]}]})", R"({"LayerH": 1e999})", "[1]", "{"}) {
-    EXPECT_FALSE(DecodeJSON(bad).ok()) << bad;
+    auto r = DecodeJSON(bad);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.error().Message().find("json.exception"), std::string::npos) << r.error().Message();
   }
+  EXPECT_EQ(DecodeJSON("{").error().Message().rfind("json: parse error at line 1, column 2", 0), 0u)
+      << DecodeJSON("{").error().Message();
 }
 
 TEST(Project, SaveFailsOnAMissingMeshAndWritesNothing) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct Store {
 struct Opened {
   std::optional<resin::Store> Store;
   core::Status Status;
+  // What the store left out, each naming itself: "<profile file>: <error>",
+  // or the built-in catalogue's problem.
+  std::vector<std::string> Skipped;
 };
 
 // Opens the store over dir (created when missing): every *.yaml file there,
@@ -42,6 +46,7 @@ struct Opened {
 Opened Open(const std::filesystem::path& dir);
 
 // Reads one profile file; a profile without a name takes the file's stem.
+// Errors name the file by its path: "<path>: line 2, column 1: ...".
 core::Result<Profile> LoadFile(const std::filesystem::path& path);
 
 }  // namespace resin

@@ -108,6 +108,9 @@ TEST_F(StoreTest, FileNamesNeverClobberOtherFilesEvenIgnoringCase) {
   ASSERT_TRUE(o.Store.has_value());
   ASSERT_FALSE(o.Status.ok());
   EXPECT_NE(o.Status.error().Message().find("my-resin.yaml: "), std::string::npos);
+  EXPECT_EQ(o.Skipped, std::vector<std::string>{(dir_ / "my-resin.yaml").string() +
+                                                ": line 1, column 1: end of sequence flow not "
+                                                "found"});
   Store s = std::move(*o.Store);
   EXPECT_EQ(s.Profiles.size(), 18u);
 

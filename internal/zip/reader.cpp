@@ -65,7 +65,8 @@ Status Reader::readAt(uint64_t offset, void* dst, size_t n) const {
 //   comment len u16 | disk u16 | internal attr u16 | external attr u32 |
 //   local header offset u32
 Status Reader::parse() {
-  if (fileSize_ < kEndSize) return bad("not a zip file");
+  if (fileSize_ == 0) return bad("the file is empty");
+  if (fileSize_ < kEndSize) return notArchive();
   size_t tail = static_cast<size_t>(std::min<uint64_t>(fileSize_, kEndSize + kMaxComment));
   std::string buf(tail, '\0');
   CORE_TRY(readAt(fileSize_ - tail, buf.data(), tail));
@@ -82,7 +83,7 @@ Status Reader::parse() {
       break;
     }
   }
-  if (at < 0) return bad("not a zip file");
+  if (at < 0) return notArchive();
   core::ByteReader end(buf.data() + at, kEndSize);
   uint32_t sig, cdSize, cdOffset;
   uint16_t disk, cdDisk, hereCount, count;
@@ -134,6 +135,22 @@ Status Reader::parse() {
     entries_.push_back(std::move(e));
   }
   return checkOverlap();
+}
+
+// Without an end record: a file that starts as an archive does, its first
+// member's header, was cut short (a download or a copy that stopped);
+// anything else is no archive at all.
+Status Reader::notArchive() const {
+  char head[4] = {};
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(fileSize_, sizeof head));
+  if (n == sizeof head && readAt(0, head, n).ok()) {
+    core::ByteReader br(head, n);
+    uint32_t sig = 0;
+    if (br.U32(sig) && sig == kLocalSig) {
+      return bad("the file is truncated: the archive's directory at its end is missing");
+    }
+  }
+  return bad("not a zip file");
 }
 
 // Members whose bytes overlap are refused: each stored byte then belongs to

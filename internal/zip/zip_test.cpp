@@ -249,8 +249,17 @@ TEST(Zip, EveryTruncationFailsCleanly) {
   for (size_t n = 0; n < good.size(); n += 997) {
     auto path = save("cut.zip", good.substr(0, n));
     auto r = Reader::Open(path);
-    EXPECT_FALSE(r.ok()) << n;
+    ASSERT_FALSE(r.ok()) << n;
+    // Cut anywhere before its end record, an archive says it is truncated.
+    const std::string want =
+        n == 0  ? "zip: the file is empty"
+        : n < 4 ? "zip: not a zip file"
+                : "zip: the file is truncated: the archive's directory at its end is missing";
+    EXPECT_EQ(r.error().Message(), want) << n;
   }
+  auto text = Reader::Open(save("text.zip", "this is not an archive at all, no sir"));
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error().Message(), "zip: not a zip file");
 }
 
 }  // namespace

@@ -30,13 +30,6 @@ namespace {
 
 void space(float points) { ImGui::Dummy(ImVec2(1, px(points))); }
 
-// The lift of the normal layers, with the second stage when there is one.
-std::string liftText(double h, double v, double h2, double v2) {
-  std::string s = core::FormatG(h) + " mm @ " + core::FormatG(v) + " mm/s";
-  if (h2 > 0) s += " + " + core::FormatG(h2) + " mm @ " + core::FormatG(v2) + " mm/s";
-  return s;
-}
-
 }  // namespace
 
 // ---- Money and time texts ----
@@ -191,17 +184,17 @@ void resinThisPrint(App& app, const resin::ProfilePtr& p) {
   const double per = p->CostPerML();
   statRow("Cost", per > 0 ? fmtCost(*p, f.volumeML) : "set the bottle price", colText);
   statRow("Resin used", core::Sprintf("%.1f ml", f.volumeML), colText);
-  if (p->Density > 0) statRow("Weight", core::Sprintf("%.1f g", p->Density * f.volumeML), colText);
+  if (p->Density > 0) statRow("Weight", advice::FmtWeightG(p->Density * f.volumeML), colText);
   const double secs = printSeconds(p.get(), f.heightMM, f.layerMM);
   if (secs > 0) statRow("Time with its preset", "~" + fmtSecs(secs), colText);
   space(8);
   if (p->PresetFor(f.layerMM)) {
     const pm7::Settings s = prep::SettingsFor(p.get(), f.layerMM);
-    banner(0,
-           core::Sprintf("Preset at %.2f mm layers: exposure %.1f s, %d bottom layers at %.0f "
-                         "s, lift %s.",
-                         f.layerMM, s.Exposure, int(s.BottomLayers), s.BottomExposure,
-                         liftText(s.LiftHeight, s.LiftSpeed, s.Lift2Height, s.Lift2Speed).c_str()));
+    banner(0, core::Sprintf(
+                  "Preset at %.2f mm layers: exposure %.1f s, %d bottom layers at %.0f "
+                  "s, lift %s.",
+                  f.layerMM, s.Exposure, int(s.BottomLayers), s.BottomExposure,
+                  advice::FmtLift(s.LiftHeight, s.LiftSpeed, s.Lift2Height, s.Lift2Speed).c_str()));
   } else {
     banner(0, "No exposure presets in this profile: times cannot be estimated.");
   }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <climits>
 
@@ -82,8 +83,13 @@ void areaChart(App& app, document& d, float w) {
   hint("Click to go to a layer; dots are islands.");
 }
 
+// The print times of the plans, each with its layer count, and under them
+// what the advice says of print time (a faster preset, or a slicer's time
+// that disagrees with ours). Drawn only with a plan to compare with.
+bool showsPlans(const advice::Advice& a) { return a.Plans.size() >= 2; }
+
 void plansList(const advice::Advice& a, float w) {
-  if (a.Plans.size() < 2) return;
+  if (!showsPlans(a)) return;
   ImGui::Dummy(ImVec2(1, px(14)));
   caption("Print time");
   for (const advice::Plan& p : a.Plans) {
@@ -91,11 +97,17 @@ void plansList(const advice::Advice& a, float w) {
     const float rowH = px(22);
     const ImVec2 ns = textSize(fontRegular, p.Name, 12);
     drawText(dl(), fontRegular, p.Name, 12, o.x, o.y + (rowH - ns.y) / 2, colTextSoft);
-    const std::string right = core::Sprintf("%lld layers \xC2\xB7 ~%s", (long long)p.Layers,
-                                            advice::FmtDuration(p.Time).c_str());
+    // Times are estimates, except for one there is none of.
+    const std::string time = advice::FmtDuration(p.Time);
+    const std::string right =
+        core::Sprintf("%lld layers \xC2\xB7 %s%s", (long long)p.Layers,
+                      p.Time > advice::Duration::zero() ? "~" : "", time.c_str());
     const ImVec2 rs = textSize(fontMono, right, 12);
     drawText(dl(), fontMono, right, 12, o.x + w - rs.x, o.y + (rowH - rs.y) / 2, colText);
     ImGui::Dummy(ImVec2(std::max(1.0f, w), rowH));
+  }
+  for (const advice::Item& it : a.Items) {
+    if (it.Topic == "Print time") hint(it.Message);
   }
 }
 
@@ -137,8 +149,21 @@ verdictText failedVerdict(const std::string& why) {
   return v;
 }
 
+verdictText cannotPrintVerdict(const std::string& why, int n) {
+  verdictText v;
+  v.n = std::max(n, 1);
+  v.title = "This file cannot be printed";
+  v.line = why;
+  if (!v.line.empty()) v.line[0] = char(std::toupper(static_cast<unsigned char>(v.line[0])));
+  v.line += ".";
+  v.badge = "!";
+  return v;
+}
+
 std::vector<issueAction> issueActionLabels(const std::string& topic, int64_t layer, bool model) {
   std::vector<issueAction> a;
+  // Nothing in the program mends a file that cannot be printed.
+  if (topic == "Cannot print") return a;
   if (layer >= 0) a.push_back({"Show", nullptr});
   if (model) {
     if (topic == "Islands")
@@ -249,8 +274,10 @@ void summaryBody(App& app, document& d) {
   const bool failed = !d.stats;
   const std::shared_ptr<const advice::Advice> adv = adviceFor(app, d);
   const float W = std::min(availW(), px(860));
-  const verdictText v =
-      failed ? failedVerdict(d.statsError) : verdictFor(warnings(*adv), modelShown(app));
+  const verdictText v = failed ? failedVerdict(d.statsError)
+                        : !adv->CannotPrint.empty()
+                            ? cannotPrintVerdict(adv->CannotPrint, warnings(*adv))
+                            : verdictFor(warnings(*adv), modelShown(app));
   const bool warn = v.failed || v.n > 0;
   const bool exportButton = app.doc && !failed;
 
@@ -275,10 +302,11 @@ void summaryBody(App& app, document& d) {
   ImGui::SetCursorScreenPos(ImVec2(x0, y0));
   ImGui::Dummy(ImVec2(std::max(1.0f, W), H + px(14)));
 
-  // One row per finding; the print time has its own list below.
+  // One row per finding; the print time has its own list below when there
+  // are plans to compare.
   for (size_t i = 0; i < adv->Items.size(); i++) {
     const advice::Item& it = adv->Items[i];
-    if (it.Topic == "Print time") continue;
+    if (it.Topic == "Print time" && showsPlans(*adv)) continue;
     ImGui::PushID(int(i));
     issueRow(app, d, int(it.Severity), it.Topic, it.Message, it.Layer, W);
     ImGui::PopID();
@@ -286,7 +314,7 @@ void summaryBody(App& app, document& d) {
 
   if (failed) {
     hint("Areas, islands, resin traps and suction cups could not be measured.");
-  } else {
+  } else if (!d.plots.area.empty()) {
     ImGui::Dummy(ImVec2(1, px(10)));
     caption("Area per layer");
     areaChart(app, d, W);

@@ -88,7 +88,7 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
 
   std::vector<figure> figs = app->statusStats();
   ASSERT_FALSE(figs.empty());
-  EXPECT_EQ(figs.front().label, "print time");
+  EXPECT_EQ(figs.front().label, "print time (slicer)");
   EXPECT_EQ(figs.back().value, "12");
   EXPECT_EQ(figs.back().label, "layers @ 0.05 mm");
 
@@ -203,6 +203,8 @@ TEST(Documents, FailedOpenKeepsTheShownDocumentAndShowsTheOpenersMessage) {
   EXPECT_EQ(app->doc, shown);
   EXPECT_EQ(app->status, "");
   EXPECT_EQ(app->errorMsg.find("analysis"), std::string::npos);
+  // The message names the file, as the batch run's does.
+  EXPECT_EQ(app->errorMsg, (dir / "bad.pm7").string() + ": pm7: zip: not a zip file");
   app.reset();
   fs::remove_all(dir);
 }

@@ -12,7 +12,7 @@ std::vector<figure> docFigures(const App& app) {
   if (!doc) return {};
   std::vector<figure> out;
   const slice::File& f = *doc->file;
-  out.push_back({fmtDuration(f.Summary.PrintTime), "print time"});
+  out.push_back({fmtDuration(f.Summary.PrintTime), "print time (slicer)"});
   const double ml = doc->stats ? doc->stats->VolumeML : f.Summary.VolumeML;
   if (ml > 0) {
     out.push_back({core::Sprintf("%.1f ml", ml), "resin"});

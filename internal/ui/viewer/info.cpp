@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "advice/advice.h"
 #include "core/text.h"
 #include "ui/dialogs/resins.h"
 #include "ui/dialogs/state.h"
@@ -21,10 +22,7 @@
 namespace ui {
 
 std::string liftText(double liftMM, double speedMMs, double lift2MM, double speed2MMs) {
-  std::string s = core::Sprintf("%.1f mm @ %.1f mm/s", liftMM, speedMMs);
-  if (lift2MM > 0 && speed2MMs > 0)
-    s += core::Sprintf(" + %.1f mm @ %.1f mm/s", lift2MM, speed2MMs);
-  return s;
+  return advice::FmtLift(liftMM, speedMMs, lift2MM, speed2MMs);
 }
 
 std::vector<infoRow> fileRows(const slice::File& f) {
@@ -53,17 +51,16 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
       {"Layers", std::to_string(f.LayerCount())},
       {"Height", core::Sprintf("%.2f mm", f.HeightMM())},
       {"Layer height", core::Sprintf("%.3f mm", s.LayerHeight)},
-      {"Bottom exposure", core::Sprintf("%.1f s \xC3\x97 ", s.BottomExposure) +
-                              core::Counted(s.BottomLayers, "layer", "layers")},
+      {"Bottom exposure", advice::FmtBottom(s)},
       {"Normal exposure", core::Sprintf("%.2f s", s.Exposure)},
       {"Lift", liftText(s.LiftHeight, s.LiftSpeed, f.Lift2.Height, f.Lift2.Speed)},
-      {"Print time", fmtDuration(f.Summary.PrintTime)},
+      {"Print time (slicer)", fmtDuration(f.Summary.PrintTime)},
       {"Volume (slicer)", core::Sprintf("%.2f ml", f.Summary.VolumeML)},
   };
   if (stats) {
     r.push_back({"Volume (measured)", core::Sprintf("%.2f ml", stats->VolumeML)});
-    r.push_back({"Largest layer", core::Sprintf("%.0f mm\xC2\xB2 @ %lld", stats->MaxArea,
-                                                (long long)stats->MaxLayer)});
+    r.push_back({"Largest layer", advice::FmtAreaMM2(stats->MaxArea) +
+                                      core::Sprintf(" @ %lld", (long long)stats->MaxLayer)});
   }
   if (f.Summary.Cost > 0)
     r.push_back({"Cost (slicer)", fmtMoney(f.Summary.Cost, f.Summary.Currency)});
@@ -72,7 +69,7 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
 
 std::vector<infoRow> resinRows(const resin::Profile& p, double volumeML) {
   std::vector<infoRow> r;
-  if (p.Density > 0) r.push_back({"Weight", core::Sprintf("%.1f g", volumeML * p.Density)});
+  if (p.Density > 0) r.push_back({"Weight", advice::FmtWeightG(volumeML * p.Density)});
   const double perML = p.CostPerML();
   r.push_back({"Cost", perML > 0 ? fmtMoney(perML * volumeML, p.Currency)
                                  : std::string("set the bottle price in the profile")});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "advice/advice.h"
 #include "core/text.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -164,9 +165,12 @@ void layerCard(App& app, document& d, float r, float t) {
   std::vector<row> rows;
   rows.push_back({"Height", core::Sprintf("%.2f mm", L.Z + L.Thickness)});
   if (d.stats && size_t(k) < d.stats->AreaMM2.size())
-    rows.push_back({"Area", core::Sprintf("%.0f mm\xC2\xB2", d.stats->AreaMM2[size_t(k)])});
+    rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)])});
   rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime)});
   rows.push_back({"Lift", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed)});
+  if (L.Lift2Height > 0 && L.Lift2Speed > 0)
+    rows.push_back(
+        {"Stage 2", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed)});
   const layerViewer& v = *d.viewer;
   if (v.shown == d.layer) {
     const auto big = std::count_if(v.islands.begin(), v.islands.end(), [&](const auto& is) {

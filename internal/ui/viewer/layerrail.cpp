@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "advice/advice.h"
 #include "core/text.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -60,7 +61,7 @@ std::string railTooltip(const document& d, int k, int marks) {
   const slice::Layer& L = f.Layers[size_t(k)];
   std::string t = core::Sprintf("Layer %d \xC2\xB7 Z %.2f mm", k + 1, L.Z + L.Thickness);
   if (d.stats && size_t(k) < d.stats->AreaMM2.size())
-    t += core::Sprintf("\n%.0f mm\xC2\xB2", d.stats->AreaMM2[size_t(k)]);
+    t += "\n" + advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)]);
   const int n = int(std::count_if(d.issues.shown.begin(), d.issues.shown.end(),
                                   [&](const analysis::Island& i) { return i.Layer == k; }));
   if (n > 0)
