@@ -79,7 +79,6 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
   rule.Flag = "-orient";
   rule.Suffix = "-oriented.stl";
   rule.Extensions = {".stl"};
-  rule.TempSuffix = ".tmp";
   rule.CheckExisting = checkReplaceable;
   auto plan = PlanOutputs(out, inputs, rule);
   if (!plan.ok()) return plan.error();

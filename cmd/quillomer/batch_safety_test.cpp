@@ -178,15 +178,15 @@ TEST(BatchSafety, CommandLinesThatWouldLoseAFileAreRefusedBeforeAnyWork) {
 }
 
 // A full disk, made with a small file-size limit: the write fails with a
-// message and status 1, the old output stays as it was and no temporary is
-// left behind.
+// message naming the output and status 1, the old output stays as it was
+// and no temporary is left behind.
 TEST(BatchSafety, AFullDiskKeepsTheOldOutputAndLeavesNoTemporary) {
   struct Case {
-    std::string args, output, temporary;
+    std::string args, output;
   } cases[] = {
-      {"-report r.html a.pm7", "r.html", "r.html.tmp"},
-      {"-orient o.stl round.stl", "o.stl", "o.stl.tmp"},
-      {"-no-supports -slice s.pm7 a.stl", "s.pm7", "s.pm7.part"},
+      {"-report r.html a.pm7", "r.html"},
+      {"-orient o.stl round.stl", "o.stl"},
+      {"-no-supports -slice s.pm7 a.stl", "s.pm7"},
   };
   for (const Case& c : cases) {
     Box box;
@@ -200,9 +200,8 @@ TEST(BatchSafety, AFullDiskKeepsTheOldOutputAndLeavesNoTemporary) {
     auto before = box.files();
     Outcome full = box.run(c.args, "", "ulimit -f 8");
     EXPECT_EQ(full.status, 1) << c.args << "\n" << full.err;
-    EXPECT_NE(full.err.find("File too large"), std::string::npos) << c.args << "\n" << full.err;
+    EXPECT_EQ(full.err, "Quillomer: cannot write " + c.output + ": File too large\n") << c.args;
     EXPECT_EQ(full.out, "") << c.args;
-    EXPECT_FALSE(fs::exists(box / c.temporary)) << c.args;
     EXPECT_EQ(box.files(), before) << c.args;
   }
 }
@@ -300,7 +299,7 @@ TEST(BatchSafety, WhatCannotWorkFailsBeforeTheWork) {
     EXPECT_NE(r.err.find("Quillomer: " + c.want), std::string::npos) << c.name << "\n" << r.err;
     EXPECT_FALSE(fs::exists(box / "out.pm7")) << c.name;
     EXPECT_FALSE(fs::exists(box / "out.stl")) << c.name;
-    EXPECT_FALSE(fs::exists(box / "out.pm7.part")) << c.name;
+    EXPECT_TRUE(box.Temporaries().empty()) << c.name;
   }
 }
 

@@ -194,7 +194,6 @@ core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ost
   rule.Flag = "-slice";
   rule.Suffix = ".pm7";
   rule.Extensions = {".pm7"};
-  rule.TempSuffix = ".part";
   auto plan = PlanOutputs(req.Out, req.Inputs, rule);
   if (!plan.ok()) return plan.error();
   support::Options supportOpt = SupportOptionsFor(req);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "core/testdir.h"
 #include "format/pm7/pm7.h"
 #include "prep/prep.h"
 #include "zip/zip.h"
@@ -244,7 +245,7 @@ TEST(Slice, AnIslandBesideADrainHoleIsSupported) {
 // Checks a written job against what the reader gives back.
 void expectWrittenAsJob(const pm7::Job& job, const std::filesystem::path& path) {
   ASSERT_TRUE(WriteFile(path, job).ok());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   auto f = pm7::Open(path);
   ASSERT_TRUE(f.ok()) << f.error().Message();
   EXPECT_EQ(f->LayerCount(), static_cast<int64_t>(job.Layers.size()));

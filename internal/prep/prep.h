@@ -150,8 +150,9 @@ struct Prepared : Plan {
 // fit message, hollowing errors and cancellation.
 core::Result<Prepared> Prepare(std::stop_token stop, const Plan& plan);
 
-// Writes the job as a .pm7 through path + ".part", renamed over the target
-// when complete; a failed write leaves neither file behind.
+// Writes the job as a .pm7 through a temporary beside it (core::AtomicFile),
+// renamed over the target when complete; a failed write leaves neither file
+// behind.
 core::Status WriteFile(const std::filesystem::path& path, const pm7::Job& job);
 
 }  // namespace prep

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/file.h"
+#include "core/testdir.h"
 #include "core/text.h"
 
 namespace resin {
@@ -67,7 +68,7 @@ TEST_F(StoreTest, SaveAndReopenRoundTripsAUserProfile) {
   p->Exposure = {2, 3};
   ASSERT_TRUE(s.Save(p).ok());
   EXPECT_EQ(p->FileName, "my-resin.yaml");
-  EXPECT_FALSE(fs::exists(dir_ / "my-resin.yaml.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(dir_).empty());
   EXPECT_EQ(s.Find("My Resin!"), p);
 
   Store again = open();

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/testdir.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/redraw.h"
 #include "ui/shell/loading.h"
@@ -363,13 +364,15 @@ TEST_F(Started, BrokenSettingsGiveDefaultsAndStayUntilASave) {
   app->BeforeDestroyContext();
   EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
 
-  // A failed save keeps the old file whole and says why.
-  fs::create_directories(cfg / "settings.yaml.tmp");
+  // A failed save (the disk is full) keeps the old file whole and says why.
   app->prefs.Printer = "Anycubic Photon Mono M5s";
-  app->savePrefs();
-  EXPECT_EQ(app->errorMsg.rfind("saving preferences: ", 0), 0u) << app->errorMsg;
+  {
+    core::FileSizeLimit full(8);
+    app->savePrefs();
+  }
+  EXPECT_EQ(app->errorMsg, "saving preferences: cannot write " + (cfg / "settings.yaml").string() +
+                               ": File too large");
   EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
-  fs::remove_all(cfg / "settings.yaml.tmp");
   app->errorMsg.clear();
   app->savePrefs();
   EXPECT_EQ(app->errorMsg, "");

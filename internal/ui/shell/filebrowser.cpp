@@ -50,13 +50,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-std::string humanSize(int64_t n) {
-  const double v = double(n);
-  if (n >= (int64_t(1) << 30)) return core::Sprintf("%.1f GB", v / double(int64_t(1) << 30));
-  if (n >= (int64_t(1) << 20)) return core::Sprintf("%.1f MB", v / double(int64_t(1) << 20));
-  if (n < 1024) return core::Sprintf("%lld B", static_cast<long long>(n));
-  return core::Sprintf("%.0f kB", v / 1024);
-}
+std::string humanSize(int64_t n) { return core::FormatBytes(n < 0 ? 0 : uint64_t(n)); }
 
 std::string cleanPath(const std::string& path) {
   if (path.empty()) return ".";

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/file.h"
+#include "core/testdir.h"
 
 namespace ui {
 namespace {
@@ -156,7 +157,6 @@ TEST(Prefs, SaveAndLoadRoundTripEveryField) {
   p.Font = "Atkinson Hyperlegible";
   p.Tools = "saved: true\nsupports: true";
   ASSERT_TRUE(p.save(d).ok());
-  EXPECT_FALSE(fs::exists(d / "settings.yaml.tmp"));
   prefs q = loadPrefs(d);
   EXPECT_EQ(q.Resin, p.Resin);
   EXPECT_FLOAT_EQ(q.MinIslandArea, p.MinIslandArea);
@@ -181,11 +181,19 @@ TEST(Prefs, FailedWriteLeavesTheOldFile) {
   prefs p;
   p.Printer = "old";
   ASSERT_TRUE(p.save(d).ok());
-  // A folder in the way of the temporary name makes the write fail.
-  fs::create_directories(d / "settings.yaml.tmp");
   p.Printer = "new";
-  EXPECT_FALSE(p.save(d).ok());
+  {
+    core::FileSizeLimit full(8);  // the disk is full
+    core::Status s = p.save(d);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().Message(),
+              "cannot write " + (d / "settings.yaml").string() + ": File too large");
+  }
   EXPECT_EQ(loadPrefs(d).Printer, "old");
+  // Nothing was left behind, and the next save works.
+  for (const auto& e : fs::directory_iterator(d)) EXPECT_EQ(e.path().filename(), "settings.yaml");
+  ASSERT_TRUE(p.save(d).ok());
+  EXPECT_EQ(loadPrefs(d).Printer, "new");
 }
 
 }  // namespace
