@@ -171,7 +171,8 @@ TEST(AtomicFile, WritersOfOneOutputNeverMixTheirBytes) {
     }
     const std::string now = ReadFile(target).value();
     bool oneOfThem = false;
-    for (int w = 0; w < kWriters; ++w) oneOfThem |= committed[size_t(w)] && now == content[size_t(w)];
+    for (int w = 0; w < kWriters; ++w)
+      oneOfThem |= committed[size_t(w)] && now == content[size_t(w)];
     EXPECT_TRUE(oneOfThem) << "round " << round << ": " << now.size() << " bytes";
   }
   EXPECT_TRUE(dir.Temporaries().empty());

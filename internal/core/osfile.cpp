@@ -45,9 +45,9 @@ NewFile CreateNew(const std::filesystem::path& path) {
   // _O_CREAT | _O_EXCL asks for CREATE_NEW, which fails on any existing
   // name, a reparse point (link) included, without following it.
   int fd = -1;
-  const errno_t e = _wsopen_s(&fd, path.c_str(),
-                              _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                              _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  const errno_t e =
+      _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (e != 0) return failed(e);
   auto id = idOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
   std::FILE* f = id ? _fdopen(fd, "wb") : nullptr;
