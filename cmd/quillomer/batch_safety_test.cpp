@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "format/pw0/pw0.h"
 #include "format/pws/pws_testfile.h"
 #include "mesh/mesh.h"
+#include "mesh/models.h"
 
 namespace cli {
 namespace {
@@ -203,6 +205,25 @@ TEST(BatchSafety, AFullDiskKeepsTheOldOutputAndLeavesNoTemporary) {
     EXPECT_EQ(full.err, "Quillomer: cannot write " + c.output + ": File too large\n") << c.args;
     EXPECT_EQ(full.out, "") << c.args;
     EXPECT_EQ(box.files(), before) << c.args;
+  }
+}
+
+// Out of memory wherever it strikes (the calling thread, a pool thread of a
+// loop, the layer compression's own thread), made by address-space limits
+// that fail at different stages: each run ends with one line and status 1,
+// or succeeds; none is killed, and no temporary stays.
+TEST(BatchSafety, OutOfMemoryAnywhereEndsTheRunWithItsMessage) {
+  Box box;
+  box.put("ball.stl", mesh::Sphere({40, 40, 40}, 40, 300, 150).STLBytes("ball"));
+  for (const char* limit : {"700000", "900000", "1100000"}) {
+    Outcome r = box.run("-slice out.pm7 ball.stl", "", std::string("ulimit -v ") + limit);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << limit << ": status " << r.status << "\n"
+                                                << r.err;
+    if (r.status == 1) {
+      EXPECT_TRUE(r.err.starts_with("Quillomer: ")) << limit << ": " << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << limit << ": " << r.err;
+    }
+    EXPECT_TRUE(box.Temporaries().empty()) << limit;
   }
 }
 

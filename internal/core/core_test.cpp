@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -237,6 +239,86 @@ TEST(Parallel, BackgroundWorkRunsBesideLoopsAndStops) {
   eager.Stop();
   for (auto& r : now) EXPECT_EQ(r.load(), 1);
   EXPECT_FALSE(onCaller.load());
+}
+
+// fn that throws std::bad_alloc only on pool threads: the calling thread's
+// share waits (up to a limit) until a pool thread has taken an index, so
+// that the failure really comes from one.
+struct poolThrower {
+  std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> poolRan{false};
+  void operator()() {
+    if (std::this_thread::get_id() != caller) {
+      poolRan = true;
+      throw std::bad_alloc();
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!poolRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  }
+};
+
+// Out of memory on a pool thread, in each kind of loop (a loop inside a
+// loop included): the caller gets the exception once every worker has
+// left, the process lives on, and the pool serves the next loops.
+TEST(Parallel, AnExceptionOnAPoolThreadReachesTheCallerOfTheLoop) {
+  if (Workers() < 2) GTEST_SKIP() << "needs a pool thread";
+  struct Case {
+    const char* name;
+    std::function<void(poolThrower&)> loop;
+  } cases[] = {
+      {"ParallelFor",
+       [](poolThrower& t) { (void)ParallelFor(1000, 0, {}, [&](int64_t) { t(); }); }},
+      {"ParallelForScratch",
+       [](poolThrower& t) {
+         (void)ParallelForScratch<std::vector<int>>(1000, 0, {},
+                                                    [&](int64_t, std::vector<int>&) { t(); });
+       }},
+      {"ParallelForChunks",
+       [](poolThrower& t) { ParallelForChunks(1000, 1, 0, [&](size_t, size_t, size_t) { t(); }); }},
+      {"a loop inside a loop",
+       [](poolThrower& t) {
+         (void)ParallelFor(
+             4, 0, {}, [&](int64_t) { return ParallelFor(1000, 0, {}, [&](int64_t) { t(); }); });
+       }},
+  };
+  for (const Case& c : cases) {
+    poolThrower t;
+    EXPECT_THROW(c.loop(t), std::bad_alloc) << c.name;
+    EXPECT_TRUE(t.poolRan) << c.name;
+  }
+  std::vector<std::atomic<int>> hits(3000);
+  ASSERT_TRUE(ParallelFor(3000, 0, {}, [&](int64_t i) { hits[size_t(i)]++; }).ok());
+  for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
+// Background work runs on pool threads only: its exception ends it and
+// Stop hands it to the owner, once; the destructor of failed work drops it.
+TEST(Parallel, AnExceptionOfBackgroundWorkIsRethrownByStop) {
+  if (Workers() < 2) GTEST_SKIP() << "background work needs a pool thread";
+  std::atomic<int> ran{0};
+  auto thrower = [&](int64_t) {
+    ran++;
+    throw std::bad_alloc();
+  };
+  auto waitForARun = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ran.load() == 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  {
+    BackgroundWork work(100, thrower, BackgroundWork::When::Now);
+    waitForARun();
+    EXPECT_THROW(work.Stop(), std::bad_alloc);
+    EXPECT_NO_THROW(work.Stop());
+  }
+  EXPECT_LT(ran.load(), Workers());  // no thread took another index after its exception
+  ran = 0;
+  {
+    BackgroundWork dropped(100, thrower, BackgroundWork::When::Now);
+    waitForARun();
+  }
+  EXPECT_LT(ran.load(), Workers());
 }
 
 TEST(Progress, FractionIsZeroWithoutTotal) {

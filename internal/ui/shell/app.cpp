@@ -36,6 +36,13 @@ std::string extOf(const std::string& path) {
 }  // namespace
 
 void App::AfterCreateContext() {
+  // A background task that ended by an exception (out of memory, on its
+  // own thread or on a pool thread of one of its loops) is told in the
+  // error popup; the process lives on.
+  std::shared_ptr<workQueue> q = queue;
+  tasks->onFailure([this, q](const std::string& why) {
+    q->Post([this, why] { errorMsg = "background task: " + why; });
+  });
   plot::CreateContext();
   prefs = ui::prefs{};
   core::Status dirOk = core::Ok();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/parallel.h"
 #include "core/testdir.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/redraw.h"
@@ -377,6 +379,30 @@ TEST_F(Started, BrokenSettingsGiveDefaultsAndStayUntilASave) {
   app->savePrefs();
   EXPECT_EQ(app->errorMsg, "");
   EXPECT_EQ(loadPrefs(cfg).Printer, "Anycubic Photon Mono M5s");
+}
+
+// Out of memory inside a background task, thrown only on the pool threads
+// of a loop it runs: the task's thread gets it back, the window shows it
+// and goes on.
+TEST_F(Started, ATaskOutOfMemoryOnAPoolThreadShowsTheErrorAndTheWindowLivesOn) {
+  if (core::Workers() < 2) GTEST_SKIP() << "needs a pool thread";
+  auto app = start(dir / "home");
+  spawn(holdAll({app->tasks}), [] {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> poolRan{false};
+    (void)core::ParallelFor(1000, 0, {}, [&](int64_t) {
+      if (std::this_thread::get_id() != caller) {
+        poolRan = true;
+        throw std::bad_alloc();
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!poolRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+  });
+  ASSERT_TRUE(app->tasks->waitFor(std::chrono::seconds(60)));
+  app->queue->run();
+  EXPECT_EQ(app->errorMsg, "background task: out of memory");
+  app->BeforeDestroyContext();
 }
 
 TEST_F(Started, SpecialCharactersAreRealGlyphsOfTheInterfaceFonts) {

@@ -197,7 +197,7 @@ void saveFileAsk(App& app, const std::string& title, const std::string& defaultP
   app.Post([a, title, start, proposed, ext, done = std::move(done)] {
     browse(*a, title, start, {ext}, true, proposed, [ext, done](const std::string& chosen) {
       std::string p = withExtension(chosen, ext);
-      std::thread([done, p] { done(p); }).detach();
+      spawn({}, [done, p] { done(p); });
     });
   });
 }
