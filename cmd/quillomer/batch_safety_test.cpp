@@ -231,7 +231,7 @@ TEST(BatchSafety, ResinStoreProblemsAreToldAsWhatTheyAre) {
   struct Case {
     std::string name;
     std::string env;     // empty: the box's configuration folder
-    bool brokenProfile;  // a user profile file that does not load
+    bool brokenProfile;  // a user profile file that does not load (a huge one with "huge")
     std::string args;
     int status;
     std::string wantErr;  // in the error output; empty: no error output
@@ -250,6 +250,10 @@ TEST(BatchSafety, ResinStoreProblemsAreToldAsWhatTheyAre) {
       {"configuration folder is a file, report", "XDG_CONFIG_HOME={box}/a.pm3", false,
        "-report r.html a.pm7", 0, "Quillomer: skipped resin store "},
       {"relative home", "-u XDG_CONFIG_HOME HOME=home", false, "-report r.html a.pm7", 0, ""},
+      {"huge profile, report", "", true, "-report r.html a.pm7", 0,
+       "/broken.yaml: too large (3.0 GB; at most 1.0 MB)\n"},
+      {"huge profile, slice", "", true, "-no-supports -slice s.pm7 a.stl", 1,
+       "/broken.yaml: too large (3.0 GB; at most 1.0 MB)\n"},
   };
   for (const Case& c : cases) {
     Box box;
@@ -258,6 +262,9 @@ TEST(BatchSafety, ResinStoreProblemsAreToldAsWhatTheyAre) {
     if (c.brokenProfile) {
       fs::create_directories(box.path() / "config/Quillomer/resins");
       box.put("config/Quillomer/resins/broken.yaml", "name: [unclosed\n");
+      if (c.name.starts_with("huge")) {
+        fs::resize_file(box / "config/Quillomer/resins/broken.yaml", uint64_t(3) << 30);
+      }
     }
     Outcome r = box.run(c.args, c.env);
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;

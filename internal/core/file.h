@@ -83,6 +83,10 @@ Result<std::string> ReadFile(const std::filesystem::path& path);
 // at most <maxBytes>)".
 Result<std::string> ReadFileAtMost(const std::filesystem::path& path, uint64_t maxBytes);
 
+// The limit for settings and profile files (settings.yaml, resin profiles,
+// print profiles): real ones hold a few kilobytes.
+inline constexpr uint64_t kMaxSettingsFileBytes = uint64_t(1) << 20;
+
 // A whole file's bytes.
 struct FileBytes {
   std::unique_ptr<char[]> Data;

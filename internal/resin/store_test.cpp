@@ -131,6 +131,21 @@ TEST_F(StoreTest, FileNamesNeverClobberOtherFilesEvenIgnoringCase) {
   EXPECT_NE(read("Other-Resin.yaml").find("edited"), std::string::npos);
 }
 
+// A profile file of gigabytes (here sparse, costing nothing on disk) is
+// skipped with its size before it is read; the other profiles load.
+TEST_F(StoreTest, AFileLargerThanAnyProfileIsSkippedUnread) {
+  put("big.yaml", "name: Big\n");
+  fs::resize_file(dir_ / "big.yaml", uint64_t(3) << 30);
+  put("mine.yaml", "name: Mine\n");
+  Opened o = Open(dir_);
+  ASSERT_TRUE(o.Store.has_value());
+  ASSERT_FALSE(o.Status.ok());
+  EXPECT_EQ(o.Status.error().Message(),
+            "open " + (dir_ / "big.yaml").string() + ": too large (3.0 GB; at most 1.0 MB)");
+  EXPECT_NE(o.Store->Find("Mine"), nullptr);
+  EXPECT_EQ(o.Store->Find("Big"), nullptr);
+}
+
 TEST_F(StoreTest, PunctuationOnlyNamesAndNamelessFiles) {
   put("nameless.yaml", "price: 10\nbottle_ml: 1000\n");
   put("ignored.yml", "name: Not Listed\n");

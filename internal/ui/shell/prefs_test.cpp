@@ -36,6 +36,18 @@ TEST(Prefs, MissingEmptyOrBrokenFilesGiveDefaults) {
   }
 }
 
+// A settings file of gigabytes (sparse here) is not read: the defaults
+// are used, as for a file that cannot be read.
+TEST(Prefs, AFileLargerThanAnySettingsGivesDefaultsUnread) {
+  fs::path d = freshDir("huge");
+  std::ofstream(d / "settings.yaml") << "printer: Anycubic Photon Mono M3\n";
+  fs::resize_file(d / "settings.yaml", uint64_t(3) << 30);
+  prefs p = loadPrefs(d);
+  EXPECT_EQ(p.Printer, "");
+  EXPECT_FLOAT_EQ(p.MinIslandArea, 0.01f);
+  EXPECT_FALSE(fs::exists(d / "settings.yaml.bad"));
+}
+
 TEST(Prefs, PartialFileKeepsOtherDefaultsAndValuesBeforeAFault) {
   prefs p = decodePrefs("printer: Anycubic Photon Mono M3\n");
   EXPECT_EQ(p.Printer, "Anycubic Photon Mono M3");
