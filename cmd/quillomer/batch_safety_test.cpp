@@ -165,6 +165,15 @@ TEST(BatchSafety, CommandLinesThatWouldLoseAFileAreRefusedBeforeAnyWork) {
       {"-slice x.pm7 -layer-height -0.05 a.stl", 2, "-layer-height must not be negative"},
       {"-slice x.pm7 -hollow -1 a.stl", 2, "-hollow must not be negative"},
       {"-slice x.pm7 -lift -2 a.stl", 2, "-lift must not be negative"},
+      // Sizes no print can have.
+      {"-slice x.pm7 -layer-height 5 a.stl", 2,
+       "-layer-height 5 mm: the Anycubic Photon Mono M7 prints layers of 0.01–0.2 mm"},
+      {"-slice x.pm7 -layer-height 1e30 a.stl", 2,
+       "-layer-height 1e+30 mm: the Anycubic Photon Mono M7 prints layers of 0.01–0.2 mm"},
+      {"-slice x.pm7 -layer-height 0.0001 a.stl", 2,
+       "-layer-height 0.0001 mm: the Anycubic Photon Mono M7 prints layers of 0.01–0.2 mm"},
+      {"-slice x.pm7 -lift 1e9 a.stl", 2,
+       "-lift 1e+09 mm: the Anycubic Photon Mono M7 builds at most 230 mm high"},
   };
   for (const Case& c : cases) {
     Box box;
@@ -292,17 +301,38 @@ TEST(BatchSafety, WhatCannotWorkFailsBeforeTheWork) {
     std::string name, model, args;
     std::string want;
   } cases[] = {
-      {"too many layers", cubeSTL(8), "-no-supports -layer-height 0.0001 -slice out.pm7 m.stl",
-       "m.stl: 80000 layers of 0.0001 mm are more than a .pm7 file can hold (65527)"},
       {"one triangle", "", "-no-supports -slice out.pm7 m.stl", "m.stl: the model has no volume"},
       {"flat square", "", "-slice out.pm7 m.stl", "m.stl: the model has no volume"},
       {"no triangles", "", "-orient out.stl m.stl", "m.stl: the model has no volume"},
       {"near the float limit", "", "-orient out.stl m.stl",
-       "m.stl: turned and placed on the plate, the model's coordinates overflow single precision"},
+       "m.stl: the model's coordinates are too large to work with (it measures 3e+38 × 3e+38 × "
+       "3e+38 mm)"},
       {"near the float limit, slice", "", "-slice out.pm7 m.stl",
-       "m.stl: turned and placed on the plate, the model's coordinates overflow single precision"},
+       "m.stl: the model's coordinates are too large to work with (it measures 3e+38 × 3e+38 × "
+       "3e+38 mm)"},
+      {"a cube of 1e37 mm", "", "-orient out.stl m.stl",
+       "m.stl: the model's coordinates are too large to work with (it measures 1e+37 × 1e+37 × "
+       "1e+37 mm)"},
+      {"a box and a stray part at 1e38", "", "-slice out.pm7 m.stl",
+       "m.stl: the model's coordinates are too large to work with (it measures 1e+38 × 1e+38 × "
+       "1e+38 mm)"},
+      {"a rod of 5 x 5 x 1e6 mm", "", "-slice out.pm7 m.stl",
+       "m.stl: the model is far larger than any printer's build volume (it measures 5 × 5 × "
+       "1000000 mm)"},
+      {"a rod of 5 x 5 x 1e6 mm, orient", "", "-orient out.stl m.stl",
+       "m.stl: the model is far larger than any printer's build volume (it measures 5 × 5 × "
+       "1000000 mm)"},
+      {"a resin whose layer height the printer cannot print", cubeSTL(8),
+       "-resin Thick -slice out.pm7 m.stl",
+       "the layer height 0.3 mm of \"Thick\": the Anycubic Photon Mono M7 prints layers of "
+       "0.01–0.2 mm; give -layer-height"},
       {"binary STL cut short", cubeSTL(8).substr(0, 300), "-orient out.stl m.stl",
        "m.stl: not an STL file"},
+  };
+  auto cuboid = [](float x0, float y0, float z0, float x1, float y1, float z1) {
+    mesh::Mesh b;
+    b.Prism({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, z0, z1);
+    return b;
   };
   for (Case c : cases) {
     mesh::Mesh m;
@@ -317,14 +347,25 @@ TEST(BatchSafety, WhatCannotWorkFailsBeforeTheWork) {
     } else if (c.name == "no triangles") {
       c.model = m.STLBytes("empty");
     } else if (c.name.starts_with("near the float limit")) {
-      m.Prism({{0, 0}, {3e38f, 0}, {3e38f, 3e38f}, {0, 3e38f}}, 0, 3e38f);
-      c.model = m.STLBytes("huge");
+      c.model = cuboid(0, 0, 0, 3e38f, 3e38f, 3e38f).STLBytes("huge");
+    } else if (c.name == "a cube of 1e37 mm") {
+      c.model = cuboid(0, 0, 0, 1e37f, 1e37f, 1e37f).STLBytes("huge");
+    } else if (c.name == "a box and a stray part at 1e38") {
+      m = cuboid(0, 0, 0, 20, 20, 20);
+      m.Append(cuboid(1e38f, 1e38f, 1e38f, 1.0001e38f, 1.0001e38f, 1.0001e38f));
+      c.model = m.STLBytes("stray");
+    } else if (c.name.starts_with("a rod")) {
+      c.model = cuboid(0, 0, 0, 5, 5, 1e6f).STLBytes("rod");
     }
     Box box;
     box.put("m.stl", c.model);
+    fs::create_directories(box.path() / "config/Quillomer/resins");
+    box.put("config/Quillomer/resins/thick.yaml",
+            "name: Thick\nprice: 20\nbottle_ml: 500\npresets:\n  - layer_height: 0.3\n"
+            "    exposure: 3\n");
     Outcome r = box.run(c.args);
     EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
-    EXPECT_NE(r.err.find("Quillomer: " + c.want), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.err, "Quillomer: " + c.want + "\n") << c.name;
     EXPECT_FALSE(fs::exists(box / "out.pm7")) << c.name;
     EXPECT_FALSE(fs::exists(box / "out.stl")) << c.name;
     EXPECT_TRUE(box.Temporaries().empty()) << c.name;

@@ -39,6 +39,9 @@ struct Printer {
   int64_t ResX = 0, ResY = 0;  // pixels
   double PxX = 0, PxY = 0;     // pixel pitch, mm
   double MaxZ = 0;             // build height, mm
+  // The layer heights the printer's machine profile allows (its resins'
+  // zthick_min and zthick_max), mm.
+  double MinLayerMM = 0, MaxLayerMM = 0;
 
   double PlateW() const { return static_cast<double>(ResX) * PxX; }
   double PlateH() const { return static_cast<double>(ResY) * PxY; }
