@@ -405,6 +405,36 @@ TEST_F(Started, ATaskOutOfMemoryOnAPoolThreadShowsTheErrorAndTheWindowLivesOn) {
   app->BeforeDestroyContext();
 }
 
+// The window layout is read from the configuration folder and written back
+// through a temporary: a link planted at imgui.ini is replaced, never
+// followed, and a layout file of gigabytes is not read.
+TEST_F(Started, TheLayoutFileIsReadAndWrittenLikeEveryOtherFile) {
+  const fs::path cfg = dir / "home" / "Quillomer";
+  fs::create_directories(cfg);
+  std::ofstream(cfg / "imgui.ini") << "[Window][Probe]\nPos=123,45\nSize=200,100\n";
+  auto app = start(dir / "home");
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);  // the application writes it
+  EXPECT_NE(std::string(ImGui::SaveIniSettingsToMemory()).find("Pos=123,45"), std::string::npos);
+
+  std::ofstream(dir / "victim.txt") << "precious";
+  fs::remove(cfg / "imgui.ini");
+  fs::create_symlink(dir / "victim.txt", cfg / "imgui.ini");
+  app->BeforeDestroyContext();
+  EXPECT_EQ(readText(dir / "victim.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(cfg / "imgui.ini"));
+  EXPECT_NE(readText(cfg / "imgui.ini").find("[Window][Probe]"), std::string::npos);
+  EXPECT_TRUE(core::TemporariesIn(cfg).empty());
+  app.reset();
+  ImGui::DestroyContext();
+
+  ImGui::CreateContext();
+  fs::resize_file(cfg / "imgui.ini", uint64_t(3) << 30);
+  auto again = start(dir / "home");
+  EXPECT_EQ(std::string(ImGui::SaveIniSettingsToMemory()).find("[Window][Probe]"),
+            std::string::npos);
+  again->BeforeDestroyContext();
+}
+
 TEST_F(Started, SpecialCharactersAreRealGlyphsOfTheInterfaceFonts) {
   loadFonts();
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
