@@ -107,6 +107,9 @@ TEST(Parallel, FirstErrorStopsAndIsReturned) {
   Status s = ParallelFor(100000, 4, {}, [&](int64_t i) -> Status {
     ran++;
     if (i == 10) return Error("boom");
+    // Slow enough that the others cannot finish every index while the
+    // failing one is descheduled on a busy machine.
+    std::this_thread::sleep_for(std::chrono::microseconds(10));
     return Ok();
   });
   ASSERT_FALSE(s.ok());
@@ -279,6 +282,20 @@ TEST(Parallel, AnExceptionOnAPoolThreadReachesTheCallerOfTheLoop) {
        [](poolThrower& t) {
          (void)ParallelFor(
              4, 0, {}, [&](int64_t) { return ParallelFor(1000, 0, {}, [&](int64_t) { t(); }); });
+       }},
+      // The caller's share sees the stop (the loop's first failure is then
+      // the cancellation) before the pool thread throws: the exception
+      // still reaches the caller.
+      {"a stop request just before",
+       [](poolThrower& t) {
+         std::stop_source stop;
+         (void)ParallelFor(1000, 0, stop.get_token(), [&](int64_t) {
+           if (std::this_thread::get_id() != t.caller) {
+             stop.request_stop();
+             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+           }
+           t();
+         });
        }},
   };
   for (const Case& c : cases) {

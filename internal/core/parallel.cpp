@@ -48,9 +48,10 @@ struct loop {
   const std::function<Status(int, int64_t)>* fn = nullptr;
   std::atomic<int64_t> next{0};
   std::atomic<bool> failed{false};
-  std::once_flag once;
-  // The first failure, set once: an error fn returned, or an exception it
-  // threw on any thread (out of memory), which the caller rethrows.
+  // The first error (an error fn returned, or cancellation) and the first
+  // exception fn threw on any thread (out of memory), each set once; the
+  // exception, which the caller rethrows, is kept even after an error.
+  std::once_flag once, thrownOnce;
   std::optional<Error> first;
   std::exception_ptr thrown;
   int joined = 1;  // workers handed out, the caller included; guarded by the pool's mutex
@@ -79,7 +80,7 @@ struct loop {
         if (s.ok()) continue;
         std::call_once(once, [&] { first = s.error(); });
       } catch (...) {
-        std::call_once(once, [&] { thrown = std::current_exception(); });
+        std::call_once(thrownOnce, [&] { thrown = std::current_exception(); });
       }
       failed = true;
       return;
