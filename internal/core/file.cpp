@@ -72,6 +72,14 @@ Status AtomicFile::Open(const std::filesystem::path& target, std::string_view su
   Abandon();
   target_ = target;
   size_ = 0;
+  // Only a regular file (or a link to one) is ever replaced: renaming over
+  // a device or a pipe (/dev/stdout) would put a file in its place.
+  std::error_code ec;
+  const auto st = std::filesystem::status(target, ec);
+  if (std::filesystem::is_directory(st)) return cannotWrite(target, "it is a folder");
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    return cannotWrite(target, "it is not a regular file");
+  }
   os::NewFile made = createTemp(folderOf(target), suffix, temp_);
   if (made.Stream == nullptr) {
     temp_.clear();

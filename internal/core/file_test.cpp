@@ -195,6 +195,28 @@ TEST(AtomicFile, AbandonLeavesTargetUntouched) {
   EXPECT_EQ(ReadFile(dir / "missing").error().Kind(), ErrorKind::NotFound);
 }
 
+// What is not a regular file is never replaced by one: a folder, a pipe, a
+// device or a link to one.
+TEST(AtomicFile, OnlyARegularFileIsReplaced) {
+  TestDir dir("core_not_regular_test");
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir / "device");
+  const auto before = entries(dir.path());
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {{"folder", "it is a folder"},
+               {"pipe", "it is not a regular file"},
+               {"device", "it is not a regular file"}};
+  for (const auto& c : cases) {
+    Status s = WriteFileAtomic(dir / c.name, "bytes");
+    ASSERT_FALSE(s.ok()) << c.name;
+    EXPECT_EQ(s.error().Message(), "cannot write " + (dir / c.name).string() + ": " + c.why);
+  }
+  EXPECT_EQ(entries(dir.path()), before);
+}
+
 // A name of 254 bytes is a valid output; its temporary must not be longer.
 TEST(AtomicFile, ALongOutputNameIsWrittenThroughAShortTemporary) {
   TestDir dir("core_long_name_test");

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -123,6 +124,17 @@ bool fileBrowser::pick(const std::string& chosen) {
   std::string p = chosen;
   if (save) {
     if (!exts.empty() && !wanted(p)) p += exts.front();
+    // A path the file cannot be written to (a missing or read-only folder,
+    // a name too long, a folder in the way) is told now, before the caller
+    // works for minutes to fill it.
+    if (folderAt(p)) {
+      err = baseName(p) + " is a folder.";
+      return false;
+    }
+    if (core::Status w = core::CheckWritable(p); !w.ok()) {
+      err = w.error().Message();
+      return false;
+    }
     if (existsAt(p) && !replace) {
       replace = true;
       err = baseName(p) + " exists. Save again to replace it.";
