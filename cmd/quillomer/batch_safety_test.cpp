@@ -188,6 +188,81 @@ TEST(BatchSafety, CommandLinesThatWouldLoseAFileAreRefusedBeforeAnyWork) {
   }
 }
 
+// What an attacker or an earlier run left where outputs had their
+// temporaries (out.pm7.part, r.html.tmp, o.stl.tmp): a link to another
+// file, a hard link to it, a folder. Each run writes its own output and
+// exits 0; nothing else in the folder changes.
+TEST(BatchSafety, WhatLiesAtTheOldTemporaryNamesIsLeftAlone) {
+  struct Output {
+    std::string args, output, oldTemporary;
+  } outputs[] = {
+      {"-no-supports -slice out.pm7 a.stl", "out.pm7", "out.pm7.part"},
+      {"-report r.html a.pm7", "r.html", "r.html.tmp"},
+      {"-orient o.stl a.stl", "o.stl", "o.stl.tmp"},
+  };
+  const std::string planted[] = {"symbolic link", "hard link", "folder"};
+  for (const Output& o : outputs) {
+    for (const std::string& kind : planted) {
+      Box box;
+      box.put("a.stl", cubeSTL(8));
+      box.put("a.pm7", pm7Bytes());
+      box.put("victim.txt", "precious");
+      const fs::path at = box / o.oldTemporary;
+      if (kind == "symbolic link") fs::create_symlink("victim.txt", at);
+      if (kind == "hard link") fs::create_hard_link(box / "victim.txt", at);
+      if (kind == "folder") fs::create_directories(at / "inside");
+      auto before = box.files();
+      Outcome r = box.run(o.args);
+      EXPECT_EQ(r.status, 0) << o.args << ", " << kind << "\n" << r.err;
+      EXPECT_EQ(r.err, "") << o.args << ", " << kind;
+      auto after = box.files();
+      ASSERT_EQ(after.count(o.output), 1u) << o.args << ", " << kind;
+      after.erase(o.output);
+      EXPECT_EQ(after, before) << o.args << ", " << kind << ": something else changed";
+      EXPECT_EQ(core::ReadFile(box / "victim.txt").value(), "precious");
+      EXPECT_EQ(fs::is_symlink(at), kind == "symbolic link");
+    }
+  }
+}
+
+// Two runs writing one output at the same moment, again and again: the
+// output is always exactly the bytes of one of them, and that one exited 0;
+// a run that exits 1 says why in one line, and no temporary stays.
+TEST(BatchSafety, TwoRunsWritingOneOutputNeverMixTheirBytes) {
+  Box box;
+  box.put("a.stl", cubeSTL(8));
+  box.put("b.stl", cubeSTL(12, 40));
+  ASSERT_EQ(box.run("-no-supports -slice a.pm7 a.stl").status, 0);
+  ASSERT_EQ(box.run("-no-supports -slice b.pm7 b.stl").status, 0);
+  const std::string bytesA = core::ReadFile(box / "a.pm7").value();
+  const std::string bytesB = core::ReadFile(box / "b.pm7").value();
+  ASSERT_NE(bytesA, bytesB);
+  const std::string run = std::string(QUILLOMER_EXE) + " -no-supports -slice out.pm7 ";
+  const std::string cmd = "cd " + box.path().string() +
+                          " && export XDG_CONFIG_HOME=" + (box / "config").string() + " && { { " +
+                          run + "a.stl >/dev/null 2>ea; echo $? >sa; } & { " + run +
+                          "b.stl >/dev/null 2>eb; echo $? >sb; } & wait; }";
+  for (int round = 0; round < 8; ++round) {
+    ASSERT_EQ(std::system(("bash -c '" + cmd + "'").c_str()), 0);
+    const std::string out = core::ReadFile(box / "out.pm7").value();
+    const int statusA = std::stoi(core::ReadFile(box / "sa").value());
+    const int statusB = std::stoi(core::ReadFile(box / "sb").value());
+    const bool isA = out == bytesA, isB = out == bytesB;
+    EXPECT_TRUE(isA || isB) << "round " << round << ": the output is neither run's file";
+    if (isA) EXPECT_EQ(statusA, 0) << "round " << round;
+    if (isB) EXPECT_EQ(statusB, 0) << "round " << round;
+    for (const char* err : {"ea", "eb"}) {
+      const std::string text = core::ReadFile(box / err).value();
+      EXPECT_TRUE(text.empty() || text ==
+                                      "Quillomer: cannot write out.pm7: another program "
+                                      "replaced the file at the same moment, so it does not "
+                                      "hold what this run wrote\n")
+          << "round " << round << ": " << text;
+    }
+    EXPECT_TRUE(box.Temporaries().empty()) << "round " << round;
+  }
+}
+
 // A full disk, made with a small file-size limit: the write fails with a
 // message naming the output and status 1, the old output stays as it was
 // and no temporary is left behind.
