@@ -297,6 +297,7 @@ TEST(BatchSafety, AFullDiskKeepsTheOldOutputAndLeavesNoTemporary) {
 // that fail at different stages: each run ends with one line and status 1,
 // or succeeds; none is killed, and no temporary stays.
 TEST(BatchSafety, OutOfMemoryAnywhereEndsTheRunWithItsMessage) {
+  if (core::kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
   Box box;
   box.put("ball.stl", mesh::Sphere({40, 40, 40}, 40, 300, 150).STLBytes("ball"));
   for (const char* limit : {"700000", "900000", "1100000"}) {

@@ -16,6 +16,20 @@
 
 namespace core {
 
+// Built with a sanitizer, which reserves terabytes of address space: a test
+// that runs something under an address-space limit skips in such a build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // The temporaries of AtomicFile left anywhere below dir.
 inline std::vector<std::string> TemporariesIn(const std::filesystem::path& dir) {
   std::vector<std::string> out;

@@ -270,6 +270,7 @@ TEST(STL, LoadReadsTextInPiecesAsParseReadsItWhole) {
 // over-long line without reading on: in a child limited to 256 MB of
 // address space, Load gives the line's error.
 TEST(STL, AnOverlongLineStopsTheReadingWhereItIs) {
+  if (core::kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
   core::TestDir dir("mesh_stl_long_line_test");
   const auto path = dir / "zeros.stl";
   ASSERT_TRUE(core::WriteFileDirect(path, "solid x\n").ok());
