@@ -2,7 +2,9 @@
 // its scope. Header-only so that any test binary can use it.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -64,6 +66,7 @@ class TestDir {
   std::filesystem::path path_;
 };
 
+#ifndef _WIN32
 // A full disk for the rest of a scope: files of the process cannot grow
 // past `bytes` (a write past it fails with EFBIG instead of a signal).
 class FileSizeLimit {
@@ -86,5 +89,6 @@ class FileSizeLimit {
   struct rlimit old_ {};
   void (*oldSignal_)(int) = SIG_DFL;
 };
+#endif
 
 }  // namespace core
