@@ -125,8 +125,9 @@ Status AtomicFile::Commit() {
   UnregisterTemp(slot_);
   slot_ = -1;
   // Another writer of the same target may have renamed its file over this
-  // one in the meantime: then the bytes in place are not these.
-  if (os::IdOf(target_) != id_) {
+  // one in the meantime: then the bytes in place are not these (told by
+  // the file's identity, where the file system keeps one through a rename).
+  if (id_ && os::IdOf(target_) != id_) {
     return cannotWrite(target_,
                        "another program replaced the file at the same moment, so it does not "
                        "hold what this run wrote");

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,7 @@ class AtomicFile {
   std::unique_ptr<char[]> buffer_;  // the stream's buffer, freed after it closes
   std::FILE* f_ = nullptr;
   std::filesystem::path target_, temp_;
-  os::FileId id_;  // of the temporary, to tell it from another writer's file
+  std::optional<os::FileId> id_;  // of the temporary, to tell it from another writer's file
   uint64_t size_ = 0;
   int slot_ = -1;  // entry in the table of temporaries a signal removes
 };

@@ -129,6 +129,7 @@ TEST(AtomicFile, ANewFileIsNeverMadeWhereSomethingIs) {
   os::NewFile fresh = os::CreateNew(dir / "fresh");
   ASSERT_NE(fresh.Stream, nullptr) << fresh.Reason;
   std::fclose(fresh.Stream);
+  ASSERT_TRUE(fresh.Id.has_value());
   EXPECT_EQ(os::IdOf(dir / "fresh"), fresh.Id);
   EXPECT_NE(os::IdOf(dir / "victim.txt"), fresh.Id);
   EXPECT_EQ(os::IdOf(dir / "hard"), os::IdOf(dir / "victim.txt"));

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -41,6 +42,16 @@ std::optional<FileId> idOfHandle(HANDLE h) {
                 (uint64_t(info.nFileIndexHigh) << 32) | uint64_t(info.nFileIndexLow)};
 }
 
+// NTFS and ReFS keep a file's index through a rename; FAT and exFAT derive
+// it from the file's place in its folder, which a rename changes.
+bool keepsIdOnRename(HANDLE h) {
+  wchar_t fs[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, nullptr, fs, MAX_PATH + 1)) {
+    return false;
+  }
+  return std::wcscmp(fs, L"NTFS") == 0 || std::wcscmp(fs, L"ReFS") == 0;
+}
+
 }  // namespace
 
 NewFile CreateNew(const std::filesystem::path& path) {
@@ -51,17 +62,17 @@ NewFile CreateNew(const std::filesystem::path& path) {
       _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                 _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (e != 0) return failed(e);
-  auto id = idOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
-  std::FILE* f = id ? _fdopen(fd, "wb") : nullptr;
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  NewFile out;
+  if (keepsIdOnRename(h)) out.Id = idOfHandle(h);
+  std::FILE* f = _fdopen(fd, "wb");
   if (f == nullptr) {
-    const int err = id ? errno : EIO;
+    const int err = errno;
     _close(fd);
     _wunlink(path.c_str());
     return failed(err);
   }
-  NewFile out;
   out.Stream = f;
-  out.Id = *id;
   return out;
 }
 

@@ -24,7 +24,9 @@ struct FileId {
 // A file made by CreateNew: its stream and identity, or why it was not made.
 struct NewFile {
   std::FILE* Stream = nullptr;  // open for writing in binary mode; null on failure
-  FileId Id;
+  // None where the file system gives no identity that survives a rename
+  // (FAT on Windows numbers a file by its place in the folder).
+  std::optional<FileId> Id;
   bool Taken = false;  // the name already exists (as a file, a link, a folder, anything)
   std::string Reason;  // the system's words for a failure
 };
