@@ -31,6 +31,19 @@ std::string OutputPath(const std::string& name, const std::string& input, size_t
 // ("<file>: <error>", "resin store <dir>: <error>") and the rest is used.
 core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>* skipped);
 
+// The largest side a model may measure: far more than any printer's build
+// volume, whose sides are a few hundred millimetres.
+inline constexpr double kLargestModelMM = 10000;
+// Coordinates beyond this are too large to work with: the products of two
+// of them, which normals and distances need, overflow single precision.
+inline constexpr double kFarthestCoordinateMM = 1e18;
+
+// An error naming the model's size in mm when a side measures more than
+// kLargestModelMM ("far more than any printer's build volume") or a
+// coordinate lies beyond kFarthestCoordinateMM ("coordinates are too large
+// to work with"): a model in other units, or with a stray part far away.
+core::Status CheckSize(const std::string& input, const mesh::Mesh& m);
+
 // "<input>: the model has no volume" for a model without triangles, flat
 // or enclosing nothing; an error too for coordinates too large to measure.
 // Runs on `workers` threads (0 for all), with the same result on any number.
@@ -71,6 +84,11 @@ struct SliceRequest {
   double LiftMM = 5;         // gap between raft and model
   std::vector<std::string> Inputs;
 };
+
+// Values of a slicing request that no print can have, found before any
+// work: a given layer height outside the layers the printer prints, or a
+// lift as high as its build height.
+core::Status CheckSliceValues(const SliceRequest& req);
 
 // The support request of a slicing run: defaults with the lift and the
 // spacing of the named density (ignoring case; unknown names keep 3.5 mm).

@@ -79,7 +79,6 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
   rule.Flag = "-orient";
   rule.Suffix = "-oriented.stl";
   rule.Extensions = {".stl"};
-  rule.TempSuffix = ".tmp";
   rule.CheckExisting = checkReplaceable;
   auto plan = PlanOutputs(out, inputs, rule);
   if (!plan.ok()) return plan.error();
@@ -88,6 +87,7 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
   for (const Planned& job : *plan) {
     auto m = mesh::Load(job.Input);
     if (!m.ok()) return m.error();
+    CORE_TRY(CheckSize(job.Input, *m));
     CORE_TRY(CheckSolid(job.Input, *m));
     auto best = BestOrientation(*m, p->W, defaults.LiftMM);
     if (!best.ok()) return best.error();

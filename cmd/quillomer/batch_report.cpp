@@ -61,7 +61,6 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
   rule.Flag = "-report";
   rule.Suffix = "-report.html";
   rule.Extensions = {".html", ".htm"};
-  rule.TempSuffix = ".tmp";
   rule.CheckInput = [](const std::string& in) { return format::CheckExtension(in); };
   auto plan = PlanOutputs(out, inputs, rule);
   if (!plan.ok()) return plan.error();

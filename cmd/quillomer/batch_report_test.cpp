@@ -6,6 +6,7 @@
 
 #include "batch.h"
 #include "core/file.h"
+#include "core/testdir.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
 #include "format/pws/pws_testfile.h"
@@ -82,7 +83,7 @@ TEST(BatchReport, FirstFailingInputStopsTheRunAndEarlierReportsStay) {
   EXPECT_TRUE(fs::exists(box.dir / "a-report.html"));
   EXPECT_FALSE(fs::exists(box.dir / "broken-report.html"));
   EXPECT_FALSE(fs::exists(box.dir / "c-report.html"));
-  EXPECT_FALSE(fs::exists(box.dir / "a-report.html.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(box.dir).empty());
   EXPECT_EQ(out.str(), (box.dir / "a-report.html").string() + "\n");
   EXPECT_EQ(err.str(), "");
 }

@@ -47,6 +47,35 @@ double layerHeightFor(const SliceRequest& req, const resin::Profile& profile) {
   return 0.05;
 }
 
+// "<what>: the <printer> prints layers of 0.01–0.2 mm" for a layer height
+// outside that range; empty when it is inside.
+std::string layerHeightProblem(double mm, const std::string& what) {
+  const prep::Printer& p = prep::Printers().front();
+  if (mm >= p.MinLayerMM && mm <= p.MaxLayerMM) return {};
+  return core::Sprintf("%s: the %s prints layers of %s–%s mm", what.c_str(), p.Name.c_str(),
+                       core::FormatG(p.MinLayerMM).c_str(), core::FormatG(p.MaxLayerMM).c_str());
+}
+
+}  // namespace
+
+core::Status CheckSliceValues(const SliceRequest& req) {
+  if (req.LayerHeightMM > 0) {
+    const std::string what = "-layer-height " + core::FormatG(req.LayerHeightMM) + " mm";
+    if (std::string problem = layerHeightProblem(req.LayerHeightMM, what); !problem.empty()) {
+      return core::Error(problem);
+    }
+  }
+  const prep::Printer& p = prep::Printers().front();
+  if (req.LiftMM >= p.MaxZ) {
+    return core::Error(core::Sprintf("-lift %s mm: the %s builds at most %s mm high",
+                                     core::FormatG(req.LiftMM).c_str(), p.Name.c_str(),
+                                     core::FormatG(p.MaxZ).c_str()));
+  }
+  return core::Ok();
+}
+
+namespace {
+
 // The pieces of the printed line after the layer count, volume and time.
 std::string supportAndHollowText(const prep::Prepared& p) {
   std::string out;
@@ -68,6 +97,7 @@ core::Status sliceOne(const SliceRequest& req, const Planned& target, const resi
   const std::string& input = target.Input;
   auto m = mesh::Load(input);
   if (!m.ok()) return m.error();
+  CORE_TRY(CheckSize(input, *m));
   CORE_TRY(CheckSolid(input, *m));
   auto sliced = SliceModel(req, input, *m, profile, weights, supportOpt, {});
   if (!sliced.ok()) return sliced.error();
@@ -140,9 +170,11 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   plan.Support = supportOpt;
   // Slicing a model into more layers than the file can hold would cost
   // minutes and gigabytes before the writer refuses them: count first.
-  double layers = LayerCountFor(plan.Model.Bounds().Hi.Z + plan.Bottom(), layerHeight);
+  // A model taller than the build height is told so by the preparation.
+  const double height = plan.Model.Bounds().Hi.Z + plan.Bottom();
+  double layers = LayerCountFor(height, layerHeight);
   size_t most = pm7::MaxLayers(kPreviews);
-  if (layers > static_cast<double>(most)) {
+  if (height <= plan.Printer->MaxZ && layers > static_cast<double>(most)) {
     return core::Error(core::Sprintf(
         "%s: %.0f layers of %s mm are more than a .pm7 file can hold (%zu); use a larger "
         "-layer-height",
@@ -190,11 +222,19 @@ core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ost
   if (!profile) {
     return core::Error(core::Sprintf("no resin profile named %s", core::Quote(req.Resin).c_str()));
   }
+  CORE_TRY(CheckSliceValues(req));
+  const double layerHeight = layerHeightFor(req, *profile);
+  if (std::string problem =
+          layerHeightProblem(layerHeight, core::Sprintf("the layer height %s mm of %s",
+                                                        core::FormatG(layerHeight).c_str(),
+                                                        core::Quote(profile->Name).c_str()));
+      !problem.empty()) {
+    return core::Error(problem + "; give -layer-height");
+  }
   OutputRule rule;
   rule.Flag = "-slice";
   rule.Suffix = ".pm7";
   rule.Extensions = {".pm7"};
-  rule.TempSuffix = ".part";
   auto plan = PlanOutputs(req.Out, req.Inputs, rule);
   if (!plan.ok()) return plan.error();
   support::Options supportOpt = SupportOptionsFor(req);

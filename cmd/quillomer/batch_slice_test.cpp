@@ -65,7 +65,7 @@ TEST(BatchSlice, SolidCubeBecomesAReadablePrint) {
   EXPECT_EQ(out.str().find("cavities"), std::string::npos);
   EXPECT_FALSE(file->Previews.empty());
   EXPECT_GT(file->Summary.VolumeML, 0.5);
-  EXPECT_FALSE(fs::exists(box / "cube.pm7.part"));
+  EXPECT_TRUE(core::TemporariesIn(box.path()).empty());
   if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
     std::string cmd = "unzip -tq " + (box / "cube.pm7").string() + " >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
@@ -145,7 +145,7 @@ TEST(BatchSlice, FailuresLeaveNoFileBehind) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message().rfind(big + ": ", 0), 0u) << s.error().Message();
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_FALSE(fs::exists(target + ".part"));
+  EXPECT_TRUE(core::TemporariesIn(box.path()).empty());
 
   ASSERT_TRUE(core::WriteFileDirect(box / "bad.stl", "solid x\nfacet nonsense\n").ok());
   s = SliceFiles(request(target, {(box / "bad.stl").string()}), out);

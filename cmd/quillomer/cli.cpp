@@ -52,7 +52,7 @@ void define(FlagSet& fs, Options& o) {
 
 // A batch command line that parses but cannot mean what it says: a flag
 // among the files (parsing stopped at the first file, so it would be taken
-// for an input), or a negative size.
+// for an input), a negative size, or a size the printer cannot print.
 core::Status checkBatchArgs(const FlagSet& fs, const Options& o) {
   for (auto [flag, out] :
        {std::pair{"-slice", &o.slice}, {"-orient", &o.orient}, {"-report", &o.report}}) {
@@ -68,7 +68,10 @@ core::Status checkBatchArgs(const FlagSet& fs, const Options& o) {
        {std::pair{"-layer-height", o.layerHeight}, {"-hollow", o.hollow}, {"-lift", o.lift}}) {
     if (v < 0) return core::Error(std::string(name) + " must not be negative");
   }
-  return core::Ok();
+  SliceRequest req;
+  req.LayerHeightMM = o.layerHeight;
+  req.LiftMM = o.lift;
+  return CheckSliceValues(req);
 }
 
 int finish(const core::Status& s, std::ostream& err) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <random>
 
+#include "core/testdir.h"
+#include "format/pm7/json.h"
 #include "format/pm7/pm7.h"
 #include "prep/prep.h"
 #include "zip/zip.h"
@@ -82,6 +84,33 @@ TEST(Printers, OneM7WithItsProAlias) {
   EXPECT_EQ(r.W, 13312);
   EXPECT_EQ(r.H, 5120);
   EXPECT_TRUE(r.FlipY);
+}
+
+// The layer heights a printer takes are those every resin of its machine
+// profile allows.
+TEST(Printers, LayerHeightsAreThoseOfTheMachineProfile) {
+  for (const Printer& p : Printers()) {
+    auto text = pm7::Template(p.Name);
+    ASSERT_TRUE(text.has_value()) << p.Name;
+    auto profile = pm7::json::Parse(*text);
+    ASSERT_TRUE(profile.ok());
+    const pm7::json::Value* ext = profile->Get("machine_extern");
+    ASSERT_NE(ext, nullptr);
+    int resins = 0;
+    for (const char* list : {"user_resins", "factory_resins"}) {
+      for (const pm7::json::Value& entry : ext->Get(list)->Items) {
+        const pm7::json::Value* curve = entry.Get("depth_penetration_curve");
+        if (curve == nullptr) continue;
+        double lo = 0, hi = 0;
+        ASSERT_TRUE(pm7::json::GetNumber(*curve, "zthick_min", lo).ok());
+        ASSERT_TRUE(pm7::json::GetNumber(*curve, "zthick_max", hi).ok());
+        EXPECT_EQ(lo, p.MinLayerMM) << p.Name;
+        EXPECT_EQ(hi, p.MaxLayerMM) << p.Name;
+        ++resins;
+      }
+    }
+    EXPECT_GT(resins, 0) << p.Name;
+  }
 }
 
 TEST(Prepare, FitCheckOnPlateAndHeight) {
@@ -244,7 +273,7 @@ TEST(Slice, AnIslandBesideADrainHoleIsSupported) {
 // Checks a written job against what the reader gives back.
 void expectWrittenAsJob(const pm7::Job& job, const std::filesystem::path& path) {
   ASSERT_TRUE(WriteFile(path, job).ok());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   auto f = pm7::Open(path);
   ASSERT_TRUE(f.ok()) << f.error().Message();
   EXPECT_EQ(f->LayerCount(), static_cast<int64_t>(job.Layers.size()));

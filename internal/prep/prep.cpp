@@ -26,7 +26,8 @@ slicer::Raster Printer::Raster() const {
 
 const std::vector<Printer>& Printers() {
   static const std::vector<Printer> printers = {
-      {"Anycubic Photon Mono M7", 13312, 5120, 0.016800029754638672, 0.024703126907348633, 230},
+      {"Anycubic Photon Mono M7", 13312, 5120, 0.016800029754638672, 0.024703126907348633, 230,
+       0.01, 0.2},
   };
   return printers;
 }

@@ -39,6 +39,9 @@ struct Printer {
   int64_t ResX = 0, ResY = 0;  // pixels
   double PxX = 0, PxY = 0;     // pixel pitch, mm
   double MaxZ = 0;             // build height, mm
+  // The layer heights the printer's machine profile allows (its resins'
+  // zthick_min and zthick_max), mm.
+  double MinLayerMM = 0, MaxLayerMM = 0;
 
   double PlateW() const { return static_cast<double>(ResX) * PxX; }
   double PlateH() const { return static_cast<double>(ResY) * PxY; }
@@ -150,8 +153,9 @@ struct Prepared : Plan {
 // fit message, hollowing errors and cancellation.
 core::Result<Prepared> Prepare(std::stop_token stop, const Plan& plan);
 
-// Writes the job as a .pm7 through path + ".part", renamed over the target
-// when complete; a failed write leaves neither file behind.
+// Writes the job as a .pm7 through a temporary beside it (core::AtomicFile),
+// renamed over the target when complete; a failed write leaves neither file
+// behind.
 core::Status WriteFile(const std::filesystem::path& path, const pm7::Job& job);
 
 }  // namespace prep

@@ -107,7 +107,7 @@ std::vector<Profile> decode(const std::string& text) {
 }  // namespace
 
 core::Result<std::vector<Profile>> LoadProfiles(const std::filesystem::path& path) {
-  auto text = core::ReadFile(path);
+  auto text = core::ReadFileAtMost(path, core::kMaxSettingsFileBytes);
   if (!text.ok()) {
     if (text.error().Kind() == core::ErrorKind::NotFound) return std::vector<Profile>{};
     return text.error();

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/file.h"
+#include "core/testdir.h"
 
 namespace prep {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(ProfilesFile, RoundTripsAndDropsIncompleteEntries) {
 
   std::vector<Profile> in = {{"Mine: \"quoted\" & odd", 1.1, 0.7, 1.3}, {"Gentle", 1.5, 0.3, 3}};
   ASSERT_TRUE(SaveProfiles(path, in).ok());
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "profiles.yaml.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(dir_).empty());
   auto back = LoadProfiles(path);
   ASSERT_TRUE(back.ok()) << back.error().Message();
   EXPECT_EQ(*back, in);

@@ -100,7 +100,8 @@ struct Project {
 };
 
 // Writes the project (setting its Version and every object's File) through
-// path + ".tmp"; a failure leaves any existing file at path untouched.
+// a temporary beside it (core::AtomicFile); a failure leaves any existing
+// file at path untouched.
 core::Status Save(const std::filesystem::path& path, Project* p);
 
 // Reads a project with every object's Mesh set; objects that named the same

@@ -87,7 +87,7 @@ TEST(Project, RoundTripsWithSharedMeshesStoredOnce) {
   auto path = tempPath("plate.qlp");
   Project p = sample();
   ASSERT_TRUE(Save(path, &p).ok());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   EXPECT_EQ(p.Version, 1);
   EXPECT_EQ(p.Objects[0].File, "meshes/1.stl");
   EXPECT_EQ(p.Objects[1].File, "meshes/1.stl");
@@ -179,7 +179,7 @@ TEST(Project, SaveFailsOnAMissingMeshAndWritesNothing) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "object 3 has no mesh");
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   Project none;
   s = Save(path, &none);
   ASSERT_FALSE(s.ok());

@@ -42,7 +42,7 @@ core::Result<std::vector<std::string>> entryNames(const fs::path& dir) {
 }  // namespace
 
 core::Result<Profile> LoadFile(const fs::path& path) {
-  auto text = core::ReadFile(path);
+  auto text = core::ReadFileAtMost(path, core::kMaxSettingsFileBytes);
   if (!text.ok()) return text.error();
   std::string base = path.filename().string();
   auto p = DecodeYAML(*text);

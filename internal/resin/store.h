@@ -21,8 +21,9 @@ struct Store {
 
   // The first profile whose name equals name exactly; null when none does.
   ProfilePtr Find(std::string_view name) const;
-  // Writes the profile to its file (name + ".tmp", then renamed) and adds it
-  // to the store when it is new. Never overwrites a file it did not load.
+  // Writes the profile to its file (through a temporary, then renamed) and
+  // adds it to the store when it is new. Never overwrites a file it did not
+  // load.
   core::Status Save(const ProfilePtr& p);
   // Removes a user profile and its file; a catalogue profile it shadowed
   // comes back.

@@ -107,7 +107,11 @@ Status Reader::parse() {
   CORE_TRY(readAt(cdOffset, cd.data(), cd.size()));
   core::ByteReader br(cd);
   entries_.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
+  // The directory is read to its end: its size (32 bits) tells where that
+  // is, while the 16-bit member count wraps in archives of more than 65535
+  // members written without zip64 records. The count must then agree
+  // modulo 65536.
+  for (uint32_t i = 0; br.Remaining() > 0; ++i) {
     Entry e;
     uint16_t madeBy, needed, time, date, nameLen, extraLen, commentLen, diskStart, internal;
     uint32_t csize, usize, external, offset;
@@ -133,6 +137,10 @@ Status Reader::parse() {
       return bad("duplicate member " + core::Quote(e.Name));
     }
     entries_.push_back(std::move(e));
+  }
+  if ((entries_.size() & 0xFFFF) != count) {
+    return bad(core::Sprintf("the central directory holds %zu members, its end record counts %u",
+                             entries_.size(), unsigned(count)));
   }
   return checkOverlap();
 }

@@ -42,7 +42,7 @@ TEST(Pm7, WrittenFileReopensWithEveryFieldAndLayer) {
   Job job = testdata::MakeJob(kPlate, 12);
   auto path = tempPath("roundtrip.pm7");
   ASSERT_TRUE(testdata::Save(path, job).ok());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   auto f = Open(path);
   ASSERT_TRUE(f.ok()) << f.error().Message();
 

@@ -36,7 +36,7 @@ std::string ProfileFor(int64_t w, int64_t h);
 // `workers` threads (0: one per core).
 Job MakeJob(const Plate& p, int64_t n, int workers = 0);
 
-// Writes the job to path through path + ".part".
+// Writes the job to path through a temporary beside it.
 core::Status Save(const std::filesystem::path& path, const Job& job, int workers = 0);
 
 }  // namespace pm7::testdata

@@ -21,6 +21,7 @@
 #include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/filebrowser.h"
+#include "ui/shell/layout.h"
 
 namespace ui {
 namespace {
@@ -36,6 +37,13 @@ std::string extOf(const std::string& path) {
 }  // namespace
 
 void App::AfterCreateContext() {
+  // A background task that ended by an exception (out of memory, on its
+  // own thread or on a pool thread of one of its loops) is told in the
+  // error popup; the process lives on.
+  std::shared_ptr<workQueue> q = queue;
+  tasks->onFailure([this, q](const std::string& why) {
+    q->Post([this, why] { errorMsg = "background task: " + why; });
+  });
   plot::CreateContext();
   prefs = ui::prefs{};
   core::Status dirOk = core::Ok();
@@ -66,7 +74,7 @@ void App::AfterCreateContext() {
     return;
   }
   iniPath = (configDir / "imgui.ini").string();
-  ImGui::GetIO().IniFilename = iniPath.c_str();
+  loadLayout(iniPath);
   rooms->loadStores(*this);
 }
 
@@ -78,15 +86,10 @@ void App::BeforeDestroyContext() {
 }
 
 void App::releaseIniPath() {
-  // The GUI keeps a pointer to iniPath and saves the layout again when its
-  // context is destroyed: save now and let go, so it never reads the text
-  // after this object is gone.
-  if (ImGui::GetCurrentContext() == nullptr) return;
-  ImGuiIO& io = ImGui::GetIO();
-  if (io.IniFilename != nullptr && io.IniFilename == iniPath.c_str()) {
-    ImGui::SaveIniSettingsToDisk(iniPath.c_str());
-    io.IniFilename = nullptr;
-  }
+  // The last layout is saved once, while the GUI context still holds it.
+  if (ImGui::GetCurrentContext() == nullptr || iniPath.empty()) return;
+  saveLayout(iniPath, true);
+  iniPath.clear();
 }
 
 void App::Post(std::function<void()> op) { queue->Post(std::move(op)); }
@@ -108,6 +111,7 @@ bool App::frameSetup() {
     glReady = true;
   }
   runQueue();
+  if (!iniPath.empty()) saveLayout(iniPath, false);
   return true;
 }
 

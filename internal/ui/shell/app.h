@@ -96,7 +96,7 @@ struct App {
   // Backend hooks, called by the window's frame loop on the interface thread.
   void AfterCreateContext();
   void BeforeDestroyContext();
-  // Saves the layout file and stops the GUI from pointing at iniPath.
+  // Saves the layout file, once (later calls do nothing).
   void releaseIniPath();
   void Frame();
   void AfterRender();
@@ -177,7 +177,7 @@ struct App {
   std::string projPath;  // open project file; empty when none
   std::shared_ptr<workQueue> queue = std::make_shared<workQueue>();  // any thread
   std::filesystem::path configDir;  // empty when it could not be made: nothing is saved
-  std::string iniPath;              // the GUI's layout file in configDir
+  std::string iniPath;              // the GUI's layout file in configDir; empty once saved last
   ui::prefs prefs;
   // Ghost was switched on by the scripted start for this run only: saving
   // the preferences keeps the stored value off until the user sets it.

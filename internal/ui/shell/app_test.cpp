@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/parallel.h"
+#include "core/testdir.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/redraw.h"
 #include "ui/shell/loading.h"
@@ -363,17 +366,73 @@ TEST_F(Started, BrokenSettingsGiveDefaultsAndStayUntilASave) {
   app->BeforeDestroyContext();
   EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
 
-  // A failed save keeps the old file whole and says why.
-  fs::create_directories(cfg / "settings.yaml.tmp");
+  // A failed save (the disk is full) keeps the old file whole and says why.
   app->prefs.Printer = "Anycubic Photon Mono M5s";
-  app->savePrefs();
-  EXPECT_EQ(app->errorMsg.rfind("saving preferences: ", 0), 0u) << app->errorMsg;
+  {
+    core::FileSizeLimit full(8);
+    app->savePrefs();
+  }
+  EXPECT_EQ(app->errorMsg, "saving preferences: cannot write " + (cfg / "settings.yaml").string() +
+                               ": File too large");
   EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
-  fs::remove_all(cfg / "settings.yaml.tmp");
   app->errorMsg.clear();
   app->savePrefs();
   EXPECT_EQ(app->errorMsg, "");
   EXPECT_EQ(loadPrefs(cfg).Printer, "Anycubic Photon Mono M5s");
+}
+
+// Out of memory inside a background task, thrown only on the pool threads
+// of a loop it runs: the task's thread gets it back, the window shows it
+// and goes on.
+TEST_F(Started, ATaskOutOfMemoryOnAPoolThreadShowsTheErrorAndTheWindowLivesOn) {
+  if (core::Workers() < 2) GTEST_SKIP() << "needs a pool thread";
+  auto app = start(dir / "home");
+  spawn(holdAll({app->tasks}), [] {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> poolRan{false};
+    (void)core::ParallelFor(1000, 0, {}, [&](int64_t) {
+      if (std::this_thread::get_id() != caller) {
+        poolRan = true;
+        throw std::bad_alloc();
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!poolRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+  });
+  ASSERT_TRUE(app->tasks->waitFor(std::chrono::seconds(60)));
+  app->queue->run();
+  EXPECT_EQ(app->errorMsg, "background task: out of memory");
+  app->BeforeDestroyContext();
+}
+
+// The window layout is read from the configuration folder and written back
+// through a temporary: a link planted at imgui.ini is replaced, never
+// followed, and a layout file of gigabytes is not read.
+TEST_F(Started, TheLayoutFileIsReadAndWrittenLikeEveryOtherFile) {
+  const fs::path cfg = dir / "home" / "Quillomer";
+  fs::create_directories(cfg);
+  std::ofstream(cfg / "imgui.ini") << "[Window][Probe]\nPos=123,45\nSize=200,100\n";
+  auto app = start(dir / "home");
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);  // the application writes it
+  EXPECT_NE(std::string(ImGui::SaveIniSettingsToMemory()).find("Pos=123,45"), std::string::npos);
+
+  std::ofstream(dir / "victim.txt") << "precious";
+  fs::remove(cfg / "imgui.ini");
+  fs::create_symlink(dir / "victim.txt", cfg / "imgui.ini");
+  app->BeforeDestroyContext();
+  EXPECT_EQ(readText(dir / "victim.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(cfg / "imgui.ini"));
+  EXPECT_NE(readText(cfg / "imgui.ini").find("[Window][Probe]"), std::string::npos);
+  EXPECT_TRUE(core::TemporariesIn(cfg).empty());
+  app.reset();
+  ImGui::DestroyContext();
+
+  ImGui::CreateContext();
+  fs::resize_file(cfg / "imgui.ini", uint64_t(3) << 30);
+  auto again = start(dir / "home");
+  EXPECT_EQ(std::string(ImGui::SaveIniSettingsToMemory()).find("[Window][Probe]"),
+            std::string::npos);
+  again->BeforeDestroyContext();
 }
 
 TEST_F(Started, SpecialCharactersAreRealGlyphsOfTheInterfaceFonts) {

@@ -86,7 +86,7 @@ bool writePNG(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
   img.H = h;
   img.Pix.assign(rgba.begin(), rgba.begin() + ptrdiff_t(size_t(w) * size_t(h) * 4));
   core::Result<std::string> png = slice::EncodePNG(img);
-  return png.ok() && core::WriteFileDirect(path, *png).ok();
+  return png.ok() && core::WriteFileAtomic(path, *png).ok();
 }
 
 void App::AfterRender() {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/file.h"
+#include "core/testdir.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
 #include "format/pws/pws.h"
@@ -372,7 +373,7 @@ TEST(ReportExport, WritesTheFileOrSaysWhyNot) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("<html"), std::string::npos);
   EXPECT_EQ(ss.str().find("xxxxxxxx"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "r.html.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(dir).empty());
 
   core::Status st = writeReport((dir / "no" / "such" / "r.html").string(), j.input());
   ASSERT_FALSE(st.ok());

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "core/testdir.h"
 #include "format/pm7/testdata.h"
 #include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
@@ -96,7 +97,7 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
   ASSERT_FALSE(app->prefs.Recent.empty());
   EXPECT_EQ(app->prefs.Recent.front(), fs::absolute(file).string());
   EXPECT_EQ(loadPrefs(dir / "config").Recent, app->prefs.Recent);
-  EXPECT_FALSE(fs::exists(dir / "config" / "settings.yaml.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(dir / "config").empty());
 
   app->closeDoc();
   EXPECT_EQ(app->title, "Quillomer");

@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "core/testdir.h"
 #include "format/pm7/pm7.h"
 #include "mesh/mesh.h"
 #include "ui/shell/app.h"
@@ -106,7 +107,7 @@ TEST_F(Road, AnOpenedSTLIsSlicedAndSavedByTheScriptedStart) {
     EXPECT_EQ(pp.job->title(), "Saved out.pm7");
     EXPECT_GT(pp.job->took[jobWriting].count(), 0);
   }
-  EXPECT_FALSE(fs::exists(out + ".part"));
+  EXPECT_TRUE(core::TemporariesIn(fs::path(out).parent_path()).empty());
 
   auto f = pm7::Open(out);
   ASSERT_TRUE(f.ok()) << f.error().Message();
