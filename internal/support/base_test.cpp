@@ -172,6 +172,28 @@ TEST(SupportGeometry, StraightColumnReachesIntoTheModel) {
   EXPECT_NEAR(b.Hi.Y, 1.3, 1e-5);  // the foot is BaseD wide
 }
 
+// Foot cones of neighbours on the base never meet, so a row or ring of close
+// columns leaves the space between them open; a lone column keeps its full
+// foot, and no cone narrows below its shaft.
+TEST(SupportGeometry, FootConesOfCloseColumnsDoNotMeet) {
+  std::vector<column> cols = {onBase(0, 0), onBase(1.75f, 0), onBase(2.75f, 0), onBase(20, 0),
+                              onBase(0, 1.7f)};
+  cols[4].p.OnBody = true;  // stands on the model: not a neighbour on the base
+  fitFeet(cols);
+  EXPECT_FLOAT_EQ(cols[0].footR, (1.75f - 0.1f) / 2);
+  EXPECT_FLOAT_EQ(cols[1].footR, 0.6f);  // 1 mm from its neighbour: the shaft's radius
+  EXPECT_FLOAT_EQ(cols[2].footR, 0.6f);
+  EXPECT_FLOAT_EQ(cols[3].footR, 1.3f);  // alone: BaseD / 2
+  EXPECT_FLOAT_EQ(cols[4].footR, 0);
+  for (size_t i = 0; i + 1 < 3; ++i) {
+    const float d = cols[i + 1].foot.X - cols[i].foot.X;
+    if (d > 1.2f + 0.1f) EXPECT_LE(cols[i].footR + cols[i + 1].footR, d - 0.1f + 1e-5f);
+  }
+  mesh::Mesh m;
+  build(cols[0], m);
+  EXPECT_LE(m.Bounds().Hi.X, (1.75f - 0.1f) / 2 + 1e-5f);  // the cone's widest corner
+}
+
 TEST(SupportGeometry, BraceHeights) {
   mesh::Mesh empty;
   grid g = newGrid(empty, 2);

@@ -295,4 +295,13 @@ int32_t hash::nearest(float r, Vec p) const {
   return best;
 }
 
+float hash::clearance(int32_t self, float r, Vec p) const {
+  float best = r;
+  each(r, p, [&](int32_t i, Vec q) {
+    if (i != self) best = std::min(best, (q - p).Len());
+    return false;
+  });
+  return best;
+}
+
 }  // namespace support

@@ -85,6 +85,9 @@ struct hash {
   // The point closest to p of those closer than r (the first added of a
   // cell, the lowest cell in z, y, x order on a tie), or -1.
   int32_t nearest(float r, Vec p) const;
+  // The distance from p to the closest point other than `self` when it is
+  // below r, else r.
+  float clearance(int32_t self, float r, Vec p) const;
 
   struct key {
     int32_t x, y, z;
@@ -228,6 +231,7 @@ struct column {
   bool pin = false;
   float rest = 0;
   Vec foot;
+  float footR = 0;  // radius of the foot cone on the base; 0: BaseD / 2
 };
 
 struct placed {
@@ -235,6 +239,15 @@ struct placed {
   DropReason why = NoWayDown;
   bool ok = false;
 };
+
+// How far a contact tip reaches into the model, mm.
+inline constexpr float kTipDepth = 0.2f;
+
+// The contact point of pt moved inward, up to a few steps of its tip's
+// radius, until the part of its tip inside the model's layers lies under
+// the model (at a bottom edge it would stand out past the side wall); the
+// point itself when it already does or no such place is near.
+Vec tipInside(const grid& g, const Point& pt, const Size& sz);
 
 placed placeColumn(const grid& g, float base, float clear, const Point& pt, const Options& o);
 std::vector<Vec> slideOffsets(float T);
@@ -249,6 +262,12 @@ void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::
 std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float base, float clear,
                              const Options& o, int workers = 0);
 
+// Narrows the foot cones of the columns standing on the base (footR) where
+// neighbours stand so close that their cones would meet: cones that meet
+// all round a group of columns close a ring over the pad, a pocket that is
+// sealed towards the plate and open upwards (a suction cup). A cone keeps at
+// least the shaft's radius.
+void fitFeet(std::vector<column>& cols);
 // Appends the column's solids.
 void build(const column& c, mesh::Mesh& m);
 // Appends the braces between the given columns; the clearance tests run on

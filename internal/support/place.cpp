@@ -78,16 +78,60 @@ struct router {
   }
 };
 
+// The model covers the disc of radius r around p from a height of at most
+// top: the model's underside lies over every ring sample of the disc, no
+// higher than top.
+bool coveredAbove(const grid& g, Vec p, float r, float top) {
+  for (int k = 0; k < 8; ++k) {
+    const double a = k * std::numbers::pi / 4;
+    const float x = p.X + r * float(std::cos(a)), y = p.Y + r * float(std::sin(a));
+    if (!(g.zAbove(x, y, p.Z - r - 0.3f) <= top)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+Vec tipInside(const grid& g, const Point& pt, const Size& sz) {
+  // The tip reaches kTipDepth into the model, leaning from straight up by
+  // at most the lean of its cone; within those layers its section must stay
+  // inside the model's outline or it prints as a nub on the side wall.
+  const Vec dir = (pt.N + Vec{0, 0, -1.5f}).Normalize();
+  const float lean = kTipDepth * std::sqrt(dir.X * dir.X + dir.Y * dir.Y);
+  const float T = std::max(sz.TipLen, 0.1f);
+  const float r = sz.TipD / 2 + (sz.ShaftD - sz.TipD) / 2 * kTipDepth / T + lean + 0.03f;
+  // The underside over the disc may rise by its radius (an overhang face is
+  // at most 45 degrees from level) plus the tip's depth.
+  auto reach = [&](Vec q) { return q.Z + r + kTipDepth; };
+  Vec p = pt.P;
+  for (int step = 0; step < 4; ++step) {
+    if (coveredAbove(g, p, r, reach(p))) return p;
+    // Away from the ring samples the model does not cover.
+    float dx = 0, dy = 0;
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * std::numbers::pi / 4;
+      const float cx = float(std::cos(a)), cy = float(std::sin(a));
+      if (!(g.zAbove(p.X + r * cx, p.Y + r * cy, p.Z - r - 0.3f) <= reach(p))) dx -= cx, dy -= cy;
+    }
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0)) break;
+    const float x = p.X + dx / len * r, y = p.Y + dy / len * r;
+    const float z = g.zAbove(x, y, p.Z - r - 0.3f);
+    if (!(z <= p.Z + r)) break;  // no underside within reach there
+    p = {x, y, z};
+  }
+  return pt.P;
+}
 
 placed placeColumn(const grid& g, float base, float clear, const Point& pt, const Options& o) {
   placed out;
   router rt{g, base, clear, o, SizeFor(pt.Size, o), 0, 0, 0};
   rt.T = rt.sz.TipLen, rt.r = rt.sz.ShaftD / 2, rt.L = rt.r + clear;
   const float T = rt.T;
-  const Vec P = pt.P;
   column col;
   col.p = pt;
+  if (!pt.Manual) col.p.P = tipInside(g, pt, rt.sz);
+  const Vec P = col.p.P;
   auto fail = [&](DropReason why) {
     out.why = why;
     out.ok = false;

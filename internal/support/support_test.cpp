@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
 #include "analysis/analysis.h"
+#include "format/pw0/pw0.h"
 #include "slice/slice.h"
 #include "slicer/slicer.h"
 #include "support/internal.h"
@@ -230,6 +232,47 @@ TEST(Support, SupportsHoldThePrint) {
       EXPECT_TRUE(dropped) << name << ": island at " << at.X << ", " << at.Y << ", " << at.Z << " ("
                            << is.Pixels << " px)";
     }
+  }
+}
+
+// Contact tips reach 0.2 mm into the model. At the bottom edges of a lifted
+// box and cylinder, the part of every tip within those first layers of the
+// model lies inside the model's outline: no nub stands out of a side wall.
+TEST(Support, ContactTipsStayInsideTheModelsOutline) {
+  struct Case {
+    const char* name;
+    mesh::Mesh model;
+    std::function<bool(double, double)> inside;  // within the footprint
+  };
+  mesh::Mesh cyl;
+  cyl.Frustum({40, 40, 6}, {40, 40, 16}, 12, 12, 96);
+  Case cases[] = {
+      {"box", plateAt(6),
+       [](double x, double y) { return x >= 20 && x <= 44 && y >= 20 && y <= 44; }},
+      {"cylinder", cyl, [](double x, double y) { return std::hypot(x - 40, y - 40) <= 12; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = Generate(c.model, Options{});
+    ASSERT_FALSE(r.Points.empty());
+    const double px = 0.025;
+    slicer::Options so;
+    so.Raster = {3200, 3200, px, px, false};
+    so.LayerHeight = 0.05;
+    std::vector<mesh::Mesh> meshes{*r.Mesh};
+    auto layers =
+        slicer::Slice(std::stop_token{}, std::span<const mesh::Mesh>(meshes), nullptr, so);
+    ASSERT_TRUE(layers.ok());
+    std::vector<uint8_t> img(size_t(3200) * 3200);
+    int64_t outside = 0;
+    for (size_t i = 120; i < 124; ++i) {  // sampled at 6.025 ... 6.175 mm
+      ASSERT_TRUE(pw0::Decode((*layers)[i].Image, img).ok());
+      for (int y = 0; y < 3200; ++y)
+        for (int x = 0; x < 3200; ++x)
+          if (img[size_t(y) * 3200 + x] != 0 && !c.inside((x + 0.5) * px, (y + 0.5) * px))
+            ++outside;
+    }
+    EXPECT_EQ(outside, 0);
   }
 }
 
