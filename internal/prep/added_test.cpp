@@ -139,5 +139,29 @@ TEST(Added, SupportsOfSolidFootprintsMakeNoTrapOrCup) {
   }
 }
 
+// Hollowed models standing on the plate: the drain opens the cavity down to
+// its floor, so no pocket of resin is left under it.
+TEST(Added, DrainsLeaveNoCupAtTheCavityFloor) {
+  struct Case {
+    const char* name;
+    mesh::Mesh model;
+  } cases[] = {
+      {"cylinder", cylinder(10, 30)},
+      {"wide cylinder", cylinder(15, 20)},
+      {"box", box(30, 20, 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plan p = planFor(c.model);
+    p.Hollow = true;
+    p.HollowOpt.WallMM = 2;
+    Made m = sliceAndCheck(p, std::string("hollow ") + c.name);
+    ASSERT_TRUE(m.prepared.Hol);
+    EXPECT_EQ(m.prepared.Hol->Cavities.size(), 1u);
+    EXPECT_TRUE(m.written.Islands.empty()) << describe(m.written);
+    EXPECT_TRUE(m.written.Cavities.empty()) << describe(m.written);
+  }
+}
+
 }  // namespace
 }  // namespace prep
