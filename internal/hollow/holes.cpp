@@ -1,6 +1,7 @@
 // Drain and vent holes: candidate start points, bore directions, the walk
 // out of the model, manual drills and the capsule's cross-section with a row.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -39,7 +40,8 @@ std::vector<Vec> makeDirections(BoreKind kind) {
     Vec d{float(std::cos(a) * r), float(std::sin(a) * r), float(z)};
     const bool keep = kind == BoreKind::Drain        ? d.Z <= 0.25f
                       : kind == BoreKind::LevelDrain ? d.Z <= 0
-                                                     : d.Z >= -0.25f;
+                      : kind == BoreKind::Vent       ? d.Z >= -0.25f
+                                                     : d.Z >= 0;
     if (keep) out.push_back(d);
   }
   std::stable_sort(out.begin(), out.end(),
@@ -50,10 +52,10 @@ std::vector<Vec> makeDirections(BoreKind kind) {
 }  // namespace
 
 const std::vector<Vec>& directions(BoreKind kind) {
-  static const std::vector<Vec> drains = makeDirections(BoreKind::Drain);
-  static const std::vector<Vec> level = makeDirections(BoreKind::LevelDrain);
-  static const std::vector<Vec> vents = makeDirections(BoreKind::Vent);
-  return kind == BoreKind::Drain ? drains : kind == BoreKind::LevelDrain ? level : vents;
+  static const std::array<std::vector<Vec>, 4> all = {
+      makeDirections(BoreKind::Drain), makeDirections(BoreKind::LevelDrain),
+      makeDirections(BoreKind::Vent), makeDirections(BoreKind::LevelVent)};
+  return all[size_t(kind)];
 }
 
 bool solidAt(const Result& r, std::span<const uint8_t> inside, Vec p) {
@@ -92,7 +94,7 @@ std::optional<Hole> drill1(const Result& r, std::span<const uint8_t> inside, Bor
   const float v = r.Voxel;
   const float reach = 6 * opt.WallMM + 10 * v;
   const float step = v / 2;
-  const bool drain = kind != BoreKind::Vent;
+  const bool drain = kind == BoreKind::Drain || kind == BoreKind::LevelDrain;
   float best = kInf;
   std::optional<Hole> hole;
   for (Vec d : directions(kind)) {
@@ -166,23 +168,20 @@ void autoHoles(Result& r, std::span<const uint8_t> inside, std::span<const int32
     bool skipped = std::any_of(opt.Skip.begin(), opt.Skip.end(),
                                [&](const Auto& a) { return a.Cav == i && a.Drain == drain; });
     if (skipped) continue;
-    std::optional<Hole> h;
-    if (drain) {
-      // A drain that starts above the floor, or rises on its way out, leaves
-      // the resin below its opening in a pocket sealed towards the plate (a
-      // suction cup): it is bored from the floor's own layer, level or
-      // downwards. Only where no such bore exists (or only through paint)
-      // it may start in the band above the floor, as before.
-      h = drillBest(r, inside, candidates(r, members, ends, true, 0), BoreKind::LevelDrain, pg, R,
-                    opt);
-      if (!h || h->Painted) {
-        auto band = drillBest(r, inside, candidates(r, members, ends, true, depth), BoreKind::Drain,
-                              pg, R, opt);
-        if (band && (!h || !band->Painted)) h = band;
-      }
-    } else {
-      h = drillBest(r, inside, candidates(r, members, ends, false, depth), BoreKind::Vent, pg, R,
-                    opt);
+    // A drain that starts above the floor, or rises on its way out, leaves
+    // the resin below its opening in a pocket sealed towards the plate (a
+    // suction cup); a vent that starts below the roof, or falls, cuts a
+    // wedge of the roof loose over the cavity (an island). Each is bored
+    // from the end layer itself, never back towards the cavity; only where
+    // no such bore exists (or only through paint) it may start in the band
+    // of layers beside the end, as before.
+    std::optional<Hole> h =
+        drillBest(r, inside, candidates(r, members, ends, drain, 0),
+                  drain ? BoreKind::LevelDrain : BoreKind::LevelVent, pg, R, opt);
+    if (!h || h->Painted) {
+      auto band = drillBest(r, inside, candidates(r, members, ends, drain, depth),
+                            drain ? BoreKind::Drain : BoreKind::Vent, pg, R, opt);
+      if (band && (!h || !band->Painted)) h = band;
     }
     if (h) {
       h->Cav = i;

@@ -36,7 +36,8 @@ Vec closest(Vec p, Vec a, Vec b, Vec c);
 enum class BoreKind {
   Drain,       // downwards and sideways, up to a little upwards
   LevelDrain,  // a drain from the cavity's floor that never rises
-  Vent,        // upwards and sideways
+  Vent,        // upwards and sideways, up to a little downwards
+  LevelVent,   // a vent from the cavity's roof that never falls
 };
 
 // Unit directions to bore along, most vertical first.
