@@ -216,6 +216,11 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
 bool crossesBore(const std::vector<Bore>& holes, Vec a, Vec b, float r);
 // Why an island point at p cannot be supported (Removed, InHole), or false.
 bool keptOutIsland(const Options& o, Vec p, DropReason& why);
+// Moves a point that lies within margin of a drilled hole straight away from
+// the hole's axis onto the model's underside beside it, as far as needed to
+// clear every hole by margin; false (p unchanged) when there is no such
+// place within a few steps.
+bool moveOutOfHoles(const grid& g, const std::vector<Bore>& holes, Vec& p, float margin);
 
 // The size class of a candidate from its area, kind and paint (before the
 // raise of tall columns).
@@ -242,6 +247,11 @@ struct placed {
 
 // How far a contact tip reaches into the model, mm.
 inline constexpr float kTipDepth = 0.2f;
+
+// How far a contact beside a drilled hole keeps from the hole's wall, mm:
+// the rim of a hole that opens on an underside hangs from its very edge, so
+// the tip reaches over the rim to hold it.
+inline constexpr float kRimMargin = 0.05f;
 
 // The contact point of pt moved inward, up to a few steps of its tip's
 // radius, until the part of its tip inside the model's layers lies under

@@ -134,22 +134,31 @@ TEST(Support, IslandPointsInCavitiesBecomeCavityColumns) {
 }
 
 TEST(Support, IslandPointsAreHeldBesideHolesOrListedAsDrops) {
-  // A 24 mm plate lifted to z = 6, drilled at (36, 36); a no-support zone
-  // around (30, 30) and a region removed by hand around (24, 40).
+  // A 24 mm plate lifted to z = 6 (x, y 20..44), drilled at (36, 36) and at
+  // its edge (43.5, 30); a no-support zone around (30, 30) and a region
+  // removed by hand around (24, 40).
   mesh::Mesh m = plateAt(6);
   Options o;
   o.Avoid = {{{30, 30, 6}, 4}};
-  o.Holes = {{{36, 36, 8.5f}, {36, 36, 5}, 1}};
+  o.Holes = {{{36, 36, 8.5f}, {36, 36, 5}, 1}, {{43.5f, 30, 8.5f}, {43.5f, 30, 5}, 1}};
   o.Remove = {{{24, 40, 6}, 1.5f}};
-  o.Extra = {{30, 30, 6}, {36, 36, 6}, {24, 40, 6}};
+  o.Extra = {{30, 30, 6}, {36, 36, 6}, {24, 40, 6}, {43.5f, 30, 6}};
   Result r = Generate(m, o);
-  bool held = false;
-  for (const Point& p : r.Points) held |= (p.P - Vec{30, 30, 6}).Len() < 0.5f;
+  bool held = false, beside = false;
+  for (const Point& p : r.Points) {
+    held |= (p.P - Vec{30, 30, 6}).Len() < 0.5f;
+    // Moved out of the hole onto the plate's underside beside it.
+    const float d = std::hypot(p.P.X - 36, p.P.Y - 36);
+    beside |= d > 1 + Sizes[1].TipD / 2 && d < 1.6f && p.P.Z == 6;
+  }
   EXPECT_TRUE(held) << "an island in a no-support zone is still supported";
+  EXPECT_TRUE(beside) << "an island in a hole is supported beside the hole";
+  for (const Point& p : r.Points) EXPECT_FALSE(crossesBore(o.Holes, p.P, p.Foot, 0)) << p.P.X;
+  // Beside the hole at the edge there is no underside to stand under.
   struct Want {
     Vec p;
     DropReason why;
-  } want[] = {{{36, 36, 6}, InHole}, {{24, 40, 6}, Removed}};
+  } want[] = {{{43.5f, 30, 6}, InHole}, {{24, 40, 6}, Removed}};
   for (const Want& w : want) {
     bool found = false;
     for (const Drop& d : r.Drops) found |= d.P == w.p && d.Why == w.why && d.Island;
@@ -163,8 +172,10 @@ TEST(Support, IslandPointsAreHeldBesideHolesOrListedAsDrops) {
   for (Vec e : o.Extra) again.Extra.push_back(e + Vec{0.1f, 0.05f, 0});
   Result r2 = Generate(m, again);
   EXPECT_EQ(r2.DroppedIslands, 2);
-  EXPECT_EQ(r2.Extra().size(), 6u);
-  for (const Drop& d : r.Drops) EXPECT_EQ(d.Island, d.Why == InHole || d.Why == Removed);
+  EXPECT_EQ(r2.Extra().size(), 2 * o.Extra.size());
+  // Other points whose supports would stand in a hole are drops too.
+  for (const Drop& d : r.Drops)
+    if (!d.Island) EXPECT_TRUE(d.Why == InHole || d.Why == NoWayDown) << int(d.Why);
 
   // In a cavity: a column whose way down to the floor crosses a hole is a
   // drop; one beside a no-support zone stands on the floor.
