@@ -3,6 +3,7 @@
 // did not have to, and no resin trap or suction cup the user never made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -71,6 +72,12 @@ mesh::Mesh lShape(float h) {
   return m;
 }
 
+float distanceToSegment(Vec p, Vec a, Vec b) {
+  const Vec d = b - a;
+  const float t = std::clamp((p - a).Dot(d) / d.Dot(d), 0.0f, 1.0f);
+  return (p - (a + d * t)).Len();
+}
+
 struct Made {
   Prepared prepared;
   analysis::Stats written;  // the analysis of the written and read-back file
@@ -136,6 +143,40 @@ TEST(Added, SupportsOfSolidFootprintsMakeNoTrapOrCup) {
     Made m = sliceAndCheck(p, c.name);
     EXPECT_TRUE(m.written.Islands.empty()) << describe(m.written);
     EXPECT_TRUE(m.written.Cavities.empty()) << describe(m.written);
+  }
+}
+
+// The smallest island the layer checks count, mm²: below it are single
+// pixels the raster leaves where a hole's wall meets the surface at a
+// glancing angle.
+constexpr double kCountedIslandMM2 = 0.01;
+
+// A supported hollow sphere drains at its lowest point, right where it
+// hangs from its supports: the supports hold the rim around the drain's
+// mouth, and none stands in the hole.
+TEST(Added, HollowedSpheresOnSupportsKeepNoIsland) {
+  struct Case {
+    float radius;
+    int slices;
+  } cases[] = {{12.5f, 64}, {25, 128}};
+  for (const Case& c : cases) {
+    for (float wall : {1.5f, 2.0f}) {
+      const std::string name =
+          "sphere " + std::to_string(c.radius) + " mm, wall " + std::to_string(wall);
+      SCOPED_TRACE(name);
+      Plan p = planFor(mesh::Sphere({0, 0, c.radius}, c.radius, c.slices, c.slices / 2));
+      p.Supports = true;
+      p.Hollow = true;
+      p.HollowOpt.WallMM = wall;
+      Made m = sliceAndCheck(p, name);
+      ASSERT_TRUE(m.prepared.Hol && m.prepared.Sup);
+      ASSERT_FALSE(m.prepared.Hol->Holes.empty());
+      for (const analysis::Island& i : m.written.Islands)
+        EXPECT_LT(i.AreaMM2, kCountedIslandMM2) << describe(m.written);
+      for (const support::Point& pt : m.prepared.Sup->Points)
+        for (const hollow::Hole& h : m.prepared.Hol->Holes)
+          EXPECT_GE(distanceToSegment(pt.P, h.A, h.B), h.R) << "a contact inside a hole";
+    }
   }
 }
 

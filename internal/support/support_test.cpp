@@ -149,7 +149,7 @@ TEST(Support, IslandPointsAreHeldBesideHolesOrListedAsDrops) {
     held |= (p.P - Vec{30, 30, 6}).Len() < 0.5f;
     // Moved out of the hole onto the plate's underside beside it.
     const float d = std::hypot(p.P.X - 36, p.P.Y - 36);
-    beside |= d > 1 + Sizes[1].TipD / 2 && d < 1.6f && p.P.Z == 6;
+    beside |= d >= 1 + kRimMargin - 1e-4f && d < 1.5f && p.P.Z == 6;
   }
   EXPECT_TRUE(held) << "an island in a no-support zone is still supported";
   EXPECT_TRUE(beside) << "an island in a hole is supported beside the hole";
