@@ -97,11 +97,11 @@ std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
                           double layerHeightMM);
 
 // The warnings (one line each, without line breaks) of the final check of a
-// written print that will fail on the printer: islands left in mid-air, and
-// a first layer with nothing on the plate to hold the print; empty when it
-// will print.
-std::vector<std::string> PrintFaults(const std::string& path, const analysis::Stats& stats,
-                                     double layerHeightMM);
+// written print that will fail on the printer (the prepared plate's Stats):
+// a first layer with nothing on the plate to hold the print, and islands
+// left in mid-air (IslandWarning), followed by each island with why no
+// support holds it (the first few); empty when it will print.
+std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate);
 
 // The layers a model of this height (mm, supports' lift included) gives at
 // this layer height, as the slicer counts them.

@@ -333,6 +333,10 @@ TEST(BatchSafety, APrintThatWillFailIsWrittenAndEndsWithStatus3) {
   EXPECT_NE(failing.err.find("ball.pm7: 1 island still starts in mid-air, first at layer "),
             std::string::npos)
       << failing.err;
+  // Which island, and why it stays.
+  EXPECT_NE(failing.err.find("\nball.pm7: island at layer "), std::string::npos) << failing.err;
+  EXPECT_NE(failing.err.find(" mm²: the print has no supports\n"), std::string::npos)
+      << failing.err;
   EXPECT_TRUE(fs::is_regular_file(box / "ball.pm7"));
   EXPECT_FALSE(fs::exists(box / "ball.pm7.part"));
 

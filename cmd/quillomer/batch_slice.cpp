@@ -87,9 +87,7 @@ core::Result<bool> sliceOne(const SliceRequest& req, const Planned& target,
                            job.VolumeML, advice::FmtDuration(printTime).c_str())
           << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
   // The last pass's check is that of the very layers written.
-  if (!sliced->Prepared.Stats) return false;
-  std::vector<std::string> faults =
-      PrintFaults(path, *sliced->Prepared.Stats, sliced->Prepared.Settings.LayerHeight);
+  std::vector<std::string> faults = PrintFaults(path, sliced->Prepared);
   for (const std::string& f : faults) stderr_ << f << "\n";
   return !faults.empty();
 }
@@ -175,9 +173,10 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   return SlicedModel{std::move(*prepared), std::move(*job)};
 }
 
-std::vector<std::string> PrintFaults(const std::string& path, const analysis::Stats& stats,
-                                     double layerHeightMM) {
+std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate) {
   std::vector<std::string> out;
+  if (!plate.Stats) return out;
+  const analysis::Stats& stats = *plate.Stats;
   // Layer 0 has no islands by definition (the plate holds it), so a print
   // that puts nothing there is told apart.
   if (stats.AreaMM2.empty() || stats.AreaMM2[0] < advice::MinIslandMM2) {
@@ -185,8 +184,23 @@ std::vector<std::string> PrintFaults(const std::string& path, const analysis::St
                   ": nothing stands on the plate in the first layer: the print will not hold "
                   "to the plate; lay the model on the plate or add supports");
   }
-  std::string islands = IslandWarning(path, stats, layerHeightMM);
-  if (!islands.empty()) out.push_back(std::move(islands));
+  std::string islands = IslandWarning(path, stats, plate.Settings.LayerHeight);
+  if (islands.empty()) return out;
+  out.push_back(std::move(islands));
+  // Which islands, and why: the first few.
+  constexpr size_t kShown = 5;
+  const std::vector<prep::IslandLeft> left = plate.IslandsLeft(advice::MinIslandMM2);
+  for (size_t i = 0; i < left.size() && i < kShown; ++i) {
+    const prep::IslandLeft& l = left[i];
+    out.push_back(core::Sprintf(
+        "%s: island at layer %lld (%.2f mm), x %.1f y %.1f mm, %.2f mm²: %s", path.c_str(),
+        static_cast<long long>(l.Layer), static_cast<double>(l.At.Z), static_cast<double>(l.At.X),
+        static_cast<double>(l.At.Y), l.AreaMM2, l.Why.c_str()));
+  }
+  if (left.size() > kShown) {
+    out.push_back(core::Sprintf("%s: and %zu more island%s", path.c_str(), left.size() - kShown,
+                                left.size() - kShown == 1 ? "" : "s"));
+  }
   return out;
 }
 
