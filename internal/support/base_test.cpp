@@ -125,10 +125,11 @@ TEST(SupportPads, PadsThatEncloseAPocketBelowTheirTopMerge) {
     float s;
     bool merged;
   } cases[] = {
-      {8, false},    // covered at every height
-      {9.5f, true},  // covered at the top, a pocket between the feet
-      {11, true},    // a gap already at the top
-      {13, false},   // apart at the top: no enclosure at all
+      {8, false},     // covered at every height
+      {9.5f, true},   // covered at the top, a pocket between the feet
+      {8.75f, true},  // a pocket between the feet narrower than a raster cell
+      {11, true},     // a gap already at the top
+      {13, false},    // apart at the top: no enclosure at all
   };
   Options o;
   mesh::Mesh one;
