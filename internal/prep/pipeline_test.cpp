@@ -349,15 +349,21 @@ TEST(Slice, SupportedOverhangsLeaveNoIslands) {
   }
 }
 
-TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
-  // Supports that miss everything: the lifted model starts in mid-air.
-  Steps steps;
+// The floating() plate lifted on supports that miss everything: the model
+// starts in mid-air.
+core::Result<Prepared> floatingOnNoSupports() {
   Plan p = planFor(floating());
   p.Supports = true;
   p.NoSupport = true;
   auto prepared = Prepare({}, p);
+  if (prepared.ok()) prepared->Sup = support::Result{};
+  return prepared;
+}
+
+TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
+  Steps steps;
+  auto prepared = floatingOnNoSupports();
   ASSERT_TRUE(prepared.ok());
-  prepared->Sup = support::Result{};
   prepared->OnStep = steps.fn();
   auto job = prepared->Slice({}, nullptr);
   ASSERT_TRUE(job.ok()) << job.error().Message();
@@ -376,12 +382,8 @@ TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
 // final plate with the island supports.
 TEST(Slice, LaterPassesEqualAFreshSlicingOfTheFinalPlate) {
   Steps steps;
-  Plan p = planFor(floating());
-  p.Supports = true;
-  p.NoSupport = true;
-  auto prepared = Prepare({}, p);
+  auto prepared = floatingOnNoSupports();
   ASSERT_TRUE(prepared.ok());
-  prepared->Sup = support::Result{};
   prepared->OnStep = steps.fn();
   auto job = prepared->Slice({}, nullptr);
   ASSERT_TRUE(job.ok()) << job.error().Message();
@@ -453,13 +455,9 @@ TEST(Slice, IslandsOutsideEverySupportedOutlineStopAfterOnePass) {
 // nothing new, and the plate says which island is left and why.
 TEST(Slice, IslandsThatCannotBeHeldStopTheRoundsAndSayWhy) {
   Steps steps;
-  Plan p = planFor(floating());
-  p.Supports = true;
-  p.NoSupport = true;
-  auto prepared = Prepare({}, p);
+  auto prepared = floatingOnNoSupports();
   ASSERT_TRUE(prepared.ok());
-  // Supports of nothing, and the floating box's underside removed by hand.
-  prepared->Sup = support::Result{};
+  // The floating box's underside removed by hand.
   const mesh::Box b = prepared->Placed.Bounds();
   prepared->Support.Remove = {{b.Lo + Vec{11, 2, 3}, 4}};
   prepared->OnStep = steps.fn();
