@@ -317,20 +317,23 @@ double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, fl
   const int64_t budget =
       std::max<int64_t>(1, (int64_t(1) << 25) / (int64_t(ras.W) * int64_t(ras.H)));
   const int levelWorkers =
-      int(std::min<int64_t>(core::LoopWorkers(2 * kGapLevels.size(), workers), budget));
+      int(std::min<int64_t>(core::LoopWorkers(kGapLevels.size() + 1, workers), budget));
 
   // 4. Enclosed gaps: unlabelled cells the outside fill does not reach, at
   // the pads' top and at heights down to their narrower foot, where discs
-  // that cover a gap at the top may leave a pocket between them. Each level
-  // is also drawn with the discs narrowed by most of a cell: a gap narrower
-  // than a cell, which the printer's far finer pixels still see, then shows.
+  // that cover a gap at the top may leave a pocket between them. A pocket
+  // is widest at the foot, on the plate, and only one closed there keeps
+  // resin (one open there drains to the side): the foot is also drawn with
+  // the discs narrowed by most of a cell, so a pocket narrower than a cell,
+  // which the printer's far finer pixels still see, shows as well.
   const float narrowed = 0.75f * ras.cell;
-  std::array<std::set<int>, 2 * kGapLevels.size()> rings;
+  std::array<std::set<int>, kGapLevels.size() + 1> rings;
   (void)core::ParallelForScratch<padScratch>(
       int64_t(rings.size()), levelWorkers, {}, [&](int64_t l, padScratch& sc) {
         sc.like(ras);
-        ringGroups(sc, ds, group, thickness, kGapLevels[size_t(l) / 2], l % 2 ? narrowed : 0,
-                   rings[size_t(l)]);
+        const bool foot = size_t(l) == kGapLevels.size();
+        ringGroups(sc, ds, group, thickness, foot ? 1.0f : kGapLevels[size_t(l)],
+                   foot ? narrowed : 0, rings[size_t(l)]);
       });
   std::set<int> ring;
   for (const std::set<int>& r : rings) ring.insert(r.begin(), r.end());

@@ -321,9 +321,8 @@ double refPads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o,
   // the pads' top and at heights down to their narrower foot, where discs
   // that cover a gap at the top may leave a pocket between them.
   std::set<int> ring;
-  for (float f : kRefGapLevels)
-    for (float shrink : {0.0f, 0.75f * ras.cell})
-      refRingGroups(ras, ds, group, thickness, f, shrink, ring);
+  for (float f : kRefGapLevels) refRingGroups(ras, ds, group, thickness, f, 0, ring);
+  refRingGroups(ras, ds, group, thickness, 1, 0.75f * ras.cell, ring);
   // 5. Single pads, and the rim points of the ring groups.
   std::vector<std::pair<int, std::vector<XY>>> rims;
   auto rimOf = [&](int grp) -> std::vector<XY>& {
