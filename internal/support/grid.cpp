@@ -155,6 +155,23 @@ float grid::zAt(float x, float y, float z) const {
   return best;
 }
 
+bool grid::restsOn(float x, float y, float z) const {
+  int k = cellOf(x, y);
+  if (k < 0) return false;
+  float best = -kInf, lim = z - 0.001f;
+  bool up = false;
+  for (uint32_t t : in(size_t(k))) {
+    auto [a, b, c] = m->Tri(t);
+    float h;
+    if (!heightAt(a, b, c, x, y, h) || !(h < lim) || h < best) continue;
+    // Wound outward: counter-clockwise seen from above faces up.
+    const bool faceUp = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) > 0;
+    up = h > best ? faceUp : (up || faceUp);
+    best = h;
+  }
+  return up;
+}
+
 float grid::zAbove(float x, float y, float z) const {
   int k = cellOf(x, y);
   if (k < 0) return kInf;

@@ -54,6 +54,11 @@ struct grid {
   float zAt(float x, float y, float z) const;
   // Lowest surface straight above (x, y) strictly above z; +inf.
   float zAbove(float x, float y, float z) const;
+  // The surface zAt finds faces up (material below it): something to stand
+  // on. Below the underside of a shell that overlaps another, the highest
+  // surface below a point inside the model faces down, and a foot there
+  // would stick out under the model.
+  bool restsOn(float x, float y, float z) const;
   // Centre height and the highest of centre and 24 ring samples of radius r.
   bool below(float r, float x, float y, float z, float& centre, float& top) const;
   // Nothing of the model under the disc of radius r.
@@ -243,6 +248,8 @@ struct placed {
   column c;
   DropReason why = NoWayDown;
   bool ok = false;
+  bool within = false;  // the point lies inside the model (a face of a shell inside
+                        // another): the printed layers hold it, it needs no support
 };
 
 // How far a contact tip reaches into the model, mm.

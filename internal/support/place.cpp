@@ -80,6 +80,7 @@ struct router {
     float centre, top;
     if (!g.below(L, c.X, c.Y, c.Z, centre, top)) return false;
     if (!std::isfinite(centre) || c.Z - top < T + 0.5f || top - centre > 1.5f * T) return false;
+    if (!g.restsOn(c.X, c.Y, c.Z)) return false;
     const Vec foot{c.X, c.Y, centre};
     if (!clearOfHoles(c, foot) || !clearOfHoles(foot, foot, r)) return false;
     col.tip = c;
@@ -157,6 +158,14 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
     return out;
   };
   const DropReason noWay = o.OnModel ? NoWayDown : NotOnModel;
+  // Just outside the surface there is material when the face belongs to a
+  // shell inside another: the highest surface below faces down.
+  if (const Vec out1 = P + pt.N.Scale(0.1f); !pt.Manual &&
+                                             std::isfinite(g.zAt(out1.X, out1.Y, out1.Z)) &&
+                                             !g.restsOn(out1.X, out1.Y, out1.Z)) {
+    out.within = true;
+    return fail(NoWayDown);
+  }
   if (!rt.clearOfHoles(P, P, kRimMargin)) return fail(InHole);  // on material cut away
 
   // 1-2. The gap below; short points get a pin where they can.
@@ -166,8 +175,8 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
   if (isShort) {
     if (gap < 0.3f) return fail(TooClose);
     const Vec foot{P.X, P.Y, zb};
-    if ((zb <= base || o.OnModel) && rt.clearOfHoles(foot, P) &&
-        (zb <= base || rt.clearOfHoles(foot, foot, kRimMargin))) {
+    if ((zb <= base || (o.OnModel && g.restsOn(P.X, P.Y, P.Z - 0.05f))) &&
+        rt.clearOfHoles(foot, P) && (zb <= base || rt.clearOfHoles(foot, foot, kRimMargin))) {
       col.tip = P;
       col.foot = {P.X, P.Y, zb};
       col.elbow = P;
@@ -405,7 +414,7 @@ std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float
   (void)core::ParallelFor(static_cast<int64_t>(pts.size()), workers, {}, [&](int64_t k) {
     const size_t i = static_cast<size_t>(k);
     placed p = placeColumn(g, base, clear, pts[i], o);
-    if (!p.ok && clear > retry &&
+    if (!p.ok && !p.within && clear > retry &&
         (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge || p.why == InHole)) {
       placed q = placeColumn(g, base, retry, pts[i], o);
       q.why = p.why;

@@ -150,7 +150,7 @@ Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int
   for (size_t i = 0; i < pts.size(); ++i) {
     if (pl[i].ok) {
       cols.push_back(pl[i].c);
-    } else {
+    } else if (!pl[i].within) {
       ++res.Dropped;
       res.Drops.push_back({pts[i].P, pl[i].why, i >= extraFrom && i < extraTo});
     }

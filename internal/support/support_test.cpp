@@ -246,6 +246,22 @@ TEST(Support, SupportsHoldThePrint) {
   }
 }
 
+// A model made of overlapping shells (as many are): the underside of a
+// shell inside another is no overhang of the print. No support is placed
+// under it, none is counted as dropped, and no foot sticks out under the
+// outer shell.
+TEST(Support, FacesOfAShellInsideAnotherGetNoSupport) {
+  mesh::Mesh m;
+  m.Prism({{20, 20}, {40, 20}, {40, 40}, {20, 40}}, 6, 12);
+  m.Prism({{25, 25}, {35, 25}, {35, 35}, {25, 35}}, 10, 14);  // its underside inside
+  Options o;
+  o.Bed = {0, 0, 80, 80};
+  Result r = Generate(m, o);
+  for (const Point& p : r.Points) EXPECT_LT(p.P.Z, 7) << p.P.X << ", " << p.P.Y << ", " << p.P.Z;
+  EXPECT_EQ(r.Dropped, 0);
+  EXPECT_TRUE(islandsLeft(m, r).empty());
+}
+
 // Contact tips reach 0.2 mm into the model. At the bottom edges of a lifted
 // box and cylinder, the part of every tip within those first layers of the
 // model lies inside the model's outline: no nub stands out of a side wall.
