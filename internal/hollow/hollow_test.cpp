@@ -341,6 +341,50 @@ TEST(Build, InvalidInputGivesAnErrorNotAGrid) {
   }
 }
 
+// A rod 12 mm across and 12 mm tall standing on the plate; with `ringed`, a
+// vertex ring lies exactly on every sampling height of the voxel layers as
+// the slicer sees them (vertices moved into the grid, whose origin is 2
+// voxels below the rod).
+mesh::Mesh rod(bool ringed, float voxel) {
+  const float r = 6, top = 12, oz = 0 - 2 * voxel;
+  std::vector<mesh::Ring> rings{{0, r}};
+  for (int k = 0; ringed && slicer::SampleZ(k, voxel) + oz < top; ++k) {
+    const float want = slicer::SampleZ(k, voxel);
+    float z = want + oz;
+    for (int step = 0; step < 8 && z - oz != want; ++step)
+      z = std::nextafter(z, z - oz < want ? top : -top);
+    if (z - oz == want && z > 0) rings.push_back({z, r});
+  }
+  rings.push_back({top, r});
+  return mesh::Revolved({10, 10, 0}, 24, rings);
+}
+
+// Vertices on the voxel planes must not empty a voxel layer: that would put
+// a slab of outside across the core, split the cavity in two and leave the
+// upper part without a working drain.
+TEST(Build, VertexRingsOnVoxelPlanesHollowLikeAPlainRod) {
+  Options o;
+  o.WallMM = 1.2f;
+  o.HoleMM = 3;
+  const mesh::Mesh ringed = rod(true, 0.3f);
+  ASSERT_GT(ringed.V.size(), 30u * 24);
+  auto plain = build(rod(false, 0.3f), o), got = build(ringed, o);
+  ASSERT_TRUE(plain && got);
+  ASSERT_FLOAT_EQ(got->Voxel, 0.3f);
+  ASSERT_EQ(plain->Cavities.size(), 1u);
+  ASSERT_EQ(got->Cavities.size(), 1u);
+  EXPECT_EQ(got->Cavities[0].VolumeML, plain->Cavities[0].VolumeML);
+  EXPECT_TRUE(got->Sealed().empty());
+  ASSERT_EQ(got->runs.size(), plain->runs.size());
+  for (size_t i = 0; i < got->runs.size(); ++i) {
+    ASSERT_EQ(got->runs[i].size(), plain->runs[i].size()) << "row " << i;
+    for (size_t k = 0; k < got->runs[i].size(); ++k) {
+      EXPECT_EQ(got->runs[i][k].x0, plain->runs[i][k].x0);
+      EXPECT_EQ(got->runs[i][k].x1, plain->runs[i][k].x1);
+    }
+  }
+}
+
 TEST(Build, CancelledTokenGivesTheCancellationErrorAndNoResult) {
   std::stop_source stop;
   stop.request_stop();

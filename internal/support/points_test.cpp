@@ -5,6 +5,7 @@
 
 #include "core/parallel.h"
 #include "mesh/models.h"
+#include "slicer/slicer.h"
 #include "support/internal.h"
 #include "support/testmodels.h"
 
@@ -72,6 +73,30 @@ TEST(SupportIslands, StartsOfRegionsWithNothingBelow) {
   for (auto& c : cases) {
     bool onPlate = std::string(c.name) != "corner";
     EXPECT_EQ(starts(c.m, onPlate).size(), c.want) << c.name;
+  }
+}
+
+// A lifted rod and a lifted sphere with a vertex ring exactly on every
+// plane the island search slices at: a layer emptied by the rings would make
+// the next one start in mid-air. Each has its lowest layer as its only start.
+TEST(SupportIslands, VertexRingsOnSamplingPlanesStartNothingInside) {
+  const double h = double(0.1f);  // the search's raster and layer height
+  auto ringed = [&](float z0, float z1, auto radius) {
+    std::vector<mesh::Ring> rings{{z0, radius(z0)}};
+    for (int i = 0; slicer::SampleZ(i, h) < z1; ++i) {
+      const float z = slicer::SampleZ(i, h);
+      if (z > z0) rings.push_back({z, radius(z)});
+    }
+    rings.push_back({z1, radius(z1)});
+    return mesh::Revolved({10, 10, 0}, 32, rings);
+  };
+  const mesh::Mesh rod = ringed(2, 14, [](float) { return 4.f; });
+  const mesh::Mesh ball =
+      ringed(2, 14, [](float z) { return std::sqrt(std::max(0.f, 36 - (z - 8) * (z - 8))); });
+  for (const mesh::Mesh* m : {&rod, &ball}) {
+    std::vector<Vec> s = starts(*m, false);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_NEAR(s[0].Z, 2, 0.2);
   }
 }
 
