@@ -114,13 +114,27 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
 std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
                           double layerHeightMM);
 
+// The warnings (one line each, without line breaks) of the final check of a
+// written print that will fail on the printer (the prepared plate's Stats):
+// a first layer with nothing on the plate to hold the print, and islands
+// left in mid-air (IslandWarning), followed by each island with why no
+// support holds it (the first few); empty when it will print.
+std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate);
+
 // The layers a model of this height (mm, supports' lift included) gives at
 // this layer height, as the slicer counts them.
 double LayerCountFor(double heightMM, double layerHeightMM);
 
-// -slice: orient, support and slice each STL into a .pm7; warnings (islands
-// left in a written file) go to stderr_, the first overload drops them.
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_);
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_);
+// What a -slice run wrote.
+struct SliceRun {
+  int Written = 0;  // prints written
+  int Failing = 0;  // of those, prints whose final check found faults (PrintFaults)
+};
+
+// -slice: orient, support and slice each STL into a .pm7; the faults of a
+// written print (PrintFaults) go to stderr_, the first overload drops them.
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_);
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_,
+                                  std::ostream& stderr_);
 
 }  // namespace cli

@@ -451,5 +451,51 @@ TEST(BatchSafety, WhatCannotWorkFailsBeforeTheWork) {
   }
 }
 
+// A closed box with a sealed void in which a ball floats: the ball starts in
+// mid-air whichever way the model is turned, so without supports the print
+// always keeps an island.
+std::string ballInABoxSTL() {
+  mesh::Mesh m;
+  m.Prism({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, 0, 20);
+  mesh::Mesh hollow;
+  hollow.Prism({{3, 3}, {17, 3}, {17, 17}, {3, 17}}, 3, 17);
+  std::vector<mesh::Triangle> inward(hollow.T.begin(), hollow.T.end());
+  for (mesh::Triangle& t : inward) std::swap(t[1], t[2]);
+  m.Append(mesh::Mesh{hollow.V, mesh::List<mesh::Triangle>(std::move(inward))});
+  m.Append(mesh::Sphere({10, 10, 10}, 3, 24, 12));
+  return m.STLBytes("ball in a box");
+}
+
+// A print that the final check finds will fail is still written, and the
+// run says why on standard error and ends with its own status, so that a
+// script can tell it from a good one; a good print ends with 0.
+TEST(BatchSafety, APrintThatWillFailIsWrittenAndEndsWithStatus3) {
+  Box box;
+  box.put("ball.stl", ballInABoxSTL());
+  box.put("cube.stl", cubeSTL(8));
+  Outcome failing = box.run("-no-supports -slice ball.pm7 ball.stl");
+  EXPECT_EQ(failing.status, 3) << failing.err;
+  EXPECT_NE(failing.out.find("ball.pm7: "), std::string::npos) << failing.out;
+  EXPECT_NE(failing.err.find("ball.pm7: 1 island still starts in mid-air, first at layer "),
+            std::string::npos)
+      << failing.err;
+  // Which island, and why it stays.
+  EXPECT_NE(failing.err.find("\nball.pm7: island at layer "), std::string::npos) << failing.err;
+  EXPECT_NE(failing.err.find(" mm²: the print has no supports\n"), std::string::npos)
+      << failing.err;
+  EXPECT_TRUE(fs::is_regular_file(box / "ball.pm7"));
+  EXPECT_FALSE(fs::exists(box / "ball.pm7.part"));
+
+  // Several inputs: every one is written, and one failing print is enough.
+  Outcome both = box.run("-no-supports -slice -auto cube.stl ball.stl");
+  EXPECT_EQ(both.status, 3) << both.err;
+  EXPECT_TRUE(fs::is_regular_file(box / "cube.pm7"));
+  EXPECT_EQ(both.err.find("cube.pm7"), std::string::npos) << both.err;
+
+  Outcome good = box.run("-no-supports -slice cube.pm7 cube.stl");
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.err, "");
+}
+
 }  // namespace
 }  // namespace cli

@@ -84,15 +84,19 @@ std::string supportAndHollowText(const prep::Prepared& p) {
                          p.Sup->Counts[0], p.Sup->Counts[1], p.Sup->Counts[2], p.Sup->Dropped);
   }
   if (p.Hol) {
-    out += core::Sprintf(", %zu cavities (%.1f ml saved) with %zu holes", p.Hol->Cavities.size(),
-                         p.Hol->SavedML, p.Hol->Holes.size());
+    const size_t cavities = p.Hol->Cavities.size(), holes = p.Hol->Holes.size();
+    out += core::Sprintf(", %zu cavit%s (%.1f ml saved) with %zu hole%s", cavities,
+                         cavities == 1 ? "y" : "ies", p.Hol->SavedML, holes, holes == 1 ? "" : "s");
   }
   return out;
 }
 
-core::Status sliceOne(const SliceRequest& req, const Planned& target, const resin::Profile& profile,
-                      const orient::Weights& weights, const support::Options& supportOpt,
-                      std::ostream& stdout_, std::ostream& stderr_) {
+// Slices and writes one model; true when the written print will fail (its
+// faults are told on stderr_).
+core::Result<bool> sliceOne(const SliceRequest& req, const Planned& target,
+                            const resin::Profile& profile, const orient::Weights& weights,
+                            const support::Options& supportOpt, std::ostream& stdout_,
+                            std::ostream& stderr_) {
   auto start = std::chrono::steady_clock::now();
   const std::string& input = target.Input;
   auto m = mesh::Load(input);
@@ -112,12 +116,10 @@ core::Status sliceOne(const SliceRequest& req, const Planned& target, const resi
   stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job.Layers.size(),
                            job.VolumeML, advice::FmtDuration(printTime).c_str())
           << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
-  if (sliced->Prepared.Stats) {
-    std::string warn =
-        IslandWarning(path, *sliced->Prepared.Stats, sliced->Prepared.Settings.LayerHeight);
-    if (!warn.empty()) stderr_ << warn << "\n";
-  }
-  return core::Ok();
+  // The last pass's check is that of the very layers written.
+  std::vector<std::string> faults = PrintFaults(path, sliced->Prepared);
+  for (const std::string& f : faults) stderr_ << f << "\n";
+  return !faults.empty();
 }
 
 // Discards what is written to it.
@@ -203,18 +205,50 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   return SlicedModel{std::move(*prepared), std::move(*job)};
 }
 
+std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate) {
+  std::vector<std::string> out;
+  if (!plate.Stats) return out;
+  const analysis::Stats& stats = *plate.Stats;
+  // Layer 0 has no islands by definition (the plate holds it), so a print
+  // that puts nothing there is told apart.
+  if (stats.AreaMM2.empty() || stats.AreaMM2[0] < advice::MinIslandMM2) {
+    out.push_back(path +
+                  ": nothing stands on the plate in the first layer: the print will not hold "
+                  "to the plate; lay the model on the plate or add supports");
+  }
+  std::string islands = IslandWarning(path, stats, plate.Settings.LayerHeight);
+  if (islands.empty()) return out;
+  out.push_back(std::move(islands));
+  // Which islands, and why: the first few.
+  constexpr size_t kShown = 5;
+  const std::vector<prep::IslandLeft> left = plate.IslandsLeft(advice::MinIslandMM2);
+  for (size_t i = 0; i < left.size() && i < kShown; ++i) {
+    const prep::IslandLeft& l = left[i];
+    out.push_back(core::Sprintf(
+        "%s: island at layer %lld (%.2f mm), x %.1f y %.1f mm, %.2f mm²: %s", path.c_str(),
+        static_cast<long long>(l.Layer), static_cast<double>(l.At.Z), static_cast<double>(l.At.X),
+        static_cast<double>(l.At.Y), l.AreaMM2, l.Why.c_str()));
+  }
+  if (left.size() > kShown) {
+    out.push_back(core::Sprintf("%s: and %zu more island%s", path.c_str(), left.size() - kShown,
+                                left.size() - kShown == 1 ? "" : "s"));
+  }
+  return out;
+}
+
 double LayerCountFor(double heightMM, double layerHeightMM) {
   if (!(layerHeightMM > 0) || !(heightMM > 0)) return 0;
   return std::ceil(heightMM / layerHeightMM - 0.000001);
 }
 
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
   nullBuf none;
   std::ostream dropped(&none);
   return SliceFiles(req, stdout_, dropped);
 }
 
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_) {
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_,
+                                  std::ostream& stderr_) {
   orient::Weights weights = weightsFor(req.Preset);
   auto store = OpenResinStore(true, nullptr);
   if (!store.ok()) return store.error();
@@ -238,10 +272,14 @@ core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ost
   auto plan = PlanOutputs(req.Out, req.Inputs, rule);
   if (!plan.ok()) return plan.error();
   support::Options supportOpt = SupportOptionsFor(req);
+  SliceRun run;
   for (const Planned& target : *plan) {
-    CORE_TRY(sliceOne(req, target, *profile, weights, supportOpt, stdout_, stderr_));
+    auto failing = sliceOne(req, target, *profile, weights, supportOpt, stdout_, stderr_);
+    if (!failing.ok()) return failing.error();
+    ++run.Written;
+    if (*failing) ++run.Failing;
   }
-  return core::Ok();
+  return run;
 }
 
 }  // namespace cli

@@ -85,7 +85,8 @@ TEST(BatchSlice, HollowedAndUnsupportedModelsSayWhatTheyGot) {
   std::ostringstream out;
   auto s = SliceFiles(r, out);
   ASSERT_TRUE(s.ok()) << s.error().Message();
-  EXPECT_NE(out.str().find(" cavities ("), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(", 1 cavity ("), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(" saved) with 2 holes ["), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find(", supports "), std::string::npos);
 
   std::ostringstream two;

@@ -11,7 +11,8 @@ std::string UsageText() {
          "       Quillomer -report out.html [-resin name] slice-file...\n"
          "       Quillomer -orient out.stl [-preset name] model.stl...\n"
          "       Quillomer -slice out.pm7 [-preset name] [-resin name] [-layer-height mm] "
-         "[-hollow mm] model.stl...\n";
+         "[-hollow mm] model.stl...\n"
+         "exit status: 0 done, 1 error, 2 bad command line, 3 written, but the print will fail\n";
 }
 
 namespace {
@@ -78,6 +79,15 @@ int finish(const core::Status& s, std::ostream& err) {
   if (s.ok()) return 0;
   err << "Quillomer: " << s.error().Message() << "\n";
   return 1;
+}
+
+// -slice wrote every file, but the final check of some print found that it
+// will fail on the printer (islands left, nothing on the plate).
+constexpr int kExitWillFail = 3;
+
+int finish(const core::Result<SliceRun>& r, std::ostream& err) {
+  if (!r.ok()) return finish(core::Status(r.error()), err);
+  return r->Failing > 0 ? kExitWillFail : 0;
 }
 
 }  // namespace

@@ -128,9 +128,10 @@ TEST(Build, DrainHoleLeadsFromTheCavityThroughTheWallToTheOutside) {
   EXPECT_EQ(drain.Cav, 0);
   EXPECT_FLOAT_EQ(drain.R, 1.5f);
   EXPECT_TRUE(r->Sealed().empty());
-  // It opens above the plate margin and no deeper than the first sample out.
+  // It opens above the plate margin, its outer end 1 mm past the opening.
   EXPECT_GE(drain.Bore, 2.0f);
-  EXPECT_GE(std::min(drain.A.Z, drain.B.Z), 1.8f);
+  const mesh::Vec out = drain.B - (drain.B - drain.A).Normalize();
+  EXPECT_GE(out.Z, 1.8f);
 
   // In the layer through the inner end, the unlit area reached from the
   // plate's corner includes the cavity's centre; without holes it does not.
@@ -141,6 +142,48 @@ TEST(Build, DrainHoleLeadsFromTheCavityThroughTheWallToTheOutside) {
   EXPECT_TRUE(outsideReachesCentre(drilled[k]));
   EXPECT_FALSE(outsideReachesCentre(sealed[k]));
   EXPECT_LT(drilled[k].Lit, sealed[k].Lit);
+}
+
+// A drain that opens above the cavity's floor, or rises on its way out,
+// leaves the resin below its opening in a pocket sealed towards the plate.
+// Drains start on the floor's own layer and bore level or downwards; only
+// where that cannot open high enough over the plate they start higher up.
+TEST(Build, AutomaticDrainsAreLevelWithTheCavityFloor) {
+  mesh::Mesh cylinder;
+  cylinder.Frustum({20, 20, 0}, {20, 20, 30}, 10, 10, 96);
+  struct Case {
+    const char* name;
+    mesh::Mesh model;
+    float wall, ground;
+    bool level;  // a level drain exists
+  } cases[] = {
+      {"cube on the plate", cube20(), 2, 0, true},
+      {"cylinder on the plate", cylinder, 2, 0, true},
+      {"lifted sphere", mesh::Sphere({20, 20, 16}, 10, 64, 32), 1.5f, 1, true},
+      {"thin-walled cube on the plate", cube20(), 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    o.WallMM = c.wall;
+    o.GroundMM = c.ground;
+    auto r = build(c.model, o);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Cavities.size(), 1u);
+    ASSERT_FALSE(r->Holes.empty());
+    const Hole& drain = r->Holes[0];
+    ASSERT_TRUE(drain.Drain);
+    const Cavity& cav = r->Cavities[0];
+    const mesh::Vec opening = drain.B - (drain.B - drain.A).Normalize();  // B is 1 mm out
+    EXPECT_GE(opening.Z, c.ground + drain.R + 0.3f);
+    if (c.level) {
+      EXPECT_LE(drain.A.Z - drain.R, cav.Min.Z);
+      EXPECT_LT(drain.A.Z, cav.Min.Z + r->Voxel);
+      EXPECT_LE(drain.B.Z, drain.A.Z);
+    } else {
+      EXPECT_GT(drain.A.Z, cav.Min.Z + r->Voxel);
+    }
+  }
 }
 
 TEST(Build, SkippedDrainLeavesTheVent) {

@@ -378,15 +378,21 @@ TEST(Slice, SupportedOverhangsLeaveNoIslands) {
   }
 }
 
-TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
-  // Supports that miss everything: the lifted model starts in mid-air.
-  Steps steps;
+// The floating() plate lifted on supports that miss everything: the model
+// starts in mid-air.
+core::Result<Prepared> floatingOnNoSupports() {
   Plan p = planFor(floating());
   p.Supports = true;
   p.NoSupport = true;
   auto prepared = Prepare({}, p);
+  if (prepared.ok()) prepared->Sup = support::Result{};
+  return prepared;
+}
+
+TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
+  Steps steps;
+  auto prepared = floatingOnNoSupports();
   ASSERT_TRUE(prepared.ok());
-  prepared->Sup = support::Result{};
   prepared->OnStep = steps.fn();
   auto job = prepared->Slice({}, nullptr);
   ASSERT_TRUE(job.ok()) << job.error().Message();
@@ -405,12 +411,8 @@ TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
 // final plate with the island supports.
 TEST(Slice, LaterPassesEqualAFreshSlicingOfTheFinalPlate) {
   Steps steps;
-  Plan p = planFor(floating());
-  p.Supports = true;
-  p.NoSupport = true;
-  auto prepared = Prepare({}, p);
+  auto prepared = floatingOnNoSupports();
   ASSERT_TRUE(prepared.ok());
-  prepared->Sup = support::Result{};
   prepared->OnStep = steps.fn();
   auto job = prepared->Slice({}, nullptr);
   ASSERT_TRUE(job.ok()) << job.error().Message();
@@ -476,6 +478,43 @@ TEST(Slice, IslandsOutsideEverySupportedOutlineStopAfterOnePass) {
   EXPECT_EQ(steps.seen,
             (StepList{{StepSlice, 0}, {StepAnalyse, 0}, {StepFix, 0}, {StepPackage, 0}}));
   EXPECT_FALSE(pb->Stats->Islands.empty());
+}
+
+// An island no support may hold: the rounds stop as soon as one adds
+// nothing new, and the plate says which island is left and why.
+TEST(Slice, IslandsThatCannotBeHeldStopTheRoundsAndSayWhy) {
+  Steps steps;
+  auto prepared = floatingOnNoSupports();
+  ASSERT_TRUE(prepared.ok());
+  // The floating box's underside removed by hand.
+  const mesh::Box b = prepared->Placed.Bounds();
+  prepared->Support.Remove = {{b.Lo + Vec{11, 2, 3}, 4}};
+  prepared->OnStep = steps.fn();
+  auto job = prepared->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  EXPECT_EQ(steps.seen, (StepList{{StepSlice, 0},
+                                  {StepAnalyse, 0},
+                                  {StepFix, 0},
+                                  {StepSlice, 1},
+                                  {StepAnalyse, 1},
+                                  {StepFix, 1},
+                                  {StepPackage, 0}}));
+  std::vector<IslandLeft> left = prepared->IslandsLeft(0.01);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Layer, 90);  // the box's underside, 3 mm up the model lifted by 6 mm
+  EXPECT_NEAR(left[0].At.X, b.Lo.X + 11, 0.1);
+  EXPECT_NEAR(left[0].AreaMM2, 16, 0.5);
+  EXPECT_EQ(left[0].Why, "it lies in a region where supports were removed by hand");
+  EXPECT_TRUE(prepared->IslandsLeft(20).empty());
+
+  // Without supports on the plate nothing could hold it.
+  Plan bare = planFor(floating());
+  auto unsupported = Prepare({}, bare);
+  ASSERT_TRUE(unsupported.ok());
+  ASSERT_TRUE(unsupported->Slice({}, nullptr).ok());
+  left = unsupported->IslandsLeft(0.01);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Why, "the print has no supports");
 }
 
 TEST(Slice, ErrorsComeBackAsValues) {

@@ -161,6 +161,14 @@ bool Prepared::supportIslands(const std::vector<Vec>& points) {
     for (Vec v : points) {
       if (v.X >= x0 && v.X <= x1 && v.Y >= y0 && v.Y <= y1) kept.push_back(v);
     }
+    // A point an earlier round added comes back when its island is still
+    // there; generating again with it would build the same supports (the
+    // generation takes points closer than 0.3 mm as one).
+    const std::vector<Vec>& earlier = part->Sup->Extra();
+    std::erase_if(kept, [&](Vec v) {
+      return std::any_of(earlier.begin(), earlier.end(),
+                         [&](Vec e) { return (e - v).Len() < 0.3f; });
+    });
     if (kept.empty()) continue;
     support::Options o = part->supportOptions();
     o.Extra = part->Sup->Extra();

@@ -82,9 +82,17 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   // 3. Extra points (islands), snapped up onto the surface. They must be
   // held, so only a removed region or a drilled hole stops them, as a drop.
   const size_t beforeExtra = out.size();
+  // A point in a drilled hole is moved out beside it: the hole and the
+  // support never share a place, and the rim of the hole is what hangs.
+  auto heldBeside = [&](Vec& p, DropReason& why) {
+    if (keptOutIsland(o, p, why) && why == Removed) return false;
+    if (!crossesBore(o.Holes, p, p, kRimMargin)) return true;
+    why = InHole;
+    return moveOutOfHoles(g, o.Holes, p, kRimMargin);
+  };
   for (Vec e : o.Extra) {
     DropReason why = NoWayDown;
-    if (keptOutIsland(o, e, why)) {
+    if (!heldBeside(e, why)) {
       if (kept != nullptr) kept->push_back({e, why, true});
       continue;
     }
@@ -111,7 +119,7 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
   // sliced layers, which sees the holes and reports what stays unsupported.
   for (Vec s : starts) {
     DropReason why = NoWayDown;
-    if (keptOutIsland(o, s, why) || hs.near(0.4f * sp, s)) continue;
+    if (!heldBeside(s, why) || hs.near(0.4f * sp, s)) continue;
     Point p;
     p.P = s;
     p.Min = true;

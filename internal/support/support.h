@@ -79,7 +79,7 @@ enum DropReason : uint8_t {
   TooLow = 2,      // the tip cone would end within 0.5 mm of the base top
   NotOnModel = 3,  // no way down, even bent out, and standing on the model is off
   PastEdge = 4,    // the foot would stand past the edge of the printing area
-  InHole = 5,      // an island point whose support would stand in or cross a drilled hole
+  InHole = 5,      // every way down would stand in or cross a drilled hole
   Removed = 6,     // an island point inside a region removed by hand
 };
 
@@ -127,7 +127,7 @@ struct Options {
                                // except island starts and Extra points, which must be held
   std::vector<Vec> Extra;      // further points that must be supported (islands): Avoid does
                                // not apply to them, Remove and Holes do, as drops
-  std::vector<Bore> Holes;     // drilled holes no island support may stand in or cross
+  std::vector<Bore> Holes;     // drilled holes no support may stand in or cross
   std::vector<Point> Add;      // hand-added points
   std::vector<Keep> Remove;    // hand-removed regions
   std::vector<uint8_t> Mask;   // paint class per triangle

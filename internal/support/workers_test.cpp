@@ -192,13 +192,13 @@ struct refRaster {
   // number of newly labelled cells.
   template <class Filter>
   int64_t draw(const std::vector<refDisc>& ds, const std::vector<int>& group, float thickness,
-               float f, Filter&& pass) {
+               float f, Filter&& pass, float shrink = 0) {
     std::fill(label.begin(), label.end(), 0);
     int64_t count = 0;
     for (size_t i = 0; i < ds.size(); ++i) {
       if (!pass(group[i])) continue;
       const refDisc& d = ds[i];
-      float rho = d.r - std::min(thickness, d.r / 2) * f;
+      float rho = d.r - std::min(thickness, d.r / 2) * f - shrink;
       int c0 = clampCell((d.x - rho - lo[0]) / cell, W),
           c1 = clampCell((d.x + rho - lo[0]) / cell, W);
       int r0 = clampCell((d.y - rho - lo[1]) / cell, H),
@@ -224,12 +224,13 @@ struct refRaster {
 constexpr std::array<float, 9> kRefGapLevels = {0,      0.125f, 0.25f,  0.375f, 0.5f,
                                                 0.625f, 0.75f,  0.875f, 1};
 
-// Adds to `ring` the groups of the discs that, drawn at level f, border a gap
-// the outside cannot reach.
+// Adds to `ring` the groups of the discs that, drawn at level f narrowed by
+// shrink, border a gap the outside cannot reach.
 void refRingGroups(refRaster& ras, const std::vector<refDisc>& ds, const std::vector<int>& group,
-                   float thickness, float f, std::set<int>& ring) {
+                   float thickness, float f, float shrink, std::set<int>& ring) {
   const int W = ras.W, H = ras.H;
-  ras.draw(ds, group, thickness, f, [](int) { return true; });
+  ras.draw(
+      ds, group, thickness, f, [](int) { return true; }, shrink);
   std::vector<uint8_t> outside(size_t(W) * size_t(H), 0);
   std::vector<int32_t> stack;
   auto seed = [&](int k, int j) {
@@ -320,7 +321,8 @@ double refPads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o,
   // the pads' top and at heights down to their narrower foot, where discs
   // that cover a gap at the top may leave a pocket between them.
   std::set<int> ring;
-  for (float f : kRefGapLevels) refRingGroups(ras, ds, group, thickness, f, ring);
+  for (float f : kRefGapLevels) refRingGroups(ras, ds, group, thickness, f, 0, ring);
+  refRingGroups(ras, ds, group, thickness, 1, 0.75f * ras.cell, ring);
   // 5. Single pads, and the rim points of the ring groups.
   std::vector<std::pair<int, std::vector<XY>>> rims;
   auto rimOf = [&](int grp) -> std::vector<XY>& {
