@@ -125,8 +125,11 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
     if (mark) mark(what);
   };
   // Repaired once: the search and every preparation stage see this solid.
+  // It is centred first (it is placed anew after turning anyway): the
+  // repair's test of which way a part is wound rounds badly on coordinates
+  // far from the origin and would turn such a model inside out.
   note("simplify");
-  const mesh::Mesh solid = mesh::Solid(m);
+  const mesh::Mesh solid = mesh::Solid(m.Transformed(mesh::Rot::Identity(), 0, 0, 0));
   auto best = BestOrientationOfSolid(solid, weights, req.LiftMM, mark);
   if (!best.ok()) return best.error();
   double layerHeight = layerHeightFor(req, profile);

@@ -130,6 +130,26 @@ TEST(BatchSlice, IslandsLeftInAWrittenFileAreToldWithTheirCountAndFirstLayer) {
   EXPECT_EQ(err.str(), "");
 }
 
+// The same box a million millimetres away prints as it does at the origin:
+// the same orientation, layers, volume and supports.
+TEST(BatchSlice, AModelFarFromTheOriginSlicesAsItDoesAtTheOrigin) {
+  Sandbox box;
+  auto line = [&](const std::string& name, mesh::Vec at) {
+    mesh::Mesh m;
+    m.Prism({{at.X, at.Y}, {at.X + 30, at.Y}, {at.X + 30, at.Y + 20}, {at.X, at.Y + 20}}, at.Z,
+            at.Z + 10);
+    EXPECT_TRUE(core::WriteFileDirect(box / (name + ".stl"), m.STLBytes("box")).ok());
+    std::ostringstream out;
+    auto s = SliceFiles(request("-auto", {(box / (name + ".stl")).string()}), out);
+    EXPECT_TRUE(s.ok()) << s.error().Message();
+    std::string text = out.str();
+    return text.substr(text.find(": "), text.rfind(" [") - text.find(": "));
+  };
+  const std::string here = line("here", {0, 0, 0});
+  EXPECT_NE(here.find("supports"), std::string::npos) << here;
+  EXPECT_EQ(line("far", {-3e5f, 2e5f, 1e5f}), here);
+}
+
 TEST(BatchSlice, FailuresLeaveNoFileBehind) {
   Sandbox box;
   std::ostringstream out;

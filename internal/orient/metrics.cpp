@@ -126,11 +126,46 @@ void setFits(const Options& opt, Metrics& m) {
   m.Fits = m.FootW <= opt.PlateW && m.FootH <= opt.PlateH && m.HeightMM <= opt.MaxZ;
 }
 
+// The mesh moved so that the middle of its bounding box lies at the origin.
+// Heights are computed in single precision from the coordinates, so a model
+// far from the origin would score with the rounding of its large
+// coordinates (at x = 1e6 a float steps by 0.06 mm) while no figure depends
+// on where the model lies. The shift is applied in double precision, where
+// it is exact, so that the same model anywhere gets the same coordinates.
+// Coordinates that are not finite take no part in the bounds.
+Mesh centred(const Mesh& m) {
+  double lo[3], hi[3];
+  std::fill_n(lo, 3, std::numeric_limits<double>::infinity());
+  std::fill_n(hi, 3, -std::numeric_limits<double>::infinity());
+  for (const Vec& v : m.V) {
+    const double c[3] = {v.X, v.Y, v.Z};
+    for (int a = 0; a < 3; ++a) {
+      if (!std::isfinite(c[a])) continue;
+      lo[a] = std::min(lo[a], c[a]);
+      hi[a] = std::max(hi[a], c[a]);
+    }
+  }
+  double mid[3];
+  for (int a = 0; a < 3; ++a) mid[a] = lo[a] <= hi[a] ? (lo[a] + hi[a]) / 2 : 0;
+  if (mid[0] == 0 && mid[1] == 0 && mid[2] == 0) return m;
+  std::vector<Vec> moved;
+  moved.reserve(m.V.size());
+  for (const Vec& v : m.V) {
+    moved.push_back({static_cast<float>(v.X - mid[0]), static_cast<float>(v.Y - mid[1]),
+                     static_cast<float>(v.Z - mid[2])});
+  }
+  Mesh out = m;
+  out.V = mesh::List<Vec>(std::move(moved));
+  return out;
+}
+
 }  // namespace
 
 Prepared prepare(const Mesh& model, const Options& opt) {
   Prepared p;
-  p.solid = std::make_shared<const Mesh>(mesh::Solid(model));
+  // Centred first: the repair's test of which way a part is wound must not
+  // suffer the rounding of far coordinates either.
+  p.solid = std::make_shared<const Mesh>(mesh::Solid(centred(model)));
   p.m = p.solid.get();
   const Mesh& m = *p.m;
   p.opt = opt;

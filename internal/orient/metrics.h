@@ -19,11 +19,13 @@ inline constexpr int kBatch = 8;
 
 // One model prepared for scoring: the closed, outward-wound solid of the
 // mesh (mesh::Solid), so that an open base or flipped normals score as the
-// solid the slicer prints. The solid shares the mesh's lists when it needed
-// no repair; either way it lives as long as this record.
+// solid the slicer prints, moved so that its bounding box is centred on the
+// origin, so that it scores the same wherever it lies. The solid shares the
+// mesh's triangles (and its vertices when it needed neither repair nor
+// moving); either way it lives as long as this record.
 struct Prepared {
   std::shared_ptr<const Mesh> solid;
-  const Mesh* m = nullptr;   // the solid
+  const Mesh* m = nullptr;   // the solid, centred
   std::vector<Vec> n;        // unit outward normal per triangle, zero when degenerate
   std::vector<float> area;   // area per triangle, mm²
   std::vector<uint32_t> ea;  // edges as (ea[k], eb[k]), ea < eb, in order of first appearance

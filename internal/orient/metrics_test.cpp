@@ -226,7 +226,7 @@ TEST(OrientMetrics, FaceNormalsAreTheCrossProductDividedByItsLength) {
   m.T = mesh::List<mesh::Triangle>({{0, 1, 2}, {0, 3, 4}, {0, 5, 6}});
   const detail::Prepared p = detail::prepare(m, Options{});
   for (size_t t = 0; t < m.T.size(); ++t) {
-    auto [a, b, c] = m.Tri(t);
+    auto [a, b, c] = p.m->Tri(t);  // the scored solid, centred on the origin
     const Vec cr = (b - a).Cross(c - a);
     const float len = cr.Len();
     EXPECT_TRUE(p.n[t] == (Vec{cr.X / len, cr.Y / len, cr.Z / len})) << "triangle " << t;
