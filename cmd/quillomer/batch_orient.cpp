@@ -99,7 +99,7 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
     stdout_ << core::Sprintf(
         "%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
         "mm²%s\n",
-        job.Output.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima), mt.MaxAreaMM2,
+        job.Output.c_str(), mt.HeightMM, mt.SupportML, mt.Tips(), mt.MaxAreaMM2,
         mt.Fits ? "" : " (does not fit an M7)");
   }
   return core::Ok();

@@ -8,6 +8,7 @@
 
 #include "mesh/repair.h"
 #include "orient/lanes.h"
+#include "support/support.h"
 
 namespace orient::detail {
 
@@ -16,6 +17,13 @@ namespace {
 // A face whose highest corner (or a minimum) lies within this height of the
 // lowest point rests on the plate and needs no support unless lifted.
 constexpr double kRestMM = 0.05;
+
+// The tips a lifted model's sloping underside needs for the peel: one per
+// area a "Middle" tip carries, of that underside seen from below (mm²).
+int peelTips(double underMM2) {
+  const double tips = std::ceil(underMM2 / support::PeelPerTipMM2(support::Sizes[1].TipD));
+  return tips >= 1 ? static_cast<int>(std::min(tips, 1e9)) : 0;
+}
 
 // Open-addressing set of undirected edges keyed by (smaller, larger) index.
 class EdgeSet {
@@ -293,7 +301,8 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     buf.hist[i].fill(0);
   }
 
-  // 4. Faces: overhangs with their shadow, stairs, and the area profile.
+  // 4. Faces: overhangs with their shadow, stairs, the sloping underside and
+  // the area profile.
   // The lane loop works out each face's terms for all directions at once;
   // the per-lane loop then adds them, spreading the projected area over the
   // bins the face spans (a fixed run of kShareRun, the rest in a loop).
@@ -301,10 +310,11 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
   const F4 stairAboveV = splat(stairAbove), stairBelowV = splat(stairBelow);
   const F4 liftV = splat(lift), three = splat(3);
   const M4 liftedM = all(lifted);
+  const F4 zero = splat(0);
   const I4 one = splatInt(1);
   const Prepared::Faces& fc = p.faces;
   const size_t nf = fc.area.size();
-  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
+  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {}, under[kBatch] = {};
   for (size_t t = 0; t < nf; ++t) {
     const float a = fc.area[t];
     const float nx = fc.nx[t], ny = fc.ny[t], nz = fc.nz[t];
@@ -324,6 +334,9 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
       const M4 over = less(b, overBelowV) & (liftedM | greater(zmax - low, restAboveV));
       addWide(overhang + g, keep(over, av));
       addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
+      // Lifted, a face that faces down less steeply than an overhang hangs
+      // on the tips around it: its area seen from below.
+      addWide(under + g, keep(liftedM & less(b, zero) & notLess(b, overBelowV), kp));
       addWide(stair + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
       const F4 sc = load(scale + g);
       const I4 b0 = binsOf((zmin - low) * sc);
@@ -347,6 +360,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     mi.OverhangMM2 = overhang[i];
     mi.ShadowMM3 = shadow[i];
     mi.StairMM2 = stair[i];
+    mi.PeelTips = peelTips(under[i]);
     double sum = 0;
     for (int j = 0; j < kProfileBins; ++j) {
       sum += buf.hist[i][j];

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "mesh/models.h"
 #include "orient/metrics.h"
 #include "orient/orient.h"
 #include "orient/testmesh.h"
@@ -137,6 +138,33 @@ TEST(OrientMetrics, MinimaNearTheLowestPointCountOnlyWhenLifted) {
   // Upside down the top corners are the minima, and the taller octahedron's
   // is now the lowest point of all.
   EXPECT_EQ(Evaluate(m, restingOptions(), Vec{0, 0, 1}).M.Minima, 1);
+}
+
+// The 240 mm bar tilted 27° across the plate, an edge down: its underside
+// faces down at about 51°, no overhang, yet lifted the whole bar hangs on
+// tips. One "Middle" tip carries 31.4 mm² of it seen from below.
+TEST(OrientMetrics, ASlopingUndersideIsCountedInTipsThatCarryItsPeel) {
+  const mesh::Mesh bar = mesh::TiltedBar(10, 240, 27);
+  double under = 0;  // the underside seen from below: faces down, not overhangs
+  for (size_t i = 0; i < bar.T.size(); ++i) {
+    auto [a, b, c] = bar.Tri(i);
+    const Vec n = mesh::TriNormal(a, b, c);
+    if (n.Z < 0 && n.Z >= -std::cos(45 * std::numbers::pi / 180)) {
+      under += 0.5 * mesh::TriCross(a, b, c).Len() * -n.Z;
+    }
+  }
+  EXPECT_NEAR(under,
+              2 * 2400 * std::cos(27 * std::numbers::pi / 180) / std::sqrt(2) +
+                  100 * std::sin(27 * std::numbers::pi / 180),
+              1);
+  const Metrics lifted = Evaluate(bar, Options{}, kDown).M;
+  EXPECT_EQ(lifted.OverhangMM2, 0);
+  EXPECT_EQ(lifted.Minima, 1);
+  EXPECT_EQ(lifted.PeelTips, static_cast<int>(std::ceil(under / 31.4159)));
+  EXPECT_EQ(lifted.PeelTips, 98);
+  // Resting on the plate, or standing upright, nothing hangs on tips.
+  EXPECT_EQ(Evaluate(bar, restingOptions(), kDown).M.PeelTips, 0);
+  EXPECT_EQ(Evaluate(Box(10, 10, 200), Options{}, kDown).M.PeelTips, 0);
 }
 
 TEST(OrientMetrics, PaintedFacesCountWhenTheyFaceDown) {

@@ -54,6 +54,11 @@ struct Options {
 inline constexpr int kProfileBins = 128;
 
 // The figures of one orientation.
+//
+// PeelTips: a lifted model hangs on its tips, and an underside that faces
+// down less steeply than an overhang gets no tips from the overhang rule;
+// these are the further tips it needs to carry the peel of the layers above
+// it, one per support::PeelPerTipMM2 of a "Middle" tip of it seen from below.
 struct Metrics {
   double HeightMM = 0;     // height along up plus the lift
   double OverhangMM2 = 0;  // area of faces that need support
@@ -62,6 +67,7 @@ struct Metrics {
   double MaxAreaMM2 = 0;   // largest cross-section (peel force)
   double MaxAreaZ = 0;     // its height above the lowest point, mm
   int Minima = 0;          // vertices lower than all neighbours (support tips)
+  int PeelTips = 0;        // lifted: tips for the peel of its sloping underside (above)
   double StairMM2 = 0;     // upward faces nearly but not exactly horizontal
   double ProtectMM2 = 0;   // weighted painted area needing support
   double NeverMM2 = 0;     // painted area of weight >= 10 needing support
@@ -71,6 +77,9 @@ struct Metrics {
   double Yaw = 0;          // radians, turn about Z after turning down
   bool Fits = false;       // footprint and height fit the printer
   std::array<float, kProfileBins> AreaProfile{};  // cross-section area per height bin
+
+  // The support tips the orientation needs: at the minima and for the peel.
+  int Tips() const { return Minima + PeelTips; }
 };
 
 // Weights of the six score criteria.

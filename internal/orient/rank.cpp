@@ -31,7 +31,7 @@ constexpr Criterion kCriteria[] = {
     {[](const Metrics& m) { return m.SupportML + 0.0001 * m.OverhangMM2; }, &Weights::Supports},
     {[](const Metrics& m) { return m.HeightMM; }, &Weights::Time},
     {[](const Metrics& m) { return m.MaxAreaMM2; }, &Weights::Peel},
-    {[](const Metrics& m) { return static_cast<double>(m.Minima); }, &Weights::Points},
+    {[](const Metrics& m) { return static_cast<double>(m.Tips()); }, &Weights::Points},
     {[](const Metrics& m) { return m.StairMM2; }, &Weights::Surface},
     {[](const Metrics& m) { return m.ProtectMM2; }, &Weights::Protect},
 };

@@ -17,6 +17,7 @@
 #include "orient/metrics.h"
 #include "orient/orient.h"
 #include "orient/testmesh.h"
+#include "support/support.h"
 
 namespace orient {
 namespace {
@@ -86,7 +87,7 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
     scale[i] = static_cast<float>(kProfileBins) / span[i];
   }
   const auto& tris = m.T.vec();
-  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
+  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {}, under[kBatch] = {};
   for (size_t t = 0; t < tris.size(); ++t) {
     const float a = p.area[t];
     if (a == 0) continue;
@@ -104,6 +105,7 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
         shadow[i] += ((h0[i] + h1[i] + h2[i]) / 3 - lo[i] + lift) * kp;
       }
       if (b > 0.906 && b < 0.9994) stair[i] += a;
+      if (lift > 0 && b < 0 && !(b < -cosO)) under[i] += kp;
       int k0 = refBinOf(zmin - lo[i], scale[i]);
       int k1 = refBinOf(zmax - lo[i], scale[i]);
       auto& bins = hist[i];
@@ -120,6 +122,8 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
     mi.OverhangMM2 = overhang[i];
     mi.ShadowMM3 = shadow[i];
     mi.StairMM2 = stair[i];
+    const double tips = std::ceil(under[i] / support::PeelPerTipMM2(support::Sizes[1].TipD));
+    mi.PeelTips = tips >= 1 ? static_cast<int>(std::min(tips, 1e9)) : 0;
     double sum = 0;
     for (int j = 0; j < kProfileBins; ++j) {
       sum += hist[i][j];
@@ -295,6 +299,7 @@ std::string firstDifference(const Metrics& a, const Metrics& b) {
     }
   }
   if (a.Minima != b.Minima) return "Minima";
+  if (a.PeelTips != b.PeelTips) return "PeelTips";
   if (a.Fits != b.Fits) return "Fits";
   for (int j = 0; j < kProfileBins; ++j) {
     if (!same(a.AreaProfile[j], b.AreaProfile[j])) return "AreaProfile[" + std::to_string(j) + "]";

@@ -186,9 +186,10 @@ TEST(OrientSearch, PresetsPickTheObviousOrientationOfAThinPlate) {
     ASSERT_TRUE(r.ok());
     const Candidate& best = r->front();
     if (c.flat) {
-      // Flat to within a few degrees (a slight tilt shrinks the peel area).
-      EXPECT_GT(std::fabs(best.Down.Z), 0.998f) << c.preset;
-      EXPECT_LT(best.M.HeightMM, 12);
+      // Flat to within a few degrees (a slight tilt shrinks the peel area;
+      // the tips its slightly sloping rim needs weigh little against it).
+      EXPECT_GT(std::fabs(best.Down.Z), 0.996f) << c.preset;
+      EXPECT_LT(best.M.HeightMM, 16);
     } else {
       // Standing on an edge: the large faces are upright.
       EXPECT_LT(std::fabs(best.Down.Z), 0.05f) << c.preset;
@@ -229,9 +230,15 @@ TEST(OrientRank, PenaltiesAndTiesOrderAsPromised) {
        {cand(1, 10), cand(2, 20)},
        Weights{1, 1, 1, 1, 1, 0},
        {1, 2}},
+      {"tips that carry the peel count as support points",
+       {cand(1, 10), cand(2, 12)},
+       preset("Fewest supports"),
+       {2, 1}},
   };
   cases[2].in[0].M.NeverMM2 = 1.5;
   cases[3].in[0].M.NeverMM2 = 1.5;
+  cases[4].in[0].M.PeelTips = 40;
+  cases[4].in[1].M.Minima = 2;
   for (auto& c : cases) {
     Rank(c.in, c.w);
     ASSERT_EQ(c.in.size(), c.order.size());

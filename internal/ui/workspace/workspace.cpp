@@ -354,7 +354,7 @@ void rotatePanel(App& app, meshDoc& doc) {
   statRow("Orientation", doc.curName, colText);
   statRow("Overhang area", core::Sprintf("%.1f cm²", m.OverhangMM2 / 100), colText);
   statRow("Support resin (est.)", core::Sprintf("~%.1f ml", std::max(m.SupportML, 0.0)), colText);
-  statRow("Support tips", core::Sprintf("%d", m.Minima), colText);
+  statRow("Support tips", core::Sprintf("%d", m.Tips()), colText);
   statRow("Height", core::Sprintf("%.1f mm", m.HeightMM), colText);
   statRow("Peak peel area", core::Sprintf("%.1f cm²", m.MaxAreaMM2 / 100), colText);
   if (!doc.opt.Protect.empty()) {
