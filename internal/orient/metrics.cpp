@@ -183,10 +183,12 @@ Prepared prepare(const Mesh& model, const Options& opt) {
   p.ea.reserve(tris.size() * 3 / 2 + 3);
   p.eb.reserve(tris.size() * 3 / 2 + 3);
   EdgeSet seen(tris.size() * 3 / 2 + 3);
+  p.vn.assign(m.V.size(), Vec{0, 0, 0});
   for (size_t t = 0; t < tris.size(); ++t) {
     const auto& tri = tris[t];
     Vec p0 = m.V[tri[0]], p1 = m.V[tri[1]], p2 = m.V[tri[2]];
     Vec c = mesh::TriCross(p0, p1, p2);
+    for (uint32_t v : tri) p.vn[v] = p.vn[v].Add(c);
     float len = c.Len();
     p.area[t] = 0.5f * len;
     p.n[t] = len > 0 ? Vec{c.X / len, c.Y / len, c.Z / len} : Vec{0, 0, 0};
@@ -282,8 +284,10 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
 
   // 3. Per-direction set-up.
   // A lift of 0 or less (or not a number) rests the model on the plate; it
-  // never makes the print lower than the model.
-  const float lift = p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
+  // never makes the print lower than the model. Without supports it rests on
+  // the plate whatever the lift.
+  const bool bare = p.opt.NoSupports;
+  const float lift = !bare && p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
   const bool lifted = lift > 0;
   const double cosO = std::cos(p.opt.OverhangDeg * std::numbers::pi / 180);
   const float overBelow = atLeast(-cosO);    // b < -cosO
@@ -301,8 +305,8 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     buf.hist[i].fill(0);
   }
 
-  // 4. Faces: overhangs with their shadow, stairs, the sloping underside and
-  // the area profile.
+  // 4. Faces: overhangs with their shadow, stairs, the sloping underside,
+  // without supports the first layer, and the area profile.
   // The lane loop works out each face's terms for all directions at once;
   // the per-lane loop then adds them, spreading the projected area over the
   // bins the face spans (a fixed run of kShareRun, the rest in a loop).
@@ -311,10 +315,13 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
   const F4 liftV = splat(lift), three = splat(3);
   const M4 liftedM = all(lifted);
   const F4 zero = splat(0);
+  const float firstAt = static_cast<float>(kFirstLayerMM);
+  const F4 firstAtV = splat(firstAt);
   const I4 one = splatInt(1);
   const Prepared::Faces& fc = p.faces;
   const size_t nf = fc.area.size();
   double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {}, under[kBatch] = {};
+  double first[kBatch] = {};
   for (size_t t = 0; t < nf; ++t) {
     const float a = fc.area[t];
     const float nx = fc.nx[t], ny = fc.ny[t], nz = fc.nz[t];
@@ -323,6 +330,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     const float* h2 = h + size_t{fc.v2[t]} * kBatch;
     double share[kBatch];
     int32_t k0[kBatch], cnt[kBatch];
+    unsigned nearPlate = 0;  // bare: the lanes where the face reaches below the first layer
     const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
     for (int g = 0; g < kBatch; g += 4) {
       const F4 b = nxv * load(ux + g) + nyv * load(uy + g) + nzv * load(uz + g);
@@ -331,6 +339,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
       const F4 zmin = pickLess(z2, pickLess(z1, z0));
       const F4 zmax = pickGreater(z2, pickGreater(z1, z0));
       const F4 low = load(lo + g);
+      if (bare) nearPlate |= bits(less(zmin - low, firstAtV)) << g;
       const M4 over = less(b, overBelowV) & (liftedM | greater(zmax - low, restAboveV));
       addWide(overhang + g, keep(over, av));
       addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
@@ -344,6 +353,13 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
       store(k0 + g, b0);
       store(cnt + g, c);
       divideWide(kp, c, share + g);
+    }
+    // The first layer is the signed area, seen from below, of the faces'
+    // parts below it: rarely more than a few faces per direction.
+    for (int i = 0; nearPlate != 0 && i < k; ++i) {
+      if (!(nearPlate >> i & 1)) continue;
+      const float kp = -(nx * ux[i] + ny * uy[i] + nz * uz[i]) * a;
+      first[i] += kp * shareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
     }
     for (int i = 0; i < k; ++i) {
       double* bins = buf.hist[i].data() + k0[i];
@@ -396,15 +412,23 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     f[vb] &= static_cast<uint8_t>(~clearB);
   }
 
-  // 7. Count the surviving minima that need a support.
-  int minima[kBatch] = {};
+  // 7. Count the surviving minima that need a support, and among them the
+  // islands: those whose triangles face down there.
+  int minima[kBatch] = {}, islands[kBatch] = {};
   for (size_t v = 0; v < nv; ++v) {
     if (f[v] == 0) continue;
     for (int i = 0; i < k; ++i) {
-      if ((f[v] >> i & 1) && (lifted || h[v * kBatch + i] - lo[i] > restAbove)) ++minima[i];
+      if (!(f[v] >> i & 1) || !(lifted || h[v * kBatch + i] - lo[i] > restAbove)) continue;
+      ++minima[i];
+      const Vec n = p.vn[v];
+      if (n.X * ux[i] + n.Y * uy[i] + n.Z * uz[i] < 0) ++islands[i];
     }
   }
-  for (int i = 0; i < k; ++i) out[i].Minima = minima[i];
+  for (int i = 0; i < k; ++i) {
+    out[i].Minima = minima[i];
+    out[i].Islands = islands[i];
+    if (bare) standAlone(out[i], first[i]);
+  }
 }
 
 void protect(const Prepared& p, Vec d, Metrics& m) {

@@ -31,6 +31,10 @@ struct Prepared {
   std::vector<uint32_t> ea;  // edges as (ea[k], eb[k]), ea < eb, in order of first appearance
   std::vector<uint32_t> eb;
   std::vector<uint32_t> lone;  // vertices on no edge, never counted as minima
+  // Per vertex the sum of its triangles' cross products: a minimum whose
+  // sum points down starts a region in mid-air, one whose sum points up
+  // (the floor of a cavity) only opens a hole.
+  std::vector<Vec> vn;
   // The faces of non-zero area (not-a-number areas included) in their
   // order, one array per field, so that scoring reads them in straight runs.
   struct Faces {
@@ -79,8 +83,22 @@ void footprintAt(const Prepared& p, Metrics& m, double yaw, Vec d);
 // scoreBatch of d alone, then protect.
 Metrics score(const Prepared& p, ScoreBuffer& buf, Vec d);
 
+// The stand-alone verdict of a candidate scored without supports, from its
+// first layer (mm²) and the rest of its figures.
+void standAlone(Metrics& m, double firstMM2);
+
+// The area share of a triangle with corner heights a, b, c (above the
+// lowest point) that lies below height t.
+double shareBelow(float a, float b, float c, float t);
+
+// Up to `most` outward normals of the model's largest flat faces, largest
+// first: the directions a model printed on the plate may rest on.
+std::vector<Vec> flatDirections(const Prepared& p, int most);
+
 // The search's steps, open to the benchmark.
 
+// The flat faces' normals a search without supports scores besides.
+inline constexpr int kFlatDirections = 12;
 // The axis directions scored besides the even spread.
 inline constexpr Vec kAxes[] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0},
                                 {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};

@@ -30,6 +30,19 @@ using detail::Prepared;
 
 constexpr double kRestMM = 0.05;
 
+// The share of a triangle below height t, from its corner heights.
+double refShareBelow(float a, float b, float c, float t) {
+  float s[3] = {a, b, c};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2 - i; ++j)
+      if (s[j + 1] < s[j]) std::swap(s[j], s[j + 1]);
+  if (!(t > s[0])) return 0;
+  if (t >= s[2]) return 1;
+  const double lo = s[0], mid = s[1], hi = s[2], at = t;
+  if (at <= mid) return (at - lo) * (at - lo) / ((hi - lo) * (mid - lo));
+  return 1 - (hi - at) * (hi - at) / ((hi - lo) * (hi - mid));
+}
+
 int refBinOf(float dz, float scale) {
   float t = dz * scale;
   if (!(t > 0)) return 0;
@@ -76,7 +89,9 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
   if (nv == 0) {
     for (int i = 0; i < k; ++i) lo[i] = hi[i] = 0;
   }
-  const float lift = p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
+  const bool bare = p.opt.NoSupports;
+  const float lift = !bare && p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
+  const float firstAt = static_cast<float>(kFirstLayerMM);
   const double cosO = std::cos(p.opt.OverhangDeg * std::numbers::pi / 180);
   float span[kBatch], scale[kBatch];
   std::array<std::array<double, kProfileBins + 1>, kBatch> hist{};
@@ -88,6 +103,7 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
   }
   const auto& tris = m.T.vec();
   double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {}, under[kBatch] = {};
+  double first[kBatch] = {};
   for (size_t t = 0; t < tris.size(); ++t) {
     const float a = p.area[t];
     if (a == 0) continue;
@@ -106,6 +122,9 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
       }
       if (b > 0.906 && b < 0.9994) stair[i] += a;
       if (lift > 0 && b < 0 && !(b < -cosO)) under[i] += kp;
+      if (bare && zmin - lo[i] < firstAt) {
+        first[i] += kp * refShareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
+      }
       int k0 = refBinOf(zmin - lo[i], scale[i]);
       int k1 = refBinOf(zmax - lo[i], scale[i]);
       auto& bins = hist[i];
@@ -159,14 +178,26 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
     f[va] &= static_cast<uint8_t>(~clearA);
     f[vb] &= static_cast<uint8_t>(~clearB);
   }
-  int minima[kBatch] = {};
+  int minima[kBatch] = {}, islands[kBatch] = {};
   for (size_t v = 0; v < nv; ++v) {
     if (f[v] == 0) continue;
     for (int i = 0; i < k; ++i) {
-      if ((f[v] >> i & 1) && (lift > 0 || h[v * kBatch + i] - lo[i] > kRestMM)) ++minima[i];
+      if ((f[v] >> i & 1) && (lift > 0 || h[v * kBatch + i] - lo[i] > kRestMM)) {
+        ++minima[i];
+        if (p.vn[v].Dot(up[i]) < 0) ++islands[i];
+      }
     }
   }
-  for (int i = 0; i < k; ++i) out[i].Minima = minima[i];
+  for (int i = 0; i < k; ++i) {
+    Metrics& mi = out[i];
+    mi.Minima = minima[i];
+    mi.Islands = islands[i];
+    if (!bare) continue;
+    mi.Bare = true;
+    mi.FirstMM2 = first[i] > 0 ? first[i] : 0;
+    mi.StandsAlone =
+        mi.Islands == 0 && mi.FirstMM2 > 0 && mi.FirstMM2 >= FirstLayerNeedMM2(mi.MaxAreaMM2);
+  }
 }
 
 void refProtect(const Prepared& p, Vec d, Metrics& m) {
@@ -253,6 +284,10 @@ std::vector<Candidate> refSearch(const Mesh& m, const Options& opt, int n, const
   const Prepared p = detail::prepare(m, opt);
   std::vector<Vec> dirs = Directions(n);
   dirs.insert(dirs.end(), std::begin(kRefAxes), std::end(kRefAxes));
+  if (opt.NoSupports) {
+    const std::vector<Vec> flat = detail::flatDirections(p, 12);
+    dirs.insert(dirs.end(), flat.begin(), flat.end());
+  }
   std::vector<Candidate> all = refScoreAll(p, dirs);
   Rank(all, w);
   std::vector<Vec> fine;
@@ -300,6 +335,10 @@ std::string firstDifference(const Metrics& a, const Metrics& b) {
   }
   if (a.Minima != b.Minima) return "Minima";
   if (a.PeelTips != b.PeelTips) return "PeelTips";
+  if (a.Islands != b.Islands) return "Islands";
+  if (a.Bare != b.Bare) return "Bare";
+  if (!same(a.FirstMM2, b.FirstMM2)) return "FirstMM2";
+  if (a.StandsAlone != b.StandsAlone) return "StandsAlone";
   if (a.Fits != b.Fits) return "Fits";
   for (int j = 0; j < kProfileBins; ++j) {
     if (!same(a.AreaProfile[j], b.AreaProfile[j])) return "AreaProfile[" + std::to_string(j) + "]";
@@ -355,6 +394,12 @@ Options resting() {
   return o;
 }
 
+Options bare() {
+  Options o;
+  o.NoSupports = true;
+  return o;
+}
+
 struct Case {
   const char* name;
   mesh::Mesh (*model)();
@@ -370,6 +415,9 @@ const Case kCases[] = {
     {"tilted cylinder", tiltedCylinder, DefaultOptions, kSearchDirections, 3},
     {"lumpy painted", testmesh::Lumpy, painted, 700, 5},
     {"lumpy with leftovers, resting", lumpyWithLeftovers, resting, 333, 1},
+    {"box without supports", [] { return testmesh::Box(30, 20, 8); }, bare, 400, 0},
+    {"tilted cylinder without supports", tiltedCylinder, bare, kSearchDirections, 4},
+    {"lumpy with leftovers, without supports", lumpyWithLeftovers, bare, 333, 0},
 };
 
 TEST(OrientReference, SearchRanksExactlyAsTheReferenceWithAnyNumberOfWorkers) {
@@ -395,7 +443,7 @@ TEST(OrientReference, EveryBatchSizeScoresAsTheReferenceOnAReusedBuffer) {
   std::mt19937 rng(7);
   std::normal_distribution<float> g;
   detail::ScoreBuffer buf;
-  for (const Options& o : {DefaultOptions(), resting()}) {
+  for (const Options& o : {DefaultOptions(), resting(), bare()}) {
     for (const mesh::Mesh& m : models) {
       const Prepared p = detail::prepare(m, o);
       for (int k : {8, 1, 2, 3, 4, 5, 6, 7, 8, 3}) {
