@@ -496,6 +496,46 @@ void xRange(const float* qx, const float* qy, size_t np, float ca, float sa, flo
   }
 }
 
+// A footprint that misses the plate at every one of the ten-degree yaws may
+// still fit at a yaw between them, as a part a little longer than the plate
+// is wide fits across its diagonal. The yaws 0° to 179° in steps of 1° are
+// tried, each also a quarter turn further, and the one that fits with the
+// smallest footprint is taken (the first of equals). Tried only when the
+// model is low enough and its narrowest side at the ten-degree yaws is no
+// wider than the plate's narrower side.
+void fitTurned(const float* qx, const float* qy, size_t np, const Options& opt, double narrowest,
+               Metrics& m) {
+  if (opt.PlateW == 0 || !(m.HeightMM <= opt.MaxZ)) return;
+  if (!(narrowest <= std::min(opt.PlateW, opt.PlateH))) return;
+  bool found = false;
+  double bestArea = 0;
+  for (int deg = 0; deg < 180; ++deg) {
+    const double a = deg * std::numbers::pi / 180;
+    const float ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+    float lx = 0, hx = 0, ly = 0, hy = 0;
+    for (size_t j = 0; j < np; ++j) {
+      const float x = qx[j] * ca - qy[j] * sa, y = qx[j] * sa + qy[j] * ca;
+      lx = j == 0 ? x : std::min(lx, x);
+      hx = j == 0 ? x : std::max(hx, x);
+      ly = j == 0 ? y : std::min(ly, y);
+      hy = j == 0 ? y : std::max(hy, y);
+    }
+    const double ex = hx - lx, ey = hy - ly;
+    const double turns[2][3] = {{a, ex, ey}, {a + std::numbers::pi / 2, ey, ex}};
+    for (const auto& [yaw, w, dep] : turns) {
+      if (!(w <= opt.PlateW && dep <= opt.PlateH)) continue;
+      const double area = w * dep;
+      if (found && !(area < bestArea)) continue;
+      found = true;
+      bestArea = area;
+      m.FootW = w;
+      m.FootH = dep;
+      m.Yaw = yaw;
+    }
+  }
+  if (found) m.Fits = true;
+}
+
 // The sample points turned down by DownTo(d) (X and Y only, as Rot::Apply
 // computes them), then the range under every yaw.
 void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
@@ -540,6 +580,7 @@ void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
   const bool wide = p.opt.PlateW >= p.opt.PlateH;
   bool found = false;
   double bestArea = 0;
+  double narrowest = std::numeric_limits<double>::infinity();
   for (int i = 0; i < kYaws; ++i) {
     const double a = i * std::numbers::pi / 18;
     double ex = x1[i] - x0[i], ey = y1[i] - y0[i];
@@ -557,6 +598,7 @@ void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
       w = ey;
       dep = ex;
     }
+    narrowest = std::min(narrowest, std::min(w, dep));
     double area = w * dep;
     if (!found || area < bestArea) {
       found = true;
@@ -567,6 +609,7 @@ void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
     }
   }
   setFits(p.opt, m);
+  if (!m.Fits) fitTurned(qx, qy, np, p.opt, narrowest, m);
 }
 
 void footprintAt(const Prepared& p, Metrics& m, double yaw, Vec d) {

@@ -74,7 +74,8 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
 // Adds the painted areas that would need support with d facing down.
 void protect(const Prepared& p, Vec d, Metrics& m);
 
-// Chooses the yaw of the smallest footprint and fills FootW, FootH, Yaw, Fits.
+// Chooses the yaw of the smallest footprint (when that misses the plate, the
+// smallest that fits, in steps of a degree) and fills FootW, FootH, Yaw, Fits.
 void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d);
 
 // The same for a given yaw.

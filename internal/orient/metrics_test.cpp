@@ -198,6 +198,12 @@ TEST(OrientMetrics, FootprintFitsThePlateOrNot) {
       {120, 120, 200, 100, false},
       {120, 120, 0, 0, true},  // no plate: everything fits
       {500, 500, 0, 0, true},
+      // Longer than the plate is wide, but not than its diagonal (223.6 mm):
+      // it fits turned about 25°.
+      {240, 10, 200, 100, false},
+      {210, 10, 200, 100, true},
+      {212, 10, 200, 100, true},
+      {230, 20, 200, 100, false},
   };
   for (const auto& c : cases) {
     Options o;
@@ -206,7 +212,16 @@ TEST(OrientMetrics, FootprintFitsThePlateOrNot) {
     o.MaxZ = 100;
     Metrics m = Evaluate(Box(c.sx, c.sy, 10), o, kDown).M;
     EXPECT_EQ(m.Fits, c.fits) << c.sx << "x" << c.sy;
+    if (m.Fits && c.plateW > 0) {
+      EXPECT_LE(m.FootW, c.plateW) << c.sx << "x" << c.sy;
+      EXPECT_LE(m.FootH, c.plateH) << c.sx << "x" << c.sy;
+    }
   }
+  // The 240 mm bar on the printer's plate lies across it.
+  const Metrics bar = Evaluate(Box(240, 10, 10), Options{}, kDown).M;
+  EXPECT_TRUE(bar.Fits);
+  EXPECT_NEAR(std::remainder(bar.Yaw, std::numbers::pi) * 180 / std::numbers::pi, 0, 30);
+  EXPECT_GT(std::fabs(std::remainder(bar.Yaw, std::numbers::pi)), 20 * std::numbers::pi / 180);
   Options tall;
   tall.MaxZ = 12;
   EXPECT_FALSE(Evaluate(Box(10, 10, 10), tall, kDown).M.Fits);  // 10 mm + 5 mm lift

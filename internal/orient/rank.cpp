@@ -41,9 +41,15 @@ constexpr double kMisfitPenalty = 100;
 constexpr double kNeverPenalty = 3;
 constexpr double kNeverLimitMM2 = 1;
 // Without supports: a model that cannot stand alone comes after every one
-// that can (the terms and the never-support penalty add up to at most 10.7)
-// and before every misfit.
+// that can (the terms and the never-support penalty add up to at most 10.7);
+// both penalties together stay below the misfit's.
 constexpr double kFallsPenalty = 11;
+// And of those, one that would touch the plate with no more than a point
+// (its first layer below kPointMM2) comes after the others: it has nothing
+// at all to rest on, and written off the plate it starts with a speck too
+// small for the layer checks to count as an island.
+constexpr double kPointMM2 = 0.1;
+constexpr double kPointPenalty = 11;
 // Without supports a larger first layer holds the model better; as a
 // criterion of its own it weighs more than any preset's, so that the model
 // rests on its largest flat face unless that is much worse in every other
@@ -87,7 +93,10 @@ void Rank(std::vector<Candidate>& cands, const Weights& w) {
   for (auto& c : cands) {
     if (!c.M.Fits) c.Score += kMisfitPenalty;
     if (c.M.NeverMM2 > kNeverLimitMM2 && w.Protect > 0) c.Score += kNeverPenalty;
-    if (c.M.Bare && !c.M.StandsAlone) c.Score += kFallsPenalty;
+    if (c.M.Bare && !c.M.StandsAlone) {
+      c.Score += kFallsPenalty;
+      if (!(c.M.FirstMM2 >= kPointMM2)) c.Score += kPointPenalty;
+    }
   }
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) {
     return nanFirstLess(a.Score, b.Score);

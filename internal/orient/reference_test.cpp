@@ -220,6 +220,7 @@ void refFootprint(const Prepared& p, Metrics& m, Vec d) {
   const bool wide = p.opt.PlateW >= p.opt.PlateH;
   bool found = false;
   double bestArea = 0;
+  double narrowest = std::numeric_limits<double>::infinity();
   for (int i = 0; i < 18; ++i) {
     const double a = i * std::numbers::pi / 18;
     const float ca = static_cast<float>(std::cos(a));
@@ -247,6 +248,7 @@ void refFootprint(const Prepared& p, Metrics& m, Vec d) {
       w = ey;
       dep = ex;
     }
+    if (std::min(w, dep) < narrowest) narrowest = std::min(w, dep);
     double area = w * dep;
     if (!found || area < bestArea) {
       found = true;
@@ -257,6 +259,42 @@ void refFootprint(const Prepared& p, Metrics& m, Vec d) {
     }
   }
   refSetFits(p.opt, m);
+  // Missing the plate, the smallest footprint that fits at a whole degree.
+  if (m.Fits || p.opt.PlateW == 0 || !(m.HeightMM <= p.opt.MaxZ) ||
+      !(narrowest <= std::min(p.opt.PlateW, p.opt.PlateH))) {
+    return;
+  }
+  found = false;
+  for (int deg = 0; deg < 180; ++deg) {
+    const double a = deg * std::numbers::pi / 180;
+    const float ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (size_t j = 0; j < points.size(); ++j) {
+      float x = points[j].X * ca - points[j].Y * sa;
+      float y = points[j].X * sa + points[j].Y * ca;
+      if (j == 0) {
+        x0 = x1 = x;
+        y0 = y1 = y;
+        continue;
+      }
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+    const double ex = x1 - x0, ey = y1 - y0;
+    for (int q = 0; q < 2; ++q) {
+      const double w = q == 0 ? ex : ey, dep = q == 0 ? ey : ex;
+      if (!(w <= p.opt.PlateW && dep <= p.opt.PlateH)) continue;
+      if (found && !(w * dep < bestArea)) continue;
+      found = true;
+      bestArea = w * dep;
+      m.FootW = w;
+      m.FootH = dep;
+      m.Yaw = q == 0 ? a : a + std::numbers::pi / 2;
+    }
+  }
+  if (found) m.Fits = true;
 }
 
 std::vector<Candidate> refScoreAll(const Prepared& p, const std::vector<Vec>& dirs) {
@@ -416,6 +454,7 @@ const Case kCases[] = {
     {"lumpy painted", testmesh::Lumpy, painted, 700, 5},
     {"lumpy with leftovers, resting", lumpyWithLeftovers, resting, 333, 1},
     {"box without supports", [] { return testmesh::Box(30, 20, 8); }, bare, 400, 0},
+    {"bar longer than the plate is wide", [] { return testmesh::Box(240, 10, 10); }, bare, 400, 0},
     {"tilted cylinder without supports", tiltedCylinder, bare, kSearchDirections, 4},
     {"lumpy with leftovers, without supports", lumpyWithLeftovers, bare, 333, 0},
 };
