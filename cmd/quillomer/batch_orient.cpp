@@ -55,13 +55,15 @@ core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orien
   return BestOrientationOfSolid(mesh::Solid(m), w, liftMM, mark);
 }
 
-core::Result<orient::Candidate> BestOrientationOfSolid(
-    const mesh::Mesh& solid, const orient::Weights& w, double liftMM,
-    const std::function<void(const char*)>& mark) {
+core::Result<orient::Candidate> BestOrientationOfSolid(const mesh::Mesh& solid,
+                                                       const orient::Weights& w, double liftMM,
+                                                       const std::function<void(const char*)>& mark,
+                                                       bool noSupports) {
   mesh::Mesh coarse = solid.Simplify(kSearchTriangles);
   if (mark) mark("search");
   orient::Options opt = orient::DefaultOptions();
   opt.LiftMM = liftMM;
+  opt.NoSupports = noSupports;
   auto ranked = orient::Search({}, coarse, opt, orient::kSearchDirections, nullptr, w);
   if (!ranked.ok()) return ranked.error();
   if (ranked->empty()) return core::Error("orientation search found no candidate");
