@@ -228,6 +228,121 @@ Prepared prepare(const Mesh& model, const Options& opt) {
   return p;
 }
 
+// What the face pass of a batch reads: the up vectors, lowest heights and
+// bin scales of its lanes, the overhang threshold (b < overBelow, exactly
+// as b < -cos of the angle), the lift and the number of directions.
+struct batchFrame {
+  const float *ux, *uy, *uz, *lo, *scale;
+  float overBelow = 0;
+  float lift = 0;
+  int k = 0;
+};
+
+// The sums of the face pass, per direction.
+struct faceSums {
+  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
+  double under[kBatch] = {};  // the sloping underside seen from below
+  double first[kBatch] = {};  // bare: the first layer
+};
+
+// The sloping underside is summed in single precision over runs of this
+// many faces, each run's sum then in double: it only decides a count.
+constexpr size_t kUnderRun = 64;
+
+// Faces: overhangs with their shadow, stairs, the sloping underside,
+// without supports (kBare) the first layer, and the area profile into
+// buf.hist. The lane loop works out each face's terms for all directions at
+// once; the per-lane loop then adds them, spreading the projected area over
+// the bins the face spans (a fixed run of kShareRun, the rest in a loop).
+template <bool kBare>
+void scoreFaces(const Prepared& p, const float* h, const batchFrame& fr, faceSums& out,
+                ScoreBuffer& buf) {
+  using namespace lanes;
+  const int k = fr.k;
+  // Local copies, which nothing in the loops can alias.
+  float ux[kBatch], uy[kBatch], uz[kBatch], lo[kBatch], scale[kBatch];
+  std::copy_n(fr.ux, kBatch, ux);
+  std::copy_n(fr.uy, kBatch, uy);
+  std::copy_n(fr.uz, kBatch, uz);
+  std::copy_n(fr.lo, kBatch, lo);
+  std::copy_n(fr.scale, kBatch, scale);
+  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
+  const F4 overBelowV = splat(fr.overBelow), restAboveV = splat(atMost(kRestMM));
+  const F4 stairAboveV = splat(atMost(0.906)), stairBelowV = splat(atLeast(0.9994));
+  const F4 liftV = splat(fr.lift), three = splat(3), zero = splat(0);
+  const M4 liftedM = all(fr.lift > 0);
+  const float firstAt = static_cast<float>(kFirstLayerMM);
+  const F4 firstAtV = splat(firstAt);
+  const I4 one = splatInt(1);
+  const Prepared::Faces& fc = p.faces;
+  const size_t nf = fc.area.size();
+  for (size_t run = 0; run < nf; run += kUnderRun) {
+    F4 under0 = zero, under1 = zero;
+    const size_t end = std::min(nf, run + kUnderRun);
+    for (size_t t = run; t < end; ++t) {
+      const float a = fc.area[t];
+      const float nx = fc.nx[t], ny = fc.ny[t], nz = fc.nz[t];
+      const float* h0 = h + size_t{fc.v0[t]} * kBatch;
+      const float* h1 = h + size_t{fc.v1[t]} * kBatch;
+      const float* h2 = h + size_t{fc.v2[t]} * kBatch;
+      double share[kBatch];
+      int32_t k0[kBatch], cnt[kBatch];
+      unsigned nearPlate = 0;  // the lanes where the face reaches below the first layer
+      const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
+      for (int g = 0; g < kBatch; g += 4) {
+        const F4 b = nxv * load(ux + g) + nyv * load(uy + g) + nzv * load(uz + g);
+        const F4 kp = neg(b) * av;
+        const F4 z0 = load(h0 + g), z1 = load(h1 + g), z2 = load(h2 + g);
+        const F4 zmin = pickLess(z2, pickLess(z1, z0));
+        const F4 zmax = pickGreater(z2, pickGreater(z1, z0));
+        const F4 low = load(lo + g);
+        if constexpr (kBare) nearPlate |= bits(less(zmin - low, firstAtV)) << g;
+        const M4 steep = less(b, overBelowV);
+        const M4 over = steep & (liftedM | greater(zmax - low, restAboveV));
+        addWide(overhang + g, keep(over, av));
+        addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
+        // Lifted, a face that faces down less steeply than an overhang hangs
+        // on the tips around it: its area seen from below.
+        const F4 slope = keep(andNot(less(b, zero), steep), kp);
+        if (g == 0) {
+          under0 = under0 + slope;
+        } else {
+          under1 = under1 + slope;
+        }
+        addWide(stair + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
+        const F4 sc = load(scale + g);
+        const I4 b0 = binsOf((zmin - low) * sc);
+        const I4 c = binsOf((zmax - low) * sc) - b0 + one;
+        store(k0 + g, b0);
+        store(cnt + g, c);
+        divideWide(kp, c, share + g);
+      }
+      // The first layer is the signed area, seen from below, of the faces'
+      // parts below it: rarely more than a few faces per direction.
+      if (kBare && nearPlate != 0) {
+        for (int i = 0; i < k; ++i) {
+          if (!(nearPlate >> i & 1)) continue;
+          const float kp = -(nx * ux[i] + ny * uy[i] + nz * uz[i]) * a;
+          out.first[i] += kp * shareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
+        }
+      }
+      for (int i = 0; i < k; ++i) {
+        double* bins = buf.hist[i].data() + k0[i];
+        static_assert(kShareRun == 3);
+        addShares3(bins, share[i], cnt[i]);
+        for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[i];
+      }
+    }
+    float sum[kBatch];
+    store(sum, under0);
+    store(sum + 4, under1);
+    for (int i = 0; i < kBatch; ++i) out.under[i] += sum[i];
+  }
+  std::copy_n(overhang, kBatch, out.overhang);
+  std::copy_n(shadow, kBatch, out.shadow);
+  std::copy_n(stair, kBatch, out.stair);
+}
+
 // Every loop over the model below runs all kBatch lanes, four at a time in
 // vector registers (orient/lanes.h); a short batch repeats its first
 // direction in the spare lanes and drops their results.
@@ -290,10 +405,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
   const float lift = !bare && p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
   const bool lifted = lift > 0;
   const double cosO = std::cos(p.opt.OverhangDeg * std::numbers::pi / 180);
-  const float overBelow = atLeast(-cosO);    // b < -cosO
-  const float restAbove = atMost(kRestMM);   // dz > kRestMM
-  const float stairAbove = atMost(0.906);    // b > 0.906
-  const float stairBelow = atLeast(0.9994);  // b < 0.9994
+  const float restAbove = atMost(kRestMM);  // dz > kRestMM
   float span[kBatch], scale[kBatch];
   for (int i = 0; i < kBatch; ++i) {
     span[i] = std::max(hi[i] - lo[i], 0.000001f);
@@ -307,67 +419,18 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
 
   // 4. Faces: overhangs with their shadow, stairs, the sloping underside,
   // without supports the first layer, and the area profile.
-  // The lane loop works out each face's terms for all directions at once;
-  // the per-lane loop then adds them, spreading the projected area over the
-  // bins the face spans (a fixed run of kShareRun, the rest in a loop).
-  const F4 overBelowV = splat(overBelow), restAboveV = splat(restAbove);
-  const F4 stairAboveV = splat(stairAbove), stairBelowV = splat(stairBelow);
-  const F4 liftV = splat(lift), three = splat(3);
-  const M4 liftedM = all(lifted);
-  const F4 zero = splat(0);
-  const float firstAt = static_cast<float>(kFirstLayerMM);
-  const F4 firstAtV = splat(firstAt);
-  const I4 one = splatInt(1);
-  const Prepared::Faces& fc = p.faces;
-  const size_t nf = fc.area.size();
-  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {}, under[kBatch] = {};
-  double first[kBatch] = {};
-  for (size_t t = 0; t < nf; ++t) {
-    const float a = fc.area[t];
-    const float nx = fc.nx[t], ny = fc.ny[t], nz = fc.nz[t];
-    const float* h0 = h + size_t{fc.v0[t]} * kBatch;
-    const float* h1 = h + size_t{fc.v1[t]} * kBatch;
-    const float* h2 = h + size_t{fc.v2[t]} * kBatch;
-    double share[kBatch];
-    int32_t k0[kBatch], cnt[kBatch];
-    unsigned nearPlate = 0;  // bare: the lanes where the face reaches below the first layer
-    const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
-    for (int g = 0; g < kBatch; g += 4) {
-      const F4 b = nxv * load(ux + g) + nyv * load(uy + g) + nzv * load(uz + g);
-      const F4 kp = neg(b) * av;
-      const F4 z0 = load(h0 + g), z1 = load(h1 + g), z2 = load(h2 + g);
-      const F4 zmin = pickLess(z2, pickLess(z1, z0));
-      const F4 zmax = pickGreater(z2, pickGreater(z1, z0));
-      const F4 low = load(lo + g);
-      if (bare) nearPlate |= bits(less(zmin - low, firstAtV)) << g;
-      const M4 over = less(b, overBelowV) & (liftedM | greater(zmax - low, restAboveV));
-      addWide(overhang + g, keep(over, av));
-      addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
-      // Lifted, a face that faces down less steeply than an overhang hangs
-      // on the tips around it: its area seen from below.
-      addWide(under + g, keep(liftedM & less(b, zero) & notLess(b, overBelowV), kp));
-      addWide(stair + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
-      const F4 sc = load(scale + g);
-      const I4 b0 = binsOf((zmin - low) * sc);
-      const I4 c = binsOf((zmax - low) * sc) - b0 + one;
-      store(k0 + g, b0);
-      store(cnt + g, c);
-      divideWide(kp, c, share + g);
-    }
-    // The first layer is the signed area, seen from below, of the faces'
-    // parts below it: rarely more than a few faces per direction.
-    for (int i = 0; nearPlate != 0 && i < k; ++i) {
-      if (!(nearPlate >> i & 1)) continue;
-      const float kp = -(nx * ux[i] + ny * uy[i] + nz * uz[i]) * a;
-      first[i] += kp * shareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
-    }
-    for (int i = 0; i < k; ++i) {
-      double* bins = buf.hist[i].data() + k0[i];
-      static_assert(kShareRun == 3);
-      addShares3(bins, share[i], cnt[i]);
-      for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[i];
-    }
+  const batchFrame frame{ux, uy, uz, lo, scale, atLeast(-cosO), lift, k};
+  faceSums sums;
+  if (bare) {
+    scoreFaces<true>(p, h, frame, sums, buf);
+  } else {
+    scoreFaces<false>(p, h, frame, sums, buf);
   }
+  const double* overhang = sums.overhang;
+  const double* shadow = sums.shadow;
+  const double* stair = sums.stair;
+  const double* under = sums.under;
+  const double* first = sums.first;
 
   // 5. Cross-sections are the running sums of the signed projected areas;
   // the last bin holds only faces touching the very top.
@@ -376,7 +439,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     mi.OverhangMM2 = overhang[i];
     mi.ShadowMM3 = shadow[i];
     mi.StairMM2 = stair[i];
-    mi.PeelTips = peelTips(under[i]);
+    mi.PeelTips = lifted ? peelTips(under[i]) : 0;
     double sum = 0;
     for (int j = 0; j < kProfileBins; ++j) {
       sum += buf.hist[i][j];

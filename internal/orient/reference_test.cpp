@@ -103,6 +103,8 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
   }
   const auto& tris = m.T.vec();
   double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {}, under[kBatch] = {};
+  float underRun[kBatch] = {};  // summed over 64 faces of non-zero area at a time
+  size_t faces = 0;
   double first[kBatch] = {};
   for (size_t t = 0; t < tris.size(); ++t) {
     const float a = p.area[t];
@@ -121,7 +123,7 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
         shadow[i] += ((h0[i] + h1[i] + h2[i]) / 3 - lo[i] + lift) * kp;
       }
       if (b > 0.906 && b < 0.9994) stair[i] += a;
-      if (lift > 0 && b < 0 && !(b < -cosO)) under[i] += kp;
+      if (b < 0 && !(b < -cosO)) underRun[i] += kp;
       if (bare && zmin - lo[i] < firstAt) {
         first[i] += kp * refShareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
       }
@@ -135,14 +137,21 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
         for (int j = k0; j <= k1; ++j) bins[j] += share;
       }
     }
+    if (++faces % 64 == 0) {
+      for (int i = 0; i < k; ++i) {
+        under[i] += underRun[i];
+        underRun[i] = 0;
+      }
+    }
   }
   for (int i = 0; i < k; ++i) {
     Metrics& mi = out[i];
     mi.OverhangMM2 = overhang[i];
     mi.ShadowMM3 = shadow[i];
     mi.StairMM2 = stair[i];
+    under[i] += underRun[i];
     const double tips = std::ceil(under[i] / support::PeelPerTipMM2(support::Sizes[1].TipD));
-    mi.PeelTips = tips >= 1 ? static_cast<int>(std::min(tips, 1e9)) : 0;
+    mi.PeelTips = lift > 0 && tips >= 1 ? static_cast<int>(std::min(tips, 1e9)) : 0;
     double sum = 0;
     for (int j = 0; j < kProfileBins; ++j) {
       sum += hist[i][j];
