@@ -135,11 +135,16 @@ TEST(OrientAlone, RankPutsWhatStandsFirstAndPrefersTheLargerFirstLayer) {
     c.M.HeightMM = 10 * tag;
     return c;
   };
-  std::vector<Candidate> cs = {cand(1, 600, false), cand(2, 100, true), cand(3, 400, true)};
+  // Of those that cannot stand, one on a mere point (a first layer below
+  // 0.1 mm²) comes last: written off the plate, the layer checks would not
+  // even count its first speck as an island.
+  std::vector<Candidate> cs = {cand(1, 0.05, false), cand(2, 600, false), cand(3, 100, true),
+                               cand(4, 400, true)};
   Rank(cs, WeightPresets[0].W);
-  EXPECT_EQ(cs[0].Down.X, 3);
-  EXPECT_EQ(cs[1].Down.X, 2);
-  EXPECT_EQ(cs[2].Down.X, 1);
+  EXPECT_EQ(cs[0].Down.X, 4);
+  EXPECT_EQ(cs[1].Down.X, 3);
+  EXPECT_EQ(cs[2].Down.X, 2);
+  EXPECT_EQ(cs[3].Down.X, 1);
 }
 
 }  // namespace

@@ -113,8 +113,11 @@ void addPeelPoints(const std::vector<sample>& samples, float sp, const Options& 
   auto capacity = [&](const Point& p) {
     return float(PeelPerTipMM2(SizeFor(sizeClass(p, sp, o.MinSize), o).TipD));
   };
+  // The points again in cells of the reach, so that a search visits few.
+  hash points(reach);
   std::vector<float> load, cap;
   for (const Point& p : out) {
+    points.add(int32_t(load.size()), p.P);
     load.push_back(p.Area);
     cap.push_back(capacity(p));
   }
@@ -127,7 +130,7 @@ void addPeelPoints(const std::vector<sample>& samples, float sp, const Options& 
   hash pending(reach);
   for (const sample& s : samples) {
     if (keepOut(s.p)) continue;
-    const int32_t q = hs.nearest(reach, s.p);
+    const int32_t q = points.nearest(reach, s.p);
     if (q >= 0 && load[size_t(q)] + s.w <= cap[size_t(q)]) {
       load[size_t(q)] += s.w;
       continue;
@@ -148,6 +151,7 @@ void addPeelPoints(const std::vector<sample>& samples, float sp, const Options& 
     if (gr.load < c / 2) continue;
     gr.added = true;
     hs.add(int32_t(out.size()), gr.p.P);
+    points.add(int32_t(out.size()), gr.p.P);
     out.push_back(gr.p);
     load.push_back(gr.load);
     cap.push_back(c);
