@@ -358,17 +358,17 @@ void rotatePanel(App& app, meshDoc& doc) {
   caption("Live at this angle");
   const orient::Metrics& m = doc.cur.M;
   statRow("Orientation", doc.curName, colText);
-  statRow("Overhang area", core::Sprintf("%.1f cm²", m.OverhangMM2 / 100), colText);
-  statRow("Support resin (est.)", core::Sprintf("~%.1f ml", std::max(m.SupportML, 0.0)), colText);
-  statRow("Support tips", core::Sprintf("%d", m.Tips()), colText);
-  statRow("Height", core::Sprintf("%.1f mm", m.HeightMM), colText);
-  statRow("Peak peel area", core::Sprintf("%.1f cm²", m.MaxAreaMM2 / 100), colText);
   if (m.Bare) {
     const std::string note = noSupportsNote(m);
     statRow("Without supports", note.empty() ? "stands on the plate" : "cannot print",
             note.empty() ? colGood : colWarn);
     if (!note.empty()) hint(note);
   }
+  statRow("Overhang area", core::Sprintf("%.1f cm²", m.OverhangMM2 / 100), colText);
+  statRow("Support resin (est.)", core::Sprintf("~%.1f ml", std::max(m.SupportML, 0.0)), colText);
+  statRow("Support tips", core::Sprintf("%d", m.Tips()), colText);
+  statRow("Height", core::Sprintf("%.1f mm", m.HeightMM), colText);
+  statRow("Peak peel area", core::Sprintf("%.1f cm²", m.MaxAreaMM2 / 100), colText);
   if (!doc.opt.Protect.empty()) {
     statRow("Painted area needing supports", core::Sprintf("%.1f cm²", m.PaintedMM2 / 100),
             m.PaintedMM2 > 0 ? colWarn : colGood);
