@@ -299,11 +299,14 @@ void scoreFaces(const Prepared& p, const float* h, const batchFrame& fr, faceSum
         if constexpr (kBare) nearPlate |= bits(less(zmin - low, firstAtV)) << g;
         const M4 steep = less(b, overBelowV);
         const M4 over = steep & (liftedM | greater(zmax - low, restAboveV));
-        addWide(overhang + g, keep(over, av));
-        addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
         // Lifted, a face that faces down less steeply than an overhang hangs
-        // on the tips around it: its area seen from below.
-        const F4 slope = keep(andNot(less(b, zero), steep), kp);
+        // on the tips around it: its area seen from below, and the space
+        // under it, which their columns fill like those under an overhang.
+        const M4 sloping = andNot(less(b, zero), steep);
+        addWide(overhang + g, keep(over, av));
+        addWide(shadow + g,
+                keep(over | (sloping & liftedM), ((z0 + z1 + z2) / three - low + liftV) * kp));
+        const F4 slope = keep(sloping, kp);
         if (g == 0) {
           under0 = under0 + slope;
         } else {

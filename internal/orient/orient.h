@@ -69,29 +69,32 @@ inline constexpr int kProfileBins = 128;
 // Bare, FirstMM2, StandsAlone: scored with Options::NoSupports. The first
 // layer is the cross-section kFirstLayerMM above the lowest point, what
 // holds the model on the plate; it holds when it is at least FirstLayerNeedMM2
-// of the largest layer. The model stands alone when it holds and no island
-// starts in mid-air.
+// of the largest layer. The model stands alone (StandsAlone) when it holds
+// and no island starts in mid-air.
+//
+// ShadowMM3: lifted, the sloping underside's tips need columns too, which
+// fill the space under it as those of the overhangs do, so it counts.
 struct Metrics {
-  double HeightMM = 0;       // height along up plus the lift
-  double OverhangMM2 = 0;    // area of faces that need support
-  double ShadowMM3 = 0;      // volume between those faces and the plate
-  double SupportML = 0;      // ShadowMM3 * SupportFill / 1000
-  double MaxAreaMM2 = 0;     // largest cross-section (peel force)
-  double MaxAreaZ = 0;       // its height above the lowest point, mm
-  int Minima = 0;            // vertices lower than all neighbours (support tips)
-  int Islands = 0;           // of those, the ones where a new region starts in mid-air
-  int PeelTips = 0;          // lifted: tips for the peel of its sloping underside (above)
-  double StairMM2 = 0;       // upward faces nearly but not exactly horizontal
-  double ProtectMM2 = 0;     // weighted painted area needing support
-  double NeverMM2 = 0;       // painted area of weight >= 10 needing support
-  double PaintedMM2 = 0;     // painted area needing support, unweighted
-  double FootW = 0;          // footprint extent along X after the yaw, mm
-  double FootH = 0;          // footprint extent along Y after the yaw, mm
-  double Yaw = 0;            // radians, turn about Z after turning down
-  bool Fits = false;         // footprint and height fit the printer
-  bool Bare = false;         // scored for printing without supports (Options::NoSupports)
-  double FirstMM2 = 0;       // bare: the first layer's area, mm²
-  bool StandsAlone = false;  // bare: the first layer holds and no island starts
+  double HeightMM = 0;     // height along up plus the lift
+  double OverhangMM2 = 0;  // area of faces that need support
+  double ShadowMM3 = 0;    // volume between those faces (see above) and the plate
+  double SupportML = 0;    // ShadowMM3 * SupportFill / 1000
+  double MaxAreaMM2 = 0;   // largest cross-section (peel force)
+  double MaxAreaZ = 0;     // its height above the lowest point, mm
+  int Minima = 0;          // vertices lower than all neighbours (support tips)
+  int Islands = 0;         // of those, the ones where a new region starts in mid-air
+  int PeelTips = 0;        // lifted: tips for the peel of its sloping underside (above)
+  double StairMM2 = 0;     // upward faces nearly but not exactly horizontal
+  double ProtectMM2 = 0;   // weighted painted area needing support
+  double NeverMM2 = 0;     // painted area of weight >= 10 needing support
+  double PaintedMM2 = 0;   // painted area needing support, unweighted
+  double FootW = 0;        // footprint extent along X after the yaw, mm
+  double FootH = 0;        // footprint extent along Y after the yaw, mm
+  double Yaw = 0;          // radians, turn about Z after turning down
+  bool Fits = false;       // footprint and height fit the printer
+  bool Bare = false;       // scored for printing without supports (Options::NoSupports)
+  double FirstMM2 = 0;     // bare: the first layer's area, mm²
+  bool StandsAlone = false;
   std::array<float, kProfileBins> AreaProfile{};  // cross-section area per height bin
 
   // The support tips the orientation needs: at the minima and for the peel.

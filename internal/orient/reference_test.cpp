@@ -118,12 +118,15 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
       float kp = -b * a;
       float zmin = std::min({h0[i], h1[i], h2[i]});
       float zmax = std::max({h0[i], h1[i], h2[i]});
+      const bool sloping = b < 0 && !(b < -cosO);
       if (b < -cosO && (lift > 0 || zmax - lo[i] > kRestMM)) {
         overhang[i] += a;
         shadow[i] += ((h0[i] + h1[i] + h2[i]) / 3 - lo[i] + lift) * kp;
+      } else if (sloping && lift > 0) {
+        shadow[i] += ((h0[i] + h1[i] + h2[i]) / 3 - lo[i] + lift) * kp;
       }
       if (b > 0.906 && b < 0.9994) stair[i] += a;
-      if (b < 0 && !(b < -cosO)) underRun[i] += kp;
+      if (sloping) underRun[i] += kp;
       if (bare && zmin - lo[i] < firstAt) {
         first[i] += kp * refShareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
       }
