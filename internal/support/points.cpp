@@ -3,8 +3,9 @@
 // overhanging faces, thinned by a distance that depends on the spacing and
 // on how steeply each face hangs; then every sample hands its area to the
 // nearest point. A lifted model's sloping underside gets the further points
-// that carry the peel of the layers above it. The random stream starts from the same state on every
-// call, so the same mesh and request always give the same points.
+// that carry the peel of the layers above it. The random stream starts from
+// the same state on every call, so the same mesh and request always give the
+// same points.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
