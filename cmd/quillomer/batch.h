@@ -64,10 +64,11 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
                                                 double liftMM,
                                                 const std::function<void(const char*)>& mark = {});
-// BestOrientation of a mesh that is already a closed solid (mesh::Solid).
+// BestOrientation of a mesh that is already a closed solid (mesh::Solid);
+// with noSupports, for printing straight on the plate (the lift is unused).
 core::Result<orient::Candidate> BestOrientationOfSolid(
     const mesh::Mesh& solid, const orient::Weights& w, double liftMM,
-    const std::function<void(const char*)>& mark = {});
+    const std::function<void(const char*)>& mark = {}, bool noSupports = false);
 
 // -orient: each STL in its best orientation, centred on the plate.
 core::Status OrientFiles(const std::string& out, const std::string& preset,
@@ -97,6 +98,10 @@ support::Options SupportOptionsFor(const SliceRequest& req);
 struct SlicedModel {
   prep::Prepared Prepared;
   pm7::Job Job;
+  orient::Metrics Orientation;  // the figures of the orientation it was sliced in
+  // Without supports: the first layer could not hold the model, which was
+  // written one layer above the plate, held by nothing.
+  bool OffPlate = false;
 };
 
 // Orients, prepares and slices one model as -slice does; errors of preparing
@@ -120,6 +125,11 @@ std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
 // left in mid-air (IslandWarning), followed by each island with why no
 // support holds it (the first few); empty when it will print.
 std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate);
+
+// The warning -slice -no-supports gives on standard error for a model that
+// cannot print without supports, saying why (from its orientation's first
+// layer and the islands the written file still has); empty when it can.
+std::string NoSupportsWarning(const std::string& path, const SlicedModel& m);
 
 // The layers a model of this height (mm, supports' lift included) gives at
 // this layer height, as the slicer counts them.

@@ -116,10 +116,16 @@ core::Result<bool> sliceOne(const SliceRequest& req, const Planned& target,
   stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job.Layers.size(),
                            job.VolumeML, advice::FmtDuration(printTime).c_str())
           << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
-  // The last pass's check is that of the very layers written.
+  // A model that cannot print without supports says why; the last pass's
+  // check is that of the very layers written.
+  std::string why;
+  if (req.NoSupports) {
+    why = NoSupportsWarning(path, *sliced);
+    if (!why.empty()) stderr_ << why << "\n";
+  }
   std::vector<std::string> faults = PrintFaults(path, sliced->Prepared);
   for (const std::string& f : faults) stderr_ << f << "\n";
-  return !faults.empty();
+  return !faults.empty() || !why.empty();
 }
 
 // Discards what is written to it.
@@ -148,6 +154,26 @@ std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
       static_cast<double>(first) * layerHeightMM, n == 1 ? "it" : "them");
 }
 
+std::string NoSupportsWarning(const std::string& path, const SlicedModel& m) {
+  std::string why;
+  if (m.OffPlate) {
+    why = orient::FirstLayerProblem(m.Orientation) +
+          "; written one layer above the plate, held by nothing";
+  } else if (m.Prepared.Stats) {
+    int n = 0;
+    for (const analysis::Island& isl : m.Prepared.Stats->Islands) {
+      n += isl.AreaMM2 >= advice::MinIslandMM2;
+    }
+    if (n > 0) {
+      why = core::Sprintf("%d island%s start%s in mid-air with nothing to hold %s", n,
+                          n == 1 ? "" : "s", n == 1 ? "s" : "", n == 1 ? "it" : "them");
+    }
+  }
+  if (why.empty()) return {};
+  return path + ": cannot print without supports: " + why +
+         ": the print will fail, slice it with supports";
+}
+
 core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string& input,
                                      const mesh::Mesh& m, const resin::Profile& profile,
                                      const orient::Weights& weights,
@@ -157,9 +183,12 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
     if (mark) mark(what);
   };
   // Repaired once: the search and every preparation stage see this solid.
+  // It is centred first (it is placed anew after turning anyway): the
+  // repair's test of which way a part is wound rounds badly on coordinates
+  // far from the origin and would turn such a model inside out.
   note("simplify");
-  const mesh::Mesh solid = mesh::Solid(m);
-  auto best = BestOrientationOfSolid(solid, weights, req.LiftMM, mark);
+  const mesh::Mesh solid = mesh::Solid(m.Transformed(mesh::Rot::Identity(), 0, 0, 0));
+  auto best = BestOrientationOfSolid(solid, weights, req.LiftMM, mark, req.NoSupports);
   if (!best.ok()) return best.error();
   double layerHeight = layerHeightFor(req, profile);
 
@@ -170,6 +199,16 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   CORE_TRY(CheckFinite(input, plan.Model));
   plan.Supports = !req.NoSupports;
   plan.Support = supportOpt;
+  // Without supports, a model whose first layer cannot hold it is written
+  // one layer above the plate, held by nothing as it would be on the
+  // printer, so that the layer checks see it start in mid-air.
+  const bool offPlate = req.NoSupports && !orient::FirstLayerHolds(best->M);
+  if (offPlate) {
+    plan.Supports = true;
+    plan.NoSupport = true;
+    plan.Support.LiftMM = static_cast<float>(layerHeight);
+    plan.Support.RaftMM = 0;
+  }
   // Slicing a model into more layers than the file can hold would cost
   // minutes and gigabytes before the writer refuses them: count first.
   // A model taller than the build height is told so by the preparation.
@@ -202,7 +241,7 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   auto job = prepared->Slice({}, nullptr);
   if (!job.ok()) return job.error().Prefixed(input);
   note("done");
-  return SlicedModel{std::move(*prepared), std::move(*job)};
+  return SlicedModel{std::move(*prepared), std::move(*job), best->M, offPlate};
 }
 
 std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate) {

@@ -155,4 +155,16 @@ Mesh DenseModel(int64_t triangles) {
   return m;
 }
 
+Mesh TiltedBar(float side, float length, double tiltDeg) {
+  const float h = side / 2;
+  Mesh bar;
+  bar.Prism({{0, -h}, {length, -h}, {length, h}, {0, h}}, -h, h);
+  const double pi = std::numbers::pi;
+  const Rot turn = AxisAngle({0, -1, 0}, tiltDeg * pi / 180).Mul(AxisAngle({1, 0, 0}, pi / 4));
+  Mesh out = bar.Linear(turn);
+  const Box b = out.Bounds();
+  for (Vec& v : out.V.mut()) v = v.Sub(b.Lo);
+  return out;
+}
+
 }  // namespace mesh

@@ -1,7 +1,8 @@
 // Generated models for tests and benchmarks: dense spheres and tori, solids
 // of revolution, a plate-sized union of spheres and tori with about a
-// requested number of triangles, and open or seamed copies of a mesh. Used by
-// the tests and benchmarks of mesh, slicer, hollowing and supports.
+// requested number of triangles, open or seamed copies of a mesh, and a long
+// bar tilted across the plate. Used by the tests and benchmarks of mesh,
+// slicer, hollowing, orientation and supports.
 #pragma once
 
 #include <array>
@@ -39,5 +40,11 @@ Mesh Seamed(const Mesh& m, const std::function<bool(Vec)>& onSeam,
 // Overlapping spheres and tori standing on the plate, 100 mm tall, about
 // 180 x 110 mm wide from (20, 8), with about `triangles` triangles.
 Mesh DenseModel(int64_t triangles);
+// A square bar of side × side × length mm turned a quarter of a right angle
+// about its axis (an edge down), then raised tiltDeg from horizontal about
+// Y, its lowest point at the origin: both faces below the edge face down at
+// 45° to the bar's axis, an underside that does not count as an overhang
+// from a tilt of about 20°.
+Mesh TiltedBar(float side, float length, double tiltDeg);
 
 }  // namespace mesh

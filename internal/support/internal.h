@@ -176,11 +176,16 @@ struct faceData {
   std::vector<float> areas;     // their areas (faceOf's)
   double overArea = 0;          // their area, summed in that order
   std::vector<lowVertex> lows;  // the lowest vertices in ascending order
+  // Without onPlate, the sloping underside: the triangles that face down
+  // but less steeply than an overhang, in ascending order, and their areas.
+  std::vector<uint32_t> slopes;
+  std::vector<float> slopeAreas;
 };
 
 // The face pass: the triangles (with a non-zero cross product) that hang
 // over more steeply than cosOver (cosine of the angle from straight down;
-// with onPlate, faces lying on the plate do not hang), and the vertices no
+// with onPlate, faces lying on the plate do not hang), without onPlate the
+// other triangles that face down (the sloping underside), and the vertices no
 // higher than any other corner of their triangles whose normal (the sum of
 // those triangles' cross products in triangle order) points down at least
 // 0.2, except on the plate (onPlate, within 0.05 of bottom). Runs on

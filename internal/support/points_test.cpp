@@ -244,11 +244,19 @@ TEST(SupportPoints, OverhangLimitIsExclusive) {
   ASSERT_NEAR(steepest, std::sqrt(0.5f), 1e-6);
   grid g = newGrid(w, 2);
   Options o;
+  // At the limit the lower faces are no overhang: no point takes over any
+  // of their area (they get the lowest points and, lifted, the tips that
+  // carry their peel). Just past it their 200 mm² are sampled.
+  auto overhangArea = [](const std::vector<Point>& ps) {
+    double a = 0;
+    for (const Point& p : ps) a += p.Area;
+    return a;
+  };
   std::vector<Point> at = candidates(g, w, 5, steepest, 3.5f, o);
   ASSERT_FALSE(at.empty());
-  for (const Point& p : at) EXPECT_TRUE(p.Min);
+  EXPECT_EQ(overhangArea(at), 0);
   std::vector<Point> past = candidates(g, w, 5, steepest - 0.01f, 3.5f, o);
-  EXPECT_GT(past.size(), at.size() + 5);
+  EXPECT_NEAR(overhangArea(past), 200, 20);
 }
 
 // A face's normal is its cross product divided by the length, which for

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,23 @@ inline const std::array<Size, 3> Sizes{{
     {"Middle", 0.4f, 2.0f, 1.2f, 2.6f, 10},
     {"Heavy", 0.6f, 3.0f, 1.5f, 3.4f, 12},
 }};
+
+// How much peel one contact tip may carry. As a layer separates from the
+// film it pulls on the part with about kPeelNPerMM2 per mm² of the layer.
+// A tip's contact is cured resin, still green while it prints; it holds
+// about 10 N per mm² of its cross-section, of which half is counted
+// (kTipHoldNPerMM2), for the stress that gathers at the narrow contact and
+// for the resin that cures less there. So a tip of diameter d carries the
+// peel of 5 / 0.02 = 250 times its contact area π d²/4: 31 mm² of layer for
+// the 0.4 mm tip, 18 mm² for 0.3 mm, 71 mm² for 0.6 mm. What a tip carries
+// is the new area of the layers above its share of the underside (each
+// layer's part that does not rest on the layer below), which summed over the
+// layers is that share's area seen from below.
+inline constexpr double kPeelNPerMM2 = 0.02;
+inline constexpr double kTipHoldNPerMM2 = 5;
+inline constexpr double PeelPerTipMM2(double tipD) {
+  return kTipHoldNPerMM2 / kPeelNPerMM2 * std::numbers::pi * tipD * tipD / 4;
+}
 
 // A keep-out sphere: p is inside when |p - C| < R.
 struct Keep {

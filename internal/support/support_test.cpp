@@ -5,10 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <stop_token>
 
 #include "analysis/analysis.h"
 #include "format/pw0/pw0.h"
+#include "mesh/models.h"
 #include "slice/slice.h"
 #include "slicer/slicer.h"
 #include "support/internal.h"
@@ -301,6 +303,56 @@ TEST(Support, ContactTipsStayInsideTheModelsOutline) {
     }
     EXPECT_EQ(outside, 0);
   }
+}
+
+TEST(Support, OneTipCarriesThePeelOf250TimesItsContactArea) {
+  EXPECT_NEAR(PeelPerTipMM2(0.4), 31.4, 0.05);
+  EXPECT_NEAR(PeelPerTipMM2(0.3), 17.7, 0.05);
+  EXPECT_NEAR(PeelPerTipMM2(0.6), 70.7, 0.05);
+  EXPECT_DOUBLE_EQ(PeelPerTipMM2(0.4), 250 * std::numbers::pi * 0.2 * 0.2);
+}
+
+// The 240 mm bar tilted 27° across the plate, an edge down, lifted: its
+// underside faces down at about 51°, so it has no overhang and only its
+// lowest corner used to get a tip, the whole bar hanging on it. Every layer
+// must now be carried by the tips beneath it, each holding at most the peel
+// of its tip's PeelPerTipMM2 (the rule above).
+TEST(Support, EveryLayerOfABarTiltedAcrossThePlateIsCarriedByTheTipsBeneathIt) {
+  mesh::Mesh bar = mesh::TiltedBar(10, 240, 27);
+  for (Vec& v : bar.V.mut()) v = v + Vec{5, 50, 6};
+  const Result r = Generate(bar, Options{});
+  EXPECT_EQ(r.Dropped, 0);
+  ASSERT_GE(r.Points.size(), 98u);  // its underside seen from below, 3071 mm², over 31.4 mm²
+
+  const float px = 0.25f, h = 0.5f;
+  slicer::Options so;
+  so.Raster = {900, 400, px, px, false};
+  so.LayerHeight = h;
+  auto layers = slicer::Slice({}, std::span<const mesh::Mesh>(&bar, 1), nullptr, so);
+  ASSERT_TRUE(layers.ok());
+  std::vector<uint8_t> img(size_t(so.Raster.W) * so.Raster.H);
+  int checked = 0;
+  for (size_t k = 0; k < layers->size(); ++k) {
+    const double area = double((*layers)[k].Lit) * px * px;
+    if (area < 1) continue;
+    ASSERT_TRUE(pw0::Decode((*layers)[k].Image, img).ok());
+    const float z = (float(k) + 0.5f) * h;
+    // A tip is beneath the layer when it lies below it, inside its outline.
+    double held = 0;
+    for (const Point& p : r.Points) {
+      if (p.P.Z > z) continue;
+      const int c = int(p.P.X / px), w = int(p.P.Y / px);
+      bool under = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) under |= img[size_t(w + dy) * so.Raster.W + c + dx] != 0;
+      if (under) held += PeelPerTipMM2(SizeFor(p.Size, Options{}).TipD);
+    }
+    // Less than half a tip's worth may be left to the tips beside it (the
+    // top corner, above the last stretch of underside).
+    EXPECT_GE(held + PeelPerTipMM2(0.4) / 2, area) << "layer at " << z << " mm";
+    ++checked;
+  }
+  EXPECT_GT(checked, 200);
 }
 
 // A later round of island supports on the same model takes over the island

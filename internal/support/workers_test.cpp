@@ -86,6 +86,7 @@ struct refFaces {
   std::vector<face> faces;
   double overArea = 0;
   std::vector<lowVertex> lows;
+  std::vector<face> slopes;
 };
 
 refFaces serialFaces(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float cosOver,
@@ -112,6 +113,8 @@ refFaces serialFaces(const mesh::Mesh& m, const std::vector<uint8_t>& mask, floa
     if (n.Z < -cosOver && !(onPlate && a.Z < 0.05f && b.Z < 0.05f && c.Z < 0.05f)) {
       out.faces.push_back({a, b, c, n, E / 2, cls});
       out.overArea += E / 2;
+    } else if (!onPlate && n.Z < 0 && !(n.Z < -cosOver)) {
+      out.slopes.push_back({a, b, c, n, E / 2, cls});
     }
   }
   for (size_t v = 0; v < nv; ++v) {
@@ -463,6 +466,15 @@ TEST(SupportWorkers, FacePassMatchesOnePassInTriangleOrder) {
             ASSERT_TRUE(same(f.a, e.a) && same(f.b, e.b) && same(f.c, e.c) && same(f.n, e.n) &&
                         same(f.area, e.area) && same(got.areas[k], e.area) && f.mask == e.mask)
                 << what << " face " << k;
+          }
+          ASSERT_EQ(got.slopes.size(), want.slopes.size()) << what;
+          ASSERT_EQ(got.slopeAreas.size(), want.slopes.size()) << what;
+          for (size_t k = 0; k < want.slopes.size(); ++k) {
+            face f = faceOf(m, mask, got.slopes[k]);
+            const face& e = want.slopes[k];
+            ASSERT_TRUE(same(f.a, e.a) && same(f.b, e.b) && same(f.c, e.c) &&
+                        same(got.slopeAreas[k], e.area) && f.mask == e.mask)
+                << what << " slope " << k;
           }
           ASSERT_EQ(got.lows.size(), want.lows.size()) << what;
           for (size_t k = 0; k < want.lows.size(); ++k)

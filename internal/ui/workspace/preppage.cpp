@@ -152,7 +152,7 @@ void prepareBody(App& app) {
                       d->opt.LiftMM, d->opt.OverhangDeg);
 
   separatorText("Supports");
-  checkbox("Add supports", pp.supports);
+  if (checkbox("Add supports", pp.supports)) search(app, *d);
   if (pp.supports) {
     const auto& dens = support::Densities;
     const int di = std::clamp(pp.density, 0, 2);

@@ -181,6 +181,7 @@ meshDocPtr newMeshDoc(App& app, const std::string& path, mesh::Mesh full, mesh::
   d->opt.MaxZ = ps.h;
   d->pp.defaults();
   applyToolPrefs(decodeToolPrefs(app.prefs.Tools), *d);
+  d->opt.NoSupports = !d->pp.supports;
   d->gl = app.glReady;
   if (d->gl) d->view.upload(d->full);
   return d;
@@ -258,6 +259,8 @@ void search(App& app, meshDoc& d) {
   d.cancel = [src] { src->request_stop(); };
   const int gen = ++d.gen;
   d.busy = true;
+  // Without supports the model is oriented to stand on the plate.
+  d.opt.NoSupports = !d.pp.supports;
   const mesh::Mesh m = d.scaledBase();
   const orient::Options opt = d.opt;
   const orient::Weights w = d.weights;

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "core/testdir.h"
+#include "mesh/models.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/plate.h"
+#include "ui/workspace/workspace.h"
 
 namespace ui {
 namespace {
@@ -142,6 +144,40 @@ TEST(StlMode, RerankedFollowsTheBestOnlyWhileTheBestIsShown) {
   d->reranked();
   EXPECT_EQ(d->curName, "Best #1");
   EXPECT_TRUE(d->cur.Down == d->top.front().Down);
+}
+
+// With supports switched off the search orients the model to print straight
+// on the plate: a box lies on its largest face, and a ball, which cannot
+// stand, is told so with the reason.
+TEST(StlMode, WithoutSupportsTheSearchStandsTheModelOnThePlate) {
+  auto app = App::New({});
+  meshDocPtr d = put(*app, 10, 20, 30);
+  d->pp.supports = false;
+  search(*app, *d);
+  settle(*app);
+  EXPECT_TRUE(d->opt.NoSupports);
+  EXPECT_EQ(d->curName, "Best #1");
+  EXPECT_TRUE(d->cur.M.Bare);
+  EXPECT_TRUE(d->cur.M.StandsAlone);
+  EXPECT_NEAR(d->cur.M.FirstMM2, 600, 1);
+  EXPECT_NEAR(d->cur.M.HeightMM, 10, 1e-4);
+  EXPECT_EQ(noSupportsNote(d->cur.M), "");
+
+  d->pp.supports = true;
+  search(*app, *d);
+  settle(*app);
+  EXPECT_FALSE(d->opt.NoSupports);
+  EXPECT_FALSE(d->cur.M.Bare);
+
+  orient::Options bare;
+  bare.NoSupports = true;
+  const orient::Metrics ball =
+      orient::Evaluate(mesh::Sphere({0, 0, 0}, 10, 48, 24), bare, {0, 0, -1}).M;
+  EXPECT_EQ(noSupportsNote(ball).rfind("Cannot print without supports: its first layer on the "
+                                       "plate would be ",
+                                       0),
+            0u)
+      << noSupportsNote(ball);
 }
 
 TEST(StlMode, ExportIsCentredOnThePlateAndRestsOnZero) {

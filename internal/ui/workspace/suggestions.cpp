@@ -68,7 +68,7 @@ bool oriCardView(App& app, meshDoc& doc, int index, bool selected, float w, floa
   const double secs =
       printSeconds(app.resin().get(), card.c.M.HeightMM, doc.pp.layerH > 0 ? doc.pp.layerH : 0.05);
   const std::string rows[4][2] = {
-      {"Supports", core::Sprintf("~%.1f ml · %d tips", card.c.M.SupportML, card.c.M.Minima)},
+      {"Supports", core::Sprintf("~%.1f ml · %d tips", card.c.M.SupportML, card.c.M.Tips())},
       {"Print time", timeText(secs)},
       {"Height", core::Sprintf("%.0f mm", card.c.M.HeightMM)},
       {"Peak peel area", core::Sprintf("%.1f cm²", card.c.M.MaxAreaMM2 / 100)}};

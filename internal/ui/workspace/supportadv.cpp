@@ -70,7 +70,7 @@ std::string supportCountText(size_t points, const std::array<int, 3>& counts) {
 void supportsPanel(App& app, meshDoc& doc) {
   prepState& pp = doc.pp;
   panelTitle("Supports");
-  toggleRow("Add supports", pp.supports);
+  if (toggleRow("Add supports", pp.supports)) search(app, doc);
   if (pp.supports) {
     caption("Density");
     std::vector<std::string> dens;

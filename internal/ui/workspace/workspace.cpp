@@ -163,6 +163,12 @@ std::string pastPlateText(const std::array<float, 2>& past) {
          ": nothing cures there, so supports and slicing are refused.";
 }
 
+std::string noSupportsNote(const orient::Metrics& m) {
+  const std::string why = orient::WhyNotAlone(m);
+  if (why.empty()) return "";
+  return "Cannot print without supports: " + why + ". Add supports, or turn it onto a flat face.";
+}
+
 // A position field, drawn in the warning colours while the model reaches
 // past the plate along its axis.
 static bool positionInput(const char* label, float* value, const ImVec4& colour, float width,
@@ -352,9 +358,15 @@ void rotatePanel(App& app, meshDoc& doc) {
   caption("Live at this angle");
   const orient::Metrics& m = doc.cur.M;
   statRow("Orientation", doc.curName, colText);
+  if (m.Bare) {
+    const std::string note = noSupportsNote(m);
+    statRow("Without supports", note.empty() ? "stands on the plate" : "cannot print",
+            note.empty() ? colGood : colWarn);
+    if (!note.empty()) hint(note);
+  }
   statRow("Overhang area", core::Sprintf("%.1f cm²", m.OverhangMM2 / 100), colText);
   statRow("Support resin (est.)", core::Sprintf("~%.1f ml", std::max(m.SupportML, 0.0)), colText);
-  statRow("Support tips", core::Sprintf("%d", m.Minima), colText);
+  statRow("Support tips", core::Sprintf("%d", m.Tips()), colText);
   statRow("Height", core::Sprintf("%.1f mm", m.HeightMM), colText);
   statRow("Peak peel area", core::Sprintf("%.1f cm²", m.MaxAreaMM2 / 100), colText);
   if (!doc.opt.Protect.empty()) {

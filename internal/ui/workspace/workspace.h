@@ -36,6 +36,9 @@ std::string supportSummary(const std::string& presetLabel, float tipD, float sha
                            int base, float raft, float padD);
 // "%d  (%d / %d / %d)": points and the light, medium and heavy counts.
 std::string supportCountText(size_t points, const std::array<int, 3>& counts);
+// What the orientation panel says of an orientation scored without
+// supports that cannot print so: why, as a sentence; empty otherwise.
+std::string noSupportsNote(const orient::Metrics& m);
 
 // The workspace in its rectangle.
 void prepareWorkspace(App& app, float x, float y, float w, float h);
