@@ -224,7 +224,7 @@ Result<std::string> ReadFile(const std::filesystem::path& path) {
 Result<std::string> ReadFileAtMost(const std::filesystem::path& path, uint64_t maxBytes) {
   CORE_TRY(CheckReadableFile(path));
   auto tooLarge = [&](uint64_t size) {
-    return Error("open " + path.string() + ": too large (" + FormatBytes(size) + "; at most " +
+    return Error(path.string() + ": too large (" + FormatBytes(size) + "; at most " +
                  FormatBytes(maxBytes) + ")");
   };
   std::error_code ec;

@@ -80,7 +80,7 @@ Result<std::string> ReadFile(const std::filesystem::path& path);
 
 // ReadFile for files that are small by nature (settings, profiles): one
 // larger than maxBytes is refused before it is read, and reading stops
-// there should it grow meanwhile. Error: "open <path>: too large (<size>;
+// there should it grow meanwhile. Error: "<path>: too large (<size>;
 // at most <maxBytes>)".
 Result<std::string> ReadFileAtMost(const std::filesystem::path& path, uint64_t maxBytes);
 

@@ -299,11 +299,11 @@ TEST(ReadFile, ASmallKindOfFileLargerThanItsLimitIsRefusedUnread) {
   auto over = ReadFileAtMost(dir / "over", 1000);
   ASSERT_FALSE(over.ok());
   EXPECT_EQ(over.error().Message(),
-            "open " + (dir / "over").string() + ": too large (1001 B; at most 1000 B)");
+            (dir / "over").string() + ": too large (1001 B; at most 1000 B)");
   auto sparse = ReadFileAtMost(dir / "sparse", 1 << 20);
   ASSERT_FALSE(sparse.ok());
   EXPECT_EQ(sparse.error().Message(),
-            "open " + (dir / "sparse").string() + ": too large (3.0 GB; at most 1.0 MB)");
+            (dir / "sparse").string() + ": too large (3.0 GB; at most 1.0 MB)");
 }
 
 // Large files are read in pieces on all cores: every byte lands where it

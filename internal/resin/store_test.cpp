@@ -144,7 +144,7 @@ TEST_F(StoreTest, AFileLargerThanAnyProfileIsSkippedUnread) {
   ASSERT_TRUE(o.Store.has_value());
   ASSERT_FALSE(o.Status.ok());
   EXPECT_EQ(o.Status.error().Message(),
-            "open " + (dir_ / "big.yaml").string() + ": too large (3.0 GB; at most 1.0 MB)");
+            (dir_ / "big.yaml").string() + ": too large (3.0 GB; at most 1.0 MB)");
   EXPECT_NE(o.Store->Find("Mine"), nullptr);
   EXPECT_EQ(o.Store->Find("Big"), nullptr);
 }
