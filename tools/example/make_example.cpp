@@ -42,6 +42,22 @@ int writeBenchModels(const std::filesystem::path& dir) {
   return 0;
 }
 
+// Writes the print of the most holes a layer can have: 20 layers of a
+// 2000 x 2000 pixel checkerboard, every unlit pixel a hole, alike in every
+// layer (checker.pm7) and shifted by one pixel from layer to layer
+// (checker-shifted.pm7), for measuring what analysis holds per hole.
+int writeCheckers(const std::filesystem::path& dir) {
+  for (bool shifted : {false, true}) {
+    auto path = dir / (shifted ? "checker-shifted.pm7" : "checker.pm7");
+    auto s = pm7::testdata::Save(path, pm7::testdata::CheckerJob(2000, 2000, 20, shifted));
+    if (!s.ok()) {
+      std::cerr << "make_example: " << s.error().Message() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,14 +65,17 @@ int main(int argc, char** argv) {
   // for timing whole batch runs.
   // "-models" writes the STL models of the timed batch slicing runs.
   bool large = argc == 3 && std::string(argv[1]) == "-large";
+  // "-checker" writes the checkerboard prints of the most holes per layer.
   bool models = argc == 3 && std::string(argv[1]) == "-models";
-  if (argc != 2 && !large && !models) {
-    std::cerr << "usage: make_example [-large | -models] folder\n";
+  bool checker = argc == 3 && std::string(argv[1]) == "-checker";
+  if (argc != 2 && !large && !models && !checker) {
+    std::cerr << "usage: make_example [-large | -models | -checker] folder\n";
     return 2;
   }
   std::filesystem::path dir(argv[argc - 1]);
   std::filesystem::create_directories(dir);
   if (models) return writeBenchModels(dir);
+  if (checker) return writeCheckers(dir);
   pm7::testdata::Plate plate{1330, 512, 4, 3};
   int64_t layers = 120;
   if (large) {
