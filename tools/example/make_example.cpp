@@ -43,17 +43,14 @@ int writeBenchModels(const std::filesystem::path& dir) {
 }
 
 // Writes the print of the most holes a layer can have: 20 layers of a
-// 2000 x 2000 pixel checkerboard, every unlit pixel a hole, alike in every
-// layer (checker.pm7) and shifted by one pixel from layer to layer
-// (checker-shifted.pm7), for measuring what analysis holds per hole.
-int writeCheckers(const std::filesystem::path& dir) {
-  for (bool shifted : {false, true}) {
-    auto path = dir / (shifted ? "checker-shifted.pm7" : "checker.pm7");
-    auto s = pm7::testdata::Save(path, pm7::testdata::CheckerJob(2000, 2000, 20, shifted));
-    if (!s.ok()) {
-      std::cerr << "make_example: " << s.error().Message() << "\n";
-      return 1;
-    }
+// 2000 x 2000 pixel checkerboard whose every unlit pixel is a suction cup
+// through all layers, for measuring what analysis holds per hole.
+int writeChecker(const std::filesystem::path& dir) {
+  auto s =
+      pm7::testdata::Save(dir / "checker.pm7", pm7::testdata::CheckerJob(2000, 2000, 20, false));
+  if (!s.ok()) {
+    std::cerr << "make_example: " << s.error().Message() << "\n";
+    return 1;
   }
   return 0;
 }
@@ -65,7 +62,7 @@ int main(int argc, char** argv) {
   // for timing whole batch runs.
   // "-models" writes the STL models of the timed batch slicing runs.
   bool large = argc == 3 && std::string(argv[1]) == "-large";
-  // "-checker" writes the checkerboard prints of the most holes per layer.
+  // "-checker" writes the checkerboard print of the most holes per layer.
   bool models = argc == 3 && std::string(argv[1]) == "-models";
   bool checker = argc == 3 && std::string(argv[1]) == "-checker";
   if (argc != 2 && !large && !models && !checker) {
@@ -75,7 +72,7 @@ int main(int argc, char** argv) {
   std::filesystem::path dir(argv[argc - 1]);
   std::filesystem::create_directories(dir);
   if (models) return writeBenchModels(dir);
-  if (checker) return writeCheckers(dir);
+  if (checker) return writeChecker(dir);
   pm7::testdata::Plate plate{1330, 512, 4, 3};
   int64_t layers = 120;
   if (large) {
