@@ -594,9 +594,13 @@ TEST(Analysis, AnAnalysisAfterChangedLayersEqualsAFreshOne) {
     }
     const slice::File first = makeFile(before), second = makeFile(after);
     const Stats fresh = analyze(second, 1);
-    for (int workers : {1, 3, 0}) {
+    // The last run makes every worker ahead of the cavity pass wait for it.
+    for (auto [workers, ahead] : {std::pair<int, size_t>{1, Options{}.AheadBytes},
+                                  {3, Options{}.AheadBytes},
+                                  {0, Options{}.AheadBytes},
+                                  {3, 0}}) {
       Earlier earlier;
-      Options opt{workers, &earlier};
+      Options opt{workers, &earlier, ahead};
       ASSERT_TRUE(Analyze({}, first, nullptr, opt).ok());
       earlier.Same = same;
       auto again = Analyze({}, second, nullptr, opt);

@@ -305,7 +305,13 @@ struct Outcome {
 };
 
 // Loads the project in a child process limited to 1 GiB of address space.
+// Sanitizers reserve more address space than that: there the load runs in
+// this process, without a limit.
 Outcome loadWithinAGibibyte(const std::filesystem::path& path) {
+#ifdef QUILLOMER_SANITIZED
+  auto r = Load(path);
+  return {true, r.ok() ? 3 : 0, r.ok() ? "loaded" : r.error().Message()};
+#else
   const std::filesystem::path said = path.string() + ".said";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -323,6 +329,7 @@ Outcome loadWithinAGibibyte(const std::filesystem::path& path) {
   auto text = core::ReadFile(said);
   if (text.ok()) o.message = *text;
   return o;
+#endif
 }
 
 // Projects damaged or made up as an attacker would, each refused with its
@@ -330,9 +337,6 @@ Outcome loadWithinAGibibyte(const std::filesystem::path& path) {
 // memory. Before these checks the first took 12 GB, the fourth 3 GB and the
 // fifth ran out of memory, and the last five loaded.
 TEST(Project, DamagedProjectsAreRefusedWithinAGibibyteNamingTheField) {
-#ifdef QUILLOMER_SANITIZED
-  GTEST_SKIP() << "sanitizers reserve more address space than the limit";
-#endif
   const std::string stl = cube(3)->STLBytes("x");
   const std::string settings =
       R"("LayerHeight": 0.05, "Exposure": 2.5, "BottomExposure": 25, "BottomLayers": 4,
