@@ -313,9 +313,7 @@ TEST(BatchSafety, APrintOfTwoMillionCavitiesIsReportedWithinAGibibyte) {
   GTEST_SKIP() << "sanitizers reserve more address space than the limit";
 #endif
   Box box;
-  ASSERT_TRUE(
-      pm7::testdata::Save(box / "checker.pm7", pm7::testdata::CheckerJob(2000, 2000, 20, false))
-          .ok());
+  ASSERT_TRUE(pm7::testdata::Save(box / "checker.pm7", pm7::testdata::CheckerPrint()).ok());
   Outcome r = box.run("-report r.html checker.pm7", "", "ulimit -v 1048576");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");

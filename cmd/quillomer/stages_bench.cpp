@@ -184,7 +184,7 @@ BENCHMARK(BM_Stages)
 void BM_ReportCheckerboard(benchmark::State& state) {
   core::TestDir dir("quillomer-stages-bench");
   const auto path = dir / "checker.pm7";
-  auto saved = pm7::testdata::Save(path, pm7::testdata::CheckerJob(2000, 2000, 20, false));
+  auto saved = pm7::testdata::Save(path, pm7::testdata::CheckerPrint());
   if (!saved.ok()) {
     state.SkipWithError(saved.error().Message().c_str());
     return;

@@ -53,7 +53,7 @@ const slice::File& benchFile() {
 void BM_AnalyzeCheckerboard(benchmark::State& state) {
   core::TestDir dir("quillomer-analysis-bench");
   const auto path = dir / "checker.pm7";
-  auto saved = pm7::testdata::Save(path, pm7::testdata::CheckerJob(2000, 2000, 20, false));
+  auto saved = pm7::testdata::Save(path, pm7::testdata::CheckerPrint());
   if (!saved.ok()) {
     state.SkipWithError(saved.error().Message().c_str());
     return;

@@ -423,7 +423,9 @@ void expectMatches(const Stats& st, const Reference& r) {
   }
   ASSERT_EQ(st.CavityArea.size(), r.cavityArea.size());
   for (size_t i = 0; i < r.cavityArea.size(); ++i)
-    EXPECT_NEAR(st.CavityArea[i], r.cavityArea[i], 1e-12) << i;
+    // The reference adds hole by hole: over half a million holes its sum
+    // drifts by some 1e-11 of itself.
+    EXPECT_NEAR(st.CavityArea[i], r.cavityArea[i], std::max(1e-12, 1e-10 * r.cavityArea[i])) << i;
 }
 
 std::vector<int> pixelsOf(const std::vector<Run>& runs, int W) {
@@ -542,6 +544,8 @@ TEST(Analysis, HoleHeavyStacksAgreeWithPerPixelReference) {
   } cases[] = {
       {"checkerboard columns", checkerStack(13, 11, 70, false), true},
       {"checkerboard shifted each layer", checkerStack(12, 10, 70, true), true},
+      // More cavities than the cavity pass keeps in one block.
+      {"checkerboard of half a million cavities", checkerStack(1030, 1030, 2, false), true},
       {"a larger hole joined to a smaller one above", fromArt({lid, pair, join, lid}), false},
       {"a hole open to the film joined to a closed one", fromArt({lid, pair, joinOpen, lid}),
        false},

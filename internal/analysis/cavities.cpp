@@ -75,6 +75,29 @@ bool largerHole(const Cavity& a, int32_t aHole, const Cavity& b, int32_t bHole) 
 
 }  // namespace
 
+void CavityBuilder::Finished::push_back(const Entry& e) {
+  if (blocks_.empty() || blocks_.back().size() == kBlock) {
+    blocks_.emplace_back();
+    // The first block grows as it fills (most prints have few cavities);
+    // later ones take their whole size at once.
+    if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+  }
+  blocks_.back().push_back(e);
+  ++size_;
+}
+
+std::vector<Cavity> CavityBuilder::Finished::take() {
+  std::vector<Cavity> out;
+  out.reserve(size_);
+  for (auto& block : blocks_) {
+    for (const Entry& e : block) out.push_back(e.c);
+    std::vector<Entry>().swap(block);
+  }
+  blocks_.clear();
+  size_ = 0;
+  return out;
+}
+
 size_t linkBytes(const HoleLink& link) {
   return link.holes.size() * sizeof(HoleRec) +
          link.edges.size() * sizeof(std::pair<int32_t, int32_t>) +
@@ -155,8 +178,7 @@ void CavityBuilder::close(int32_t slot) {
   } else {
     label_[static_cast<size_t>(a.id)] = reportedFate - static_cast<int64_t>(reported_.size());
     a.c.Kind = a.up ? CavityKind::SuctionCup : CavityKind::ResinTrap;
-    reported_.push_back(a.c);
-    reportedHole_.push_back(a.firstHole);
+    reported_.push_back({a.c, a.firstHole});
   }
   a.id = -1;
   free_.push_back(slot);
@@ -235,9 +257,6 @@ int64_t CavityBuilder::fate(int64_t id) {
 
 CavityResult CavityBuilder::finish() {
   // The cavities that reach the last layer are open towards the film.
-  size_t closing = 0;
-  for (const Acc& a : pool_) closing += a.id >= 0 && !a.down;
-  reported_.reserve(reported_.size() + closing);
   for (int32_t h : open_) {
     Acc& a = pool_[static_cast<size_t>(h)];
     if (a.id < 0) continue;
@@ -253,15 +272,15 @@ CavityResult CavityBuilder::finish() {
   std::iota(order.begin(), order.end(), int64_t(0));
   std::sort(order.begin(), order.end(), [&](int64_t a, int64_t b) {
     const size_t i = static_cast<size_t>(a), j = static_cast<size_t>(b);
-    return std::pair(reported_[i].FirstLayer, reportedHole_[i]) <
-           std::pair(reported_[j].FirstLayer, reportedHole_[j]);
+    return std::pair(reported_[i].c.FirstLayer, reported_[i].firstHole) <
+           std::pair(reported_[j].c.FirstLayer, reported_[j].firstHole);
   });
   std::vector<int64_t> number(n);
   for (size_t r = 0; r < n; ++r) number[static_cast<size_t>(order[r])] = static_cast<int64_t>(r);
   // Put them in that order in place, one cycle of the permutation at a time.
   for (size_t s = 0; s < n; ++s) {
     if (order[s] == static_cast<int64_t>(s)) continue;
-    Cavity first = reported_[s];
+    const Finished::Entry first = reported_[s];
     size_t at = s;
     while (order[at] != static_cast<int64_t>(s)) {
       const size_t from = static_cast<size_t>(order[at]);
@@ -272,9 +291,10 @@ CavityResult CavityBuilder::finish() {
     reported_[at] = first;
     order[at] = static_cast<int64_t>(at);
   }
+  std::vector<int64_t>().swap(order);
 
   CavityResult res;
-  res.cavities = std::move(reported_);
+  res.cavities = reported_.take();
   res.holes.resize(spans_.size());
   res.area.assign(spans_.size(), 0.0);
   for (size_t i = 0; i < spans_.size(); ++i) {

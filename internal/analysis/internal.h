@@ -162,6 +162,29 @@ class CavityBuilder {
     int32_t step = 0;
   };
 
+  // The cavities to report, in the order they finished, each with the hole
+  // number of its first hole. They are kept in blocks that the allocator
+  // maps each on its own, so that handing them over frees them block by
+  // block: a print of millions of cavities needs room for them once, not
+  // twice.
+  class Finished {
+   public:
+    struct Entry {
+      Cavity c;
+      int32_t firstHole = 0;
+    };
+    size_t size() const { return size_; }
+    Entry& operator[](size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    void push_back(const Entry& e);
+    // The cavities in their order, leaving this empty.
+    std::vector<Cavity> take();
+
+   private:
+    static constexpr size_t kBlock = size_t(1) << 19;  // entries per block, above 32 MiB
+    std::vector<std::vector<Entry>> blocks_;
+    size_t size_ = 0;
+  };
+
   static bool extend(std::vector<LabelSpan>& out, int32_t hole, int64_t id, int64_t pixels);
   int32_t newAcc(int64_t layer, int32_t hole);
   void addHole(Acc& a, int64_t layer, int32_t hole, const HoleRec& r, double thickness);
@@ -178,8 +201,7 @@ class CavityBuilder {
   std::vector<int32_t> free_;                  // slots of the pool free for reuse
   std::vector<int32_t> open_;                  // slot of each hole of the last layer taken
   std::vector<int64_t> label_;                 // per label: a later label, itself, or its fate
-  std::vector<Cavity> reported_;               // finished, not open towards the plate
-  std::vector<int32_t> reportedHole_;          // their firstHole
+  Finished reported_;                          // finished, not open towards the plate
   std::vector<std::vector<LabelSpan>> spans_;  // per layer
   std::vector<int32_t> joined_, to_, next_;    // scratch
 };

@@ -46,8 +46,7 @@ int writeBenchModels(const std::filesystem::path& dir) {
 // 2000 x 2000 pixel checkerboard whose every unlit pixel is a suction cup
 // through all layers, for measuring what analysis holds per hole.
 int writeChecker(const std::filesystem::path& dir) {
-  auto s =
-      pm7::testdata::Save(dir / "checker.pm7", pm7::testdata::CheckerJob(2000, 2000, 20, false));
+  auto s = pm7::testdata::Save(dir / "checker.pm7", pm7::testdata::CheckerPrint());
   if (!s.ok()) {
     std::cerr << "make_example: " << s.error().Message() << "\n";
     return 1;

@@ -44,6 +44,9 @@ std::string CheckerImage(int64_t w, int64_t h, int64_t shift);
 // layer i is shifted by i when `alternate` is set, so every hole lies over a
 // lit pixel, else all layers are alike.
 Job CheckerJob(int64_t w, int64_t h, int64_t n, bool alternate);
+// The checkerboard print the tests and benchmarks of analysis memory use:
+// 20 layers of 2000 x 2000 pixels alike, 2 million suction cups.
+inline Job CheckerPrint() { return CheckerJob(2000, 2000, 20, false); }
 
 // Writes the job to path through path + ".part".
 core::Status Save(const std::filesystem::path& path, const Job& job, int workers = 0);
