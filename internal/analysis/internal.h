@@ -1,7 +1,7 @@
 // Internal building blocks of the layer analysis, shared by the driver, the
 // voxel volume and the per-layer queries: run layers, island search, the
-// background of a layer with its holes, and the links between the holes of
-// neighbouring layers.
+// background of a layer with its holes, the links between the holes of
+// neighbouring layers, and the builder that joins them into cavities.
 #pragma once
 
 #include <cstdint>
