@@ -497,5 +497,21 @@ TEST(BatchSafety, APrintThatWillFailIsWrittenAndEndsWithStatus3) {
   EXPECT_EQ(good.err, "");
 }
 
+// The print with the most holes a layer can have: 20 layers of a 2000 x 2000
+// single-pixel checkerboard, every unlit pixel a suction cup through all
+// layers (2 million of them). Its report once took 4.1 GB; it now fits in
+// 1 GiB of address space, threads and all.
+TEST(BatchSafety, APrintOfTwoMillionCavitiesIsReportedWithinAGibibyte) {
+#ifdef QUILLOMER_SANITIZED
+  GTEST_SKIP() << "sanitizers reserve more address space than the limit";
+#endif
+  Box box;
+  ASSERT_TRUE(pm7::testdata::Save(box / "checker.pm7", pm7::testdata::CheckerPrint()).ok());
+  Outcome r = box.run("-report r.html checker.pm7", "", "ulimit -v 1048576");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::exists(box / "r.html"));
+}
+
 }  // namespace
 }  // namespace cli
