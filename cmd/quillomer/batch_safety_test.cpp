@@ -502,9 +502,7 @@ TEST(BatchSafety, APrintThatWillFailIsWrittenAndEndsWithStatus3) {
 // layers (2 million of them). Its report once took 4.1 GB; it now fits in
 // 1 GiB of address space, threads and all.
 TEST(BatchSafety, APrintOfTwoMillionCavitiesIsReportedWithinAGibibyte) {
-#ifdef QUILLOMER_SANITIZED
-  GTEST_SKIP() << "sanitizers reserve more address space than the limit";
-#endif
+  if (core::kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
   Box box;
   ASSERT_TRUE(pm7::testdata::Save(box / "checker.pm7", pm7::testdata::CheckerPrint()).ok());
   Outcome r = box.run("-report r.html checker.pm7", "", "ulimit -v 1048576");

@@ -312,10 +312,10 @@ struct Outcome {
 // Sanitizers reserve more address space than that: there the load runs in
 // this process, without a limit.
 Outcome loadWithinAGibibyte(const std::filesystem::path& path) {
-#ifdef QUILLOMER_SANITIZED
-  auto r = Load(path);
-  return {true, r.ok() ? 3 : 0, r.ok() ? "loaded" : r.error().Message()};
-#else
+  if (core::kSanitized) {
+    auto r = Load(path);
+    return {true, r.ok() ? 3 : 0, r.ok() ? "loaded" : r.error().Message()};
+  }
   const std::filesystem::path said = path.string() + ".said";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -333,7 +333,6 @@ Outcome loadWithinAGibibyte(const std::filesystem::path& path) {
   auto text = core::ReadFile(said);
   if (text.ok()) o.message = *text;
   return o;
-#endif
 }
 
 // Projects damaged or made up as an attacker would, each refused with its
