@@ -3,6 +3,8 @@
 // and the dialogs only through its services (shell/services.h); this is the
 // one place that knows all of them and hands each call to the room it
 // belongs to.
+#include "ui/rooms.h"
+
 #include <imgui.h>
 
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/docstats.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/state.h"
@@ -143,13 +146,13 @@ struct upperRooms final : shellServices {
   }
   void dialogOpening(App& app, int kind) override {
     if (kind != kResinDialog) return;
-    resinEditor& ed = app.dialogs->editor;
+    resinEditor& ed = dialogsOf(app).editor;
     if (!(ed.dirty && ed.sel)) {
       if (resin::ProfilePtr inUse = app.resin()) ed.edit(inUse);
     }
   }
   int dialogAsked(App& app) override {
-    resinEditor& ed = app.dialogs->editor;
+    resinEditor& ed = dialogsOf(app).editor;
     if (!ed.open) return kNoDialog;
     ed.open = false;
     app.sh.m.resinTab = ed.dirty || !ed.sel ? 1 : 0;
@@ -169,8 +172,14 @@ struct upperRooms final : shellServices {
     return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
   }
 
+  void openSliced(App& app, std::shared_ptr<slice::File> file, int layer) override {
+    ui::openSliced(app, std::move(file));
+    if (layer > 0) requestLayer(app, layer);
+  }
+  void closeSliced(App& app) override { ui::closeSliced(app); }
   std::shared_ptr<slice::File> slicedFile(const App& app) const override {
-    return app.doc ? app.doc->file : nullptr;
+    const std::shared_ptr<document> d = openDoc(app);
+    return d ? d->file : nullptr;
   }
   std::vector<figure> slicedStats(const App& app) const override { return docFigures(app); }
   std::string slicedSettings(const App& app) const override { return docSettingsChip(app); }
@@ -178,14 +187,14 @@ struct upperRooms final : shellServices {
   std::string slicedFailure(const App& app) const override { return docFailure(app); }
   modelPrint slicedPrintFigures(const App& app) const override { return docPrintOf(app); }
   int issueCount(const App& app) const override {
-    const std::shared_ptr<document> d = app.ldoc();
+    const std::shared_ptr<document> d = currentDoc(app);
     if (!d || !d->stats) return 0;
     return int(d->issues.shown.size() + d->cavs.shown.size());
   }
   void redrawLayer(App& app) override {
-    if (const std::shared_ptr<document> d = app.ldoc()) {
+    if (const std::shared_ptr<document> d = currentDoc(app)) {
       d->redecode = d->pending;
-      app.requestLayer(d->layer);
+      requestLayer(app, d->layer);
     }
   }
   std::string previewError(const App& app) const override {
@@ -201,16 +210,27 @@ struct upperRooms final : shellServices {
     if (app.mdoc) ui::modelCanvas(app, *app.mdoc, split, x, y, w, h);
   }
 
+  std::vector<layerMark> previewMarks(App& app, const document& d) override {
+    return dropMarks(app, d);
+  }
+  bool previewWithoutSupports(App& app, const document& d) override {
+    return ui::previewWithoutSupports(app, d);
+  }
+  void islandShown(App& app, const document& d, const analysis::Island& is) override {
+    aimModelAtIsland(app, d, is);
+  }
+
   void pendingWork(const App& app, std::chrono::steady_clock::time_point now,
                    std::vector<std::string>& out) const override {
     if (app.mdoc && app.mdoc->pv && previewWaiting(*app.mdoc->pv, now))
       out.push_back("the layer preview");
-    if (const std::shared_ptr<document> d = app.ldoc(); d && d->viewer && d->viewer->flashing(now))
+    if (const std::shared_ptr<document> d = currentDoc(app);
+        d && d->viewer && d->viewer->flashing(now))
       out.push_back("the focus animation");
     if (envSet("QUILLOMER_DRAG") && app.mdoc && app.drag.frame <= kLastDragFrame)
       out.push_back("the scripted input");
     if (envSet("QUILLOMER_REPORT") && app.mdoc &&
-        (!app.work->rep.done || (envSet("QUILLOMER_FIX") && app.work->rep.fix < 2)))
+        (!workOf(app).rep.done || (envSet("QUILLOMER_FIX") && workOf(app).rep.fix < 2)))
       out.push_back("the scripted report");
   }
   bool paintUndo(const App& app) const override { return app.mdoc && !app.mdoc->paintUndo.empty(); }
@@ -249,24 +269,8 @@ struct upperRooms final : shellServices {
 
 }  // namespace
 
-App::App()
-    : dialogs(std::make_unique<dialogsState>()),
-      viewer(std::make_unique<viewerState>()),
-      work(std::make_unique<workspaceState>()) {}
-
-App::~App() {
-  // Whatever still runs is cancelled and waited for: no task outlives what
-  // it reads.
-  if (doc) doc->cancel();
-  tasks->wait();
-  releaseIniPath();
-}
-
-std::unique_ptr<App> App::New(Host host) {
-  auto app = std::make_unique<App>();
-  app->host = std::move(host);
-  app->rooms = std::make_unique<upperRooms>();
-  return app;
+std::unique_ptr<App> NewApp(Host host) {
+  return App::New(std::move(host), std::make_unique<upperRooms>());
 }
 
 }  // namespace ui

@@ -113,7 +113,7 @@ void openProject(App& app, const std::string& path) {
 
 void setProject(App& app, const std::string& path, const project::Project& p,
                 const simplifiedMeshes& simplified) {
-  app.closeDoc();
+  app.rooms->closeSliced(app);
   app.rooms->closeMesh(app);
   if (!p.Resin.empty() && app.resins && app.resins->Find(p.Resin)) app.prefs.Resin = p.Resin;
   if (!p.Printer.empty()) app.prefs.Printer = canonicalPrinter(p.Printer);

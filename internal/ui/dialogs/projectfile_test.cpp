@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/stlmode.h"
 
@@ -72,7 +73,7 @@ fakePlate& withFakePlate(App& app) {
 
 TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   tempDir t;
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->configDir = t.p / "config";
   app->mdoc = std::make_shared<meshDoc>();
   auto sphere = std::make_shared<mesh::Mesh>();  // a tetrahedron
@@ -147,7 +148,7 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
 
 TEST(ProjectFiles, AMissingRecentProjectIsReported) {
   tempDir t;
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   bool built = false;
   withFakePlate(*app).build = [&](App&, const std::string&, const project::Project&,
                                   const simplifiedMeshes&) { built = true; };
@@ -159,7 +160,7 @@ TEST(ProjectFiles, AMissingRecentProjectIsReported) {
 }
 
 TEST(Projects, RecentListKeepsTenAbsolutePathsNewestFirst) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   for (int i = 0; i < 11; i++) app->addRecent("f" + std::to_string(i) + ".pm7");
   app->addRecent("f5.pm7");
   app->addRecent("f5.pm7");

@@ -65,7 +65,7 @@ printFigures printFig(const App& app) {
     f.volumeML = m.volumeML;
     f.heightMM = m.heightMM;
     f.layerMM = m.layerMM;
-  } else if (const modelPrint s = app.rooms->slicedPrintFigures(app); app.doc) {
+  } else if (const modelPrint s = app.rooms->slicedPrintFigures(app); app.sliced()) {
     f.any = s.any;
     f.volumeML = s.volumeML;
     f.heightMM = s.heightMM;
@@ -132,9 +132,9 @@ void resinList(App& app) {
         caption(group == 0 ? "My profiles" : "Anycubic");
         captioned = true;
       }
-      const bool selected = p == app.dialogs->editor.sel;
+      const bool selected = p == dialogsOf(app).editor.sel;
       if (resinRow(p, selected, p == inUse) && !selected) {
-        app.dialogs->editor.edit(p);
+        dialogsOf(app).editor.edit(p);
         if (m.resinTab == 1) m.resinTab = 0;
       }
     }
@@ -146,7 +146,7 @@ void resinList(App& app) {
     base.Density = 1.1;
     base.BottleML = 1000;
     base.Currency = inUse && !inUse->Currency.empty() ? inUse->Currency : "\xE2\x82\xAC";
-    app.dialogs->editor.startNew(base);
+    dialogsOf(app).editor.startNew(base);
     m.resinTab = 1;
   }
 }
@@ -209,7 +209,7 @@ void resinThisPrint(App& app, const resin::ProfilePtr& p) {
       file && file->Resin.Density > 0 && file->Resin.BottleML > 0) {
     space(4);
     if (linkButton("Import the file's resin as a profile")) {
-      app.dialogs->editor.importFrom(*file);
+      dialogsOf(app).editor.importFrom(*file);
       app.sh.m.resinTab = 1;
     }
   }
@@ -260,7 +260,7 @@ void resinCompare(App& app) {
 }
 
 void resinDetail(App& app) {
-  resinEditor& ed = app.dialogs->editor;
+  resinEditor& ed = dialogsOf(app).editor;
   modalState& m = app.sh.m;
   if (!ed.sel && !ed.dirty) {
     hint("Select a resin.");
@@ -316,7 +316,7 @@ bool resinModal(App& app, float x, float y, float w, float h) {
         colPanel, px(24), px(18));
   };
   auto footer = [&](float right, float cy) {
-    resinEditor& ed = app.dialogs->editor;
+    resinEditor& ed = dialogsOf(app).editor;
     const resin::ProfilePtr inUse = app.resin();
     const bool canUse = ed.sel && ed.sel != inUse;
     const std::string useLabel = (canUse ? "Use " + ed.sel->Name : std::string("In use")) + "##ru";

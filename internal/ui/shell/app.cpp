@@ -35,6 +35,24 @@ std::string extOf(const std::string& path) {
 
 }  // namespace
 
+std::unique_ptr<App> App::New(Host host, std::unique_ptr<shellServices> rooms) {
+  auto app = std::make_unique<App>();
+  app->host = std::move(host);
+  if (rooms) app->rooms = std::move(rooms);
+  return app;
+}
+
+App::~App() {
+  // Whatever still runs is stopped and waited for: no task outlives what
+  // it reads.
+  for (const std::unique_ptr<roomState>* s : {&viewer, &work, &dialogs})
+    if (*s) (*s)->stop();
+  tasks->wait();
+  releaseIniPath();
+}
+
+bool App::sliced() const { return rooms->slicedFile(*this) != nullptr; }
+
 void App::AfterCreateContext() {
   plot::CreateContext();
   prefs = ui::prefs{};
@@ -72,7 +90,7 @@ void App::AfterCreateContext() {
 
 void App::BeforeDestroyContext() {
   if (prefsDirty != std::chrono::steady_clock::time_point{}) savePrefs();
-  closeDoc();
+  rooms->closeSliced(*this);
   releaseIniPath();
   plot::DestroyContext();
 }
@@ -153,8 +171,7 @@ void App::OpenAt(const std::string& path, int layer) {
         status.clear();
         return;
       }
-      setDoc(std::make_shared<slice::File>(std::move(**res)));
-      if (layer > 0) requestLayer(layer);
+      rooms->openSliced(*this, std::make_shared<slice::File>(std::move(**res)), layer);
     });
   });
 }
@@ -182,7 +199,7 @@ void App::run(command c) {
       sh.brushErase = !sh.brushErase;
       break;
     case command::closeFile:
-      closeDoc();
+      rooms->closeSliced(*this);
       rooms->closeMesh(*this);
       break;
     default:
@@ -250,7 +267,7 @@ void App::shortcuts() {
   keyContext c;
   c.textField = io.WantTextInput;
   c.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  c.sliced = bool(doc);
+  c.sliced = sliced();
   c.model = bool(mdoc);
   c.prepare = sh.ws == 0;
   c.rotateTool = sh.tool == 1;

@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/appearance.h"
 #include "ui/kit/fonts.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
@@ -37,7 +38,7 @@ TEST(DialogHost, SizesScaleAndStayInsideTheViewport) {
 }
 
 TEST(DialogHost, OpeningChecksItsConditions) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   openModal(*app, kOrientDialog);  // no model
   EXPECT_EQ(app->sh.m.kind, kNoDialog);
   openModal(*app, kAppearanceDialog);
@@ -67,7 +68,7 @@ TEST(ScriptedStart, KeywordsAreTrimmedAndMatchedExactly) {
       {"print", 1, 0, kPrintDialog, 1},
   };
   for (const c& k : cases) {
-    auto app = App::New(Host{});
+    auto app = NewApp(Host{});
     app->sh.ws = 1;
     app->sh.vmodes = {0, 1, 0};
     setenv("QUILLOMER_START", k.value, 1);
@@ -81,7 +82,7 @@ TEST(ScriptedStart, KeywordsAreTrimmedAndMatchedExactly) {
 }
 
 TEST(ScriptedStart, BrowseAndDisplayAids) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   setenv("QUILLOMER_START", "browse,ghost,holenums,island,erase,drawer", 1);
   applyStart(*app);
   unsetenv("QUILLOMER_START");
@@ -101,7 +102,7 @@ TEST(ScriptedStart, GhostHoldsForThisRunOnly) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("qghost-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->configDir = dir;
   setenv("QUILLOMER_START", "ghost", 1);
   applyStart(*app);

@@ -128,7 +128,7 @@ void App::Frame() {
 
   // 9. The workspace.
   const float wy = Y + top, wh = std::max(1.0f, H - top - bottom);
-  const bool anyOpen = doc || mdoc;
+  const bool anyOpen = sliced() || mdoc;
   if (!anyOpen && loadingScreen(X, wy, W, wh)) {
   } else if (!anyOpen) {
     welcome(X, wy, W, wh);

@@ -11,7 +11,7 @@
 namespace ui {
 
 std::vector<figure> App::statusStats() const {
-  if (!doc) return mdoc ? rooms->modelStats(*this) : std::vector<figure>{};
+  if (!sliced()) return mdoc ? rooms->modelStats(*this) : std::vector<figure>{};
   return rooms->slicedStats(*this);
 }
 
@@ -26,7 +26,7 @@ statusRight statusRightFor(bool progress, const std::string& status, double age,
 }
 
 progressReport App::progress() const {
-  if (doc) return rooms->slicedProgress(*this);
+  if (sliced()) return rooms->slicedProgress(*this);
   if (mdoc) return rooms->modelProgress(*this);
   return {};
 }
@@ -53,13 +53,13 @@ void App::statusBar(float x, float y, float w, float h) {
           fx += px(20);
         }
         progressReport p = progress();
-        const int issues = doc ? issueCount() : 0;
+        const int issues = sliced() ? issueCount() : 0;
         const double now = ImGui::GetTime();
         if (status != statusSeen) {
           statusSeen = status;
           statusSince = now;
         }
-        const std::string failure = doc ? rooms->slicedFailure(*this) : std::string();
+        const std::string failure = sliced() ? rooms->slicedFailure(*this) : std::string();
         const bool failed = !failure.empty();
         const statusRight show =
             statusRightFor(p.active, status, now - statusSince, failed, issues);

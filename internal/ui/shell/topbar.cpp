@@ -131,7 +131,7 @@ float App::workspaceTabs(float x0, float cy) {
             {1, "Preview", ok, "", "Preview the layers of the model as it will be sliced."},
             {2, "Analyze", ok, n > 0 ? std::to_string(n) : "",
              "Checks of the layer preview: islands, resin traps, suction cups, peel force."}};
-  } else if (doc) {
+  } else if (sliced()) {
     int n = issueCount();
     tabs = {{1, "Preview", true, "", ""}, {2, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
   } else {
@@ -161,7 +161,7 @@ float App::workspaceTabs(float x0, float cy) {
 }
 
 float App::topBarRight(float right, float cy) {
-  if (!doc && !mdoc) return right;
+  if (!sliced() && !mdoc) return right;
   resin::ProfilePtr inUse = resin();
   const std::string resinLabel = (inUse ? inUse->Name : std::string("No resin")) + "##resin";
   // One chip or button of the right-hand group: its label, width and action.
@@ -246,7 +246,7 @@ void App::moreMenu() {
   bool open = ImGui::BeginPopup("more");
   ImGui::PopStyleVar();
   if (!open) return;
-  const bool model = bool(mdoc), sliced = bool(doc);
+  const bool model = bool(mdoc), sliced = App::sliced();
   if (ImGui::MenuItem("Open...", "Ctrl+O")) run(command::open);
   recentMenu(*this);
   if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) run(command::saveProject);

@@ -27,6 +27,7 @@
 #include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 
 namespace ui {
 namespace {
@@ -140,9 +141,9 @@ TEST_F(Window, FileNamedAtStartOpensAnalysesAndIsShown) {
   bool analysed = false;
   opt.OnExit = [&](const App& app) {
     title = app.title;
-    if (app.doc) {
-      shown = app.doc->viewer->shown;
-      analysed = app.doc->stats != nullptr;
+    if (openDoc(app)) {
+      shown = openDoc(app)->viewer->shown;
+      analysed = openDoc(app)->stats != nullptr;
     }
   };
   shot s = run(opt, 2.5);
@@ -275,6 +276,7 @@ TEST_F(Window, IdleWindowSleepsAndAPostWakesIt) {
     if (!woke.load()) app->Post([&] { woke = true; });  // ends the window at its timeout
   };
   WindowOptions opt;
+  opt.MakeApp = NewApp;
   opt.KeepPlatform = true;
   opt.IdleWaitSeconds = 120;
   opt.OnFrame = [&](App& a) {

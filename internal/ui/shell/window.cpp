@@ -125,7 +125,7 @@ int RunWindow(const WindowOptions& opt) {
   host.Quit = [win] { glfwSetWindowShouldClose(win, GLFW_TRUE); };
   host.SetTitle = [win](const std::string& t) { glfwSetWindowTitle(win, t.c_str()); };
   host.Version = opt.Version;
-  std::unique_ptr<App> app = App::New(std::move(host));
+  std::unique_ptr<App> app = opt.MakeApp ? opt.MakeApp(std::move(host)) : App::New(std::move(host));
   app->StartIsland = opt.Island;
   app->shotWait.on = opt.ShotWhenSettled;
   app->loadGL = loadGL;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ui/shell/pacing.h"
@@ -11,12 +12,16 @@
 namespace ui {
 
 struct App;
+struct Host;
 
 struct WindowOptions {
   std::string File;                // file to open at start; empty: none
   int Layer = 0;                   // layer to show first (0: the default)
   int Island = 0;                  // island to visit once analysed (1-based, 0: none)
   std::string Version = "v0.9.4";  // the program's version text
+  // Makes the application with the host's services (rooms.h: NewApp);
+  // without it the window holds the shell alone.
+  std::function<std::unique_ptr<App>(Host)> MakeApp;
   // Called once the window was asked to close, before anything is torn down
   // (the GUI context and the fonts still exist); for tests.
   std::function<void(const App&)> OnExit;

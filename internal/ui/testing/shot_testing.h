@@ -26,6 +26,7 @@
 #include "core/file.h"
 #include "slice/png.h"
 #include "ui/kit/fonts.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/shell/devdrag.h"
 #include "ui/shell/shot.h"
@@ -147,6 +148,7 @@ inline image run(WindowOptions opt, const fs::path& png, double after) {
   setenv("QUILLOMER_SHOT", png.string().c_str(), 1);
   setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + after).c_str(), 1);
   opt.ShotWhenSettled = true;
+  if (!opt.MakeApp) opt.MakeApp = NewApp;
   opt.KeepPlatform = true;
   std::string stillPending;
   const std::function<void(const App&)> onExit = opt.OnExit;
@@ -169,7 +171,7 @@ class loop {
     ImGui::CreateContext();
     ImGui_ImplGlfw_InitForOpenGL(win_, true);
     ImGui_ImplOpenGL3_Init("#version 330");
-    app = App::New(Host{});
+    app = NewApp(Host{});
     if (prepare) prepare(*app);
     app->AfterCreateContext();
   }

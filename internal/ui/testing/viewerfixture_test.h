@@ -16,8 +16,10 @@
 #include "format/pm7/pm7.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 
 namespace ui::testfix {
 namespace fs = std::filesystem;
@@ -69,13 +71,13 @@ bool pumpUntil(App& app, F&& done) {
 }
 
 inline bool settled(const App& app) {
-  return app.doc && app.doc->stats && !app.doc->pending && app.doc->viewer->shown >= 0 &&
-         app.doc->viewer->shown == app.doc->layer;
+  return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending &&
+         openDoc(app)->viewer->shown >= 0 && openDoc(app)->viewer->shown == openDoc(app)->layer;
 }
 
 // An application with the fixture open, analysed and its layer shown.
 inline std::unique_ptr<App> openApp(const fs::path& dir) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->configDir = dir;
   app->OpenAt(writeFile(dir).string(), 0);
   EXPECT_TRUE(pumpUntil(*app, [&] { return settled(*app); }));

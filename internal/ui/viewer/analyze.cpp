@@ -15,6 +15,7 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/plots.h"
@@ -30,13 +31,13 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 // The document the workspace shows: the open print file, else the selected
 // model's layer preview.
 std::shared_ptr<document> workspaceDoc(App& app) {
-  if (app.doc) return app.doc;
+  if (openDoc(app)) return openDoc(app);
   if (app.mdoc) return app.rooms->previewDoc(app);
   return nullptr;
 }
 
 // A model is being prepared and its layer preview is what is shown.
-bool modelShown(const App& app) { return !app.doc && app.mdoc; }
+bool modelShown(const App& app) { return !openDoc(app) && app.mdoc; }
 
 void navigation(App& app, const document* d, float x, float y, float h) {
   const float side = px(220);
@@ -53,7 +54,7 @@ void navigation(App& app, const document* d, float x, float y, float h) {
         if (issues > 0)
           itemTooltip(badgeWords(int(d->issues.shown.size()), int(d->cavs.shown.size())));
         if (navRow("Layer plots", sh.sec == 2, 0, colText, colRaised)) sh.sec = 2;
-        if (app.doc && navRow("File info", sh.sec == 3, 0, colText, colRaised)) sh.sec = 3;
+        if (openDoc(app) && navRow("File info", sh.sec == 3, 0, colText, colRaised)) sh.sec = 3;
         ImGui::PopStyleVar();
       },
       x, y, side, h, colRail, px(10), px(18));
@@ -74,9 +75,9 @@ void areaChart(App& app, document& d, float w) {
     islandScatter(p.markX, p.markY, d);
     double x = d.layer;
     if (plot::DragLineX(0, &x, kLayerLine))
-      app.requestLayer(layerAt(x));
+      requestLayer(app, layerAt(x));
     else if (plot::IsPlotHovered() && ImGui::IsMouseClicked(0))
-      app.requestLayer(layerAt(plot::GetPlotMousePos().x));
+      requestLayer(app, layerAt(plot::GetPlotMousePos().x));
     plot::EndPlot();
   }
   hint("Click to go to a layer; dots are islands.");
@@ -169,9 +170,9 @@ bool accentButton(const std::string& label, float w, float h) {
 
 void showIssue(App& app, document& d, const std::string& topic, int64_t layer) {
   if (topic == "Islands" && !d.issues.shown.empty())
-    app.gotoIsland(0);
+    gotoIsland(app, 0);
   else
-    app.requestLayer(int(std::clamp<int64_t>(layer, 0, INT_MAX)));
+    requestLayer(app, int(std::clamp<int64_t>(layer, 0, INT_MAX)));
   app.sh.ws = 1;
   if (app.sh.vmodes[1] == mode3D) app.sh.vmodes[1] = modeLayers;
 }
@@ -252,7 +253,7 @@ void summaryBody(App& app, document& d) {
   const verdictText v =
       failed ? failedVerdict(d.statsError) : verdictFor(warnings(*adv), modelShown(app));
   const bool warn = v.failed || v.n > 0;
-  const bool exportButton = app.doc && !failed;
+  const bool exportButton = openDoc(app) && !failed;
 
   // The verdict card.
   const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -310,7 +311,7 @@ void analyzeWorkspace(App& app, float x, float y, float w, float h) {
     return;
   }
   int sec = app.sh.sec;
-  if (sec == 3 && !app.doc) sec = 0;
+  if (sec == 3 && !openDoc(app)) sec = 0;
   scrollRegion(
       "##section",
       [&] {

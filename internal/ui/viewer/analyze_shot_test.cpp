@@ -22,6 +22,7 @@
 #include "ui/testing/shot_testing.h"
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
 #include "ui/viewer/view3d.h"
@@ -74,12 +75,13 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(s.file.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
+  ASSERT_TRUE(
+      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
   app.sh.ws = 2;
   app.sh.sec = 0;
-  app.requestLayer(20);
+  requestLayer(app, 20);
   for (int i = 0; i < 4; i++) l.frame();
-  document& d = *app.doc;
+  document& d = *openDoc(app);
 
   {  // The summary.
     image img = l.shot("summary");
@@ -128,7 +130,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   // The layer plots: the Area tab's chart fills the section; its line
   // stands at the current layer.
   app.sh.sec = 2;
-  app.requestLayer(20);
+  requestLayer(app, 20);
   for (int i = 0; i < 5; i++) l.frame();
   {
     image img = l.shot("plots");
@@ -185,8 +187,9 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(s.file.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
-  document& d = *app.doc;
+  ASSERT_TRUE(
+      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  document& d = *openDoc(app);
 
   // The File info dialog shows the page: lines of text down its body.
   openModal(app, kFileInfoDialog);
@@ -292,8 +295,8 @@ TEST(AnalyzeShots, ACorruptLayerShowsTheFailedCheckAndWhy) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(bad.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && !app.doc->statsError.empty(); }));
-  document& d = *app.doc;
+  ASSERT_TRUE(l.until([&] { return openDoc(app) && !openDoc(app)->statsError.empty(); }));
+  document& d = *openDoc(app);
   EXPECT_EQ(d.statsError.rfind("layer 100: ", 0), 0u) << d.statsError;
   EXPECT_EQ(app.errorMsg, "analysis: " + d.statsError);
   dismissError(l);
@@ -348,8 +351,8 @@ TEST(AnalyzeShots, AStatusMessageShowsOverTheIssuePillThenThePillReturns) {
   App& app = *l.app;
   app.Open(s.file.string());
   ASSERT_TRUE(l.until([&] {
-    return app.doc && app.doc->stats && app.doc->view.vol && !app.doc->pending &&
-           app.status.empty();
+    return openDoc(app) && openDoc(app)->stats && openDoc(app)->view.vol &&
+           !openDoc(app)->pending && app.status.empty();
   }));
   ASSERT_GT(app.issueCount(), 0);
   for (int i = 0; i < 3; i++) l.frame();
@@ -380,7 +383,8 @@ TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(s.file.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
+  ASSERT_TRUE(
+      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
   app.sh.ws = 1;
   app.sh.vmodes[1] = modeLayers;
   app.sh.plots = true;
@@ -400,7 +404,7 @@ TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
   // While another layer than the one on screen is on its way, "loading..."
   // stands below the overlay switches (30 pixels tall, 12 from the pane's
   // corner), not under them.
-  document& d = *app.doc;
+  document& d = *openDoc(app);
   ASSERT_GE(d.viewer->shown, 0);
   d.layer = d.viewer->shown + 1;  // asked for, never decoded
   for (int i = 0; i < 2; i++) l.frame();

@@ -12,6 +12,7 @@
 #include "ui/kit/theme.h"
 #include "ui/testing/gui_testing.h"
 #include "ui/testing/viewerfixture_test.h"
+#include "ui/viewer/documents.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
 
@@ -227,7 +228,7 @@ TEST(LayerRail, HeightsMapToLayersAndClampPastTheEnds) {
 TEST(LayerRail, TooltipCountsWhatStartsOrLiesOnTheLayer) {
   auto dir = testfix::freshDir("rail");
   auto app = testfix::openApp(dir);
-  document& d = *app->doc;
+  document& d = *openDoc(*app);
   ASSERT_EQ(d.issues.shown.size(), 1u);  // the tiny island is filtered out
   ASSERT_EQ(d.cavs.shown.size(), 1u);
   EXPECT_EQ(railTooltip(d, 5, 0).substr(0, 21), "Layer 6 \xC2\xB7 Z 0.30 mm\n");
@@ -247,12 +248,12 @@ TEST(LayerRail, TooltipCountsWhatStartsOrLiesOnTheLayer) {
 TEST(LayerViewer, DecodesIslandsCavitySectionsAndTheGhost) {
   auto dir = testfix::freshDir("decode");
   auto app = testfix::openApp(dir);
-  document& d = *app->doc;
+  document& d = *openDoc(*app);
   layerViewer& v = *d.viewer;
   EXPECT_EQ(v.front.size(), size_t(testfix::kW) * testfix::kH);
   EXPECT_TRUE(v.islands.empty());  // layer 0 has none
   auto show = [&](int n) {
-    app->requestLayer(n);
+    requestLayer(*app, n);
     return testfix::pumpUntil(*app, [&] { return testfix::settled(*app) && v.shown == n; });
   };
   ASSERT_TRUE(show(5));
@@ -293,7 +294,7 @@ TEST(LayerViewer, DecodesIslandsCavitySectionsAndTheGhost) {
 TEST(LayerViewer, CavitySectionsNeedTheStatisticsIslandsDoNot) {
   auto dir = testfix::freshDir("late");
   auto app = testfix::openApp(dir);
-  layerViewer v(app->doc->file, std::make_shared<taskGroup>(), std::make_shared<taskGroup>());
+  layerViewer v(openDoc(*app)->file, std::make_shared<taskGroup>(), std::make_shared<taskGroup>());
   auto run = [&](int n) {
     core::Status got = core::Error("not run");
     v.decode(n, [&](core::Status s) { got = s; });
@@ -305,7 +306,7 @@ TEST(LayerViewer, CavitySectionsNeedTheStatisticsIslandsDoNot) {
   EXPECT_EQ(v.shown, 5);
   EXPECT_EQ(v.islands.size(), 1u);
   EXPECT_TRUE(v.holes.empty());
-  v.stats.store(app->doc->stats);
+  v.stats.store(openDoc(*app)->stats);
   run(5);
   EXPECT_EQ(v.holes.size(), 1u);
   app.reset();

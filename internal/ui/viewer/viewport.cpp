@@ -13,6 +13,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/voxelcanvas.h"
 
@@ -53,7 +54,7 @@ void pane3D(App& app, const std::string& id, bool split, float x, float y, float
           app.rooms->modelCanvas(app, split, x, y, w, h);
           return;
         }
-        if (const std::shared_ptr<document> d = app.ldoc()) {
+        if (const std::shared_ptr<document> d = currentDoc(app)) {
           volumeCanvas(app, *d, split, x, y, w, h);
         } else {
           emptyPane(app, x, y, w, h);

@@ -121,7 +121,7 @@ std::string afterFixLine(const meshDoc& md, int previewIslands) {
 void devReportStep(App& app) {
   if (!envSet("QUILLOMER_REPORT") || !app.mdoc) return;
   const std::shared_ptr<meshDoc> md = app.mdoc;
-  devReport& rep = app.work->rep;
+  devReport& rep = workOf(app).rep;
   if (!rep.done) {
     rep.frame++;
     if (rep.frame == 30) {

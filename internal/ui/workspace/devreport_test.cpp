@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/support.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/viewer/document.h"
@@ -83,7 +84,7 @@ class Report : public ::testing::Test {
   }
 
   std::filesystem::path dir;
-  std::unique_ptr<App> app = App::New({});
+  std::unique_ptr<App> app = NewApp({});
 };
 
 TEST_F(Report, AnUnsupportedModelReportsItsIslandOnceWithoutADrop) {
@@ -94,7 +95,7 @@ TEST_F(Report, AnUnsupportedModelReportsItsIslandOnceWithoutADrop) {
   app->mdoc = d;
   d->pv = std::make_shared<previewState>();
   d->pp.supports = false;
-  const std::vector<std::string> l = linesOf(frames(*app, [&] { return app->work->rep.done; }));
+  const std::vector<std::string> l = linesOf(frames(*app, [&] { return workOf(*app).rep.done; }));
   ASSERT_EQ(l.size(), 2u) << d->pp.msg << d->pv->err;
   EXPECT_EQ(app->sh.tool, 2);
   EXPECT_EQ(app->sh.vmodes[0], 2);
@@ -128,7 +129,8 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   app->plate.push_back(d);
   app->mdoc = d;
   d->pv = std::make_shared<previewState>();
-  const std::vector<std::string> l = linesOf(frames(*app, [&] { return app->work->rep.fix == 2; }));
+  const std::vector<std::string> l =
+      linesOf(frames(*app, [&] { return workOf(*app).rep.fix == 2; }));
   ASSERT_GE(l.size(), 4u) << d->pp.msg << d->pv->err;
   ASSERT_TRUE(d->pp.res && d->pp.res->Sup) << d->pp.msg << d->pv->err;
   EXPECT_GT(std::stoi(l[0].substr(8)), 0) << l[0];
@@ -139,7 +141,7 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   EXPECT_EQ(std::find(l.begin(), l.end(), "report: fixing islands") - l.begin(),
             std::ptrdiff_t(l.size() - 2));
   EXPECT_EQ(l.back().rfind("report: after fix ", 0), 0u) << l.back();
-  EXPECT_EQ(app->work->rep.fix, 2);
+  EXPECT_EQ(workOf(*app).rep.fix, 2);
   // The count agrees with the message of the fix.
   const bool allSupported = d->pp.msg == "Every island now has a support.";
   EXPECT_EQ(allSupported, l.back().find(", 0 islands; ") != std::string::npos) << l.back();
@@ -147,7 +149,7 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
 }
 
 TEST(DevReport, AfterFixCountIsTheOneTheMessageStates) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = testing::put(*app, 10, 10, 10);
   d->pp.res = std::make_shared<prep::Prepared>();
   d->pp.msg = "1 island could not be supported automatically";

@@ -1,4 +1,5 @@
 #include "ui/workspace/holes.h"
+#include "ui/rooms.h"
 #include "ui/testing/gui_testing.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST(Holes, BannersCountPaintedSealedAndSingleHoles) {
 }
 
 TEST(Holes, StretchingCarriesDrillsAndKeepsNormalsOnTheSurface) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   // A point on the plane x + z = 10 with its unit normal.
   const mesh::Vec p{4, 5, 6}, n = mesh::Vec{1, 0, 1}.Normalize(), tangent{1, 0, -1};
@@ -131,7 +132,7 @@ TEST(Holes, StretchingCarriesDrillsAndKeepsNormalsOnTheSurface) {
 }
 
 TEST(Holes, PlanDrillsSitOnThePlannedModel) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 20, 10, 6);
   EXPECT_TRUE(drillsOnModel(*d).empty());
   d->rotateBy(90, {1, 0, 0});
@@ -170,7 +171,7 @@ class HolesGui : public ::testing::Test {
     placeHole(*app, d, 10, 10);
     ImGui::EndFrame();
   }
-  std::unique_ptr<App> app = App::New({});
+  std::unique_ptr<App> app = NewApp({});
 };
 
 TEST_F(HolesGui, AClickOnTheModelDrillsThereAndAMissDoesNothing) {
@@ -236,7 +237,7 @@ TEST(Holes, ScriptedDrillPlacesOneHoleOnTheBoxSide) {
     bool autoHole;
   } cases[] = {{nullptr, false}, {"", false}, {"1", true}};
   for (const auto& c : cases) {
-    auto app = App::New({});
+    auto app = NewApp({});
     meshDocPtr d = put(*app, 20, 10, 6);
     if (c.env) {
       setenv("QUILLOMER_AUTOHOLE", c.env, 1);
@@ -257,7 +258,7 @@ TEST(Holes, ScriptedDrillPlacesOneHoleOnTheBoxSide) {
     EXPECT_TRUE(d->pp.busy);
     if (d->pp.cancel) d->pp.cancel();
   }
-  auto app = App::New({});
+  auto app = NewApp({});
   EXPECT_FALSE(holeKeyword(*app, "gen"));
   EXPECT_TRUE(holeKeyword(*app, "lattice"));  // ours, but without a model nothing happens
 }

@@ -16,6 +16,7 @@
 #include "ui/shell/app.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/workspace/holes.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
@@ -363,7 +364,7 @@ void showCavity(App& app, meshDoc& doc, const hollow::Cavity& c) {
   v.dirty = true;
   if (doc.pv && doc.pv->d && doc.pv->d->file) {
     const int n = layerAtOrAbove(doc.pv->d->file->Layers, (double(c.Min.Z) + double(c.Max.Z)) / 2);
-    if (n >= 0) app.requestLayer(n);
+    if (n >= 0) requestLayer(app, n);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
 #include "ui/workspace/meshview.h"
@@ -140,7 +141,7 @@ void islandMarkersModel(App& app, meshDoc& md, bool hover, float ox, float oy) {
   ImGui::SetTooltip(
       "Island %d/%d: starts in mid-air\nlayer %lld, Z %.2f mm, %.2f mm\xC2\xB2\nclick to go to it",
       hovered + 1, int(iv.shown.size()), (long long)is.Layer + 1, z, is.AreaMM2);
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.gotoIsland(hovered);
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) gotoIsland(app, hovered);
 }
 
 }  // namespace ui

@@ -18,6 +18,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/devdrag.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/overlay.h"
 #include "ui/workspace/gizmo.h"
@@ -90,7 +91,7 @@ void scriptedStart(App& app, meshDoc& md) {
   }
   if (app.sh.devMid) {
     app.sh.devMid = false;
-    if (d.file) app.requestLayer(int(d.file->Layers.size() / 2));
+    if (d.file) requestLayer(app, int(d.file->Layers.size() / 2));
     meshView& v = md.view;
     v.target = (v.box[0] + v.box[1]) * 0.5f;
     v.pitch = 1.1f;
@@ -186,9 +187,9 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   meshView& v = md.view;
 
   // 1. The renderer.
-  app.work->mr.init();
-  if (!app.work->mr.err.empty()) {
-    drawText(dl(), fontRegular, "Model view unavailable: " + app.work->mr.err, 13, x + 16 * s,
+  workOf(app).mr.init();
+  if (!workOf(app).mr.err.empty()) {
+    drawText(dl(), fontRegular, "Model view unavailable: " + workOf(app).mr.err, 13, x + 16 * s,
              y + 16 * s, hex(0xF5B45A));
     return;
   }
@@ -273,7 +274,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   }
 
   // 13. The image; GL rows run from the bottom.
-  v.render(app.work->mr, int(w), int(h), float(md.opt.PlateW), float(md.opt.PlateH),
+  v.render(workOf(app).mr, int(w), int(h), float(md.opt.PlateW), float(md.opt.PlateH),
            float(md.opt.OverhangDeg), float(md.opt.LiftMM));
   v.shownAt = {x, y};
   if (v.colorTex)

@@ -8,6 +8,7 @@
 
 #include "prep/prep.h"
 #include "ui/kit/figures.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/job.h"
@@ -24,7 +25,7 @@ std::string valueOf(const std::vector<figure>& fs, const std::string& label) {
 }
 
 TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
-  auto app = App::New({});
+  auto app = NewApp({});
   EXPECT_TRUE(modelFigures(*app).empty());
   meshDocPtr d = testing::put(*app, 10, 10, 10);
   d->scale = 2;  // 8 ml of model
@@ -66,7 +67,7 @@ TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
 // model's top as placed, whatever lifts it (the orientation's lift, or the
 // supports' lift and raft of a prepared result).
 TEST(ModelStats, HeightFigureMatchesTheRulerForEveryLift) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = testing::put(*app, 10, 10, 56.45f);
   const mesh::Rot r = d->cur.Rot();
   const mesh::Box b = d->full.RotatedBounds(r, d->scale);
@@ -78,7 +79,7 @@ TEST(ModelStats, HeightFigureMatchesTheRulerForEveryLift) {
 }
 
 TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {
-  auto app = App::New({});
+  auto app = NewApp({});
   EXPECT_FALSE(modelJobProgress(*app).active);
   meshDocPtr d = testing::put(*app, 10, 10, 10);
   EXPECT_FALSE(modelJobProgress(*app).active);

@@ -35,12 +35,12 @@ void menuItems(App& app, const meshDocPtr& md) {
   if (ImGui::MenuItem("Duplicate", "Ctrl+D")) duplicate(app, md);
   if (ImGui::BeginMenu("Copies")) {
     ImGui::SetNextItemWidth(px(110));
-    if (ImGui::InputInt("##copies", &app.work->om.copies, 1, 5))
-      app.work->om.copies = clampCopies(app.work->om.copies);
-    app.work->om.copies = clampCopies(app.work->om.copies);
+    if (ImGui::InputInt("##copies", &workOf(app).om.copies, 1, 5))
+      workOf(app).om.copies = clampCopies(workOf(app).om.copies);
+    workOf(app).om.copies = clampCopies(workOf(app).om.copies);
     ImGui::SameLine();
-    if (ImGui::Button(core::Sprintf("Add %d", app.work->om.copies).c_str())) {
-      multiply(app, md, app.work->om.copies);
+    if (ImGui::Button(core::Sprintf("Add %d", workOf(app).om.copies).c_str())) {
+      multiply(app, md, workOf(app).om.copies);
       ImGui::CloseCurrentPopup();
     }
     ImGui::TextDisabled("%s",
@@ -112,19 +112,19 @@ void objectMenuInput(App& app, meshDoc& md, bool hovered, float x, float y) {
   const objectHit hit = objectAt(app, md, io.MousePos.x - x, io.MousePos.y - y);
   if (!hit.md) return;
   selectObj(app, hit.md);
-  app.work->om.open = true;
-  app.work->om.md = hit.md;
-  if (app.work->om.copies < 2) app.work->om.copies = 2;
+  workOf(app).om.open = true;
+  workOf(app).om.md = hit.md;
+  if (workOf(app).om.copies < 2) workOf(app).om.copies = 2;
 }
 
 void objectMenu(App& app) {
-  if (app.work->om.open) {
+  if (workOf(app).om.open) {
     ImGui::OpenPopup("##objmenu");
-    app.work->om.open = false;
+    workOf(app).om.open = false;
   }
   ImGui::SetNextWindowSizeConstraints(ImVec2(px(220), 0), ImVec2(px(300), 1e6f));
   if (!ImGui::BeginPopup("##objmenu")) return;
-  const meshDocPtr md = app.work->om.md.lock();
+  const meshDocPtr md = workOf(app).om.md.lock();
   if (!md || !onPlate(app, md.get())) {
     ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

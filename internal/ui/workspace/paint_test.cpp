@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/paint.h"
@@ -95,7 +96,7 @@ TEST(Paint, FloodFillFollowsRadiusAndSharpEdges) {
       {"fill stays on the flat face at any distance", true, false, 0.01f, 2},
   };
   for (const row& r : rows) {
-    auto app = App::New({});
+    auto app = NewApp({});
     meshDocPtr d = put(*app, 10, 10, 10);
     const int top = triFacing(d->full, {0, 0, 1});
     ASSERT_GE(top, 0);
@@ -117,7 +118,7 @@ TEST(Paint, FloodFillFollowsRadiusAndSharpEdges) {
 }
 
 TEST(Paint, RadiusIsMeasuredOnTheScaledModel) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   const int top = triFacing(d->full, {0, 0, 1});
   const std::array<mesh::Vec, 3> c = d->full.Tri(size_t(top));
@@ -130,7 +131,7 @@ TEST(Paint, RadiusIsMeasuredOnTheScaledModel) {
 
 TEST(Paint, FillJoinsFacesWithin35Degrees) {
   for (double deg : {0.0, 34.0, 36.0, 90.0}) {
-    auto app = App::New({});
+    auto app = NewApp({});
     const mesh::Mesh m = hinge(deg);
     meshDocPtr d = newMeshDoc(*app, "hinge.stl", m, m);
     brushState b;
@@ -141,7 +142,7 @@ TEST(Paint, FillJoinsFacesWithin35Degrees) {
 }
 
 TEST(Paint, StrokeUndoRestoresAbsentPaintAndKeepsThirtySnapshots) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   brushState b;
   b.radius = 0.01f;
@@ -164,7 +165,7 @@ TEST(Paint, StrokeUndoRestoresAbsentPaintAndKeepsThirtySnapshots) {
 }
 
 TEST(Paint, ProtectEntriesCarryClassWeightsAndScaledAreas) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   d->scale = 2;
   const int top = triFacing(d->full, {0, 0, 1});
@@ -196,7 +197,7 @@ TEST(Paint, ProtectEntriesCarryClassWeightsAndScaledAreas) {
 }
 
 TEST(Paint, SupportMaskAndProjectPaintNeedRealPaint) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   EXPECT_TRUE(d->supportMask().empty());
   d->paint.assign(d->full0.T.size(), 0);
@@ -215,7 +216,7 @@ TEST(Paint, SupportMaskAndProjectPaintNeedRealPaint) {
 }
 
 TEST(Paint, PaintMeshesRebuildOnlyWhenPaintOrShapeChange) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   d->syncPaint();
   const std::string key = d->view.paintKey;

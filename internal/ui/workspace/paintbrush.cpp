@@ -29,7 +29,7 @@ namespace {
 // The brush settings at first use: the saved tool preferences when they
 // hold a radius, else 3 mm, "Never", stopping at sharp edges.
 void brushDefaults(App& app) {
-  brushState& b = app.work->brush;
+  brushState& b = workOf(app).brush;
   if (b.radius > 0) return;
   const brushPrefs saved =
       shellBrush(decodeToolPrefs(app.prefs.Tools), {0, b.cls, b.fill, b.sharp});
@@ -69,7 +69,7 @@ void rescore(meshDoc& d) {
 }
 
 void placeCircle(App& app, meshDoc& d, const pickResult& p, uint8_t cls, float left, float top) {
-  brushState& b = app.work->brush;
+  brushState& b = workOf(app).brush;
   const meshView& v = d.view;
   const glm::vec4 w4 = v.model * glm::vec4(p.point, 1.0f);
   const glm::vec3 world(w4.x, w4.y, w4.z);
@@ -116,7 +116,7 @@ void protectSearch(App& app, meshDoc& d, float painted) {
 }
 
 void brushControls(App& app, meshDoc& d) {
-  brushState& b = app.work->brush;
+  brushState& b = workOf(app).brush;
   bool& erase = app.sh.brushErase;
   segResult m = segmented("##pmode", {"Add paint", "Erase paint"}, erase ? 1 : 0, {}, 0, 32);
   if (m.changed) erase = m.index == 1;
@@ -142,7 +142,7 @@ void brushControls(App& app, meshDoc& d) {
 }  // namespace
 
 bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top) {
-  brushState& b = app.work->brush;
+  brushState& b = workOf(app).brush;
   const ImGuiIO& io = ImGui::GetIO();
   if (hovered && !io.WantTextInput) {
     if (ImGui::IsKeyPressed(GLFW_KEY_LEFT_BRACKET, true)) {
@@ -181,7 +181,7 @@ bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top) {
 }
 
 void drawBrush(App& app) {
-  const brushState& b = app.work->brush;
+  const brushState& b = workOf(app).brush;
   if (!b.curOn) return;
   dl()->AddCircle(b.cur, b.curR, u32(b.curCol), 32, px(2));
 }

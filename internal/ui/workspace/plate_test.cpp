@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/testdir.h"
+#include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 
 namespace ui {
@@ -55,7 +56,7 @@ TEST(Plate, LayoutPutsTheDeepestFirstAndFillsOnlyTheLastRow) {
 }
 
 TEST(Plate, FootprintsCloserThanOneMillimetreOverlap) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr a = put(*app, 20, 20, 5);
   meshDocPtr b = put(*app, 20, 20, 5);
   meshDocPtr c = put(*app, 20, 20, 5);
@@ -78,7 +79,7 @@ TEST(Plate, FootprintsCloserThanOneMillimetreOverlap) {
 }
 
 TEST(Plate, ArrangeLaysOutAndReportsWhatDoesNotFit) {
-  auto app = App::New({});
+  auto app = NewApp({});
   put(*app, 100, 40, 5);
   put(*app, 100, 60, 5);
   ASSERT_TRUE(arrange(*app).ok());
@@ -94,7 +95,7 @@ TEST(Plate, ArrangeLaysOutAndReportsWhatDoesNotFit) {
 }
 
 TEST(Plate, MultiplyMakesAtMost200CopiesAndFillsWhatFits) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 2, 2, 2);
   d->pp.drills = {hollow::Drill{{1, 1, 1}, {0, 0, 1}, 2}};
   d->pp.noHole = {hollow::Auto{0, true}};
@@ -112,7 +113,7 @@ TEST(Plate, MultiplyMakesAtMost200CopiesAndFillsWhatFits) {
   EXPECT_EQ(c.paintGen, 4);
   EXPECT_EQ(c.curName, d->curName);
 
-  auto big = App::New({});
+  auto big = NewApp({});
   meshDocPtr e = put(*big, 100, 50, 5);
   EXPECT_EQ(multiply(*big, e, -1), 3);  // 2 x 2 of 100 x 50 fit on 223.6 x 126.5
   EXPECT_TRUE(arrange(*big).ok());
@@ -120,7 +121,7 @@ TEST(Plate, MultiplyMakesAtMost200CopiesAndFillsWhatFits) {
 }
 
 TEST(Plate, RemovingTheSelectedLastObjectSelectsTheFirst) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr a = put(*app, 10, 10, 10, "a.stl");
   removeObj(*app, a);  // the only object stays
   EXPECT_EQ(app->plate.size(), 1u);
@@ -137,7 +138,7 @@ TEST(Plate, RemovingTheSelectedLastObjectSelectsTheFirst) {
 }
 
 TEST(Plate, SelectingCarriesTheCameraAndIdlesThePreviousTools) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr a = put(*app, 10, 10, 10);
   meshDocPtr b = put(*app, 10, 10, 10);
   a->view.yaw = 2;
@@ -161,7 +162,7 @@ TEST(Plate, AddingAnStlJoinsThePlateOrOpensItWhenTheModelClosed) {
     std::ofstream f(path, std::ios::binary);
     f << box(30, 20, 10).STLBytes("test");
   }
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr first = put(*app, 30, 20, 10);
   first->pp.hollow = true;
   addMeshFile(*app, path);

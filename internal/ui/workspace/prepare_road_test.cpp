@@ -16,9 +16,11 @@
 
 #include "format/pm7/pm7.h"
 #include "mesh/mesh.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/testing/gl_testing.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/workspace/job.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/prepare.h"
@@ -48,7 +50,7 @@ class Road : public ::testing::Test {
   // The application with the built-in resins; new models take supports off
   // and 0.1 mm layers from the saved tool settings.
   void makeApp() {
-    app = App::New(Host{nullptr, nullptr, "v0.9.4"});
+    app = NewApp(Host{nullptr, nullptr, "v0.9.4"});
     app->configDir = dir / "config";
     app->rooms->loadStores(*app);
     toolPrefs t;
@@ -370,7 +372,7 @@ TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {
   })) << pv.err;
   EXPECT_EQ(pv.key, previewKey(*app, *app->mdoc));
   EXPECT_EQ(app->rooms->previewDoc(*app), pv.d);
-  EXPECT_EQ(app->ldoc(), pv.d);  // the viewer works on the preview
+  EXPECT_EQ(currentDoc(*app), pv.d);  // the viewer works on the preview
   const slice::File& f = *pv.d->file;
   EXPECT_EQ(f.Printer.ResX, 13312 / 4);
   // As the current orientation stands the block: its height in 0.1 mm layers.

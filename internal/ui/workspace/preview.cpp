@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/stlmode.h"
 
@@ -196,7 +197,7 @@ void startPreview(App& app, meshDoc& d, const std::string& key) {
         return;
       }
       auto file = std::make_shared<slice::File>(std::move(*out->file));
-      std::shared_ptr<document> nd = a->newDocument(file);
+      std::shared_ptr<document> nd = newDocument(*a, file);
       const int n = int(file->Layers.size());
       nd->layer = n / 2;
       if (std::shared_ptr<document> old = pv->d) {
@@ -210,8 +211,8 @@ void startPreview(App& app, meshDoc& d, const std::string& key) {
       pv->key = key;
       pv->bottom = out->bottom;
       if (std::shared_ptr<document> old = std::exchange(pv->d, nd); old && old != nd)
-        a->release(*old);
-      a->analyse(nd);
+        releaseDoc(*a, *old);
+      analyse(*a, nd);
     });
   });
 }
@@ -223,7 +224,7 @@ void releasePreview(App& app, previewState& pv) {
   if (pv.d) {
     std::shared_ptr<document> d = std::move(pv.d);
     pv.d = nullptr;
-    app.release(*d);
+    releaseDoc(app, *d);
   }
 }
 

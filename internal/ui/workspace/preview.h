@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "analysis/analysis.h"
 #include "core/parallel.h"
+#include "ui/shell/services.h"
 
 namespace ui {
 
@@ -55,5 +58,26 @@ void releasePreview(App& app, previewState& pv);
 // The plate's layers are visible: Preview or Analyze, or Prepare with the
 // Layers or Split view.
 bool previewShown(const App& app);
+
+// The viewer's side of the plate's preview (layerprep.cpp).
+// Markers of support points that the prepared plate left without a support:
+// only in Prepare, for the model's current layer preview, while its
+// prepared result with supports is current.
+std::vector<layerMark> dropMarks(App& app, const document& d);
+// The short text of a support drop reason (0 to 4; empty for others).
+const char* dropShortText(int why);
+// The preview layer at model height z (mm), or -1 without a preview or past
+// its last layer.
+int previewLayerAt(const meshDoc& md, float z);
+// Whether d is the model's layer preview and the prepared result is missing
+// or no longer matches the plate.
+bool previewWithoutSupports(App& app, const document& d);
+// The island markers over the model view of the plate's layer preview, the
+// view's screen origin at (ox, oy); hover allowed: a tooltip and a click
+// visits the island.
+void islandMarkersModel(App& app, meshDoc& md, bool hover, float ox, float oy);
+// Points the model view's camera at an island of the preview document d
+// (only in Prepare, for the model's preview).
+void aimModelAtIsland(App& app, const document& d, const analysis::Island& is);
 
 }  // namespace ui

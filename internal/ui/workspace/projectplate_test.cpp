@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/testdir.h"
+#include "ui/rooms.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
 #include "ui/testing/stlmode_test.h"
@@ -60,7 +61,7 @@ void dress(meshDoc& d) {
 
 TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   core::TestDir dir;
-  auto app = App::New({});
+  auto app = NewApp({});
   app->configDir = dir.path();
   meshDocPtr a = put(*app, 20, 10, 5, (dir / "a.stl").string());
   meshDocPtr b = put(*app, 15, 15, 8, (dir / "b.stl").string());
@@ -136,7 +137,7 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
 }
 
 TEST(ProjectPlate, MadeNamesOnlyACurrentResult) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   EXPECT_EQ(madeOf(*app, *d), "");
   auto withSup = std::make_shared<prep::Prepared>();
@@ -159,7 +160,7 @@ TEST(ProjectPlate, MadeNamesOnlyACurrentResult) {
 }
 
 TEST(ProjectPlate, ProfAdjKeywordUnfoldsTheProfileAdjustments) {
-  auto app = App::New({});
+  auto app = NewApp({});
   put(*app, 10, 10, 10);
   ASSERT_TRUE(app->rooms->modelKeyword(*app, "profadj"));
   EXPECT_TRUE(app->profAdj);
@@ -167,7 +168,7 @@ TEST(ProjectPlate, ProfAdjKeywordUnfoldsTheProfileAdjustments) {
 
 TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   core::TestDir dir;
-  auto app = App::New({});
+  auto app = NewApp({});
   app->configDir = dir.path();
   meshDocPtr d = put(*app, 10, 10, 10);
   prepState& p = d->pp;
@@ -193,10 +194,10 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   p.splitCM2 = 22.5f;
   d->opt.LiftMM = 6.5;
   d->opt.OverhangDeg = 40;
-  app->work->brush.radius = 4.5f;
-  app->work->brush.cls = 2;
-  app->work->brush.fill = true;
-  app->work->brush.sharp = true;
+  workOf(*app).brush.radius = 4.5f;
+  workOf(*app).brush.cls = 2;
+  workOf(*app).brush.fill = true;
+  workOf(*app).brush.sharp = true;
   app->sh.tiltStep = 2;
   app->sh.uniform = false;
 
@@ -210,12 +211,12 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   app->savePrefs();
   ASSERT_EQ(app->errorMsg, "");
 
-  auto next = App::New({});
+  auto next = NewApp({});
   next->prefs = loadPrefs(dir.path());
   applyShell(*next);
-  EXPECT_FLOAT_EQ(next->work->brush.radius, 4.5f);
-  EXPECT_EQ(next->work->brush.cls, 2);
-  EXPECT_TRUE(next->work->brush.fill && next->work->brush.sharp);
+  EXPECT_FLOAT_EQ(workOf(*next).brush.radius, 4.5f);
+  EXPECT_EQ(workOf(*next).brush.cls, 2);
+  EXPECT_TRUE(workOf(*next).brush.fill && workOf(*next).brush.sharp);
   EXPECT_EQ(next->sh.tiltStep, 2);
   EXPECT_FALSE(next->sh.uniform);
   meshDocPtr n = put(*next, 10, 10, 10);
@@ -226,7 +227,7 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
 }
 
 TEST(ToolSnapshot, DefaultsAreLeftOutAndOddStoredValuesKeepTheDocuments) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   const toolPrefs t = toolPrefsNow(*app, *d);
   EXPECT_EQ(t.ClearMM, 0);

@@ -367,9 +367,9 @@ TEST(ScriptedInput, RightClickOpensTheObjectMenu) {
   App& app = s.app();
   ASSERT_TRUE(s.drive("rclick"));
   EXPECT_TRUE(s.lines.empty());
-  EXPECT_EQ(app.work->om.md.lock(), app.mdoc);
+  EXPECT_EQ(workOf(app).om.md.lock(), app.mdoc);
   // The menu's popup is open over the canvas.
-  EXPECT_FALSE(app.work->om.open);
+  EXPECT_FALSE(workOf(app).om.open);
   EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/shell/loading.h"
 #include "ui/shell/start.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/supportsizes.h"
 #include "ui/workspace/toolprefs.h"
@@ -187,7 +188,7 @@ meshDocPtr newMeshDoc(App& app, const std::string& path, mesh::Mesh full, mesh::
 }
 
 void setMesh(App& app, const std::string& path, mesh::Mesh full, mesh::Mesh base) {
-  app.closeDoc();
+  closeSliced(app);
   closeMesh(app);
   meshDocPtr d = newMeshDoc(app, path, std::move(full), std::move(base));
   d->pv = std::make_shared<previewState>();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/testdir.h"
+#include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/plate.h"
 
@@ -37,7 +38,7 @@ TEST(StlMode, MeshFilesAreKnownByTheirLastExtension) {
 }
 
 TEST(StlMode, NewDocumentsTakeThePresetAndThePrinterPlate) {
-  auto app = App::New({});
+  auto app = NewApp({});
   const struct {
     int preset;
     const char* printer;
@@ -66,7 +67,7 @@ TEST(StlMode, NewDocumentsTakeThePresetAndThePrinterPlate) {
 }
 
 TEST(StlMode, FrameShowsThePlateAndTheModel) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   d->pp.x = 40;  // the target stays on the plate centre
   d->frame();
@@ -79,7 +80,7 @@ TEST(StlMode, FrameShowsThePlateAndTheModel) {
 }
 
 TEST(StlMode, OnlyTheLatestSearchOfADocumentOnThePlateLands) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 30, 8, 4);
   search(*app, *d);
   search(*app, *d);  // cancels the first; its result must not count
@@ -113,7 +114,7 @@ TEST(StlMode, OnlyTheLatestSearchOfADocumentOnThePlateLands) {
 }
 
 TEST(StlMode, FailedSearchesReportUnlessCancelled) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   d->cands = {orient::Candidate{}};
   d->busy = true;
@@ -127,7 +128,7 @@ TEST(StlMode, FailedSearchesReportUnlessCancelled) {
 }
 
 TEST(StlMode, RerankedFollowsTheBestOnlyWhileTheBestIsShown) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 40, 10, 3);
   search(*app, *d);
   settle(*app);
@@ -146,7 +147,7 @@ TEST(StlMode, RerankedFollowsTheBestOnlyWhileTheBestIsShown) {
 
 TEST(StlMode, ExportIsCentredOnThePlateAndRestsOnZero) {
   core::TestDir dir;
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 20, 10, 5);
   d->pp.x = 50;
   d->pp.y = -30;
@@ -173,7 +174,7 @@ TEST(StlMode, ExportIsCentredOnThePlateAndRestsOnZero) {
 
 TEST(StlMode, OpeningAnStlMakesTheOnlyObjectAndSearches) {
   core::TestDir dir;
-  auto app = App::New({});
+  auto app = NewApp({});
   const std::string path = (dir / "Part.STL").string();
   {
     std::ofstream f(path, std::ios::binary);

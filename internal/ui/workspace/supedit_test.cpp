@@ -5,6 +5,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "ui/kit/theme.h"
+#include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/prepare.h"
 
@@ -46,7 +47,7 @@ void withResult(meshDoc& d, const std::vector<std::pair<mesh::Vec, bool>>& tips)
 }
 
 TEST(SupportsByHand, HandEditsStayOnTheSameSpotOfTheTurnedModel) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = testing::put(*app, 30, 20, 10);
   // The corner (30, 0, 10) of the box, on its top face.
   const mesh::Vec corner{30, 0, 10};
@@ -77,7 +78,7 @@ TEST(SupportsByHand, HandEditsStayOnTheSameSpotOfTheTurnedModel) {
 }
 
 TEST(SupportsByHand, PlateAndModelPointsAreInverse) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = loose(*app, 20, 10, 5);
   d->pp.x = 12;
   d->pp.y = -7;
@@ -96,7 +97,7 @@ TEST(SupportsByHand, TriangleNormalsFollowTheCornerOrder) {
 
 TEST(SupportsByHand, TheRingGoesToTheNearestTipWithin14Points) {
   uiScale = 1;
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = loose(*app, 10, 10, 10);
   // Screen x = 100 (px/pz + 1), y = 100 (1 − py/pz): w is the point's z.
   glm::mat4 m(1.0f);
@@ -122,7 +123,7 @@ TEST(SupportsByHand, TheRingGoesToTheNearestTipWithin14Points) {
 }
 
 TEST(SupportsByHand, RemovingKeepsGeneratedSpotsAndDropsHandAddedPoints) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = loose(*app, 20, 20, 10);
   const mesh::Vec a{2, 2, 0}, b{15, 15, 0};
   d->pp.supAdd = {at(a, {0, 0, -1}), at(b, {0, 0, -1})};
@@ -157,7 +158,7 @@ TEST(SupportsByHand, RemovingKeepsGeneratedSpotsAndDropsHandAddedPoints) {
 }
 
 TEST(SupportsByHand, ForgettingTheEditsIsOneUndoStep) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = loose(*app, 20, 20, 10);
   addSupport(*app, *d, {1, 2, 0}, {0, 0, -1});
   d->pp.supRm.push_back({4, 4, 0});
@@ -173,7 +174,7 @@ TEST(SupportsByHand, ForgettingTheEditsIsOneUndoStep) {
 }
 
 TEST(SupportsByHand, TheScriptedEditsUseTheModelsBox) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = loose(*app, 20, 30, 10);
   scriptedSupportEdits(*app, *d);
   ASSERT_EQ(d->pp.supAdd.size(), 1u);

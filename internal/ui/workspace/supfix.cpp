@@ -17,6 +17,7 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/start.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
 #include "ui/workspace/prepare.h"
@@ -54,7 +55,9 @@ std::vector<glm::vec3> dropsOf(const support::Result& sup, int reason) {
 int& prepareMode(App& app) { return app.sh.vmodes[0]; }
 
 // The preview document shown by the Layers pane is the model's own.
-bool paneShows(const App& app, const std::shared_ptr<document>& d) { return d && app.ldoc() == d; }
+bool paneShows(const App& app, const std::shared_ptr<document>& d) {
+  return d && currentDoc(app) == d;
+}
 
 void saveView(App& app, meshDoc& doc) {
   prepState& pp = doc.pp;
@@ -319,7 +322,7 @@ void showDrops(App& app, meshDoc& doc, int reason) {
     mode = 0;
   } else if (mode == 2) {
     const int l = previewLayerAt(doc, p.z);
-    if (l >= 0 && doc.pv && paneShows(app, doc.pv->d)) app.requestLayer(l);
+    if (l >= 0 && doc.pv && paneShows(app, doc.pv->d)) requestLayer(app, l);
   }
   lookAt(doc, 45, p);
 }
@@ -351,7 +354,7 @@ void lookDone(App& app, meshDoc& doc) {
         d.viewer->zoom = b->zoom;
         d.viewer->pan = ImVec2(b->pan.x, b->pan.y);
       }
-      if (b->layer >= 0 && paneShows(app, doc.pv->d)) app.requestLayer(b->layer);
+      if (b->layer >= 0 && paneShows(app, doc.pv->d)) requestLayer(app, b->layer);
     } else if (d.viewer) {
       d.viewer->zoom = 1;
       d.viewer->pan = ImVec2(0, 0);

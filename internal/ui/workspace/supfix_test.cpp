@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/prepare.h"
 
@@ -172,7 +173,7 @@ meshDocPtr withDrops(App& app, const std::vector<support::Drop>& drops) {
 }
 
 TEST(SupFix, ATourStepsThroughTheReasonAndPutsTheViewBack) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = withDrops(*app, {{{5, 5, 4}, support::NotOnModel},
                                   {{9, 9, 9}, support::TooLow},
                                   {{6, 6, 6}, support::NotOnModel},
@@ -216,7 +217,7 @@ TEST(SupFix, ATourStepsThroughTheReasonAndPutsTheViewBack) {
 }
 
 TEST(SupFix, MarkerKeyFollowsTheShownReasonAndTheResult) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = withDrops(*app, {{{5, 5, 4}, support::NoWayDown}});
   meshView& v = d->view;
   syncProblem(*app, *d, true);
@@ -239,7 +240,7 @@ TEST(SupFix, MarkerKeyFollowsTheShownReasonAndTheResult) {
 }
 
 TEST(SupFix, TheScriptedStartShowsDropsOnceAResultIsThere) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = withDrops(*app, {{{5, 5, 4}, support::NoWayDown}});
   d->pp.dropsShown = 1;
   app->sh.devDrops = true;

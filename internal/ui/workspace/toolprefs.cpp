@@ -136,7 +136,7 @@ brushPrefs shellBrush(const toolPrefs& t, const brushPrefs& current) {
 void applyShell(App& app) {
   const toolPrefs t = decodeToolPrefs(app.prefs.Tools);
   if (!t.Saved) return;
-  brushState& bs = app.work->brush;
+  brushState& bs = workOf(app).brush;
   const brushPrefs b = shellBrush(t, {bs.radius, bs.cls, bs.fill, bs.sharp});
   bs.radius = b.radius;
   bs.cls = b.cls;

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 
 namespace ui {
@@ -83,7 +84,7 @@ TEST(ToolPrefs, ShellTakesTheBrushWithinItsLimits) {
   unsaved.BrushRadius = 5;
   EXPECT_FLOAT_EQ(shellBrush(unsaved, {7, 1, false, false}).radius, 7);
 
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   toolPrefs t;
   t.Saved = true;
   t.TiltStep = 9;  // out of range: kept
@@ -102,7 +103,7 @@ TEST(ToolPrefs, ChangesAreSavedOnceASecondAfterTheLast) {
   EXPECT_FALSE(saveDue(t0, t0 + std::chrono::milliseconds(900)));
   EXPECT_TRUE(saveDue(t0, t0 + std::chrono::milliseconds(1100)));
 
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   toolPrefs t;
   t.Saved = true;
   t.Hollow = true;

@@ -38,7 +38,7 @@ toolPrefs toolPrefsNow(const App& app, const meshDoc& d) {
   t.Profile = p.prof;
   t.Split = p.split;
   t.SplitCM2 = p.splitCM2;
-  const brushState& b = app.work->brush;
+  const brushState& b = workOf(app).brush;
   t.BrushRadius = b.radius;
   t.BrushClass = b.cls;
   t.BrushFill = b.fill;

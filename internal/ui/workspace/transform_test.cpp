@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/euler.h"
 
@@ -41,7 +42,7 @@ TEST(Transform, AnglesAndRotationsAreInverse) {
 }
 
 TEST(Transform, UndoKeepsTheLast64Edits) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   undoLast(*app, *d);  // nothing to undo
   EXPECT_TRUE(d->undo.empty());
@@ -54,7 +55,7 @@ TEST(Transform, UndoKeepsTheLast64Edits) {
 }
 
 TEST(Transform, UndoOfAMoveReappliesWithoutSearching) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 20, 10, 5);
   d->pushEdit();
   d->pp.x = 30;
@@ -70,7 +71,7 @@ TEST(Transform, UndoOfAMoveReappliesWithoutSearching) {
 }
 
 TEST(Transform, TurningAQuarterAboutZIsCounterClockwiseFromAbove) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 20, 10, 5);
   d->evaluate("Face on plate", {1, 0, 0});
   const mesh::Rot before = d->cur.Rot();
@@ -85,7 +86,7 @@ TEST(Transform, TurningAQuarterAboutZIsCounterClockwiseFromAbove) {
 }
 
 TEST(Transform, MirrorIsAlongThePlateAxisAndUndoRestoresIt) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 20, 10, 5);
   d->full = d->full0 = testing::box(20, 10, 5, 3, 1);  // off the origin: not symmetric
   d->base = d->base0 = d->full0;
@@ -104,7 +105,7 @@ TEST(Transform, MirrorIsAlongThePlateAxisAndUndoRestoresIt) {
 }
 
 TEST(Transform, ShapeChangesCarryHandEdits) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   d->pp.drills = {hollow::Drill{{10, 5, 5}, {1, 0, 0}, 2}};
   d->pp.supRm = {{5, 5, 0}};
@@ -117,7 +118,7 @@ TEST(Transform, ShapeChangesCarryHandEdits) {
 }
 
 TEST(Transform, ScaleIgnoresNothingToDo) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   for (float s : {0.0f, -2.0f, 1.0f, std::nanf("")}) {
     setScale(*app, *d, s);

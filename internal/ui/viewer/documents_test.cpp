@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "format/pm7/testdata.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
 #include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 
 namespace ui {
 namespace {
@@ -39,14 +41,14 @@ struct titles {
 std::unique_ptr<App> newApp(const fs::path& config, std::shared_ptr<titles> t) {
   Host h;
   h.SetTitle = [t](const std::string& s) { t->seen.push_back(s); };
-  auto app = App::New(std::move(h));
+  auto app = NewApp(std::move(h));
   app->configDir = config;
   return app;
 }
 
 bool settled(const App& app) {
-  return app.doc && app.doc->stats && app.doc->view.vol && !app.doc->pending &&
-         app.doc->viewer->shown >= 0;
+  return openDoc(app) && openDoc(app)->stats && openDoc(app)->view.vol && !openDoc(app)->pending &&
+         openDoc(app)->viewer->shown >= 0;
 }
 
 TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
@@ -71,7 +73,7 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
   EXPECT_EQ(app->sh.vmodes[1], 1);
 
   // The statistics are those of the file, and the lists follow the filters.
-  const document& d = *app->doc;
+  const document& d = *openDoc(*app);
   auto direct = analysis::Analyze({}, *d.file);
   ASSERT_TRUE(direct.ok());
   EXPECT_FALSE(direct->Islands.empty());  // the fixture has parts starting in mid-air
@@ -98,7 +100,7 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
   EXPECT_EQ(loadPrefs(dir / "config").Recent, app->prefs.Recent);
   EXPECT_FALSE(fs::exists(dir / "config" / "settings.yaml.tmp"));
 
-  app->closeDoc();
+  closeSliced(*app);
   EXPECT_EQ(app->title, "Quillomer");
   app.reset();
   fs::remove_all(dir);
@@ -124,16 +126,16 @@ TEST(Documents, ClosingWhileTasksRunDropsTheirResultsAndFreesTheFileAfterThem) {
   fs::path file = writeFixture(dir, "a.pm7", 60);
   auto app = newApp(dir, std::make_shared<titles>());
   app->OpenAt(file.string(), 0);
-  ASSERT_TRUE(pumpUntil(*app, [&] { return app->doc != nullptr; }));
+  ASSERT_TRUE(pumpUntil(*app, [&] { return openDoc(*app) != nullptr; }));
   // The analysis and the first decode were just started; close at once.
-  std::weak_ptr<slice::File> f = app->doc->file;
-  std::weak_ptr<document> w = app->doc;
-  app->closeDoc();
+  std::weak_ptr<slice::File> f = openDoc(*app)->file;
+  std::weak_ptr<document> w = openDoc(*app);
+  closeSliced(*app);
   EXPECT_TRUE(w.expired());  // nothing on the interface side holds it
   app->tasks->wait();        // analysis, decode and the closing task end
   app->runQueue();           // their late results are dropped
   EXPECT_EQ(app->errorMsg, "");
-  EXPECT_EQ(app->doc, nullptr);
+  EXPECT_EQ(openDoc(*app), nullptr);
   EXPECT_TRUE(f.expired());
   EXPECT_EQ(app->title, "Quillomer");
   app.reset();
@@ -145,26 +147,27 @@ TEST(Documents, ReplacedDocumentsResultsAreDroppedAndTheNewOnesPublished) {
   fs::path a = writeFixture(dir, "a.pm7", 40), b = writeFixture(dir, "b.pm7", 9);
   auto app = newApp(dir, std::make_shared<titles>());
   app->OpenAt(a.string(), 0);
-  ASSERT_TRUE(pumpUntil(*app, [&] { return app->doc != nullptr; }));
-  std::weak_ptr<document> first = app->doc;
+  ASSERT_TRUE(pumpUntil(*app, [&] { return openDoc(*app) != nullptr; }));
+  std::weak_ptr<document> first = openDoc(*app);
   app->OpenAt(b.string(), 3);
   ASSERT_TRUE(pumpUntil(*app, [&] {
-    return settled(*app) && app->doc->file->LayerCount() == 9 && app->doc->viewer->shown == 3;
+    return settled(*app) && openDoc(*app)->file->LayerCount() == 9 &&
+           openDoc(*app)->viewer->shown == 3;
   }));
   EXPECT_EQ(app->errorMsg, "");
   EXPECT_EQ(app->title, "b.pm7 \xE2\x80\x94 Quillomer");
-  EXPECT_EQ(app->doc->plots.area.size(), 9u);
-  EXPECT_EQ(app->doc->layer, 3);
+  EXPECT_EQ(openDoc(*app)->plots.area.size(), 9u);
+  EXPECT_EQ(openDoc(*app)->layer, 3);
 
   // A result that names another document, gone or alive, changes nothing.
   auto fake = std::make_shared<const analysis::Stats>();
-  auto before = app->doc->stats;
-  app->analysisDone(first, fake, core::Ok());
-  app->analysisDone(first, nullptr, core::Error("boom"));
-  auto other = app->newDocument(app->doc->file);
-  app->analysisDone(other, fake, core::Ok());
-  app->layerDone(other, 0, core::Error("boom"));
-  EXPECT_EQ(app->doc->stats, before);
+  auto before = openDoc(*app)->stats;
+  analysisDone(*app, first, fake, core::Ok());
+  analysisDone(*app, first, nullptr, core::Error("boom"));
+  auto other = newDocument(*app, openDoc(*app)->file);
+  analysisDone(*app, other, fake, core::Ok());
+  layerDone(*app, other, 0, core::Error("boom"));
+  EXPECT_EQ(openDoc(*app)->stats, before);
   EXPECT_EQ(app->errorMsg, "");
   app.reset();
   fs::remove_all(dir);
@@ -176,16 +179,16 @@ TEST(Documents, RequestsWhileADecodeRunsCollapseIntoOneMoreDecode) {
   auto app = newApp(dir, std::make_shared<titles>());
   app->OpenAt(file.string(), 0);
   ASSERT_TRUE(pumpUntil(*app, [&] { return settled(*app); }));
-  layerViewer& v = *app->doc->viewer;
+  layerViewer& v = *openDoc(*app)->viewer;
   const int before = v.decodes;
-  for (int n = 1; n <= 25; n++) app->requestLayer(n);
+  for (int n = 1; n <= 25; n++) requestLayer(*app, n);
   EXPECT_EQ(v.decodes, before + 1);  // the first request; the rest wait
-  app->requestLayer(1000);           // clamped to the last layer
-  EXPECT_EQ(app->doc->layer, 29);
-  ASSERT_TRUE(pumpUntil(*app, [&] { return !app->doc->pending && v.shown == 29; }));
+  requestLayer(*app, 1000);          // clamped to the last layer
+  EXPECT_EQ(openDoc(*app)->layer, 29);
+  ASSERT_TRUE(pumpUntil(*app, [&] { return !openDoc(*app)->pending && v.shown == 29; }));
   EXPECT_EQ(v.decodes, before + 2);
-  app->requestLayer(-5);
-  EXPECT_EQ(app->doc->layer, 0);
+  requestLayer(*app, -5);
+  EXPECT_EQ(openDoc(*app)->layer, 0);
   app.reset();
   fs::remove_all(dir);
 }
@@ -197,10 +200,10 @@ TEST(Documents, FailedOpenKeepsTheShownDocumentAndShowsTheOpenersMessage) {
   auto app = newApp(dir, std::make_shared<titles>());
   app->OpenAt(file.string(), 0);
   ASSERT_TRUE(pumpUntil(*app, [&] { return settled(*app); }));
-  auto shown = app->doc;
+  auto shown = openDoc(*app);
   app->OpenAt((dir / "bad.pm7").string(), 0);
   ASSERT_TRUE(pumpUntil(*app, [&] { return !app->errorMsg.empty(); }));
-  EXPECT_EQ(app->doc, shown);
+  EXPECT_EQ(openDoc(*app), shown);
   EXPECT_EQ(app->status, "");
   EXPECT_EQ(app->errorMsg.find("analysis"), std::string::npos);
   app.reset();
