@@ -20,13 +20,13 @@
 #include "resin/store.h"
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {

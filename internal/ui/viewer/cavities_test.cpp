@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {

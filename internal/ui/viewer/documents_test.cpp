@@ -14,9 +14,9 @@
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {

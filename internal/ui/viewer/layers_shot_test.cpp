@@ -13,9 +13,9 @@
 #include "ui/shell/shot.h"
 #include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {

@@ -11,8 +11,8 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/testing/gui_testing.h"
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 #include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
 
