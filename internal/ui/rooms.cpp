@@ -64,7 +64,16 @@ constexpr int kLastDragFrame = 260;
 // The commands of the plate (the selected model's); each does nothing
 // without a selection.
 void plateCommand(App& app, command c) {
-  const meshDocPtr d = app.mdoc;
+  const meshDocPtr d = workOf(app).mdoc;
+  if (c == command::toggleErase) {
+    workOf(app).brushErase = !workOf(app).brushErase;
+    return;
+  }
+  if (c == command::holesTool) {
+    app.sh.ws = workspaceTab::prepare;
+    workOf(app).tool = prepTool::holes;
+    return;
+  }
   if (c == command::addModel) {
     App* a = &app;
     openFileAsk(app, "Add an STL to the plate", {".stl"},
@@ -94,8 +103,8 @@ void plateCommand(App& app, command c) {
     case command::addSupports:
       // Supports on, the Supports tool in view, and a run that prepares them.
       d->pp.supports = true;
-      app.sh.ws = 0;
-      app.sh.tool = 2;
+      app.sh.ws = workspaceTab::prepare;
+      workOf(app).tool = prepTool::supports;
       runPrepare(app, d);
       break;
     default:
@@ -105,12 +114,16 @@ void plateCommand(App& app, command c) {
 
 struct upperRooms final : shellServices {
   void applyToolPrefs(App& app) override { applyShell(app); }
-  void loadStores(App& app) override { loadResinsAndProfiles(app); }
+  void loadStores(App& app) override {
+    loadProfiles(app);
+    loadResins(app);
+  }
   void upkeep(App& app) override {
     updatePreview(app);
     devReportStep(app);
-    syncToolPrefs(app,
-                  app.mdoc ? std::optional<toolPrefs>(toolPrefsNow(app, *app.mdoc)) : std::nullopt);
+    syncToolPrefs(app, workOf(app).mdoc
+                           ? std::optional<toolPrefs>(toolPrefsNow(app, *workOf(app).mdoc))
+                           : std::nullopt);
   }
 
   void prepareWorkspace(App& app, float x, float y, float w, float h) override {
@@ -162,14 +175,14 @@ struct upperRooms final : shellServices {
   void objectMenu(App& app) override { ui::objectMenu(app); }
 
   std::string modelFileName(const App& app) const override {
-    return app.mdoc ? baseName(app.mdoc->path) : "";
+    return workOf(app).mdoc ? baseName(workOf(app).mdoc->path) : "";
   }
   std::vector<figure> modelStats(const App& app) const override { return modelFigures(app); }
   progressReport modelProgress(const App& app) const override { return modelJobProgress(app); }
   modelPrint modelPrintFigures(const App& app) const override { return modelPrintOf(app); }
   bool sliceable(const App& app) const override { return preparablePrinter(app) != nullptr; }
   std::shared_ptr<document> previewDoc(const App& app) const override {
-    return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
+    return workOf(app).mdoc && workOf(app).mdoc->pv ? workOf(app).mdoc->pv->d : nullptr;
   }
 
   void openSliced(App& app, std::shared_ptr<slice::File> file, int layer) override {
@@ -198,16 +211,17 @@ struct upperRooms final : shellServices {
     }
   }
   std::string previewError(const App& app) const override {
-    return app.mdoc && app.mdoc->pv ? app.mdoc->pv->err : std::string();
+    return workOf(app).mdoc && workOf(app).mdoc->pv ? workOf(app).mdoc->pv->err : std::string();
   }
   float previewFraction(const App& app) const override {
-    return app.mdoc && app.mdoc->pv ? float(app.mdoc->pv->prog->Fraction()) : 0.0f;
+    return workOf(app).mdoc && workOf(app).mdoc->pv ? float(workOf(app).mdoc->pv->prog->Fraction())
+                                                    : 0.0f;
   }
   void previewStatus(App& app, float right, float cy) override {
     ui::previewStatus(app, right, cy);
   }
   void modelCanvas(App& app, bool split, float x, float y, float w, float h) override {
-    if (app.mdoc) ui::modelCanvas(app, *app.mdoc, split, x, y, w, h);
+    if (workOf(app).mdoc) ui::modelCanvas(app, *workOf(app).mdoc, split, x, y, w, h);
   }
 
   std::vector<layerMark> previewMarks(App& app, const document& d) override {
@@ -222,18 +236,25 @@ struct upperRooms final : shellServices {
 
   void pendingWork(const App& app, std::chrono::steady_clock::time_point now,
                    std::vector<std::string>& out) const override {
-    if (app.mdoc && app.mdoc->pv && previewWaiting(*app.mdoc->pv, now))
+    if (workOf(app).mdoc && workOf(app).mdoc->pv && previewWaiting(*workOf(app).mdoc->pv, now))
       out.push_back("the layer preview");
     if (const std::shared_ptr<document> d = currentDoc(app);
         d && d->viewer && d->viewer->flashing(now))
       out.push_back("the focus animation");
-    if (envSet("QUILLOMER_DRAG") && app.mdoc && app.drag.frame <= kLastDragFrame)
+    if (envSet("QUILLOMER_DRAG") && workOf(app).mdoc && app.drag.frame <= kLastDragFrame)
       out.push_back("the scripted input");
-    if (envSet("QUILLOMER_REPORT") && app.mdoc &&
+    if (envSet("QUILLOMER_REPORT") && workOf(app).mdoc &&
         (!workOf(app).rep.done || (envSet("QUILLOMER_FIX") && workOf(app).rep.fix < 2)))
       out.push_back("the scripted report");
   }
-  bool paintUndo(const App& app) const override { return app.mdoc && !app.mdoc->paintUndo.empty(); }
+  bool modelOpen(const App& app) const override { return bool(workOf(app).mdoc); }
+  void modelKeys(const App& app, keyContext& c) const override {
+    const workspaceState& w = workOf(app);
+    c.model = bool(w.mdoc);
+    c.rotateTool = w.tool == prepTool::rotate;
+    c.brushOn = w.brushOn;
+    c.paintUndo = w.mdoc && !w.mdoc->paintUndo.empty();
+  }
 
   void run(App& app, command c) override {
     switch (c) {
@@ -250,7 +271,7 @@ struct upperRooms final : shellServices {
         plateCommand(app, c);
     }
   }
-  bool modelKeyword(App& app, const std::string& w) override { return ui::modelKeyword(app, w); }
+  bool keyword(App& app, const std::string& w) override { return workspaceKeyword(app, w); }
   void openMesh(App& app, const std::string& path) override { ui::openMesh(app, path); }
   void closeMesh(App& app) override { ui::closeMesh(app); }
   void openProject(App& app, const std::string& path) override { ui::openProject(app, path); }
@@ -259,7 +280,7 @@ struct upperRooms final : shellServices {
 
   std::optional<project::Project> projectOf(App& app) override { return projectRecord(app); }
   std::string modelPath(const App& app) const override {
-    return app.mdoc ? app.mdoc->path : std::string();
+    return workOf(app).mdoc ? workOf(app).mdoc->path : std::string();
   }
   void buildPlate(App& app, const std::string& folder, const project::Project& p,
                   const simplifiedMeshes& simplified) override {

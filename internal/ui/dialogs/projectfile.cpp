@@ -55,7 +55,7 @@ std::string setKeyFor(const App& app, double layerHeight) {
 }
 
 void saveProject(App& app, const std::string& path) {
-  if (!app.mdoc) return;
+  if (!app.model()) return;
   if (path.empty()) {
     std::string proposed = app.rooms->modelPath(app);
     const size_t dot = proposed.rfind('.');
@@ -120,8 +120,8 @@ void setProject(App& app, const std::string& path, const project::Project& p,
   const std::string folder = fs::path(path).parent_path().string();
   app.rooms->buildPlate(app, folder, p, simplified);
   app.setTitle(baseName(path) + " \xE2\x80\x94 Quillomer");
-  app.sh.ws = 0;
-  app.sh.vmodes = {0, 1, 0};
+  app.sh.ws = workspaceTab::prepare;
+  app.sh.resetModes();
   app.projPath = path;
   app.addRecent(path);
   applyStart(app);

@@ -8,7 +8,6 @@
 
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {
@@ -49,6 +48,7 @@ TEST(Projects, SlicePathIsRelativeOnlyBelowTheProjectFolder) {
 // A plate standing in for the preparation workspace's: the tests give it
 // the record to save and see what a restored project asks it to build.
 struct fakePlate : shellServices {
+  bool open = false;  // a model is open
   std::function<std::optional<project::Project>(App&)> record;
   std::function<std::string(const App&)> path;
   std::function<void(App&, const std::string&, const project::Project&, const simplifiedMeshes&)>
@@ -56,6 +56,7 @@ struct fakePlate : shellServices {
   std::optional<project::Project> projectOf(App& a) override {
     return record ? record(a) : std::nullopt;
   }
+  bool modelOpen(const App&) const override { return open; }
   std::string modelPath(const App& a) const override { return path ? path(a) : ""; }
   void buildPlate(App& a, const std::string& folder, const project::Project& p,
                   const simplifiedMeshes& s) override {
@@ -75,7 +76,6 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   tempDir t;
   auto app = NewApp(Host{});
   app->configDir = t.p / "config";
-  app->mdoc = std::make_shared<meshDoc>();
   auto sphere = std::make_shared<mesh::Mesh>();  // a tetrahedron
   sphere->V = mesh::List<mesh::Vec>({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}});
   sphere->T = mesh::List<mesh::Triangle>({{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
@@ -92,16 +92,17 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   rec.Objects = {o, o};
   std::string modelPath = (t.p / "ball.stl").string();
   fakePlate& plate = withFakePlate(*app);
+  plate.open = true;
   plate.record = [&](App&) { return std::optional<project::Project>(rec); };
   plate.path = [&](const App&) { return modelPath; };
   std::optional<project::Project> restored;
   size_t distinct = 0;
-  plate.build = [&](App& a, const std::string& folder, const project::Project& p,
+  plate.build = [&](App&, const std::string& folder, const project::Project& p,
                     const simplifiedMeshes& s) {
     EXPECT_EQ(folder, t.p.string());
     restored = p;
     distinct = s.size();
-    a.mdoc = std::make_shared<meshDoc>();  // the plate is built again
+    plate.open = true;  // the plate is built again
   };
 
   const std::string path = (t.p / "plate.qlp").string();
@@ -129,7 +130,7 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   EXPECT_EQ(app->projPath, path);
   EXPECT_EQ(app->prefs.Printer, "Anycubic Photon Mono M7");
   EXPECT_TRUE(app->prefs.Resin.empty());  // unknown resins leave the choice alone
-  EXPECT_EQ(app->sh.ws, 0);
+  EXPECT_EQ(app->sh.ws, workspaceTab::prepare);
   EXPECT_EQ(app->status, "");
 
   // Asking for a path proposes the model's name with .qlp in its folder.
@@ -143,7 +144,6 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   saveProject(*app, (t.p / "missing" / "x.qlp").string());
   EXPECT_EQ(app->errorMsg.rfind("save project: ", 0), 0u) << app->errorMsg;
   EXPECT_EQ(app->projPath, path);
-  app->mdoc.reset();
 }
 
 TEST(ProjectFiles, AMissingRecentProjectIsReported) {

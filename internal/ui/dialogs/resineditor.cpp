@@ -82,13 +82,8 @@ void deleteSelected(App& app) {
   ed.dirty = false;
 }
 
-void loadResinsAndProfiles(App& app) {
+void loadResins(App& app) {
   if (app.configDir.empty()) return;
-  auto profs = prep::LoadProfiles(app.configDir / "profiles.yaml");
-  if (profs.ok())
-    app.userProfs = *profs;
-  else
-    app.errorMsg = "print profiles: " + profs.error().Message();
   resin::Opened opened = resin::Open(app.configDir / "resins");
   app.resins = std::move(opened.Store);
   if (!opened.Status.ok() && app.errorMsg.empty())

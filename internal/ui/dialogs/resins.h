@@ -40,9 +40,9 @@ void deleteSelected(App& app);
 // Drops the edits (a new profile is dropped altogether).
 void revertDraft(App& app);
 
-// Opens the store over <config>/resins and the print profiles; failures go
-// to the error message with their step's prefix.
-void loadResinsAndProfiles(App& app);
+// Opens the store over <config>/resins; a failure goes to the error message
+// (unless one is shown already) with the prefix "resin profiles: ".
+void loadResins(App& app);
 
 // Money and time texts.
 std::string currency(const resin::Profile& p);

@@ -22,7 +22,7 @@ struct fixture {
     dir = fs::temp_directory_path() / ("qres-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     app->configDir = dir;
-    loadResinsAndProfiles(*app);
+    loadResins(*app);
   }
   ~fixture() { fs::remove_all(dir); }
   resin::Store& store() { return *app->resins; }

@@ -52,6 +52,7 @@ App::~App() {
 }
 
 bool App::sliced() const { return rooms->slicedFile(*this) != nullptr; }
+bool App::model() const { return rooms->modelOpen(*this); }
 
 void App::AfterCreateContext() {
   plot::CreateContext();
@@ -195,9 +196,6 @@ void App::run(command c) {
     case command::quit:
       if (host.Quit) host.Quit();
       break;
-    case command::toggleErase:
-      sh.brushErase = !sh.brushErase;
-      break;
     case command::closeFile:
       rooms->closeSliced(*this);
       rooms->closeMesh(*this);
@@ -268,11 +266,8 @@ void App::shortcuts() {
   c.textField = io.WantTextInput;
   c.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
   c.sliced = sliced();
-  c.model = bool(mdoc);
-  c.prepare = sh.ws == 0;
-  c.rotateTool = sh.tool == 1;
-  c.brushOn = sh.brushOn;
-  c.paintUndo = rooms->paintUndo(*this);
+  c.prepare = sh.ws == workspaceTab::prepare;
+  rooms->modelKeys(*this, c);
   run(pickShortcut(k, c));
 }
 

@@ -32,8 +32,6 @@
 
 namespace ui {
 
-struct meshDoc;  // a model on the build plate (the preparation workspace's)
-
 // A room's part of the application object (viewer/state.h,
 // workspace/state.h, dialogs/state.h): what the room keeps while the
 // application lives. The application holds it without knowing its type, so
@@ -84,20 +82,30 @@ struct modalState {
   bool oriAdv = false;
 };
 
+// The workspace tabs of the top bar.
+enum class workspaceTab { prepare, preview, analyze };
+// How a workspace shows its document: the 3D view, the layers, or both side
+// by side.
+enum class viewMode { view3D, layers, split };
+// The sections of the Analyze workspace.
+enum class analyzeSection { summary, issues, plots, fileInfo };
+
 // The view state of the shell.
 struct shellState {
-  int supHL = -1;               // support-size row highlighted in the support sizes dialog
-  int ws = 0;                   // workspace tab: 0 Prepare, 1 Preview, 2 Analyze
-  int tool = 0;                 // Prepare tool: 0 Move, 1 Rotate, 2 Supports, 3 Hollow, 4 Holes
-  std::array<int, 3> vmodes{};  // view mode per workspace: 0 3D, 1 layers, 2 both
-  int sec = 0;                  // Analyze section: 0 Summary, 1 Islands & cavities, 2 plots, 3 info
-  int tiltStep = 0;             // rotate step of the Rotate tool
+  workspaceTab ws = workspaceTab::prepare;
+  std::array<viewMode, 3> vmodes{};  // by workspace tab
+  analyzeSection sec = analyzeSection::summary;
   modalState m;
-  bool plots = false, holeNums = false;
-  bool devDrops = false, devMid = false, devIsl = false;  // scripted one-shot requests
-  float menuAtX = 0, menuAtY = 0;                         // where the main menu opens
-  bool uniform = true;                                    // "Keep proportions" of the Move tool
-  bool brushOn = false, brushErase = false;               // the paint brush (settings: work)
+  bool plots = false;              // the plots drawer of the Layers pane is open
+  float menuAtX = 0, menuAtY = 0;  // where the main menu opens
+
+  // The view mode of a tab, and of the tab shown.
+  viewMode& mode(workspaceTab t) { return vmodes[size_t(t)]; }
+  viewMode mode(workspaceTab t) const { return vmodes[size_t(t)]; }
+  viewMode& mode() { return mode(ws); }
+  viewMode mode() const { return mode(ws); }
+  // Every tab back to its first view: the 3D view, Preview the layers.
+  void resetModes() { vmodes = {viewMode::view3D, viewMode::layers, viewMode::view3D}; }
 };
 
 struct App {
@@ -143,8 +151,10 @@ struct App {
   void popups();
   void setTitle(const std::string& title);
 
-  // A sliced file is open (the viewer's document).
+  // A sliced file is open (the viewer's document); a model is open (the
+  // preparation workspace's plate has a selected object).
   bool sliced() const;
+  bool model() const;
   // The resin profile in use: the one the preferences name, else "Standard
   // Resin", else the store's first; none without a store or profiles.
   resin::ProfilePtr resin() const;
@@ -180,16 +190,12 @@ struct App {
   bool ghostForRun = false;
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
-  int StartIsland = 0;            // island to visit once the start file is analysed (1-based)
-  std::shared_ptr<meshDoc> mdoc;  // the selected model; none when no model is open
-  std::vector<std::shared_ptr<meshDoc>> plate;     // every model on the plate, in plate order
-  std::vector<std::shared_ptr<meshDoc>> othersOf;  // the plate objects other than mdoc
-  std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
-  std::string status;                              // text at the right of the status bar
-  std::string statusSeen;                          // the status text when it last changed
-  double statusSince = 0;                          // the GUI time of that change, s
-  std::string errorMsg;                            // text of the error popup; empty: none
-  std::string title = "Quillomer";                 // the window title last set
+  int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
+  std::string status;               // text at the right of the status bar
+  std::string statusSeen;           // the status text when it last changed
+  double statusSince = 0;           // the GUI time of that change, s
+  std::string errorMsg;             // text of the error popup; empty: none
+  std::string title = "Quillomer";  // the window title last set
   Host host;
   // The rooms above the shell: viewer, preparation workspace, dialogs.
   std::unique_ptr<shellServices> rooms = std::make_unique<shellServices>();
@@ -197,10 +203,7 @@ struct App {
   std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
   // The file browser and the scripted aids (filebrowser.h, devdrag.h).
   fileBrowser fb;
-  std::optional<resin::Store> resins;    // none when the store did not open
-  std::vector<prep::Profile> userProfs;  // the user's print profiles (profiles.yaml)
-  std::string profName;                  // text of the print profile name field
-  bool profAdj = false;                  // open the profile's "Adjust" section once
+  std::optional<resin::Store> resins;  // none when the store did not open
   devDrag drag;
   shotSettle shotWait;  // whether the screenshot waits for a settled state
   // The parts of the rooms above the shell: the viewer's, the preparation

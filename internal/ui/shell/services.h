@@ -19,6 +19,7 @@
 #include "project/project.h"
 #include "slice/slice.h"
 #include "ui/shell/commands.h"
+#include "ui/shell/shortcuts.h"
 
 namespace ui {
 
@@ -134,13 +135,15 @@ struct shellServices {
   // the scripted report.
   virtual void pendingWork(const App&, std::chrono::steady_clock::time_point /*now*/,
                            std::vector<std::string>& /*out*/) const {}
-  // The selected model has a paint stroke to undo.
-  virtual bool paintUndo(const App&) const { return false; }
+  // A model is open (the plate has a selected object), and what the
+  // shortcuts need to know of it: the tool, the brush and its strokes.
+  virtual bool modelOpen(const App&) const { return false; }
+  virtual void modelKeys(const App&, keyContext&) const {}
 
   // The commands that are not the shell's own, and the scripted start
-  // keywords that act on the selected model (false: not one of them).
+  // keywords that are not (false: not one of them either).
   virtual void run(App&, command) {}
-  virtual bool modelKeyword(App&, const std::string&) { return false; }
+  virtual bool keyword(App&, const std::string&) { return false; }
   // Opening and closing models and projects; the chosen printer changed.
   virtual void openMesh(App&, const std::string& /*path*/) {}
   virtual void closeMesh(App&) {}

@@ -21,20 +21,28 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
 }
 
-// Keywords that only move the shell's state: (name, field, value).
-struct shellWord {
+// Keywords that pick a workspace tab, an Analyze section or a view mode.
+struct tabWord {
   const char* name;
-  int shellState::*field;
-  int value;
+  workspaceTab tab;
 };
-constexpr shellWord kShellWords[] = {
-    {"prepare", &shellState::ws, 0},  {"preview", &shellState::ws, 1},
-    {"analyze", &shellState::ws, 2},  {"move", &shellState::tool, 0},
-    {"rotate", &shellState::tool, 1}, {"supports", &shellState::tool, 2},
-    {"hollow", &shellState::tool, 3}, {"holes", &shellState::tool, 4},
-    {"summary", &shellState::sec, 0}, {"issues", &shellState::sec, 1},
-    {"plots", &shellState::sec, 2},   {"file", &shellState::sec, 3},
+constexpr tabWord kTabWords[] = {{"prepare", workspaceTab::prepare},
+                                 {"preview", workspaceTab::preview},
+                                 {"analyze", workspaceTab::analyze}};
+struct sectionWord {
+  const char* name;
+  analyzeSection sec;
 };
+constexpr sectionWord kSectionWords[] = {{"summary", analyzeSection::summary},
+                                         {"issues", analyzeSection::issues},
+                                         {"plots", analyzeSection::plots},
+                                         {"file", analyzeSection::fileInfo}};
+struct modeWord {
+  const char* name;
+  viewMode mode;
+};
+constexpr modeWord kModeWords[] = {
+    {"3d", viewMode::view3D}, {"layers", viewMode::layers}, {"split", viewMode::split}};
 
 struct dialogWord {
   const char* name;
@@ -45,10 +53,6 @@ constexpr dialogWord kDialogWords[] = {
     {"print", kPrintDialog}, {"profadj", kPrintDialog},       {"appearance", kAppearanceDialog},
     {"about", kAboutDialog}, {"supadv", kSupportSizesDialog},
 };
-
-constexpr const char* kModelWords[] = {"dup",       "fill",    "paint",   "gen",
-                                       "gensup",    "drilled", "supedit", "lattice",
-                                       "hollowrun", "sliceto", "drops"};
 
 }  // namespace
 
@@ -67,14 +71,21 @@ std::vector<std::string> startKeywords(std::string_view value) {
 
 bool applyKeyword(App& app, const std::string& w) {
   shellState& sh = app.sh;
-  if (w == "3d" || w == "layers" || w == "split") {
-    if (sh.ws >= 0 && sh.ws < int(sh.vmodes.size()))
-      sh.vmodes[size_t(sh.ws)] = w == "3d" ? 0 : w == "layers" ? 1 : 2;
-    return true;
+  for (const modeWord& m : kModeWords) {
+    if (w == m.name) {
+      sh.mode() = m.mode;
+      return true;
+    }
   }
-  for (const shellWord& s : kShellWords) {
+  for (const tabWord& t : kTabWords) {
+    if (w == t.name) {
+      sh.ws = t.tab;
+      return true;
+    }
+  }
+  for (const sectionWord& s : kSectionWords) {
     if (w == s.name) {
-      sh.*(s.field) = s.value;
+      sh.sec = s.sec;
       return true;
     }
   }
@@ -85,7 +96,7 @@ bool applyKeyword(App& app, const std::string& w) {
   for (const dialogWord& d : kDialogWords) {
     if (w == d.name) {
       // The model's own part (set-up, profile adjustments) comes first.
-      if ((w == "supadv" || w == "profadj") && app.mdoc) app.rooms->modelKeyword(app, w);
+      if ((w == "supadv" || w == "profadj") && app.model()) app.rooms->keyword(app, w);
       openModal(app, d.kind);
       return true;
     }
@@ -101,34 +112,12 @@ bool applyKeyword(App& app, const std::string& w) {
     app.prefs.Ghost = true;
     return true;
   }
-  if (w == "holenums") {
-    sh.holeNums = true;
-    return true;
-  }
-  if (w == "island" || w == "midlayer") {
-    (w == "island" ? sh.devIsl : sh.devMid) = true;
-    return true;
-  }
-  if (w == "erase") {
-    sh.ws = 0;
-    sh.tool = 1;
-    sh.brushOn = true;
-    sh.brushErase = true;
-    app.rooms->modelKeyword(app, w);  // the brush's size lives with the workspace
-    return true;
-  }
   if (w == "saveproj") {
     const std::string path = envText("QUILLOMER_PROJECT");
     if (!path.empty()) app.rooms->saveProject(app, path);
     return true;
   }
-  for (const char* m : kModelWords) {
-    if (w == m) {
-      if (app.mdoc) app.rooms->modelKeyword(app, w);
-      return true;
-    }
-  }
-  return false;
+  return app.rooms->keyword(app, w);
 }
 
 void applyStart(App& app) {

@@ -2,11 +2,13 @@
 // pick the workspace, tool, section and view mode, open dialogs, switch
 // display aids on and start preparation actions, applied each time a print
 // file becomes the document, a project is restored or a model becomes the
-// plate's only object. Unknown keywords are skipped. The keywords that act
-// on the selected model ("dup", "fill", "paint", "erase", "gen", "gensup",
+// plate's only object. Unknown keywords are skipped. The keywords of the
+// preparation workspace (the tools "move", "rotate", "supports", "hollow"
+// and "holes", "holenums", "island", "midlayer", "erase", and those that
+// act on the selected model: "dup", "fill", "paint", "gen", "gensup",
 // "drilled", "supedit", "lattice", "hollowrun", "sliceto", "drops",
-// "profadj", and "supadv"'s set-up) go to the preparation workspace through
-// the shell's services.
+// "profadj" and "supadv"'s set-up) go to the workspace through the shell's
+// services.
 #pragma once
 
 #include <string>

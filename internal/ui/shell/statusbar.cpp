@@ -11,7 +11,7 @@
 namespace ui {
 
 std::vector<figure> App::statusStats() const {
-  if (!sliced()) return mdoc ? rooms->modelStats(*this) : std::vector<figure>{};
+  if (!sliced()) return model() ? rooms->modelStats(*this) : std::vector<figure>{};
   return rooms->slicedStats(*this);
 }
 
@@ -27,7 +27,7 @@ statusRight statusRightFor(bool progress, const std::string& status, double age,
 
 progressReport App::progress() const {
   if (sliced()) return rooms->slicedProgress(*this);
-  if (mdoc) return rooms->modelProgress(*this);
+  if (model()) return rooms->modelProgress(*this);
   return {};
 }
 
@@ -83,8 +83,8 @@ void App::statusBar(float x, float y, float w, float h) {
           ImGui::SetCursorScreenPos(
               ImVec2(right - (textSize(fontMedium, text, 12).x + px(20)), cy - px(12)));
           if (pill(text + "##issues", colWarn, colWarnBg)) {
-            sh.ws = 2;
-            sh.sec = 1;
+            sh.ws = workspaceTab::analyze;
+            sh.sec = analyzeSection::issues;
           }
         } else if (show == statusRight::message) {
           ImVec2 ss = textSize(fontRegular, status, 12);

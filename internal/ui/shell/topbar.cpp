@@ -39,7 +39,7 @@ const printerRow kPrinters[] = {{"Anycubic Photon Mono M7", 223.6, 126.5, 230},
                                 {"Anycubic Photon Mono M3", 163.8, 102.4, 180}};
 
 struct wsTab {
-  int ws;
+  workspaceTab ws;
   const char* label;
   bool enabled;
   std::string badge, tooltip;
@@ -124,16 +124,18 @@ void App::topBar(float x, float y, float w, float h) {
 
 float App::workspaceTabs(float x0, float cy) {
   std::vector<wsTab> tabs;
-  if (mdoc) {
+  if (model()) {
     bool ok = rooms->sliceable(*this);
     int n = issueCount();
-    tabs = {{0, "Prepare", true, "", ""},
-            {1, "Preview", ok, "", "Preview the layers of the model as it will be sliced."},
-            {2, "Analyze", ok, n > 0 ? std::to_string(n) : "",
+    tabs = {{workspaceTab::prepare, "Prepare", true, "", ""},
+            {workspaceTab::preview, "Preview", ok, "",
+             "Preview the layers of the model as it will be sliced."},
+            {workspaceTab::analyze, "Analyze", ok, n > 0 ? std::to_string(n) : "",
              "Checks of the layer preview: islands, resin traps, suction cups, peel force."}};
   } else if (sliced()) {
     int n = issueCount();
-    tabs = {{1, "Preview", true, "", ""}, {2, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
+    tabs = {{workspaceTab::preview, "Preview", true, "", ""},
+            {workspaceTab::analyze, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
   } else {
     return x0;
   }
@@ -161,7 +163,7 @@ float App::workspaceTabs(float x0, float cy) {
 }
 
 float App::topBarRight(float right, float cy) {
-  if (!sliced() && !mdoc) return right;
+  if (!sliced() && !model()) return right;
   resin::ProfilePtr inUse = resin();
   const std::string resinLabel = (inUse ? inUse->Name : std::string("No resin")) + "##resin";
   // One chip or button of the right-hand group: its label, width and action.
@@ -174,7 +176,7 @@ float App::topBarRight(float right, float cy) {
     float w = 0;
   };
   std::vector<item> items;
-  if (mdoc) {
+  if (model()) {
     items.push_back({printerName() + "##printer", false, "", [] { ImGui::OpenPopup("printer"); }});
     items.push_back(
         {"Print settings##slice", false, "", [this] { openModal(*this, kPrintDialog); }});
@@ -185,8 +187,8 @@ float App::topBarRight(float right, float cy) {
   } else {
     items.push_back({rooms->slicedSettings(*this) + "##settings", false,
                      "Layer height and exposure. All settings: Analyze > File info.", [this] {
-                       sh.ws = 2;
-                       sh.sec = 3;
+                       sh.ws = workspaceTab::analyze;
+                       sh.sec = analyzeSection::fileInfo;
                      }});
     items.push_back({resinLabel, true, "", [this] { openModal(*this, kResinDialog); }});
     items.push_back({"Export report##rep", false, "", [this] { run(command::exportReport); }});
@@ -246,7 +248,7 @@ void App::moreMenu() {
   bool open = ImGui::BeginPopup("more");
   ImGui::PopStyleVar();
   if (!open) return;
-  const bool model = bool(mdoc), sliced = App::sliced();
+  const bool model = App::model(), sliced = App::sliced();
   if (ImGui::MenuItem("Open...", "Ctrl+O")) run(command::open);
   recentMenu(*this);
   if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) run(command::saveProject);

@@ -28,6 +28,7 @@
 #include "ui/testing/shot_testing.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(Window, SliceButtonLooksDisabledForAPrinterThatCannotBePrepared) {
   testshot::loop l;
   ASSERT_TRUE(l.ok());
   l.app->Open(stl.string());
-  ASSERT_TRUE(l.until([&] { return l.app->mdoc && pendingWork(*l.app).empty(); }))
+  ASSERT_TRUE(l.until([&] { return workOf(*l.app).mdoc && pendingWork(*l.app).empty(); }))
       << pendingText(pendingWork(*l.app));
   // 4 pixels inside the button's right end, beside the centred label.
   const float x = 1600 - 16 - 4, y = 24;

@@ -10,6 +10,7 @@
 
 #include "mesh/mesh.h"
 #include "ui/shell/app.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui::testing {
@@ -35,8 +36,8 @@ inline meshDocPtr put(App& app, float w, float d, float h, const std::string& pa
   mesh::Mesh m = box(w, d, h);
   meshDocPtr doc = newMeshDoc(app, path, m, m);
   doc->apply("As loaded", orient::Evaluate(doc->base, doc->opt, {0, 0, -1}));
-  app.plate.push_back(doc);
-  if (!app.mdoc) app.mdoc = doc;
+  workOf(app).plate.push_back(doc);
+  if (!workOf(app).mdoc) workOf(app).mdoc = doc;
   return doc;
 }
 

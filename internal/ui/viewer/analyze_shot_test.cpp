@@ -77,8 +77,8 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   app.Open(s.file.string());
   ASSERT_TRUE(
       l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
-  app.sh.ws = 2;
-  app.sh.sec = 0;
+  app.sh.ws = workspaceTab::analyze;
+  app.sh.sec = analyzeSection::summary;
   requestLayer(app, 20);
   for (int i = 0; i < 4; i++) l.frame();
   document& d = *openDoc(app);
@@ -129,7 +129,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
 
   // The layer plots: the Area tab's chart fills the section; its line
   // stands at the current layer.
-  app.sh.sec = 2;
+  app.sh.sec = analyzeSection::plots;
   requestLayer(app, 20);
   for (int i = 0; i < 5; i++) l.frame();
   {
@@ -163,7 +163,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   }
 
   // The file information section lists the tables.
-  app.sh.sec = 3;
+  app.sh.sec = analyzeSection::fileInfo;
   for (int i = 0; i < 3; i++) l.frame();
   {
     image img = l.shot("info");
@@ -213,8 +213,8 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
 
   // A click in the islands chart visits the nearest listed island.
   ASSERT_FALSE(d.issues.shown.empty());
-  app.sh.ws = 2;
-  app.sh.sec = 2;
+  app.sh.ws = workspaceTab::analyze;
+  app.sh.sec = analyzeSection::plots;
   for (int i = 0; i < 3; i++) l.frame();
   const float tabY = kY0 + 10;
   const float tabX = kX0 + textSize(fontRegular, "Area", 13).x + 40;  // the second tab
@@ -301,8 +301,8 @@ TEST(AnalyzeShots, ACorruptLayerShowsTheFailedCheckAndWhy) {
   EXPECT_EQ(app.errorMsg, "analysis: " + d.statsError);
   dismissError(l);
 
-  app.sh.ws = 2;
-  app.sh.sec = 0;
+  app.sh.ws = workspaceTab::analyze;
+  app.sh.sec = analyzeSection::summary;
   for (int i = 0; i < 4; i++) l.frame();
   EXPECT_FALSE(app.progress().active) << "the status bar shows no progress of a stopped check";
   EXPECT_EQ(analysingText(d, "Checking the layers"), "The check failed: " + d.statsError);
@@ -328,14 +328,14 @@ TEST(AnalyzeShots, ACorruptLayerShowsTheFailedCheckAndWhy) {
   }
 
   // The Lift chart still draws the file's own lift heights.
-  app.sh.sec = 2;
+  app.sh.sec = analyzeSection::plots;
   for (int i = 0; i < 3; i++) l.frame();
   l.shot("failed-plots");
   EXPECT_TRUE(plot::LastPlot().valid);
 
   // The 3D pane says it too.
-  app.sh.ws = 1;
-  app.sh.vmodes[1] = mode3D;
+  app.sh.ws = workspaceTab::preview;
+  app.sh.mode(workspaceTab::preview) = viewMode::view3D;
   for (int i = 0; i < 3; i++) l.frame();
   l.shot("failed-3d");
   EXPECT_EQ(canvasStatus(d), "The check failed: " + d.statsError);
@@ -385,8 +385,8 @@ TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
   app.Open(s.file.string());
   ASSERT_TRUE(
       l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
-  app.sh.ws = 1;
-  app.sh.vmodes[1] = modeLayers;
+  app.sh.ws = workspaceTab::preview;
+  app.sh.mode(workspaceTab::preview) = viewMode::layers;
   app.sh.plots = true;
   for (int i = 0; i < 4; i++) l.frame();
   l.shot("plots-panel");

@@ -50,8 +50,8 @@ void openSliced(App& app, std::shared_ptr<slice::File> file) {
   app.rooms->closeMesh(app);
   std::shared_ptr<document> d = newDocument(app, std::move(file));
   viewerOf(app).doc = d;
-  app.sh.ws = 1;
-  app.sh.vmodes[1] = 1;
+  app.sh.ws = workspaceTab::preview;
+  app.sh.mode(workspaceTab::preview) = viewMode::layers;
   applyStart(app);
   app.setTitle(baseName(d->file->Path) + " \xE2\x80\x94 Quillomer");
   app.status.clear();

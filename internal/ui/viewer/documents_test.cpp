@@ -69,8 +69,8 @@ TEST(Documents, DroppedFileOpensAnalysesAndIsRemembered) {
   EXPECT_EQ(app->title, "a.pm7 \xE2\x80\x94 Quillomer");
   ASSERT_FALSE(t->seen.empty());
   EXPECT_EQ(t->seen.back(), app->title);
-  EXPECT_EQ(app->sh.ws, 1);
-  EXPECT_EQ(app->sh.vmodes[1], 1);
+  EXPECT_EQ(app->sh.ws, workspaceTab::preview);
+  EXPECT_EQ(app->sh.mode(workspaceTab::preview), viewMode::layers);
 
   // The statistics are those of the file, and the lists follow the filters.
   const document& d = *openDoc(*app);

@@ -311,10 +311,9 @@ layerStep pickLayerKey(const layerKeyInput& k, int layer, int count) {
 void layerKeys(App& app) {
   std::shared_ptr<document> d = currentDoc(app);
   if (!d) return;
-  const int ws = std::clamp(app.sh.ws, 0, 2);
-  const int mode = app.sh.vmodes[size_t(ws)];
+  const viewMode mode = app.sh.mode();
   ImGuiIO& io = ImGui::GetIO();
-  if ((mode != 1 && mode != 2) || io.WantTextInput || ImGui::IsAnyItemActive()) return;
+  if (mode == viewMode::view3D || io.WantTextInput || ImGui::IsAnyItemActive()) return;
   auto key = [](ImGuiKey_ k) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(k)); };
   layerKeyInput k;
   k.shift = io.KeyShift;

@@ -57,7 +57,7 @@ void islandMarkers(const std::vector<analysis::Island>& shown, const std::vector
 
 std::shared_ptr<document> plotsDoc(App& app) {
   if (openDoc(app)) return openDoc(app);
-  if (app.mdoc) return app.rooms->previewDoc(app);
+  if (app.model()) return app.rooms->previewDoc(app);
   return nullptr;
 }
 

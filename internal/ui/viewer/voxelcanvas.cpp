@@ -52,7 +52,7 @@ marker place(const view3D& v, const glm::vec3& p, float x, float y) {
 }
 
 std::string chipName(const App& app, const document& d) {
-  if (app.mdoc) return app.rooms->modelFileName(app) + " (preview)";
+  if (app.model()) return app.rooms->modelFileName(app) + " (preview)";
   return baseName(d.file->Path);
 }
 

@@ -119,16 +119,16 @@ std::string afterFixLine(const meshDoc& md, int previewIslands) {
 }
 
 void devReportStep(App& app) {
-  if (!envSet("QUILLOMER_REPORT") || !app.mdoc) return;
-  const std::shared_ptr<meshDoc> md = app.mdoc;
+  if (!envSet("QUILLOMER_REPORT") || !workOf(app).mdoc) return;
+  const std::shared_ptr<meshDoc> md = workOf(app).mdoc;
   devReport& rep = workOf(app).rep;
   if (!rep.done) {
     rep.frame++;
     if (rep.frame == 30) {
       runPrepare(app, md);
-      app.sh.ws = 0;
-      app.sh.tool = 2;
-      app.sh.vmodes[0] = 2;
+      app.sh.ws = workspaceTab::prepare;
+      workOf(app).tool = prepTool::supports;
+      app.sh.mode(workspaceTab::prepare) = viewMode::split;
     }
     if (md->pp.busy || md->pp.fixing) return;
     const std::string text = reportText(app, *md);

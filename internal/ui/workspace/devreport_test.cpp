@@ -91,14 +91,14 @@ TEST_F(Report, AnUnsupportedModelReportsItsIslandOnceWithoutADrop) {
   setenv("QUILLOMER_REPORT", "1", 1);
   meshDocPtr d = newMeshDoc(*app, "slab.stl", blockAndSlab(), blockAndSlab());
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
-  app->plate.push_back(d);
-  app->mdoc = d;
+  workOf(*app).plate.push_back(d);
+  workOf(*app).mdoc = d;
   d->pv = std::make_shared<previewState>();
   d->pp.supports = false;
   const std::vector<std::string> l = linesOf(frames(*app, [&] { return workOf(*app).rep.done; }));
   ASSERT_EQ(l.size(), 2u) << d->pp.msg << d->pv->err;
-  EXPECT_EQ(app->sh.tool, 2);
-  EXPECT_EQ(app->sh.vmodes[0], 2);
+  EXPECT_EQ(workOf(*app).tool, prepTool::supports);
+  EXPECT_EQ(app->sh.mode(workspaceTab::prepare), viewMode::split);
   ASSERT_TRUE(d->pp.res);
   EXPECT_FALSE(d->pp.res->Sup);
   EXPECT_EQ(l[0].rfind("report: 1 islands, hollow false, lift ", 0), 0u) << l[0];
@@ -126,8 +126,8 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   setenv("QUILLOMER_FIX", "1", 1);
   meshDocPtr d = newMeshDoc(*app, "slab.stl", blockAndSlab(), blockAndSlab());
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
-  app->plate.push_back(d);
-  app->mdoc = d;
+  workOf(*app).plate.push_back(d);
+  workOf(*app).mdoc = d;
   d->pv = std::make_shared<previewState>();
   const std::vector<std::string> l =
       linesOf(frames(*app, [&] { return workOf(*app).rep.fix == 2; }));

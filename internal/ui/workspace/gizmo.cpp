@@ -15,6 +15,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/movedrag.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -151,7 +152,7 @@ bool rotateGizmo(App& app, meshDoc& md, float x, float y) {
     const bool fine = io.KeyShift;
     if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
       g.deg = dragDegrees(m, g.m0, g.tan, fine);
-      const double a = snapDegrees(g.deg, tiltStepDeg(app.sh.tiltStep), fine);
+      const double a = snapDegrees(g.deg, tiltStepDeg(workOf(app).tiltStep), fine);
       if (a != g.shown) {
         g.shown = a;
         const mesh::Rot R = turned(md, a);

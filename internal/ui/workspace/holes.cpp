@@ -16,6 +16,7 @@
 #include "ui/shell/start.h"
 #include "ui/workspace/hollowpanel.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 #include "ui/workspace/workspace.h"
@@ -161,8 +162,8 @@ void meshDoc::moveDrills(const mesh::Rot& m) {
 }
 
 std::shared_ptr<meshDoc> docPtr(const App& app, const meshDoc& doc) {
-  if (app.mdoc.get() == &doc) return app.mdoc;
-  for (const std::shared_ptr<meshDoc>& d : app.plate)
+  if (workOf(app).mdoc.get() == &doc) return workOf(app).mdoc;
+  for (const std::shared_ptr<meshDoc>& d : workOf(app).plate)
     if (d.get() == &doc) return d;
   return nullptr;
 }
@@ -176,7 +177,7 @@ void holesPanel(App& app, meshDoc& doc) {
   panelTitle("Holes");
   if (!pp.hollow) {
     banner(0, "Holes are drilled into the hollow. Hollow the model first.");
-    if (linkButton("Go to Hollow##holes")) app.sh.tool = 3;
+    if (linkButton("Go to Hollow##holes")) workOf(app).tool = prepTool::hollow;
     return;
   }
   if (toggleRow("Drill for me", pp.autoHole)) rerunHoles(app, doc);
@@ -212,7 +213,7 @@ void holesPanel(App& app, meshDoc& doc) {
   holeList(app, doc);
   separator();
   if (secondaryButton("Update holes", 0, px(36))) rerunHoles(app, doc);
-  toggleRow("Number the holes", app.sh.holeNums);
+  toggleRow("Number the holes", workOf(app).holeNums);
   itemTooltip(
       "Shows every hole's number at its opening, as in the list above:\nfor checking where each "
       "one went.");
@@ -295,7 +296,7 @@ void holeMarkers(App&, meshDoc& doc, float x, float y) {
 }
 
 bool holeKeyword(App& app, const std::string& w) {
-  const std::shared_ptr<meshDoc> d = app.mdoc;
+  const std::shared_ptr<meshDoc> d = workOf(app).mdoc;
   if (w != "drilled" && w != "lattice" && w != "hollowrun") return false;
   if (!d) return true;
   prepState& pp = d->pp;

@@ -10,6 +10,7 @@
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/hollowpanel.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(HolesGui, PanelsDrawEveryPartOfAResult) {
   d->pp.res = res;
   d->pp.drills.assign(3, hollow::Drill{{}, {0, 0, 1}, 3});
   d->pp.noHole = {{0, true}};
-  app->sh.holeNums = true;
+  workOf(*app).holeNums = true;
   for (bool hollowOn : {true, false}) {
     d->pp.hollow = hollowOn;
     for (bool autoOn : {true, false}) {

@@ -19,6 +19,7 @@
 #include "ui/viewer/documents.h"
 #include "ui/workspace/holes.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supfix.h"
 
@@ -50,7 +51,7 @@ fix openHoles(App& app, meshDoc& doc, const char* label, const char* tip, bool p
   App* a = &app;
   meshDoc* d = &doc;
   return {label, tip, [a, d, placing] {
-            a->sh.tool = 4;
+            workOf(*a).tool = prepTool::holes;
             if (placing) d->pp.placing = true;
           }};
 }
@@ -348,7 +349,7 @@ void layerTraps(App& app, meshDoc& doc) {
   App* a = &app;
   fixRow({{"Show me", "Open the layer view at the first one.",
            [a] {
-             a->sh.vmodes[0] = 2;
+             a->sh.mode(workspaceTab::prepare) = viewMode::split;
              gotoCavity(*a, 0);
            }},
           openHoles(app, doc, "Place a hole", "Open Holes and click the model over the pocket.",
@@ -356,7 +357,7 @@ void layerTraps(App& app, meshDoc& doc) {
 }
 
 void showCavity(App& app, meshDoc& doc, const hollow::Cavity& c) {
-  app.sh.vmodes[0] = 2;
+  app.sh.mode(workspaceTab::prepare) = viewMode::split;
   const glm::vec3 lo(c.Min.X, c.Min.Y, c.Min.Z), hi(c.Max.X, c.Max.Y, c.Max.Z);
   meshView& v = doc.view;
   v.target = (lo + hi) * 0.5f;

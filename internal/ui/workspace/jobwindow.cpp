@@ -15,6 +15,7 @@
 #include "ui/shell/modal.h"
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -75,7 +76,7 @@ void stepMark(ImDrawList* d, int mark, float x, float y, unsigned col) {
 }
 
 void jobWindow(App& app) {
-  std::shared_ptr<meshDoc> doc = app.mdoc;
+  std::shared_ptr<meshDoc> doc = workOf(app).mdoc;
   std::shared_ptr<job> j = doc ? doc->pp.job : nullptr;
   const auto now = job::clock::now();
   bool show = false;

@@ -1,17 +1,72 @@
-// The scripted-start keywords of the preparation workspace: each tool's
-// own words, asked in turn; the words of different tools never overlap.
+// The scripted-start keywords of the preparation workspace: the tools, the
+// display aids and one-shot requests, and the words that act on the
+// selected model, each tool's own asked in turn (the words of different
+// tools never overlap).
 #include <string>
 
 #include "ui/workspace/holes.h"
 #include "ui/workspace/paint.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/projectplate.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 #include "ui/workspace/supfix.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
+namespace {
+
+struct toolWord {
+  const char* name;
+  prepTool tool;
+};
+constexpr toolWord kToolWords[] = {{"move", prepTool::move},
+                                   {"rotate", prepTool::rotate},
+                                   {"supports", prepTool::supports},
+                                   {"hollow", prepTool::hollow},
+                                   {"holes", prepTool::holes}};
+
+// The words that act on the selected model; without one they are skipped.
+constexpr const char* kModelWords[] = {"dup",       "fill",    "paint",   "gen",
+                                       "gensup",    "drilled", "supedit", "lattice",
+                                       "hollowrun", "sliceto", "drops"};
+
+}  // namespace
+
+bool workspaceKeyword(App& app, const std::string& w) {
+  workspaceState& ws = workOf(app);
+  for (const toolWord& t : kToolWords) {
+    if (w == t.name) {
+      ws.tool = t.tool;
+      return true;
+    }
+  }
+  if (w == "holenums") {
+    ws.holeNums = true;
+    return true;
+  }
+  if (w == "island" || w == "midlayer") {
+    (w == "island" ? ws.devIsl : ws.devMid) = true;
+    return true;
+  }
+  if (w == "erase") {
+    app.sh.ws = workspaceTab::prepare;
+    ws.tool = prepTool::rotate;
+    ws.brushOn = true;
+    ws.brushErase = true;
+    modelKeyword(app, w);  // the brush takes its size
+    return true;
+  }
+  if (w == "supadv" || w == "profadj") return modelKeyword(app, w);
+  for (const char* m : kModelWords) {
+    if (w == m) {
+      if (ws.mdoc) modelKeyword(app, w);
+      return true;
+    }
+  }
+  return false;
+}
 
 bool modelKeyword(App& app, const std::string& w) {
   return plateKeyword(app, w) || holeKeyword(app, w) || paintKeyword(app, w) ||

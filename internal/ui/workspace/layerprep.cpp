@@ -18,6 +18,7 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -75,8 +76,8 @@ bool preparedCurrent(App& app, const meshDoc& md) {
 
 std::vector<layerMark> dropMarks(App& app, const document& d) {
   std::vector<layerMark> out;
-  if (app.sh.ws != 0 || !app.mdoc) return out;
-  const meshDoc& md = *app.mdoc;
+  if (app.sh.ws != workspaceTab::prepare || !workOf(app).mdoc) return out;
+  const meshDoc& md = *workOf(app).mdoc;
   if (!isPreviewOf(md, d) || !md.pp.res || !md.pp.res->Sup) return out;
   if (!preparedCurrent(app, md)) return out;
   const slice::Printer& P = d.file->Printer;
@@ -95,13 +96,13 @@ std::vector<layerMark> dropMarks(App& app, const document& d) {
 }
 
 bool previewWithoutSupports(App& app, const document& d) {
-  if (!app.mdoc || !isPreviewOf(*app.mdoc, d)) return false;
-  return !preparedCurrent(app, *app.mdoc);
+  if (!workOf(app).mdoc || !isPreviewOf(*workOf(app).mdoc, d)) return false;
+  return !preparedCurrent(app, *workOf(app).mdoc);
 }
 
 void aimModelAtIsland(App& app, const document& d, const analysis::Island& is) {
-  if (!app.mdoc || app.sh.ws != 0) return;
-  meshDoc& md = *app.mdoc;
+  if (!workOf(app).mdoc || app.sh.ws != workspaceTab::prepare) return;
+  meshDoc& md = *workOf(app).mdoc;
   if (!isPreviewOf(md, d)) return;
   md.view.target = islandWorld(md, d, is);
   md.view.dist = std::min(md.view.dist, 120.0f);

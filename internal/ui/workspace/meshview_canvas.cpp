@@ -82,15 +82,15 @@ float cutHeight(const meshDoc& md, bool split) {
 
 // The scripted start's one-shot island and middle-layer requests.
 void scriptedStart(App& app, meshDoc& md) {
-  if (!app.sh.devIsl && !app.sh.devMid) return;
+  if (!workOf(app).devIsl && !workOf(app).devMid) return;
   if (!md.pv || !md.pv->d || md.pp.busy || md.pv->key != previewKey(app, md)) return;
   document& d = *md.pv->d;
-  if (app.sh.devIsl && !d.issues.shown.empty()) {
-    app.sh.devIsl = false;
+  if (workOf(app).devIsl && !d.issues.shown.empty()) {
+    workOf(app).devIsl = false;
     stepIsland(app, +1);
   }
-  if (app.sh.devMid) {
-    app.sh.devMid = false;
+  if (workOf(app).devMid) {
+    workOf(app).devMid = false;
     if (d.file) requestLayer(app, int(d.file->Layers.size() / 2));
     meshView& v = md.view;
     v.target = (v.box[0] + v.box[1]) * 0.5f;
@@ -171,7 +171,7 @@ void hints(App& app, meshDoc& md, float x, float y, float w, float h) {
     return;
   }
   if (lookDonePill(app, md, x, y, w)) return;
-  if (app.sh.tool == 0) {
+  if (workOf(app).tool == prepTool::move) {
     hint(
         "drag the model to move it · a white corner to scale · a coloured dot to stretch (Shift: "
         "fine) · elsewhere to turn the view");
@@ -207,7 +207,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   scriptedStart(app, md);
 
   // 4. Depth read-back while markers need occlusion tests.
-  syncProblem(app, md, app.sh.tool == 2);
+  syncProblem(app, md, workOf(app).tool == prepTool::supports);
   const bool islands = md.pv && md.pv->d && !md.pv->d->issues.shown.empty();
   const bool wantDepth = !v.problemKey.empty() || islands;
   if (wantDepth != v.wantDepth) {
@@ -228,15 +228,15 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
 
   // 7. One tool takes the mouse first.
   bool consumed = false;
-  const int tool = app.sh.tool;
-  if (tool == 1 && app.sh.brushOn && v.fboW > 0) {
+  const prepTool tool = workOf(app).tool;
+  if (tool == prepTool::rotate && workOf(app).brushOn && v.fboW > 0) {
     consumed = brushInput(app, md, hovered, x, y);
-  } else if (tool == 1 && !app.sh.brushOn && !md.layFlat && v.fboW > 0) {
+  } else if (tool == prepTool::rotate && !workOf(app).brushOn && !md.layFlat && v.fboW > 0) {
     consumed = rotateGizmo(app, md, x, y);
-  } else if (tool == 0) {
+  } else if (tool == prepTool::move) {
     consumed = scaleBoxInput(app, md, x, y);
     if (!consumed) consumed = moveDragInput(app, md, hovered, x, y);
-    if (app.mdoc.get() != &md) return;
+    if (workOf(app).mdoc.get() != &md) return;
   }
 
   // 8. The camera.
@@ -255,8 +255,9 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   objectMenuInput(app, md, hovered, x, y);
 
   // 10. Click modes.
-  const bool holePlacing = tool == 4 && md.pp.placing && md.pp.hollow;
-  const bool supEditing = tool == 2 && md.pp.supports && md.pp.supEdit != supEditOff;
+  const bool holePlacing = tool == prepTool::holes && md.pp.placing && md.pp.hollow;
+  const bool supEditing =
+      tool == prepTool::supports && md.pp.supports && md.pp.supEdit != supEditOff;
   const bool clickTarget = holePlacing || (supEditing && md.pp.supEdit == supEditAdd);
   if (hovered && (md.layFlat || clickTarget)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
@@ -266,11 +267,11 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
 
   // 12. A plain click on another object selects it.
   const float lim = 4 * s;
-  if (hovered && !consumed && !md.layFlat && !clickTarget && !supEditing && app.plate.size() > 1 &&
-      ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+  if (hovered && !consumed && !md.layFlat && !clickTarget && !supEditing &&
+      workOf(app).plate.size() > 1 && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
       ImGui::GetIO().MouseDragMaxDistanceSqr[0] < lim * lim) {
     pickObject(app, md, x, y);
-    if (app.mdoc.get() != &md) return;
+    if (workOf(app).mdoc.get() != &md) return;
   }
 
   // 13. The image; GL rows run from the bottom.
@@ -282,17 +283,17 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
                    ImVec2(0, 1), ImVec2(1, 0));
 
   // 14. Tool drawings.
-  if (tool == 1 && app.sh.brushOn) drawBrush(app);
-  if (tool == 1 && !md.layFlat && !app.sh.brushOn) {
+  if (tool == prepTool::rotate && workOf(app).brushOn) drawBrush(app);
+  if (tool == prepTool::rotate && !md.layFlat && !workOf(app).brushOn) {
     drawGizmo(app, md, x, y);
-  } else if (tool == 0) {
+  } else if (tool == prepTool::move) {
     drawScaleBox(app, md, x, y);
     drawMoveLabel(app, md);
   }
 
   // 15. Hole numbers.
-  if (app.sh.holeNums) holeMarkers(app, md, x, y);
-  if (tool == 2) dropMarkers(app, md, x, y);
+  if (workOf(app).holeNums) holeMarkers(app, md, x, y);
+  if (tool == prepTool::supports) dropMarkers(app, md, x, y);
   if (islands) islandMarkersModel(app, md, hovered && !consumed, x, y);
 
   // 15. Supports by hand.

@@ -15,6 +15,7 @@
 #include "ui/testing/shot_testing.h"
 #include "ui/workspace/gizmo.h"
 #include "ui/workspace/scalebox.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -54,8 +55,8 @@ class ModelWindow : public ::testing::Test {
     WindowOptions opt;
     opt.File = stl.string();
     opt.OnExit = [&](const App& app) {
-      if (!app.mdoc) return;
-      const meshView& v = app.mdoc->view;
+      if (!workOf(app).mdoc) return;
+      const meshView& v = workOf(app).mdoc->view;
       got.ok = v.fboW > 0;
       got.v.yaw = v.yaw;
       got.v.pitch = v.pitch;

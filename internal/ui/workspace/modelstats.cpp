@@ -8,6 +8,7 @@
 #include "ui/shell/app.h"
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -38,8 +39,8 @@ double printHeightMM(const meshDoc& d) { return std::max(0.0, double(d.view.box[
 
 modelPrint modelPrintOf(const App& app) {
   modelPrint f;
-  if (!app.mdoc) return f;
-  const meshDoc& d = *app.mdoc;
+  if (!workOf(app).mdoc) return f;
+  const meshDoc& d = *workOf(app).mdoc;
   const modelVolumes v = modelVolumesOf(app, d);
   f.volumeML = v.modelML + v.supportML;
   f.heightMM = printHeightMM(d);
@@ -49,8 +50,8 @@ modelPrint modelPrintOf(const App& app) {
 }
 
 std::vector<figure> modelFigures(const App& app) {
-  if (!app.mdoc) return {};
-  const meshDoc& d = *app.mdoc;
+  if (!workOf(app).mdoc) return {};
+  const meshDoc& d = *workOf(app).mdoc;
   std::vector<figure> out;
   out.push_back({fmtMM(printHeightMM(d)), "tall"});
   const modelVolumes v = modelVolumesOf(app, d);
@@ -63,8 +64,8 @@ std::vector<figure> modelFigures(const App& app) {
 }
 
 progressReport modelJobProgress(const App& app) {
-  if (!app.mdoc) return {};
-  const meshDoc& d = *app.mdoc;
+  if (!workOf(app).mdoc) return {};
+  const meshDoc& d = *workOf(app).mdoc;
   const prepState& pp = d.pp;
   if (pp.busy && (!pp.job || !pp.job->active()))
     return {pp.stage, true, float(pp.prog->Fraction())};

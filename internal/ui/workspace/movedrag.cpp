@@ -16,13 +16,14 @@
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/plate.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {
 
 meshDocPtr sharedOf(App& app, const meshDoc& md) {
-  for (const meshDocPtr& d : app.plate)
+  for (const meshDocPtr& d : workOf(app).plate)
     if (d.get() == &md) return d;
   return nullptr;
 }
@@ -41,12 +42,12 @@ objectHit objectAt(App& app, meshDoc& md, float x, float y) {
     best = glm::length(w - r.origin);
     cand = sharedOf(app, md);
   }
-  const size_t n = std::min(app.othersM.size(), app.othersOf.size());
+  const size_t n = std::min(workOf(app).othersM.size(), workOf(app).othersOf.size());
   for (size_t i = 0; i < n; i++) {
-    const rayHitResult h = rayHit(app.othersM[i], r.origin, r.dir);
+    const rayHitResult h = rayHit(workOf(app).othersM[i], r.origin, r.dir);
     if (h.tri >= 0 && h.t < best) {
       best = h.t;
-      cand = app.othersOf[i];
+      cand = workOf(app).othersOf[i];
     }
   }
   if (!cand) return out;

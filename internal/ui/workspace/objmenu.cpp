@@ -25,9 +25,9 @@ void tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
-void goTool(App& app, int tool) {
-  app.sh.ws = 0;
-  app.sh.tool = tool;
+void goTool(App& app, prepTool tool) {
+  app.sh.ws = workspaceTab::prepare;
+  workOf(app).tool = tool;
 }
 
 void menuItems(App& app, const meshDocPtr& md) {
@@ -71,19 +71,20 @@ void menuItems(App& app, const meshDocPtr& md) {
     search(app, d);
   }
   if (ImGui::MenuItem("Lay a face on the plate")) {
-    goTool(app, 1);
+    goTool(app, prepTool::rotate);
     d.layFlat = true;
   }
   ImGui::Separator();
-  if (ImGui::MenuItem("Supports...")) goTool(app, 2);
-  if (ImGui::MenuItem("Hollow...")) goTool(app, 3);
-  if (ImGui::MenuItem("Holes...")) goTool(app, 4);
-  if (ImGui::MenuItem("Analyze the plate")) app.sh.ws = 2;
+  if (ImGui::MenuItem("Supports...")) goTool(app, prepTool::supports);
+  if (ImGui::MenuItem("Hollow...")) goTool(app, prepTool::hollow);
+  if (ImGui::MenuItem("Holes...")) goTool(app, prepTool::holes);
+  if (ImGui::MenuItem("Analyze the plate")) app.sh.ws = workspaceTab::analyze;
   tooltip(
       "Slice a layer preview of the plate and check it: islands, resin traps, suction cups, peel "
       "force.");
   ImGui::Separator();
-  if (ImGui::MenuItem("Remove from plate", "Del", false, app.plate.size() > 1)) removeObj(app, md);
+  if (ImGui::MenuItem("Remove from plate", "Del", false, workOf(app).plate.size() > 1))
+    removeObj(app, md);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ namespace ui {
 struct App;
 struct meshDoc;
 
-// The paint brush. Whether it is on and whether it erases are the shell's
-// brushOn and brushErase, which the shortcut handler also flips.
+// The paint brush. Whether it is on and whether it erases are the
+// workspace's brushOn and brushErase, which the shortcut handler also flips.
 struct brushState {
   bool fill = false;          // "Fill smooth area" instead of "Brush"
   uint8_t cls = 3;            // paint class 1..3

@@ -51,8 +51,8 @@ void brushDefaults(App& app) {
 void paintUpFacing(App& app, meshDoc& d) {
   d.paint = upFacingPaint(d.full);
   d.paintGen++;
-  app.sh.brushOn = true;
-  app.sh.brushErase = false;
+  workOf(app).brushOn = true;
+  workOf(app).brushErase = false;
   brushDefaults(app);
   const size_t last = orient::Presets.size() - 1;
   d.preset = int(last);
@@ -117,7 +117,7 @@ void protectSearch(App& app, meshDoc& d, float painted) {
 
 void brushControls(App& app, meshDoc& d) {
   brushState& b = workOf(app).brush;
-  bool& erase = app.sh.brushErase;
+  bool& erase = workOf(app).brushErase;
   segResult m = segmented("##pmode", {"Add paint", "Erase paint"}, erase ? 1 : 0, {}, 0, 32);
   if (m.changed) erase = m.index == 1;
   if (!erase) {
@@ -168,7 +168,7 @@ bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top) {
     rescore(d);
   }
   // Shift erases while painting and paints while erasing.
-  const uint8_t cls = io.KeyShift != app.sh.brushErase ? 0 : b.cls;
+  const uint8_t cls = io.KeyShift != workOf(app).brushErase ? 0 : b.cls;
   if (b.stroke && hit && (!b.fill || clicked)) {
     d.paintAt(b, p.tri, cls, {p.point.x, p.point.y, p.point.z});
   }
@@ -189,20 +189,20 @@ void drawBrush(App& app) {
 void protectRow(App& app, meshDoc& d) {
   caption("Protect surfaces");
   brushDefaults(app);
-  const bool on = app.sh.brushOn;
+  const bool on = workOf(app).brushOn;
   if (secondaryButton(on ? "Done painting##paint" : "Paint areas to protect", 0, 36)) {
-    app.sh.brushOn = !on;
+    workOf(app).brushOn = !on;
     d.layFlat = false;
   }
   const auto [count, area] = d.painted();
   if (count > 0) protectSearch(app, d, float(area));
-  if (!app.sh.brushOn) return;
+  if (!workOf(app).brushOn) return;
   brushControls(app, d);
 }
 
 bool paintKeyword(App& app, const std::string& w) {
-  if (w == "paint" && app.mdoc) {
-    paintUpFacing(app, *app.mdoc);
+  if (w == "paint" && workOf(app).mdoc) {
+    paintUpFacing(app, *workOf(app).mdoc);
     return true;
   }
   if (w == "erase") {

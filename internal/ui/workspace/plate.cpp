@@ -19,6 +19,7 @@
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -26,8 +27,8 @@ namespace {
 const char* const kTitleTail = " \xE2\x80\x94 Quillomer";
 
 int indexOf(const App& app, const meshDoc* d) {
-  for (size_t i = 0; i < app.plate.size(); i++) {
-    if (app.plate[i].get() == d) return int(i);
+  for (size_t i = 0; i < workOf(app).plate.size(); i++) {
+    if (workOf(app).plate[i].get() == d) return int(i);
   }
   return -1;
 }
@@ -98,8 +99,8 @@ void meshDoc::release() {
 }
 
 void selectObj(App& app, const meshDocPtr& doc) {
-  if (!doc || doc == app.mdoc || indexOf(app, doc.get()) < 0) return;
-  if (const meshDocPtr& prev = app.mdoc) {
+  if (!doc || doc == workOf(app).mdoc || indexOf(app, doc.get()) < 0) return;
+  if (const meshDocPtr& prev = workOf(app).mdoc) {
     orbit& to = doc->view;
     const orbit& from = prev->view;
     to.yaw = from.yaw;
@@ -113,13 +114,13 @@ void selectObj(App& app, const meshDocPtr& doc) {
   }
   doc->view.dirty = true;
   doc->view.othersKey.clear();
-  app.mdoc = doc;
+  workOf(app).mdoc = doc;
   app.setTitle(baseName(doc->path) + kTitleTail);
 }
 
 void addToPlate(App& app, const meshDocPtr& doc) {
-  if (app.mdoc) doc->shareSettings(*app.mdoc);
-  app.plate.push_back(doc);
+  if (workOf(app).mdoc) doc->shareSettings(*workOf(app).mdoc);
+  workOf(app).plate.push_back(doc);
   selectObj(app, doc);
   if (core::Status st = arrange(app); !st.ok()) app.errorMsg = st.error().Message();
 }
@@ -149,7 +150,7 @@ void duplicate(App& app, const meshDocPtr& doc) {
 }
 
 void addMeshFile(App& app, const std::string& path) {
-  if (!app.mdoc || !isMesh(path)) {
+  if (!workOf(app).mdoc || !isMesh(path)) {
     app.OpenAt(path, 0);
     return;
   }
@@ -166,7 +167,7 @@ void addMeshFile(App& app, const std::string& path) {
         a->errorMsg = m->error().Message();
         return;
       }
-      if (!a->mdoc) {
+      if (!workOf(*a).mdoc) {
         setMesh(*a, path, **m, *base);
         return;
       }
@@ -180,14 +181,14 @@ void addMeshFile(App& app, const std::string& path) {
 
 void removeObj(App& app, const meshDocPtr& doc) {
   const int i = doc ? indexOf(app, doc.get()) : -1;
-  if (i < 0 || app.plate.size() < 2) return;
-  if (doc == app.mdoc) {
-    const size_t next = size_t(i) + 1 < app.plate.size() ? size_t(i) + 1 : 0;
-    selectObj(app, app.plate[next]);
+  if (i < 0 || workOf(app).plate.size() < 2) return;
+  if (doc == workOf(app).mdoc) {
+    const size_t next = size_t(i) + 1 < workOf(app).plate.size() ? size_t(i) + 1 : 0;
+    selectObj(app, workOf(app).plate[next]);
   }
-  app.plate.erase(app.plate.begin() + i);
+  workOf(app).plate.erase(workOf(app).plate.begin() + i);
   doc->release();
-  if (app.mdoc) app.mdoc->view.othersKey.clear();
+  if (workOf(app).mdoc) workOf(app).mdoc->view.othersKey.clear();
   // Freed at the start of the next frame, so that whoever drew it this frame
   // may still read it.
   app.Post([doc] {});
@@ -195,7 +196,7 @@ void removeObj(App& app, const meshDocPtr& doc) {
 
 std::vector<std::pair<int, int>> overlapping(const App& app) {
   std::vector<std::array<float, 4>> r;
-  for (const meshDocPtr& d : app.plate) r.push_back(d->plateRect());
+  for (const meshDocPtr& d : workOf(app).plate) r.push_back(d->plateRect());
   std::vector<std::pair<int, int>> out;
   for (size_t i = 0; i < r.size(); i++) {
     for (size_t j = i + 1; j < r.size(); j++) {
@@ -210,13 +211,13 @@ std::vector<std::pair<int, int>> overlapping(const App& app) {
 }
 
 core::Status arrange(App& app) {
-  if (app.plate.empty()) return core::Ok();
+  if (workOf(app).plate.empty()) return core::Ok();
   std::vector<std::pair<float, float>> fp;
-  for (const meshDocPtr& d : app.plate) fp.push_back(d->footprint());
-  const orient::Options& o = app.plate.front()->opt;
+  for (const meshDocPtr& d : workOf(app).plate) fp.push_back(d->footprint());
+  const orient::Options& o = workOf(app).plate.front()->opt;
   const layoutResult r = layout(fp, float(o.PlateW), float(o.PlateH));
-  for (size_t i = 0; i < app.plate.size(); i++) {
-    meshDoc& d = *app.plate[i];
+  for (size_t i = 0; i < workOf(app).plate.size(); i++) {
+    meshDoc& d = *workOf(app).plate[i];
     d.pp.x = r.pos[i].first;
     d.pp.y = r.pos[i].second;
     d.apply(d.curName, d.cur);
@@ -225,7 +226,7 @@ core::Status arrange(App& app) {
     return core::Error(core::Sprintf(
         "the %d objects do not fit on the plate side by side (%.0f mm of %.0f): make them "
         "smaller or take some off",
-        int(app.plate.size()), double(r.total), o.PlateH));
+        int(workOf(app).plate.size()), double(r.total), o.PlateH));
   }
   return core::Ok();
 }
@@ -236,14 +237,14 @@ int multiply(App& app, const meshDocPtr& doc, int count) {
   int n = count;
   if (n < 0) {
     std::vector<std::pair<float, float>> fp;
-    for (const meshDocPtr& d : app.plate) fp.push_back(d->footprint());
+    for (const meshDocPtr& d : workOf(app).plate) fp.push_back(d->footprint());
     n = countFits(fp, doc->footprint(), float(doc->opt.PlateW), float(doc->opt.PlateH), kMaxCopies);
   }
   n = std::min(n, kMaxCopies);
   for (int k = 0; k < n; k++) {
     meshDocPtr c = copyOf(app, *doc);
     c->shareSettings(*doc);
-    app.plate.push_back(c);
+    workOf(app).plate.push_back(c);
   }
   if (n > 0) {
     doc->view.othersKey.clear();
@@ -272,7 +273,7 @@ std::pair<std::vector<mesh::Mesh>, std::vector<int>> otherMeshes(App& app, meshD
 
 void syncOthers(App& app, meshDoc& d) {
   std::string key;
-  for (const meshDocPtr& o : app.plate) {
+  for (const meshDocPtr& o : workOf(app).plate) {
     if (o.get() == &d) continue;
     const std::string k = prepKey(app, *o);
     key += k;
@@ -280,15 +281,15 @@ void syncOthers(App& app, meshDoc& d) {
     key += '\x1f';
   }
   if (key == d.view.othersKey) return;
-  app.othersOf.clear();
-  app.othersM.clear();
+  workOf(app).othersOf.clear();
+  workOf(app).othersM.clear();
   std::vector<mesh::Mesh> meshes;
   std::vector<int> modes;
-  for (const meshDocPtr& o : app.plate) {
+  for (const meshDocPtr& o : workOf(app).plate) {
     if (o.get() == &d) continue;
     auto [ms, md] = otherMeshes(app, *o);
-    app.othersOf.push_back(o);
-    app.othersM.push_back(ms.front());
+    workOf(app).othersOf.push_back(o);
+    workOf(app).othersM.push_back(ms.front());
     meshes.insert(meshes.end(), ms.begin(), ms.end());
     modes.insert(modes.end(), md.begin(), md.end());
   }
@@ -308,11 +309,11 @@ void pickObject(App& app, meshDoc& d, float left, float top) {
     best = glm::length(glm::vec3(p) - r.origin);
   }
   meshDocPtr win;
-  for (size_t i = 0; i < app.othersM.size() && i < app.othersOf.size(); i++) {
-    const rayHitResult h = rayHit(app.othersM[i], r.origin, r.dir);
+  for (size_t i = 0; i < workOf(app).othersM.size() && i < workOf(app).othersOf.size(); i++) {
+    const rayHitResult h = rayHit(workOf(app).othersM[i], r.origin, r.dir);
     if (h.tri >= 0 && h.t < best) {
       best = h.t;
-      win = app.othersOf[i];
+      win = workOf(app).othersOf[i];
     }
   }
   if (win) selectObj(app, win);
@@ -320,10 +321,10 @@ void pickObject(App& app, meshDoc& d, float left, float top) {
 
 void platePanel(App& app, meshDoc& doc) {
   const float s = uiScale;
-  caption(core::Sprintf("Objects on the plate (%d)", int(app.plate.size())));
+  caption(core::Sprintf("Objects on the plate (%d)", int(workOf(app).plate.size())));
   meshDocPtr drop;
-  for (size_t i = 0; i < app.plate.size(); i++) {
-    const meshDocPtr& o = app.plate[i];
+  for (size_t i = 0; i < workOf(app).plate.size(); i++) {
+    const meshDocPtr& o = workOf(app).plate[i];
     ImGui::PushID(int(i));
     const std::string label = core::Sprintf("%d  %s", int(i) + 1, baseName(o->path).c_str());
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0.5f));
@@ -334,7 +335,7 @@ void platePanel(App& app, meshDoc& doc) {
     const auto [w, h] = o->footprint();
     itemTooltip(core::Sprintf("%.1f \xC3\x97 %.1f mm at %+.1f, %+.1f", double(w), double(h),
                               double(o->pp.x), double(o->pp.y)));
-    if (app.plate.size() > 1) {
+    if (workOf(app).plate.size() > 1) {
       ImGui::SameLine(0, 4 * s);
       if (iconButton("del", icClose, "Take this object off the plate", 26)) drop = o;
     }
@@ -342,7 +343,7 @@ void platePanel(App& app, meshDoc& doc) {
   }
   if (drop) removeObj(app, drop);
   const float bw = (availW() - 12 * s) / 3 / s;  // points: the buttons scale them
-  if (secondaryButton("Duplicate", bw, 32)) duplicate(app, app.mdoc);
+  if (secondaryButton("Duplicate", bw, 32)) duplicate(app, workOf(app).mdoc);
   itemTooltip("Add a copy of the selected object, turned and sized the same.");
   ImGui::SameLine(0, 6 * s);
   if (secondaryButton("Add STL...", bw, 32)) {
@@ -351,7 +352,7 @@ void platePanel(App& app, meshDoc& doc) {
                 [a](const std::string& path) { addMeshFile(*a, path); });
   }
   ImGui::SameLine(0, 6 * s);
-  const bool few = app.plate.size() < 2;
+  const bool few = workOf(app).plate.size() < 2;
   ImGui::BeginDisabled(few);
   if (secondaryButton("Arrange", bw, 32) && !few) {
     if (core::Status st = arrange(app); !st.ok()) app.errorMsg = st.error().Message();
@@ -362,7 +363,7 @@ void platePanel(App& app, meshDoc& doc) {
     banner(1, core::Sprintf("Objects %d and %d overlap or touch. Arrange them, or move one.",
                             pairs.front().first + 1, pairs.front().second + 1));
   }
-  if (app.plate.size() >= 2) {
+  if (workOf(app).plate.size() >= 2) {
     hint(
         "Click an object in the view to select it. Slicing prints them all, with the selected "
         "object's print settings.");

@@ -16,6 +16,7 @@
 #include "ui/testing/shot_testing.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/plate.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -37,10 +38,10 @@ TEST(PlateShot, AnOpenedStlAndItsCopiesFillThePlateList) {
   bool lastSelected = false, apart = false, searched = false;
   std::string title;
   opt.OnExit = [&](const App& app) {
-    objects = app.plate.size();
-    lastSelected = !app.plate.empty() && app.mdoc == app.plate.back();
+    objects = workOf(app).plate.size();
+    lastSelected = !workOf(app).plate.empty() && workOf(app).mdoc == workOf(app).plate.back();
     apart = overlapping(app).empty();
-    searched = !app.plate.empty() && !app.plate.front()->cands.empty();
+    searched = !workOf(app).plate.empty() && !workOf(app).plate.front()->cands.empty();
     title = app.title;
   };
   const testshot::image img = testshot::run(opt, shot, 1.5);

@@ -9,6 +9,7 @@
 #include "core/testdir.h"
 #include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -91,7 +92,7 @@ TEST(Plate, ArrangeLaysOutAndReportsWhatDoesNotFit) {
             "the 3 objects do not fit on the plate side by side (146 mm of 126): make them "
             "smaller or take some off");
   // The objects stay where the layout put them.
-  EXPECT_NEAR(app->plate[0]->pp.y, -73 + 106 + 20, 1e-3);
+  EXPECT_NEAR(workOf(*app).plate[0]->pp.y, -73 + 106 + 20, 1e-3);
 }
 
 TEST(Plate, MultiplyMakesAtMost200CopiesAndFillsWhatFits) {
@@ -104,9 +105,9 @@ TEST(Plate, MultiplyMakesAtMost200CopiesAndFillsWhatFits) {
   EXPECT_EQ(multiply(*app, d, 0), 0);
   EXPECT_EQ(d->pp.x, 7);  // nothing arranged
   EXPECT_EQ(multiply(*app, d, 250), 200);
-  EXPECT_EQ(app->plate.size(), 201u);
-  EXPECT_EQ(app->mdoc, d);  // copies are not selected
-  const meshDoc& c = *app->plate[5];
+  EXPECT_EQ(workOf(*app).plate.size(), 201u);
+  EXPECT_EQ(workOf(*app).mdoc, d);  // copies are not selected
+  const meshDoc& c = *workOf(*app).plate[5];
   EXPECT_FALSE(c.autoApply);
   EXPECT_EQ(c.pp.drills.size(), 1u);
   EXPECT_TRUE(c.pp.noHole.empty());
@@ -124,17 +125,17 @@ TEST(Plate, RemovingTheSelectedLastObjectSelectsTheFirst) {
   auto app = NewApp({});
   meshDocPtr a = put(*app, 10, 10, 10, "a.stl");
   removeObj(*app, a);  // the only object stays
-  EXPECT_EQ(app->plate.size(), 1u);
+  EXPECT_EQ(workOf(*app).plate.size(), 1u);
   meshDocPtr b = put(*app, 10, 10, 10, "b.stl");
   meshDocPtr c = put(*app, 10, 10, 10, "c.stl");
   selectObj(*app, c);
   EXPECT_EQ(app->title, "c.stl \xE2\x80\x94 Quillomer");
   removeObj(*app, c);
-  EXPECT_EQ(app->mdoc, a);
-  EXPECT_EQ(app->plate.size(), 2u);
+  EXPECT_EQ(workOf(*app).mdoc, a);
+  EXPECT_EQ(workOf(*app).plate.size(), 2u);
   selectObj(*app, a);
   removeObj(*app, a);
-  EXPECT_EQ(app->mdoc, b);
+  EXPECT_EQ(workOf(*app).mdoc, b);
 }
 
 TEST(Plate, SelectingCarriesTheCameraAndIdlesThePreviousTools) {
@@ -147,7 +148,7 @@ TEST(Plate, SelectingCarriesTheCameraAndIdlesThePreviousTools) {
   a->giz.axis = 1;
   a->giz.active = true;
   selectObj(*app, b);
-  EXPECT_EQ(app->mdoc, b);
+  EXPECT_EQ(workOf(*app).mdoc, b);
   EXPECT_FLOAT_EQ(b->view.yaw, 2);
   EXPECT_FLOAT_EQ(b->view.dist, 77);
   EXPECT_FALSE(a->layFlat);
@@ -168,21 +169,21 @@ TEST(Plate, AddingAnStlJoinsThePlateOrOpensItWhenTheModelClosed) {
   addMeshFile(*app, path);
   EXPECT_EQ(app->status, "Adding second.stl...");
   settle(*app);
-  ASSERT_EQ(app->plate.size(), 2u);
-  EXPECT_EQ(app->mdoc, app->plate[1]);
-  EXPECT_TRUE(app->mdoc->pp.hollow);  // shared settings from the selection
+  ASSERT_EQ(workOf(*app).plate.size(), 2u);
+  EXPECT_EQ(workOf(*app).mdoc, workOf(*app).plate[1]);
+  EXPECT_TRUE(workOf(*app).mdoc->pp.hollow);  // shared settings from the selection
   EXPECT_TRUE(overlapping(*app).empty());
 
   addMeshFile(*app, path);
   closeMesh(*app);
   settle(*app);
-  ASSERT_EQ(app->plate.size(), 1u);
-  EXPECT_EQ(app->mdoc->path, path);
+  ASSERT_EQ(workOf(*app).plate.size(), 1u);
+  EXPECT_EQ(workOf(*app).mdoc->path, path);
 
   addMeshFile(*app, (dir / "none.stl").string());
   settle(*app);
   EXPECT_NE(app->errorMsg.find("none.stl"), std::string::npos);
-  EXPECT_EQ(app->plate.size(), 1u);
+  EXPECT_EQ(workOf(*app).plate.size(), 1u);
 }
 
 }  // namespace

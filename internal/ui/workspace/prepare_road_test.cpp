@@ -25,6 +25,7 @@
 #include "ui/workspace/plate.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/toolprefs.h"
 
@@ -95,9 +96,10 @@ TEST_F(Road, AnOpenedSTLIsSlicedAndSavedByTheScriptedStart) {
   setenv("QUILLOMER_START", "sliceto", 1);
   setenv("QUILLOMER_SLICE_OUT", out.c_str(), 1);
   app->Open(blockSTL());
-  ASSERT_TRUE(pump([&] { return app->mdoc && !app->mdoc->pp.busy && app->mdoc->pp.job; }))
-      << app->errorMsg;
-  const prepState& pp = app->mdoc->pp;
+  ASSERT_TRUE(pump([&] {
+    return workOf(*app).mdoc && !workOf(*app).mdoc->pp.busy && workOf(*app).mdoc->pp.job;
+  })) << app->errorMsg;
+  const prepState& pp = workOf(*app).mdoc->pp;
   ASSERT_FALSE(pp.warn) << pp.msg;
   EXPECT_EQ(pp.saved, out);
   EXPECT_EQ(pp.msg.rfind("Saved out.pm7: 100 layers, ", 0), 0u) << pp.msg;
@@ -127,8 +129,8 @@ TEST_F(Road, AnOpenedSTLIsSlicedAndSavedByTheScriptedStart) {
 TEST_F(Road, AReusedResultOnlySlicesAndASecondRunCancelsTheFirst) {
   makeApp();
   app->Open(blockSTL());
-  ASSERT_TRUE(pump([&] { return app->mdoc && !app->mdoc->busy; })) << app->errorMsg;
-  std::shared_ptr<meshDoc> d = app->mdoc;
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
+  std::shared_ptr<meshDoc> d = workOf(*app).mdoc;
   runPrepare(*app, d);
   ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
   ASSERT_TRUE(d->pp.res) << d->pp.msg;
@@ -163,11 +165,11 @@ TEST_F(Road, AReusedResultOnlySlicesAndASecondRunCancelsTheFirst) {
 TEST_F(Road, ARefusedPrinterLeavesTheStateIdleWithTheMessage) {
   makeApp();
   app->Open(blockSTL());
-  ASSERT_TRUE(pump([&] { return app->mdoc != nullptr; })) << app->errorMsg;
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc != nullptr; })) << app->errorMsg;
   app->prefs.Printer = "Anycubic Photon Mono M3";
   EXPECT_FALSE(app->rooms->sliceable(*app));
-  runPrepare(*app, app->mdoc);
-  const prepState& pp = app->mdoc->pp;
+  runPrepare(*app, workOf(*app).mdoc);
+  const prepState& pp = workOf(*app).mdoc->pp;
   EXPECT_FALSE(pp.busy);
   EXPECT_TRUE(pp.warn);
   EXPECT_EQ(pp.msg, "Quillomer can only write files for the Anycubic Photon Mono M7 so far");
@@ -178,8 +180,8 @@ TEST_F(Road, ARefusedPrinterLeavesTheStateIdleWithTheMessage) {
 TEST_F(Road, RefusalsAndFailuresShowTheirJobWindowWithTheStepAndTheReason) {
   makeApp();
   app->Open(blockSTL());
-  ASSERT_TRUE(pump([&] { return app->mdoc && !app->mdoc->busy; })) << app->errorMsg;
-  std::shared_ptr<meshDoc> d = app->mdoc;
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
+  std::shared_ptr<meshDoc> d = workOf(*app).mdoc;
 
   // Supports for a model moved past the plate edge: the run fails before
   // its first step; the window names that step and the reason.
@@ -207,13 +209,13 @@ TEST_F(Road, RefusalsAndFailuresShowTheirJobWindowWithTheStepAndTheReason) {
   // Two objects on one spot: the save is refused at once, in the window.
   d->pp.x = 0;
   duplicate(*app, d);
-  ASSERT_EQ(app->plate.size(), 2u);
-  app->plate[1]->pp.x = 0;
-  app->plate[1]->pp.y = 0;
-  app->plate[1]->apply(app->plate[1]->curName, app->plate[1]->cur);
+  ASSERT_EQ(workOf(*app).plate.size(), 2u);
+  workOf(*app).plate[1]->pp.x = 0;
+  workOf(*app).plate[1]->pp.y = 0;
+  workOf(*app).plate[1]->apply(workOf(*app).plate[1]->curName, workOf(*app).plate[1]->cur);
   d->apply(d->curName, d->cur);
   ASSERT_FALSE(overlapping(*app).empty());
-  app->mdoc = d;
+  workOf(*app).mdoc = d;
   prepare(*app, d, (dir / "both.pm7").string(), false);
   EXPECT_FALSE(d->pp.busy);
   EXPECT_EQ(d->pp.msg, "Objects 1 and 2 overlap: arrange them first (Move > Arrange).");
@@ -358,25 +360,25 @@ TEST_F(Road, SyncFollowsTheResinUntilPickedAndDropsAStaleResult) {
 TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {
   makeApp();
   app->Open(blockSTL());
-  ASSERT_TRUE(pump([&] { return app->mdoc && !app->mdoc->busy; })) << app->errorMsg;
-  previewState& pv = *app->mdoc->pv;
-  app->sh.ws = 0;
-  app->sh.vmodes[0] = 0;  // Prepare in 3D alone: the layers are not visible
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
+  previewState& pv = *workOf(*app).mdoc->pv;
+  app->sh.ws = workspaceTab::prepare;
+  app->sh.mode() = viewMode::view3D;  // Prepare in 3D alone: the layers are not visible
   for (int i = 0; i < 3; i++) updatePreview(*app);
   EXPECT_TRUE(pv.want.empty());
 
-  app->sh.vmodes[0] = 1;
+  app->sh.mode() = viewMode::layers;
   ASSERT_TRUE(pump([&] {
     updatePreview(*app);
     return pv.d != nullptr;
   })) << pv.err;
-  EXPECT_EQ(pv.key, previewKey(*app, *app->mdoc));
+  EXPECT_EQ(pv.key, previewKey(*app, *workOf(*app).mdoc));
   EXPECT_EQ(app->rooms->previewDoc(*app), pv.d);
   EXPECT_EQ(currentDoc(*app), pv.d);  // the viewer works on the preview
   const slice::File& f = *pv.d->file;
   EXPECT_EQ(f.Printer.ResX, 13312 / 4);
   // As the current orientation stands the block: its height in 0.1 mm layers.
-  const meshDoc& d = *app->mdoc;
+  const meshDoc& d = *workOf(*app).mdoc;
   const mesh::Box b = d.full.RotatedBounds(d.cur.Rot(), d.scale);
   const int64_t layers = std::llround((b.Hi.Z - b.Lo.Z) / 0.1);
   EXPECT_EQ(f.LayerCount(), layers);

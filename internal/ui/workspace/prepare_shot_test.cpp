@@ -29,6 +29,7 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/toolprefs.h"
 
@@ -136,8 +137,9 @@ class ModelLoop : public ::testing::Test {
   meshDoc& openModel() {
     App& app = *l->app;
     app.Open(stl.string());
-    EXPECT_TRUE(l->until([&] { return app.mdoc && !app.mdoc->busy; })) << app.errorMsg;
-    meshDoc& d = *app.mdoc;
+    EXPECT_TRUE(l->until([&] { return workOf(app).mdoc && !workOf(app).mdoc->busy; }))
+        << app.errorMsg;
+    meshDoc& d = *workOf(app).mdoc;
     d.autoApply = false;
     d.apply("As loaded", orient::Evaluate(d.base, d.opt, {0, 0, -1}));
     return d;
@@ -151,8 +153,8 @@ TEST_F(ModelLoop, AddSupportsOnAnIslandFindingSwitchesSupportsOnAndPrepares) {
   App& app = *l->app;
   meshDoc& d = openModel();
   ASSERT_FALSE(d.pp.supports);
-  app.sh.ws = 2;  // Analyze, summary: the plate's layer preview is checked
-  app.sh.sec = 0;
+  app.sh.ws = workspaceTab::analyze;  // the summary checks the plate's layer preview
+  app.sh.sec = analyzeSection::summary;
   ASSERT_TRUE(l->until([&] { return previewIslands(app, d) > 0; })) << d.pv->err;
   document& pd = *d.pv->d;
   const auto adv = adviceFor(app, pd);
@@ -170,8 +172,8 @@ TEST_F(ModelLoop, AddSupportsOnAnIslandFindingSwitchesSupportsOnAndPrepares) {
 
   l->click(bx, by);
   EXPECT_TRUE(d.pp.supports);
-  EXPECT_EQ(app.sh.ws, 0);
-  EXPECT_EQ(app.sh.tool, 2);
+  EXPECT_EQ(app.sh.ws, workspaceTab::prepare);
+  EXPECT_EQ(workOf(app).tool, prepTool::supports);
   ASSERT_TRUE(d.pp.busy || d.pp.res) << d.pp.msg;  // the run started
   ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
   ASSERT_TRUE(d.pp.res) << d.pp.msg;
@@ -184,8 +186,8 @@ TEST_F(ModelLoop, AddSupportsOnAnIslandFindingSwitchesSupportsOnAndPrepares) {
 TEST_F(ModelLoop, APositionPastThePlateIsMarkedAndItsRunFailsInTheWindow) {
   App& app = *l->app;
   meshDoc& d = openModel();
-  app.sh.ws = 0;
-  app.sh.tool = 0;  // Move & scale
+  app.sh.ws = workspaceTab::prepare;
+  workOf(app).tool = prepTool::move;
   l->frame();
   const testshot::image on = l->shot(dir / "move-on.png");
   // Typed into the X field (panel at 68 + 18, fields under the title and
@@ -207,9 +209,9 @@ TEST_F(ModelLoop, APositionPastThePlateIsMarkedAndItsRunFailsInTheWindow) {
 
   // Supports for it: the job window stays open on the failed step.
   unsetenv("QUILLOMER_NOJOB");
-  app.sh.tool = 2;
+  workOf(app).tool = prepTool::supports;
   d.pp.supports = true;
-  runPrepare(app, app.mdoc);
+  runPrepare(app, workOf(app).mdoc);
   ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
   ASSERT_TRUE(d.pp.job);
   for (int i = 0; i < 3; i++) l->frame();
@@ -222,13 +224,13 @@ TEST_F(ModelLoop, APositionPastThePlateIsMarkedAndItsRunFailsInTheWindow) {
 TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   App& app = *l->app;
   meshDoc& d = openModel();
-  app.sh.ws = 0;
-  app.sh.tool = 2;
-  app.sh.vmodes[0] = 2;       // Split: the plate's layer preview is shown
-  runPrepare(app, app.mdoc);  // supports off: the slab stays an island
+  app.sh.ws = workspaceTab::prepare;
+  workOf(app).tool = prepTool::supports;
+  app.sh.mode(workspaceTab::prepare) = viewMode::split;  // the plate's layer preview shows
+  runPrepare(app, workOf(app).mdoc);                     // supports off: the slab stays an island
   ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
   ASSERT_TRUE(d.pp.res) << d.pp.msg;
-  fixIslandsThen(app, app.mdoc, nullptr);
+  fixIslandsThen(app, workOf(app).mdoc, nullptr);
   ASSERT_TRUE(d.pp.fixing);
   // The check at full resolution ends first; the message then takes the
   // count of the layer preview once that is checked.

@@ -15,6 +15,7 @@
 #include "ui/workspace/job.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -211,7 +212,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
              savePath, holesOnly);
       return;
     }
-    for (const std::shared_ptr<meshDoc>& o : app.plate) {
+    for (const std::shared_ptr<meshDoc>& o : workOf(app).plate) {
       if (!o || o == d) continue;
       prepSync(app, *o);
       auto op = plan(app, *o);
@@ -289,7 +290,7 @@ void sliceSave(App& app, const std::shared_ptr<meshDoc>& d) {
               [a, w](const std::string& path) {
                 a->Post([a, w, path] {
                   std::shared_ptr<meshDoc> doc = w.lock();
-                  if (doc && a->mdoc == doc) prepare(*a, doc, path, false);
+                  if (doc && workOf(*a).mdoc == doc) prepare(*a, doc, path, false);
                 });
               });
 }
@@ -362,7 +363,7 @@ void dropPrepared(App&, meshDoc& d) {
 
 // The scripted-start keywords that run a preparation; false for others.
 bool prepareKeyword(App& app, const std::string& w) {
-  std::shared_ptr<meshDoc> d = app.mdoc;
+  std::shared_ptr<meshDoc> d = workOf(app).mdoc;
   // A search finishing later must not turn the model being prepared (a new
   // orientation would drop the result), so each of them switches automatic
   // re-orientation off, as a hand edit does.

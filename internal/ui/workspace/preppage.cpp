@@ -14,6 +14,7 @@
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/printsettings.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -124,7 +125,7 @@ void prepSummary(App&, meshDoc& d) {
 }
 
 void prepareBody(App& app) {
-  std::shared_ptr<meshDoc> d = app.mdoc;
+  std::shared_ptr<meshDoc> d = workOf(app).mdoc;
   if (!d) {
     ImGui::TextDisabled("Open an STL to support and slice it.");
     return;

@@ -9,6 +9,7 @@
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -48,8 +49,8 @@ std::string settingsKey(const pm7::Settings& s, const prep::Split& sp) {
 // The plate objects, the selected one first, each once.
 std::vector<std::shared_ptr<meshDoc>> selectedFirst(App& app, meshDoc& d) {
   std::vector<std::shared_ptr<meshDoc>> out;
-  if (app.mdoc.get() == &d) out.push_back(app.mdoc);
-  for (const auto& o : app.plate)
+  if (workOf(app).mdoc.get() == &d) out.push_back(workOf(app).mdoc);
+  for (const auto& o : workOf(app).plate)
     if (o && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
   return out;
 }
@@ -63,13 +64,12 @@ struct previewOut {
 
 bool previewShown(const App& app) {
   const shellState& sh = app.sh;
-  if (sh.ws == 1 || sh.ws == 2) return true;
-  return sh.ws == 0 && (sh.vmodes[0] == 1 || sh.vmodes[0] == 2);
+  return sh.ws != workspaceTab::prepare || sh.mode() != viewMode::view3D;
 }
 
 std::string previewKey(const App& app, const meshDoc& d) {
   std::string k = settingsKey(printSettings(d), split(d));
-  for (const auto& o : app.plate) {
+  for (const auto& o : workOf(app).plate) {
     if (!o) continue;
     const std::string rk = prepKey(app, *o);
     k += ';';
@@ -87,7 +87,7 @@ int previewIslands(const App& app, const meshDoc& d) {
 }
 
 void updatePreview(App& app) {
-  std::shared_ptr<meshDoc> d = app.mdoc;
+  std::shared_ptr<meshDoc> d = workOf(app).mdoc;
   if (!d || !d->pv || !previewShown(app) || d->pp.busy) return;
   previewState& pv = *d->pv;
   if (!preparablePrinter(app)) {
@@ -187,7 +187,7 @@ void startPreview(App& app, meshDoc& d, const std::string& key) {
     const bool cancelled = stop.stop_requested();
     a->Post([a, wpv, gen, key, out, cancelled] {
       std::shared_ptr<previewState> pv = wpv.lock();
-      if (!pv || !a->mdoc || a->mdoc->pv != pv || pv->gen != gen) return;
+      if (!pv || !workOf(*a).mdoc || workOf(*a).mdoc->pv != pv || pv->gen != gen) return;
       pv->busy = false;
       if (!out->file) {
         if (!cancelled) {

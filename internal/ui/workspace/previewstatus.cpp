@@ -10,13 +10,16 @@
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {
 
 // The plate's layer preview of the selected model, or none.
-const previewState* previewOf(const App& app) { return app.mdoc ? app.mdoc->pv.get() : nullptr; }
+const previewState* previewOf(const App& app) {
+  return workOf(app).mdoc ? workOf(app).mdoc->pv.get() : nullptr;
+}
 
 }  // namespace
 
@@ -32,7 +35,7 @@ void previewStatus(App& app, float right, float cy) {
     col = colWarn;
   } else if (!pv->d->stats) {
     text = core::Sprintf("Checking layers %.0f%%", pv->d->prog->Fraction() * 100);
-  } else if (pv->key != previewKey(app, *app.mdoc)) {
+  } else if (pv->key != previewKey(app, *workOf(app).mdoc)) {
     text = "Preview out of date";
   }
   if (text.empty()) return;

@@ -17,6 +17,7 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/printsettings.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -85,24 +86,24 @@ void profileAdjust(App& app, prep::Profile& prof) {
   hint("Percent of the resin's values, normal layers only.");
 
   ImGui::SetNextItemWidth(std::max(1.0f, availW() - px(128)));
-  ImGui::InputTextWithHint("##pname", "Name", &app.profName);
+  ImGui::InputTextWithHint("##pname", "Name", &workOf(app).profName);
   ImGui::SameLine();
-  const bool ok = canSaveProfileAs(app.profName);
+  const bool ok = canSaveProfileAs(workOf(app).profName);
   if (!ok) ImGui::BeginDisabled();
   bool save = secondaryButton("Save as profile", 120, 26);
   if (!ok) ImGui::EndDisabled();
-  if (isBuiltinProfileName(trimmedName(app.profName)) &&
+  if (isBuiltinProfileName(trimmedName(workOf(app).profName)) &&
       ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
     ImGui::SetTooltip("%s", "The built-in profiles keep their names.");
   }
   if (save && ok) {
-    prof = saveProfileAs(app.userProfs, prof, app.profName);
+    prof = saveProfileAs(workOf(app).userProfs, prof, workOf(app).profName);
     saveProfiles(app);
   }
-  for (const prep::Profile& u : app.userProfs) {
+  for (const prep::Profile& u : workOf(app).userProfs) {
     if (u.Name != prof.Name) continue;
     if (linkButton("Delete \"" + u.Name + "\"##pdel")) {
-      deleteUserProfile(app.userProfs, u.Name);
+      deleteUserProfile(workOf(app).userProfs, u.Name);
       saveProfiles(app);
     }
     break;
@@ -110,7 +111,7 @@ void profileAdjust(App& app, prep::Profile& prof) {
 }
 
 void profileChoice(App& app, prep::Profile& prof) {
-  const std::vector<prep::Profile> choices = profileChoices(app.userProfs);
+  const std::vector<prep::Profile> choices = profileChoices(workOf(app).userProfs);
   const int sel = selectedProfile(choices, prof);
   const size_t nBuiltin = prep::BuiltinProfiles().size();
   if (choices.size() > 4) {
@@ -135,9 +136,18 @@ void profileChoice(App& app, prep::Profile& prof) {
 
 }  // namespace
 
+void loadProfiles(App& app) {
+  if (app.configDir.empty()) return;
+  auto profs = prep::LoadProfiles(app.configDir / "profiles.yaml");
+  if (profs.ok())
+    workOf(app).userProfs = *profs;
+  else
+    app.errorMsg = "print profiles: " + profs.error().Message();
+}
+
 void saveProfiles(App& app) {
   if (app.configDir.empty()) return;
-  core::Status st = prep::SaveProfiles(app.configDir / "profiles.yaml", app.userProfs);
+  core::Status st = prep::SaveProfiles(app.configDir / "profiles.yaml", workOf(app).userProfs);
   if (!st.ok()) app.errorMsg = "print profiles: " + st.error().Message();
 }
 
@@ -145,9 +155,9 @@ void profileRow(App& app, meshDoc& doc) {
   prepState& pp = doc.pp;
   caption("Print profile");
   profileChoice(app, pp.prof);
-  if (app.profAdj) {
+  if (workOf(app).profAdj) {
     ImGui::SetNextItemOpen(true);
-    app.profAdj = false;
+    workOf(app).profAdj = false;
   }
   if (ImGui::TreeNode("Adjust##prof")) {
     profileAdjust(app, pp.prof);
@@ -252,14 +262,14 @@ void sliceSettings(App& app, meshDoc& doc) {
 }
 
 void printSettingsBody(App& app) {
-  if (!app.mdoc) return;
-  prepSync(app, *app.mdoc);
-  profileRow(app, *app.mdoc);
-  sliceSettings(app, *app.mdoc);
+  if (!workOf(app).mdoc) return;
+  prepSync(app, *workOf(app).mdoc);
+  profileRow(app, *workOf(app).mdoc);
+  sliceSettings(app, *workOf(app).mdoc);
 }
 
 bool printModal(App& app, float x, float y, float w, float h) {
-  if (!app.mdoc) return true;
+  if (!workOf(app).mdoc) return true;
   return modalFrame(
       "Print settings", "Layer height and exposure for slicing, from the resin's presets.",
       [&](float bx, float by, float bw, float bh) {

@@ -60,7 +60,10 @@ int64_t layerCount(double heightMM, double layerMM);
 // The drawn blocks (model document of the selected object).
 void profileRow(App& app, meshDoc& doc);
 void sliceSettings(App& app, meshDoc& doc);
-// Writes the user's profiles to profiles.yaml in the configuration folder.
+// Reads the user's profiles from profiles.yaml in the configuration folder
+// (a failure goes to the error message, "print profiles: "), and writes
+// them there.
+void loadProfiles(App& app);
 void saveProfiles(App& app);
 // The body of the "Print settings" dialog.
 void printSettingsBody(App& app);

@@ -67,7 +67,7 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   meshDocPtr b = put(*app, 15, 15, 8, (dir / "b.stl").string());
   dress(*a);
   b->pp.x = 40;
-  app->mdoc = b;
+  workOf(*app).mdoc = b;
   b->pp.layerH = 0.03;
   b->pp.layerHSet = true;
   b->pp.set.LayerHeight = 0.03;
@@ -83,10 +83,10 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   settle(*app);
   ASSERT_EQ(app->errorMsg, "");
 
-  ASSERT_EQ(app->plate.size(), 2u);
-  EXPECT_EQ(app->mdoc, app->plate[1]) << "the selected object stays selected";
-  EXPECT_EQ(app->plate[0]->pv, app->plate[1]->pv) << "one preview for the plate";
-  const meshDoc& x = *app->plate[0];
+  ASSERT_EQ(workOf(*app).plate.size(), 2u);
+  EXPECT_EQ(workOf(*app).mdoc, workOf(*app).plate[1]) << "the selected object stays selected";
+  EXPECT_EQ(workOf(*app).plate[0]->pv, workOf(*app).plate[1]->pv) << "one preview for the plate";
+  const meshDoc& x = *workOf(*app).plate[0];
   EXPECT_EQ(x.path, (dir / "a.stl").string());
   EXPECT_NEAR(x.volume * std::pow(x.scale, 3), volA, 1e-3 * volA) << "shape and scale";
   EXPECT_EQ(x.curName, "From project");
@@ -125,7 +125,7 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   EXPECT_EQ(x.paintGen, 1);
   EXPECT_EQ(x.opt.Protect.size(), a->opt.Protect.size());
 
-  const meshDoc& y = *app->plate[1];
+  const meshDoc& y = *workOf(*app).plate[1];
   EXPECT_FLOAT_EQ(y.pp.x, 40);
   EXPECT_TRUE(y.paint.empty());
   EXPECT_TRUE(y.pp.layerHSet);
@@ -162,8 +162,8 @@ TEST(ProjectPlate, MadeNamesOnlyACurrentResult) {
 TEST(ProjectPlate, ProfAdjKeywordUnfoldsTheProfileAdjustments) {
   auto app = NewApp({});
   put(*app, 10, 10, 10);
-  ASSERT_TRUE(app->rooms->modelKeyword(*app, "profadj"));
-  EXPECT_TRUE(app->profAdj);
+  ASSERT_TRUE(app->rooms->keyword(*app, "profadj"));
+  EXPECT_TRUE(workOf(*app).profAdj);
 }
 
 TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
@@ -198,8 +198,8 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   workOf(*app).brush.cls = 2;
   workOf(*app).brush.fill = true;
   workOf(*app).brush.sharp = true;
-  app->sh.tiltStep = 2;
-  app->sh.uniform = false;
+  workOf(*app).tiltStep = 2;
+  workOf(*app).uniform = false;
 
   const toolPrefs snap = toolPrefsNow(*app, *d);
   syncToolPrefs(*app, snap);
@@ -217,8 +217,8 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   EXPECT_FLOAT_EQ(workOf(*next).brush.radius, 4.5f);
   EXPECT_EQ(workOf(*next).brush.cls, 2);
   EXPECT_TRUE(workOf(*next).brush.fill && workOf(*next).brush.sharp);
-  EXPECT_EQ(next->sh.tiltStep, 2);
-  EXPECT_FALSE(next->sh.uniform);
+  EXPECT_EQ(workOf(*next).tiltStep, 2);
+  EXPECT_FALSE(workOf(*next).uniform);
   meshDocPtr n = put(*next, 10, 10, 10);
   EXPECT_EQ(toolPrefsNow(*next, *n), snap) << "every setting carried over";
   EXPECT_FLOAT_EQ(n->pp.armMM, 0);

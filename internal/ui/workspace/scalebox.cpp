@@ -16,6 +16,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/movedrag.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/transform.h"
 
@@ -147,7 +148,7 @@ bool scaleBoxInput(App& app, meshDoc& md, float x, float y) {
   }
 
   if (sb.active) {
-    const int axis = app.sh.uniform ? -1 : sbAxis(sb.handle);
+    const int axis = workOf(app).uniform ? -1 : sbAxis(sb.handle);
     const glm::vec3 lim = sbLimits(md);
     const float raw = glm::dot(m - sb.anchor, sb.dir) / glm::dot(sb.dir, sb.dir);
     sb.f = sbSnap(raw, axis, sb.ext, md.scale, io.KeyShift, lim);

@@ -79,8 +79,8 @@ class session {
   bool open(const std::string& path) {
     app().Open(path);
     return loop_->until([&] {
-      return app().mdoc && app().mdoc->path.find(".stl") != std::string::npos &&
-             app().mdoc->view.fboW > 0 && pendingWork(app()).empty();
+      return workOf(app()).mdoc && workOf(app()).mdoc->path.find(".stl") != std::string::npos &&
+             workOf(app()).mdoc->view.fboW > 0 && pendingWork(app()).empty();
     });
   }
   // Runs the whole input schedule of one QUILLOMER_DRAG value.
@@ -119,10 +119,10 @@ ImVec2 onScreen(const meshDoc& md, const glm::vec3& p) {
 
 // What the scripted start keywords leave of a plate.
 std::string plateState(const App& app) {
-  std::string s =
-      core::Sprintf("ws %d tool %d objects %d", app.sh.ws, app.sh.tool, int(app.plate.size()));
-  if (!app.mdoc) return s + " no model";
-  const meshDoc& d = *app.mdoc;
+  std::string s = core::Sprintf("ws %d tool %d objects %d", int(app.sh.ws), int(workOf(app).tool),
+                                int(workOf(app).plate.size()));
+  if (!workOf(app).mdoc) return s + " no model";
+  const meshDoc& d = *workOf(app).mdoc;
   const prepState& pp = d.pp;
   s += core::Sprintf(" hollow %d lattice %d autohole %d drills %d", pp.hollow, pp.lattice,
                      pp.autoHole, int(pp.drills.size()));
@@ -155,7 +155,7 @@ TEST(ScriptedStart, AProjectTakesTheKeywordsAsAModelDoes) {
     setenv("QUILLOMER_START", k, 1);
     app.Open(qlp);
     ASSERT_TRUE(s.loop().until(
-        [&] { return app.projPath == qlp && app.mdoc && pendingWork(app).empty(); }));
+        [&] { return app.projPath == qlp && workOf(app).mdoc && pendingWork(app).empty(); }));
     const std::string fromProject = plateState(app);
     ASSERT_TRUE(s.open(stl));
     EXPECT_EQ(plateState(app), fromProject);
@@ -181,10 +181,10 @@ TEST(ScriptedInput, ObjectDragMovesTheObjectItHitsAndPrintsThePlate) {
     setenv("QUILLOMER_START", c.start, 1);
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
-    ASSERT_EQ(app.plate.size(), c.objects);
+    ASSERT_EQ(workOf(app).plate.size(), c.objects);
     std::vector<std::pair<float, float>> before;
-    for (const meshDocPtr& o : app.plate) before.push_back({o->pp.x, o->pp.y});
-    const meshDoc* selBefore = app.mdoc.get();
+    for (const meshDocPtr& o : workOf(app).plate) before.push_back({o->pp.x, o->pp.y});
+    const meshDoc* selBefore = workOf(app).mdoc.get();
     setOrUnset("QUILLOMER_HOLD", c.hold ? "1" : "");
     ASSERT_TRUE(s.drive(c.drag));
 
@@ -193,9 +193,9 @@ TEST(ScriptedInput, ObjectDragMovesTheObjectItHitsAndPrintsThePlate) {
     for (size_t i = 0; i < c.objects; i++) {
       EXPECT_EQ(pre[i], core::Sprintf("obj: before %d at %.1f %.1f sel %s\n", int(i),
                                       double(before[i].first), double(before[i].second),
-                                      sel(app.plate[i].get() == selBefore).c_str()));
+                                      sel(workOf(app).plate[i].get() == selBefore).c_str()));
     }
-    const meshDoc& moved = *app.plate[0];
+    const meshDoc& moved = *workOf(app).plate[0];
     if (c.hold) {
       EXPECT_TRUE(moved.mdrag.active);
       EXPECT_TRUE(app.drag.in.down[0]);
@@ -204,17 +204,18 @@ TEST(ScriptedInput, ObjectDragMovesTheObjectItHitsAndPrintsThePlate) {
     }
     EXPECT_TRUE(moved.pp.x != before[0].first || moved.pp.y != before[0].second)
         << "the object did not move";
-    EXPECT_EQ(app.mdoc.get(), &moved) << "the pressed object is the selected one";
+    EXPECT_EQ(workOf(app).mdoc.get(), &moved) << "the pressed object is the selected one";
     for (size_t i = 1; i < c.objects; i++) {
-      EXPECT_EQ(app.plate[i]->pp.x, before[i].first) << "only the pressed object moves";
+      EXPECT_EQ(workOf(app).plate[i]->pp.x, before[i].first) << "only the pressed object moves";
     }
     const std::vector<std::string> post = s.linesOf("obj: after");
     ASSERT_EQ(post.size(), c.objects);
     for (size_t i = 0; i < c.objects; i++) {
-      const meshDoc& o = *app.plate[i];
-      EXPECT_EQ(post[i], core::Sprintf("obj: after %d at %.1f %.1f sel %s yaw %.2f\n", int(i),
-                                       double(o.pp.x), double(o.pp.y),
-                                       sel(app.mdoc.get() == &o).c_str(), double(o.view.yaw)));
+      const meshDoc& o = *workOf(app).plate[i];
+      EXPECT_EQ(post[i],
+                core::Sprintf("obj: after %d at %.1f %.1f sel %s yaw %.2f\n", int(i),
+                              double(o.pp.x), double(o.pp.y),
+                              sel(workOf(app).mdoc.get() == &o).c_str(), double(o.view.yaw)));
     }
     EXPECT_EQ(s.lines.size(), 2 * c.objects);
   }
@@ -239,7 +240,7 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
     setenv("QUILLOMER_START", "move", 1);
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
-    meshDoc& md = *app.mdoc;
+    meshDoc& md = *workOf(app).mdoc;
     const worldBox box0 = md.view.box;
     // Along the handle's screen direction away from its anchor, 40 pixels.
     const ImVec2 a = onScreen(md, sbAnchor(c.handle, box0));
@@ -253,7 +254,7 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
 
     ASSERT_EQ(s.lines.size(), 2u);
     EXPECT_EQ(s.lines[0], "box: before scale 1.00 box " + vBox(box0) + "\n");
-    EXPECT_EQ(app.sh.uniform, !c.free);
+    EXPECT_EQ(workOf(app).uniform, !c.free);
     EXPECT_EQ(md.scale > 1.01f, c.scaled) << md.scale;
     // A stretch changes the shape, and only the size along X.
     const glm::vec3 e0 = box0[1] - box0[0], e = md.view.box[1] - md.view.box[0];
@@ -292,10 +293,10 @@ TEST(ScriptedInput, ClickTypesIntoTheFieldItHits) {
   }
   ASSERT_GT(fieldY, 0);
   s.loop().moveTo(900, 500);
-  const worldBox box0 = app.mdoc->view.box;
+  const worldBox box0 = workOf(app).mdoc->view.box;
   setenv("QUILLOMER_TYPE", "150", 1);
   ASSERT_TRUE(s.drive(core::Sprintf("click %.0f %.0f", x, fieldY)));
-  meshDoc& md = *app.mdoc;
+  meshDoc& md = *workOf(app).mdoc;
   EXPECT_FLOAT_EQ(md.scale, 1.5f);
   ASSERT_EQ(s.lines.size(), 2u);
   EXPECT_EQ(s.lines[0], "click: before scale 1.00 box " + vBox(box0) + "\n");
@@ -320,7 +321,7 @@ TEST(ScriptedInput, RingDragTurnsTheModelAndTraces) {
     setenv("QUILLOMER_START", "rotate", 1);
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
-    meshDoc& md = *app.mdoc;
+    meshDoc& md = *workOf(app).mdoc;
     const mesh::Rot rot0 = md.cur.Rot();
     setenv("QUILLOMER_DRAG_AXIS", c.axis, 1);
     setOrUnset("QUILLOMER_X", c.x);
@@ -367,7 +368,7 @@ TEST(ScriptedInput, RightClickOpensTheObjectMenu) {
   App& app = s.app();
   ASSERT_TRUE(s.drive("rclick"));
   EXPECT_TRUE(s.lines.empty());
-  EXPECT_EQ(workOf(app).om.md.lock(), app.mdoc);
+  EXPECT_EQ(workOf(app).om.md.lock(), workOf(app).mdoc);
   // The menu's popup is open over the canvas.
   EXPECT_FALSE(workOf(app).om.open);
   EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
@@ -391,7 +392,7 @@ TEST(ScriptedInput, PointsOutOfViewAreReported) {
     session s;
     setenv("QUILLOMER_START", c.start, 1);
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
-    meshDoc& md = *s.app().mdoc;
+    meshDoc& md = *workOf(s.app()).mdoc;
     const mesh::Rot rot0 = md.cur.Rot();
     const float x0 = md.pp.x, scale0 = md.scale;
     if (c.behind) {
@@ -433,7 +434,7 @@ TEST(ScriptedStart, PreparationKeywordsKeepTheirResultWhenTheSearchEnds) {
     setenv("QUILLOMER_START", c.start, 1);
     ASSERT_TRUE(s.open(s.stl(tilted, "tilted.stl")));
     App& app = s.app();
-    meshDoc& md = *app.mdoc;
+    meshDoc& md = *workOf(app).mdoc;
     ASSERT_FALSE(md.top.empty());
     ASSERT_NE(md.top.front().Rot().M, mesh::Rot::Identity().M) << "the search kept it tilted";
     EXPECT_EQ(md.curName, "As loaded");
@@ -448,7 +449,7 @@ TEST(ScriptedStart, PaintProtectsTheUpperFacesAndSearchesAgain) {
   session s;
   setenv("QUILLOMER_START", "paint", 1);
   ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
-  const meshDoc& md = *s.app().mdoc;
+  const meshDoc& md = *workOf(s.app()).mdoc;
   ASSERT_EQ(md.paint.size(), md.full.T.size());
   std::map<int, int> classes;
   for (uint8_t p : md.paint) classes[p]++;
@@ -458,7 +459,7 @@ TEST(ScriptedStart, PaintProtectsTheUpperFacesAndSearchesAgain) {
   EXPECT_EQ(md.preset, int(orient::Presets.size()) - 1);
   EXPECT_EQ(md.weights.Protect, orient::Presets.back().W.Protect);
   EXPECT_EQ(md.gen, 2) << "the search restarted once";
-  EXPECT_TRUE(s.app().sh.brushOn);
+  EXPECT_TRUE(workOf(s.app()).brushOn);
   EXPECT_FALSE(md.opt.Protect.empty());
 }
 

@@ -15,6 +15,7 @@
 #include "ui/workspace/gizmo.h"
 #include "ui/workspace/meshview.h"
 #include "ui/workspace/scalebox.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -81,9 +82,9 @@ void rightClickStep(const dragFrame& f) {
 }
 
 void objectLines(const dragFrame& f, bool after) {
-  for (size_t i = 0; i < f.app.plate.size(); i++) {
-    const meshDoc& o = *f.app.plate[i];
-    const bool sel = f.app.mdoc.get() == &o;
+  for (size_t i = 0; i < workOf(f.app).plate.size(); i++) {
+    const meshDoc& o = *workOf(f.app).plate[i];
+    const bool sel = workOf(f.app).mdoc.get() == &o;
     if (after) {
       f.say(core::Sprintf("obj: after %d at %.1f %.1f sel %s yaw %.2f\n", int(i), double(o.pp.x),
                           double(o.pp.y), sel ? "true" : "false", double(o.view.yaw)));
@@ -97,7 +98,7 @@ void objectLines(const dragFrame& f, bool after) {
 void objectStep(const dragFrame& f) {
   const int n = f.d.frame;
   if (n == 120) {
-    const meshDoc& o = *f.app.plate[size_t(f.p.n)];
+    const meshDoc& o = *workOf(f.app).plate[size_t(f.p.n)];
     const auto& b = o.view.box;
     const glm::vec3 at(float(f.md.opt.PlateW / 2) + o.pp.x, float(f.md.opt.PlateH / 2) + o.pp.y,
                        b[0].z + 0.75f * (b[1].z - b[0].z));
@@ -211,8 +212,8 @@ void devDragStep(App& app, meshDoc* md, float canvasX, float canvasY) {
   devDrag& d = app.drag;
   d.frame++;
   if (d.frame == 110) devPointerInside();
-  if (d.frame == 1 && !envText("QUILLOMER_FREE").empty()) app.sh.uniform = false;
-  const dragPlan p = parseDrag(value, int(app.plate.size()));
+  if (d.frame == 1 && !envText("QUILLOMER_FREE").empty()) workOf(app).uniform = false;
+  const dragPlan p = parseDrag(value, int(workOf(app).plate.size()));
   const dragFrame f{app, *md, d, p, canvasX, canvasY};
   switch (p.mode) {
     case dragMode::rightClick:

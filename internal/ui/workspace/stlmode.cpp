@@ -18,6 +18,7 @@
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
 #include "ui/workspace/plate.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/supportsizes.h"
 #include "ui/workspace/toolprefs.h"
 
@@ -155,7 +156,7 @@ void meshDoc::frame() {
 }
 
 bool onPlate(const App& app, const meshDoc* d) {
-  return std::any_of(app.plate.begin(), app.plate.end(),
+  return std::any_of(workOf(app).plate.begin(), workOf(app).plate.end(),
                      [d](const meshDocPtr& p) { return p.get() == d; });
 }
 
@@ -192,14 +193,14 @@ void setMesh(App& app, const std::string& path, mesh::Mesh full, mesh::Mesh base
   closeMesh(app);
   meshDocPtr d = newMeshDoc(app, path, std::move(full), std::move(base));
   d->pv = std::make_shared<previewState>();
-  app.plate = {d};
-  app.mdoc = d;
+  workOf(app).plate = {d};
+  workOf(app).mdoc = d;
   app.setTitle(baseName(path) + kTitleTail);
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
   d->frame();
   search(app, *d);
-  app.sh.ws = 0;
-  app.sh.vmodes = {0, 1, 0};
+  app.sh.ws = workspaceTab::prepare;
+  app.sh.resetModes();
   applyStart(app);
 }
 
@@ -242,13 +243,13 @@ void openMesh(App& app, const std::string& path) {
 }
 
 void closeMesh(App& app) {
-  if (!app.mdoc) return;
-  std::shared_ptr<previewState> pv = app.mdoc->pv;
-  std::vector<meshDocPtr> plate = std::move(app.plate);
-  app.plate.clear();
-  app.othersOf.clear();
-  app.othersM.clear();
-  app.mdoc.reset();
+  if (!workOf(app).mdoc) return;
+  std::shared_ptr<previewState> pv = workOf(app).mdoc->pv;
+  std::vector<meshDocPtr> plate = std::move(workOf(app).plate);
+  workOf(app).plate.clear();
+  workOf(app).othersOf.clear();
+  workOf(app).othersM.clear();
+  workOf(app).mdoc.reset();
   for (const meshDocPtr& d : plate) d->release();
   if (pv) releasePreview(app, *pv);
 }
@@ -267,7 +268,7 @@ void search(App& app, meshDoc& d) {
   App* a = &app;
   meshDoc* key = &d;
   std::weak_ptr<meshDoc> weak;
-  for (const meshDocPtr& p : app.plate) {
+  for (const meshDocPtr& p : workOf(app).plate) {
     if (p.get() == key) weak = p;
   }
   const std::stop_token stop = src->get_token();
@@ -325,21 +326,21 @@ void exportMesh(App& app, meshDoc& d) {
 }
 
 bool plateKeyword(App& app, const std::string& w) {
-  if (w == "dup" && app.mdoc) {
+  if (w == "dup" && workOf(app).mdoc) {
     app.run(command::duplicate);  // as the menu entry and Ctrl+D
     return true;
   }
-  if (w == "fill" && app.mdoc) {
-    multiply(app, app.mdoc, -1);
+  if (w == "fill" && workOf(app).mdoc) {
+    multiply(app, workOf(app).mdoc, -1);
     return true;
   }
   return false;
 }
 
 void printerChanged(App& app) {
-  if (!app.mdoc) return;
+  if (!workOf(app).mdoc) return;
   const printerSize& ps = printerSizeOf(app.printerName());
-  meshDoc& d = *app.mdoc;
+  meshDoc& d = *workOf(app).mdoc;
   d.opt.PlateW = ps.w;
   d.opt.PlateH = ps.d;
   d.opt.MaxZ = ps.h;

@@ -9,6 +9,7 @@
 #include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/plate.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -105,7 +106,7 @@ TEST(StlMode, OnlyTheLatestSearchOfADocumentOnThePlateLands) {
 
   // A document taken off the plate meanwhile ignores its result.
   search(*app, *d);
-  app->plate.clear();
+  workOf(*app).plate.clear();
   d->cands.clear();
   settle(*app);
   EXPECT_TRUE(d->busy);
@@ -184,15 +185,16 @@ TEST(StlMode, OpeningAnStlMakesTheOnlyObjectAndSearches) {
   openMesh(*app, path);
   EXPECT_EQ(app->status, "Opening Part.STL...");
   settle(*app);
-  ASSERT_EQ(app->plate.size(), 1u);
-  ASSERT_TRUE(app->mdoc);
-  EXPECT_EQ(app->mdoc, app->plate.front());
-  EXPECT_EQ(app->mdoc->path, path);
-  EXPECT_EQ(app->mdoc->full0.T.size(), 12u);
-  EXPECT_EQ(app->mdoc->base0.V.data(), app->mdoc->full0.V.data());  // small: the same mesh
-  EXPECT_TRUE(app->mdoc->pv);
-  EXPECT_EQ(app->mdoc->curName, "Best #1");
-  EXPECT_EQ(app->sh.ws, 0);
+  ASSERT_EQ(workOf(*app).plate.size(), 1u);
+  ASSERT_TRUE(workOf(*app).mdoc);
+  EXPECT_EQ(workOf(*app).mdoc, workOf(*app).plate.front());
+  EXPECT_EQ(workOf(*app).mdoc->path, path);
+  EXPECT_EQ(workOf(*app).mdoc->full0.T.size(), 12u);
+  EXPECT_EQ(workOf(*app).mdoc->base0.V.data(),
+            workOf(*app).mdoc->full0.V.data());  // small: the same mesh
+  EXPECT_TRUE(workOf(*app).mdoc->pv);
+  EXPECT_EQ(workOf(*app).mdoc->curName, "Best #1");
+  EXPECT_EQ(app->sh.ws, workspaceTab::prepare);
   EXPECT_EQ(app->title, "Part.STL \xE2\x80\x94 Quillomer");
   EXPECT_EQ(app->status, "");
 
@@ -206,12 +208,12 @@ TEST(StlMode, OpeningAnStlMakesTheOnlyObjectAndSearches) {
   openMesh(*app, (dir / "junk.stl").string());
   settle(*app);
   EXPECT_EQ(app->errorMsg, "junk.stl: not an STL file");
-  EXPECT_EQ(app->plate.size(), 1u);  // the plate is untouched
+  EXPECT_EQ(workOf(*app).plate.size(), 1u);  // the plate is untouched
   EXPECT_EQ(app->load->get().first, "");
 
   closeMesh(*app);
-  EXPECT_TRUE(app->plate.empty());
-  EXPECT_FALSE(app->mdoc);
+  EXPECT_TRUE(workOf(*app).plate.empty());
+  EXPECT_FALSE(workOf(*app).mdoc);
 }
 
 }  // namespace

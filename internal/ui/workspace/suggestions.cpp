@@ -15,6 +15,7 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
 #include "ui/workspace/prepstate.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/transform.h"
 
@@ -166,8 +167,8 @@ std::vector<oriCard> oriCards(meshDoc& doc) {
 }
 
 bool orientModal(App& app, float x, float y, float w, float h) {
-  if (!app.mdoc) return true;
-  std::shared_ptr<meshDoc> keep = app.mdoc;
+  if (!workOf(app).mdoc) return true;
+  std::shared_ptr<meshDoc> keep = workOf(app).mdoc;
   meshDoc& doc = *keep;
   std::vector<oriCard> cards = oriCards(doc);
   app.sh.m.oriPick = std::clamp(app.sh.m.oriPick, 0, int(cards.size()) - 1);

@@ -17,6 +17,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/start.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/workspace.h"
 
@@ -29,13 +30,13 @@ mesh::Vec fromGlm(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 // Starts a preparation run of the document (it must be on the plate or
 // be the selected model).
 void reprepare(App& app, meshDoc& d) {
-  for (const meshDocPtr& p : app.plate) {
+  for (const meshDocPtr& p : workOf(app).plate) {
     if (p.get() == &d) {
       runPrepare(app, p);
       return;
     }
   }
-  if (app.mdoc.get() == &d) runPrepare(app, app.mdoc);
+  if (workOf(app).mdoc.get() == &d) runPrepare(app, workOf(app).mdoc);
 }
 
 const char* const kModeNames[] = {"Add", "Remove"};
@@ -216,12 +217,12 @@ void scriptedSupportEdits(App& app, meshDoc& d) {
 }
 
 bool supportEditKeyword(App& app, const std::string& w) {
-  if (w == "supedit" && app.mdoc) {
-    scriptedSupportEdits(app, *app.mdoc);
+  if (w == "supedit" && workOf(app).mdoc) {
+    scriptedSupportEdits(app, *workOf(app).mdoc);
     return true;
   }
-  if (w == "supadv" && app.mdoc) {
-    if (!app.mdoc->pp.init) app.mdoc->pp.defaults();
+  if (w == "supadv" && workOf(app).mdoc) {
+    if (!workOf(app).mdoc->pp.init) workOf(app).mdoc->pp.defaults();
     return true;
   }
   return false;

@@ -23,6 +23,7 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/preview.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/workspace.h"
 
@@ -33,10 +34,10 @@ using namespace supfixMath;
 
 // The plate's handle of a document; none when it left the plate.
 std::shared_ptr<meshDoc> handleOf(App& app, const meshDoc& doc) {
-  for (const meshDocPtr& p : app.plate) {
+  for (const meshDocPtr& p : workOf(app).plate) {
     if (p.get() == &doc) return p;
   }
-  return app.mdoc.get() == &doc ? app.mdoc : nullptr;
+  return workOf(app).mdoc.get() == &doc ? workOf(app).mdoc : nullptr;
 }
 
 const support::Result* supportResult(const meshDoc& doc) {
@@ -52,7 +53,7 @@ std::vector<glm::vec3> dropsOf(const support::Result& sup, int reason) {
   return out;
 }
 
-int& prepareMode(App& app) { return app.sh.vmodes[0]; }
+viewMode& prepareMode(App& app) { return app.sh.mode(workspaceTab::prepare); }
 
 // The preview document shown by the Layers pane is the model's own.
 bool paneShows(const App& app, const std::shared_ptr<document>& d) {
@@ -219,7 +220,7 @@ void islandFixes(App& app, meshDoc& doc) {
                      std::shared_ptr<meshDoc> d = w.lock();
                      if (!d) return;
                      saveView(*a, *d);
-                     prepareMode(*a) = 2;
+                     prepareMode(*a) = viewMode::split;
                      stepIsland(*a, +1);
                    }});
   if (pp.back) fixes.push_back(doneFix(app, doc));
@@ -317,10 +318,10 @@ void showDrops(App& app, meshDoc& doc, int reason) {
     pp.dropSel = 0;
   }
   const glm::vec3 p = pts[size_t(pp.dropSel)];
-  int& mode = prepareMode(app);
-  if (mode == 1) {
-    mode = 0;
-  } else if (mode == 2) {
+  viewMode& mode = prepareMode(app);
+  if (mode == viewMode::layers) {
+    mode = viewMode::view3D;
+  } else if (mode == viewMode::split) {
     const int l = previewLayerAt(doc, p.z);
     if (l >= 0 && doc.pv && paneShows(app, doc.pv->d)) requestLayer(app, l);
   }
@@ -370,10 +371,10 @@ void lookDone(App& app, meshDoc& doc) {
 void syncProblem(App& app, meshDoc& doc, bool show) {
   prepState& pp = doc.pp;
   const support::Result* sup = supportResult(doc);
-  if (app.sh.devDrops && show && sup && !pp.busy) {
+  if (workOf(app).devDrops && show && sup && !pp.busy) {
     const bool current = doc.pv && doc.pv->d && doc.pv->key == previewKey(app, doc);
-    if (current || prepareMode(app) == 0) {
-      app.sh.devDrops = false;
+    if (current || prepareMode(app) == viewMode::view3D) {
+      workOf(app).devDrops = false;
       if (pp.dropsShown > 0) showDrops(app, doc, pp.dropsShown - 1);
     }
   }
@@ -436,10 +437,10 @@ bool lookDonePill(App& app, meshDoc& doc, float x, float y, float w) {
 // QUILLOMER_DROPS=nomodel) starts once a result is there.
 bool dropsKeyword(App& app, const std::string& w) {
   if (w != "drops") return false;
-  if (!app.mdoc) return true;
+  if (!workOf(app).mdoc) return true;
   const char* v = std::getenv("QUILLOMER_DROPS");
-  app.mdoc->pp.dropsShown = v && std::string(v) == "nomodel" ? support::NotOnModel + 1 : 1;
-  app.sh.devDrops = true;
+  workOf(app).mdoc->pp.dropsShown = v && std::string(v) == "nomodel" ? support::NotOnModel + 1 : 1;
+  workOf(app).devDrops = true;
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "mesh/mesh.h"
 #include "support/support.h"
+#include "ui/shell/app.h"
 #include "ui/viewer/orbit.h"
 
 namespace ui {
@@ -32,12 +33,12 @@ struct fix {
 
 // The view saved when a problem tour starts.
 struct lookBack {
-  orbit cam;            // the model view's camera
-  int mode = 0;         // the Prepare view mode: 0 3D, 1 Layers, 2 Split
-  int layer = -1;       // the preview's layer; −1 when none was saved
-  float zoom = 1;       // the preview's layer viewer zoom
-  glm::vec2 pan{0, 0};  // and pan
-  bool cut = false;     // layer, zoom and pan were saved (the preview existed)
+  orbit cam;                         // the model view's camera
+  viewMode mode = viewMode::view3D;  // the Prepare view mode
+  int layer = -1;                    // the preview's layer; −1 when none was saved
+  float zoom = 1;                    // the preview's layer viewer zoom
+  glm::vec2 pan{0, 0};               // and pan
+  bool cut = false;                  // layer, zoom and pan were saved (the preview existed)
 };
 
 // Fix buttons in flowing rows. Also used by the hollow panel.

@@ -10,6 +10,7 @@
 #include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -178,7 +179,7 @@ TEST(SupFix, ATourStepsThroughTheReasonAndPutsTheViewBack) {
                                   {{9, 9, 9}, support::TooLow},
                                   {{6, 6, 6}, support::NotOnModel},
                                   {{7, 7, 7}, support::NotOnModel}});
-  app->sh.vmodes[0] = 1;  // Layers
+  app->sh.mode(workspaceTab::prepare) = viewMode::layers;
   d->view.yaw = 0.3f;
   d->view.pitch = 0.2f;
   d->view.dist = 300;
@@ -187,7 +188,7 @@ TEST(SupFix, ATourStepsThroughTheReasonAndPutsTheViewBack) {
   showDrops(*app, *d, support::NotOnModel);
   EXPECT_EQ(d->pp.dropsShown, support::NotOnModel + 1);
   EXPECT_EQ(d->pp.dropSel, 0);
-  EXPECT_EQ(app->sh.vmodes[0], 0);  // Layers turns to 3D
+  EXPECT_EQ(app->sh.mode(workspaceTab::prepare), viewMode::view3D);  // Layers turns to 3D
   EXPECT_EQ(d->view.target, glm::vec3(5, 5, 4));
   EXPECT_EQ(d->view.dist, 45);
   ASSERT_TRUE(d->pp.back);
@@ -209,7 +210,7 @@ TEST(SupFix, ATourStepsThroughTheReasonAndPutsTheViewBack) {
   lookDone(*app, *d);
   EXPECT_EQ(d->pp.dropsShown, 0);
   EXPECT_FALSE(d->pp.back);
-  EXPECT_EQ(app->sh.vmodes[0], 1);
+  EXPECT_EQ(app->sh.mode(workspaceTab::prepare), viewMode::layers);
   EXPECT_EQ(d->view.yaw, 0.3f);
   EXPECT_EQ(d->view.pitch, 0.2f);
   EXPECT_EQ(d->view.dist, 300);
@@ -243,13 +244,13 @@ TEST(SupFix, TheScriptedStartShowsDropsOnceAResultIsThere) {
   auto app = NewApp({});
   meshDocPtr d = withDrops(*app, {{{5, 5, 4}, support::NoWayDown}});
   d->pp.dropsShown = 1;
-  app->sh.devDrops = true;
+  workOf(*app).devDrops = true;
   d->pp.busy = true;
   syncProblem(*app, *d, true);
-  EXPECT_TRUE(app->sh.devDrops);  // waits for the run
+  EXPECT_TRUE(workOf(*app).devDrops);  // waits for the run
   d->pp.busy = false;
   syncProblem(*app, *d, true);
-  EXPECT_FALSE(app->sh.devDrops);
+  EXPECT_FALSE(workOf(*app).devDrops);
   EXPECT_TRUE(d->pp.back);
   EXPECT_EQ(d->view.target, glm::vec3(5, 5, 4));
 }

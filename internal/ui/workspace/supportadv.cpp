@@ -16,6 +16,7 @@
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 #include "ui/workspace/supfix.h"
@@ -121,7 +122,7 @@ void supportsPanel(App& app, meshDoc& doc) {
     separator();
   }
   if (primaryButton(pp.supports ? "Generate supports" : "Place model", 0, 40)) {
-    for (const meshDocPtr& d : {app.mdoc}) {
+    for (const meshDocPtr& d : {workOf(app).mdoc}) {
       if (d && d.get() == &doc) prepare(app, d, "", false);
     }
   }

@@ -14,6 +14,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/workspace.h"
 
@@ -82,13 +83,13 @@ void body(App& app, meshDoc& d, float x, float y, float w, float h) {
   rectFill(dl(), x, y, x + w, y + h, colPanel, 0);
   const float m = 20 * s, mx = x + w / 2;
   rectFill(dl(), x + m, y + m, mx, y + h - m, colRaised, 8);
-  supportDiagram(d.pp, true, app.sh.supHL, x + m + 8 * s, y + m + 8 * s, mx - 4 * s,
+  supportDiagram(d.pp, true, workOf(app).supHL, x + m + 8 * s, y + m + 8 * s, mx - 4 * s,
                  y + h - m - 8 * s);
   int hovered = rowNone;
   scrollRegion(
       "##sa", [&] { rows(app, d, hovered); }, mx + 8 * s, y + 1, w - w / 2 - 8 * s, h - 1, colPanel,
       16 * s, 20 * s);
-  app.sh.supHL = hovered;
+  workOf(app).supHL = hovered;
 }
 
 // A label of the diagram's right-hand column at height y.
@@ -232,8 +233,8 @@ void supportDiagram(const prepState& st, bool labels, int hl, float x0, float y0
 }
 
 bool supportAdvModal(App& app, float x, float y, float w, float h) {
-  if (!app.mdoc) return true;
-  meshDoc& d = *app.mdoc;
+  if (!workOf(app).mdoc) return true;
+  meshDoc& d = *workOf(app).mdoc;
   prepState& st = d.pp;
   const std::string subtitle =
       "Preset " + st.presetLabel() + ": the standard support and what it stands on.";

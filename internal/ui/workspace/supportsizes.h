@@ -16,7 +16,7 @@ namespace ui {
 
 struct App;
 
-// The rows of the dialog the diagram can light up (shellState::supHL).
+// The rows of the dialog the diagram can light up (workspaceState::supHL).
 enum supportRow : int {
   rowNone = 0,
   rowTip = 1,

@@ -142,8 +142,8 @@ void applyShell(App& app) {
   bs.cls = b.cls;
   bs.fill = b.fill;
   bs.sharp = b.sharp;
-  if (t.TiltStep >= 0 && t.TiltStep < 4) app.sh.tiltStep = t.TiltStep;
-  app.sh.uniform = !t.FreeScale;
+  if (t.TiltStep >= 0 && t.TiltStep < 4) workOf(app).tiltStep = t.TiltStep;
+  workOf(app).uniform = !t.FreeScale;
 }
 
 bool saveDue(std::chrono::steady_clock::time_point dirty,

@@ -6,6 +6,7 @@
 
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
+#include "ui/workspace/state.h"
 
 namespace ui {
 namespace {
@@ -89,11 +90,11 @@ TEST(ToolPrefs, ShellTakesTheBrushWithinItsLimits) {
   t.Saved = true;
   t.TiltStep = 9;  // out of range: kept
   t.FreeScale = true;
-  app->sh.tiltStep = 1;
+  workOf(*app).tiltStep = 1;
   app->prefs.Tools = *encodeToolPrefs(t);
   applyShell(*app);
-  EXPECT_EQ(app->sh.tiltStep, 1);
-  EXPECT_FALSE(app->sh.uniform);
+  EXPECT_EQ(workOf(*app).tiltStep, 1);
+  EXPECT_FALSE(workOf(*app).uniform);
 }
 
 TEST(ToolPrefs, ChangesAreSavedOnceASecondAfterTheLast) {

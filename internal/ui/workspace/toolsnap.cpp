@@ -43,8 +43,8 @@ toolPrefs toolPrefsNow(const App& app, const meshDoc& d) {
   t.BrushClass = b.cls;
   t.BrushFill = b.fill;
   t.BrushSharp = b.sharp;
-  t.TiltStep = app.sh.tiltStep;
-  t.FreeScale = !app.sh.uniform;
+  t.TiltStep = workOf(app).tiltStep;
+  t.FreeScale = !workOf(app).uniform;
   return t;
 }
 

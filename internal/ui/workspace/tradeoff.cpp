@@ -8,6 +8,7 @@
 #include "ui/kit/plot.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/issues.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/suggestions.h"
 #include "ui/workspace/transform.h"
@@ -138,11 +139,11 @@ void profilePlot(meshDoc& doc) {
 }  // namespace
 
 void tradeoffBody(App& app) {
-  if (!app.mdoc) {
+  if (!workOf(app).mdoc) {
     ImGui::TextDisabled("%s", "Open an STL to compare orientations.");
     return;
   }
-  std::shared_ptr<meshDoc> keep = app.mdoc;
+  std::shared_ptr<meshDoc> keep = workOf(app).mdoc;
   meshDoc& doc = *keep;
   if (doc.cands.empty()) {
     const double total = double(doc.prog->Total.load()), done = double(doc.prog->Done.load());

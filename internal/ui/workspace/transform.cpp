@@ -10,6 +10,7 @@
 
 #include "ui/shell/app.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 
 namespace ui {
@@ -82,7 +83,7 @@ void undoLast(App& app, meshDoc& d) {
   if (shaped) search(app, d);
   if (moved || !d.pp.res) return;
   meshDocPtr self;
-  for (const meshDocPtr& p : app.plate) {
+  for (const meshDocPtr& p : workOf(app).plate) {
     if (p.get() == &d) self = p;
   }
   if (!self) return;

@@ -25,6 +25,7 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/prepstate.h"
 #include "ui/workspace/printsettings.h"
+#include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/suggestions.h"
 #include "ui/workspace/transform.h"
@@ -36,13 +37,14 @@ namespace {
 float pts(float pixels) { return std::max(1.0f, pixels) / uiScale; }
 
 struct railEntry {
-  const char* label;
-  int tool;  // -1: the separator
+  const char* label;  // empty: the separator
+  prepTool tool;
   Icon icon;
 };
-const railEntry kRail[] = {{"Move", 0, icMove},   {"Rotate", 1, icRotate},
-                           {"", -1, nullptr},     {"Hollow", 3, icHollow},
-                           {"Holes", 4, icHoles}, {"Supports", 2, icSupports}};
+const railEntry kRail[] = {
+    {"Move", prepTool::move, icMove},    {"Rotate", prepTool::rotate, icRotate},
+    {"", prepTool::move, nullptr},       {"Hollow", prepTool::hollow, icHollow},
+    {"Holes", prepTool::holes, icHoles}, {"Supports", prepTool::supports, icSupports}};
 
 void rail(App& app, float x, float y, float h) {
   region(
@@ -51,15 +53,16 @@ void rail(App& app, float x, float y, float h) {
         edge(ImVec2(x + px(68) - 0.5f, y), ImVec2(x + px(68) - 0.5f, y + h));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, px(4)));
         for (const railEntry& e : kRail) {
-          if (e.tool < 0) {
+          if (!*e.label) {
             ImVec2 c = ImGui::GetCursorScreenPos();
             dl()->AddLine(ImVec2(c.x + px(10), c.y + px(4)), ImVec2(c.x + px(46), c.y + px(4)),
                           u32(colLine));
             ImGui::Dummy(ImVec2(px(56), px(9)));
             continue;
           }
-          if (railButton(std::string("##tool") + e.label, e.icon, e.label, app.sh.tool == e.tool)) {
-            app.sh.tool = e.tool;
+          if (railButton(std::string("##tool") + e.label, e.icon, e.label,
+                         workOf(app).tool == e.tool)) {
+            workOf(app).tool = e.tool;
           }
         }
         ImGui::PopStyleVar();
@@ -84,7 +87,7 @@ float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Optio
 }
 
 void prepareWorkspace(App& app, float x, float y, float w, float h) {
-  if (!app.mdoc) return;
+  if (!workOf(app).mdoc) return;
   rail(app, x, y, h);
   scrollRegion(
       "##panel",
@@ -99,16 +102,18 @@ void prepareWorkspace(App& app, float x, float y, float w, float h) {
 }
 
 void toolPanel(App& app) {
-  std::shared_ptr<meshDoc> keep = app.mdoc;  // a panel may replace the selection
+  std::shared_ptr<meshDoc> keep = workOf(app).mdoc;  // a panel may replace the selection
   meshDoc& doc = *keep;
   const prep::Printer* printer = prepSync(app, doc);
-  const int tool = app.sh.tool;
-  if (tool == 0) {
+  const prepTool tool = workOf(app).tool;
+  if (tool == prepTool::move) {
     movePanel(app, doc);
-  } else if (tool == 1) {
+  } else if (tool == prepTool::rotate) {
     rotatePanel(app, doc);
   } else {
-    const char* title = tool == 2 ? "Supports" : tool == 3 ? "Hollow" : "Holes";
+    const char* title = tool == prepTool::supports ? "Supports"
+                        : tool == prepTool::hollow ? "Hollow"
+                                                   : "Holes";
     if (printer == nullptr) {
       panelTitle(title);
       banner(1, "Supports, hollowing and slicing are available for the " +
@@ -118,9 +123,9 @@ void toolPanel(App& app) {
     }
     const bool busy = doc.pp.busy;
     if (busy) ImGui::BeginDisabled();
-    if (tool == 2) {
+    if (tool == prepTool::supports) {
       supportsPanel(app, doc);
-    } else if (tool == 3) {
+    } else if (tool == prepTool::hollow) {
       hollowPanel(app, doc);
     } else {
       holesPanel(app, doc);
@@ -223,7 +228,7 @@ void movePanel(App& app, meshDoc& doc) {
     const bool done = ImGui::IsItemDeactivatedAfterEdit();
     ImGui::PopID();
     if (!done || !(n > 0) || !(old > 0) || n == old) continue;
-    if (app.sh.uniform) {
+    if (workOf(app).uniform) {
       setScale(app, doc, n / old * doc.scale);
     } else {
       mesh::Rot d;
@@ -231,7 +236,7 @@ void movePanel(App& app, meshDoc& doc) {
       reshape(app, doc, d);
     }
   }
-  toggleRow("Keep proportions", app.sh.uniform);
+  toggleRow("Keep proportions", workOf(app).uniform);
   const float half = pts((availW() - px(8)) / 2);
   if (secondaryButton("Mirror X", half, 34)) {
     mesh::Rot d;
@@ -296,7 +301,7 @@ void rotatePanel(App& app, meshDoc& doc) {
 
   separator();
   caption("Manual");
-  const double step = kTiltSteps[std::clamp(app.sh.tiltStep, 0, int(kTiltSteps.size()) - 1)];
+  const double step = kTiltSteps[std::clamp(workOf(app).tiltStep, 0, int(kTiltSteps.size()) - 1)];
   const std::array<double, 3> ang = euler(doc.cur.Rot());
   const ImVec4 cols[] = {colAxisX, colAxisY, colAxisZ};
   const char* names[] = {"X", "Y", "Z"};
@@ -322,8 +327,8 @@ void rotatePanel(App& app, meshDoc& doc) {
   }
   std::vector<std::string> steps;
   for (double s : kTiltSteps) steps.push_back(core::FormatG(s) + "°");
-  segResult seg = segmented("##step", steps, app.sh.tiltStep, {}, 0, 30);
-  if (seg.changed) app.sh.tiltStep = seg.index;
+  segResult seg = segmented("##step", steps, workOf(app).tiltStep, {}, 0, 30);
+  if (seg.changed) workOf(app).tiltStep = seg.index;
   hint(
       "Or drag a ring in the view, along the ring: turns in the step above, Shift for fine and "
       "free.");

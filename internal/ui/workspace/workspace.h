@@ -52,5 +52,9 @@ void prepFooter(App& app, meshDoc& doc);
 // The scripted-start keywords that act on the selected model (or, for
 // "erase", on the brush); false for any other word.
 bool modelKeyword(App& app, const std::string& w);
+// Every keyword of the workspace: the tools, "holenums", "island",
+// "midlayer", "erase" and those of modelKeyword (skipped without a model);
+// false for any other word.
+bool workspaceKeyword(App& app, const std::string& w);
 
 }  // namespace ui
