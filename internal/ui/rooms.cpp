@@ -66,7 +66,7 @@ constexpr int kLastDragFrame = 260;
 void plateCommand(App& app, command c) {
   const meshDocPtr d = workOf(app).mdoc;
   if (c == command::toggleErase) {
-    workOf(app).brushErase = !workOf(app).brushErase;
+    paintOf(app).erase = !paintOf(app).erase;
     return;
   }
   if (c == command::holesTool) {
@@ -182,7 +182,7 @@ struct upperRooms final : shellServices {
   modelPrint modelPrintFigures(const App& app) const override { return modelPrintOf(app); }
   bool sliceable(const App& app) const override { return preparablePrinter(app) != nullptr; }
   std::shared_ptr<document> previewDoc(const App& app) const override {
-    return workOf(app).mdoc && workOf(app).mdoc->pv ? workOf(app).mdoc->pv->d : nullptr;
+    return workOf(app).mdoc && workOf(app).preview ? workOf(app).preview->d : nullptr;
   }
 
   void openSliced(App& app, std::shared_ptr<slice::File> file, int layer) override {
@@ -211,11 +211,11 @@ struct upperRooms final : shellServices {
     }
   }
   std::string previewError(const App& app) const override {
-    return workOf(app).mdoc && workOf(app).mdoc->pv ? workOf(app).mdoc->pv->err : std::string();
+    return workOf(app).mdoc && workOf(app).preview ? workOf(app).preview->err : std::string();
   }
   float previewFraction(const App& app) const override {
-    return workOf(app).mdoc && workOf(app).mdoc->pv ? float(workOf(app).mdoc->pv->prog->Fraction())
-                                                    : 0.0f;
+    return workOf(app).mdoc && workOf(app).preview ? float(workOf(app).preview->prog->Fraction())
+                                                   : 0.0f;
   }
   void previewStatus(App& app, float right, float cy) override {
     ui::previewStatus(app, right, cy);
@@ -236,7 +236,7 @@ struct upperRooms final : shellServices {
 
   void pendingWork(const App& app, std::chrono::steady_clock::time_point now,
                    std::vector<std::string>& out) const override {
-    if (workOf(app).mdoc && workOf(app).mdoc->pv && previewWaiting(*workOf(app).mdoc->pv, now))
+    if (workOf(app).mdoc && workOf(app).preview && previewWaiting(*workOf(app).preview, now))
       out.push_back("the layer preview");
     if (const std::shared_ptr<document> d = currentDoc(app);
         d && d->viewer && d->viewer->flashing(now))
@@ -244,7 +244,7 @@ struct upperRooms final : shellServices {
     if (envSet("QUILLOMER_DRAG") && workOf(app).mdoc && app.drag.frame <= kLastDragFrame)
       out.push_back("the scripted input");
     if (envSet("QUILLOMER_REPORT") && workOf(app).mdoc &&
-        (!workOf(app).rep.done || (envSet("QUILLOMER_FIX") && workOf(app).rep.fix < 2)))
+        (!reportOf(app).done || (envSet("QUILLOMER_FIX") && reportOf(app).fix < 2)))
       out.push_back("the scripted report");
   }
   bool modelOpen(const App& app) const override { return bool(workOf(app).mdoc); }
@@ -252,7 +252,7 @@ struct upperRooms final : shellServices {
     const workspaceState& w = workOf(app);
     c.model = bool(w.mdoc);
     c.rotateTool = w.tool == prepTool::rotate;
-    c.brushOn = w.brushOn;
+    c.brushOn = paintOf(app).on;
     c.paintUndo = w.mdoc && !w.mdoc->paintUndo.empty();
   }
 

@@ -11,7 +11,10 @@
 #include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
+#include "ui/workspace/holes.h"
+#include "ui/workspace/paint.h"
 #include "ui/workspace/state.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -98,8 +101,8 @@ TEST(ScriptedStart, BrowseAndDisplayAids) {
   EXPECT_EQ(app->fb.exts, (std::vector<std::string>{".stl", ".pm7"}));
   EXPECT_FALSE(app->fb.save);
   EXPECT_TRUE(app->prefs.Ghost);
-  EXPECT_TRUE(workOf(*app).holeNums && workOf(*app).devIsl && app->sh.plots);
-  EXPECT_TRUE(workOf(*app).brushOn && workOf(*app).brushErase);
+  EXPECT_TRUE(holesOf(*app).numbers && viewStateOf(*app).devIsl && app->sh.plots);
+  EXPECT_TRUE(paintOf(*app).on && paintOf(*app).erase);
   EXPECT_EQ(app->sh.ws, workspaceTab::prepare);
   EXPECT_EQ(workOf(*app).tool, prepTool::rotate);
 }

@@ -53,9 +53,11 @@ void print(const std::string& text) {
 // The model's layer preview, when it shows the current plate and has
 // statistics.
 const document* currentPreview(const App& app, const meshDoc& md) {
-  if (!md.pv || !md.pv->d || !md.pv->d->stats || !md.pv->d->file) return nullptr;
-  if (md.pv->key != previewKey(app, md)) return nullptr;
-  return md.pv->d.get();
+  if (!workOf(app).preview || !workOf(app).preview->d || !workOf(app).preview->d->stats ||
+      !workOf(app).preview->d->file)
+    return nullptr;
+  if (workOf(app).preview->key != previewKey(app, md)) return nullptr;
+  return workOf(app).preview->d.get();
 }
 
 // The nearest dropped point to p and its reason; +Inf and -1 without drops.
@@ -74,6 +76,9 @@ std::pair<double, int> nearestDrop(const prep::Prepared& res, const mesh::Vec& p
 }
 
 }  // namespace
+
+devReport& reportOf(App& app) { return roomPart<devReport>(workOf(app).scripted); }
+const devReport& reportOf(const App& app) { return roomPart<devReport>(workOf(app).scripted); }
 
 std::string reportSupports(const support::Result& sup) {
   std::array<int, 4> n{};  // NoWayDown, TooClose, TooLow, NotOnModel
@@ -121,7 +126,7 @@ std::string afterFixLine(const meshDoc& md, int previewIslands) {
 void devReportStep(App& app) {
   if (!envSet("QUILLOMER_REPORT") || !workOf(app).mdoc) return;
   const std::shared_ptr<meshDoc> md = workOf(app).mdoc;
-  devReport& rep = workOf(app).rep;
+  devReport& rep = reportOf(app);
   if (!rep.done) {
     rep.frame++;
     if (rep.frame == 30) {

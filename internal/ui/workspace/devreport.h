@@ -7,20 +7,24 @@
 #include <cmath>
 #include <string>
 
+#include "ui/shell/app.h"
+
 namespace support {
 struct Result;
 }
 
 namespace ui {
 
-struct App;
 struct meshDoc;
 
-struct devReport {
+// The scripted report's part of the workspace.
+struct devReport final : roomState {
   int frame = 0;      // frames counted while waiting
   bool done = false;  // the report was printed
   int fix = 0;        // 0 no fix yet, 1 fixing started, 2 final line printed
 };
+devReport& reportOf(App& app);
+const devReport& reportOf(const App& app);
 
 // The report lines (each ending in a line feed).
 std::string reportSupportsLine(int supports, int dropped, int blocked, int close, int low,

@@ -93,10 +93,10 @@ TEST_F(Report, AnUnsupportedModelReportsItsIslandOnceWithoutADrop) {
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
   workOf(*app).plate.push_back(d);
   workOf(*app).mdoc = d;
-  d->pv = std::make_shared<previewState>();
+  workOf(*app).preview = std::make_shared<previewState>();
   d->pp.supports = false;
-  const std::vector<std::string> l = linesOf(frames(*app, [&] { return workOf(*app).rep.done; }));
-  ASSERT_EQ(l.size(), 2u) << d->pp.msg << d->pv->err;
+  const std::vector<std::string> l = linesOf(frames(*app, [&] { return reportOf(*app).done; }));
+  ASSERT_EQ(l.size(), 2u) << d->pp.msg << workOf(*app).preview->err;
   EXPECT_EQ(workOf(*app).tool, prepTool::supports);
   EXPECT_EQ(app->sh.mode(workspaceTab::prepare), viewMode::split);
   ASSERT_TRUE(d->pp.res);
@@ -128,11 +128,10 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
   workOf(*app).plate.push_back(d);
   workOf(*app).mdoc = d;
-  d->pv = std::make_shared<previewState>();
-  const std::vector<std::string> l =
-      linesOf(frames(*app, [&] { return workOf(*app).rep.fix == 2; }));
-  ASSERT_GE(l.size(), 4u) << d->pp.msg << d->pv->err;
-  ASSERT_TRUE(d->pp.res && d->pp.res->Sup) << d->pp.msg << d->pv->err;
+  workOf(*app).preview = std::make_shared<previewState>();
+  const std::vector<std::string> l = linesOf(frames(*app, [&] { return reportOf(*app).fix == 2; }));
+  ASSERT_GE(l.size(), 4u) << d->pp.msg << workOf(*app).preview->err;
+  ASSERT_TRUE(d->pp.res && d->pp.res->Sup) << d->pp.msg << workOf(*app).preview->err;
   EXPECT_GT(std::stoi(l[0].substr(8)), 0) << l[0];
   EXPECT_NE(l[0].find(" supports, 0 dropped (blocked 0, close 0, low 0, nomodel 0)"),
             std::string::npos);
@@ -141,7 +140,7 @@ TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   EXPECT_EQ(std::find(l.begin(), l.end(), "report: fixing islands") - l.begin(),
             std::ptrdiff_t(l.size() - 2));
   EXPECT_EQ(l.back().rfind("report: after fix ", 0), 0u) << l.back();
-  EXPECT_EQ(workOf(*app).rep.fix, 2);
+  EXPECT_EQ(reportOf(*app).fix, 2);
   // The count agrees with the message of the fix.
   const bool allSupported = d->pp.msg == "Every island now has a support.";
   EXPECT_EQ(allSupported, l.back().find(", 0 islands; ") != std::string::npos) << l.back();

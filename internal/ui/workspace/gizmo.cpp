@@ -17,6 +17,7 @@
 #include "ui/workspace/movedrag.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -33,20 +34,16 @@ const std::array<std::array<glm::vec3, 2>, 3> kRingPlanes{{
 const std::array<mesh::Vec, 3> kAxes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 const std::array<uint32_t, 3> kRingColours{0xF07A62, 0x6CC87C, 0x6AA8F0};
 
-glm::vec3 ringCentre(const meshDoc& md) {
-  if (md.giz.active) return md.giz.ctr;
-  return (md.view.box[0] + md.view.box[1]) * 0.5f;
+glm::vec3 ringCentre(const gizmo& g, const meshDoc& md) {
+  if (g.active) return g.ctr;
+  return (md.placed.box[0] + md.placed.box[1]) * 0.5f;
 }
 
-// The view follows a rotation without scoring it.
-void previewRot(meshDoc& md, const mesh::Rot& R) {
-  const mesh::Box b = md.full.RotatedBounds(R, md.scale);
-  const auto [px, py] = md.platePoint();
-  md.view.setModel(md.scale, px, py, float(md.opt.LiftMM), R, b.Lo, b.Hi);
-}
+// The model is drawn turned without scoring the rotation.
+void previewRot(meshDoc& md, const mesh::Rot& R) { md.placed = md.placedBy(R, md.scale); }
 
-mesh::Rot turned(const meshDoc& md, double deg) {
-  return mesh::AxisAngle(kAxes[size_t(md.giz.axis)], deg * kPi / 180).Mul(md.giz.startRot);
+mesh::Rot turned(const gizmo& g, double deg) {
+  return mesh::AxisAngle(kAxes[size_t(g.axis)], deg * kPi / 180).Mul(g.startRot);
 }
 
 }  // namespace
@@ -120,8 +117,8 @@ ringHover hoverRing(const gizmoRingSet& r, glm::vec2 m, float s) {
 
 bool rotateGizmo(App& app, meshDoc& md, float x, float y) {
   const float s = uiScale;
-  gizmo& g = md.giz;
-  const gizmoRingSet rings = gizmoRings(md.view, 90 * s, ringCentre(md));
+  gizmo& g = viewStateOf(app).giz.of(app);
+  const gizmoRingSet rings = gizmoRings(viewOf(app, md), 90 * s, ringCentre(g, md));
   if (!rings.ok) return false;
   const ImGuiIO& io = ImGui::GetIO();
   const glm::vec2 m(io.MousePos.x - x, io.MousePos.y - y);
@@ -137,7 +134,7 @@ bool rotateGizmo(App& app, meshDoc& md, float x, float y) {
     if (glm::length(t) > 0) {
       md.pushEdit();
       md.autoApply = false;
-      const glm::vec3 ctr = ringCentre(md);
+      const glm::vec3 ctr = ringCentre(g, md);
       g = gizmo{};
       g.axis = h.ring;
       g.active = true;
@@ -152,10 +149,10 @@ bool rotateGizmo(App& app, meshDoc& md, float x, float y) {
     const bool fine = io.KeyShift;
     if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
       g.deg = dragDegrees(m, g.m0, g.tan, fine);
-      const double a = snapDegrees(g.deg, tiltStepDeg(workOf(app).tiltStep), fine);
+      const double a = snapDegrees(g.deg, tiltStepDeg(viewStateOf(app).tiltStep), fine);
       if (a != g.shown) {
         g.shown = a;
-        const mesh::Rot R = turned(md, a);
+        const mesh::Rot R = turned(g, a);
         const auto now = std::chrono::steady_clock::now();
         if (now - g.evalAt <= kRescoreEvery) {
           previewRot(md, R);
@@ -168,7 +165,7 @@ bool rotateGizmo(App& app, meshDoc& md, float x, float y) {
     } else {
       g.active = false;
       if (g.shown != 0) {
-        md.setRot("Manual", turned(md, g.shown));
+        md.setRot("Manual", turned(g, g.shown));
       } else {
         md.apply(md.curName, md.cur);
       }
@@ -183,10 +180,10 @@ bool rotateGizmo(App& app, meshDoc& md, float x, float y) {
   return h.ring >= 0 || g.active;
 }
 
-void drawGizmo(App&, meshDoc& md, float x, float y) {
+void drawGizmo(App& app, meshDoc& md, float x, float y) {
   const float s = uiScale;
-  const gizmo& g = md.giz;
-  const gizmoRingSet rings = gizmoRings(md.view, 90 * s, ringCentre(md));
+  const gizmo& g = viewStateOf(app).giz.of(app);
+  const gizmoRingSet rings = gizmoRings(viewOf(app, md), 90 * s, ringCentre(g, md));
   if (!rings.ok) return;
   ImDrawList* d = dl();
   for (int k = 0; k < 3; k++) {

@@ -19,6 +19,7 @@
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
+#include "ui/workspace/views.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -64,6 +65,9 @@ void removeRow(App& app, meshDoc& doc, const holeRow& r) {
 }
 
 }  // namespace
+
+holesState& holesOf(App& app) { return roomPart<holesState>(workOf(app).holes); }
+const holesState& holesOf(const App& app) { return roomPart<holesState>(workOf(app).holes); }
 
 std::vector<holeRow> holeRows(const hollow::Result* hol, const std::vector<hollow::Drill>& drills) {
   std::vector<holeRow> rows;
@@ -203,9 +207,10 @@ void holesPanel(App& app, meshDoc& doc) {
   if (!pp.autoHole || !pp.holeAuto)
     sliderRow("##hole", "Diameter", core::Sprintf("%.1f mm", double(pp.hole)), pp.hole, 0.5f,
               10.0f);
-  if (secondaryButton(pp.placing ? "Done placing##place" : "Place holes by hand", 0, px(36)))
-    pp.placing = !pp.placing;
-  if (pp.placing)
+  bool& placing = holesOf(app).placing.of(app);
+  if (secondaryButton(placing ? "Done placing##place" : "Place holes by hand", 0, px(36)))
+    placing = !placing;
+  if (placing)
     hint(
         "Click the model where a hole should go. It is drilled straight through the wall at that "
         "spot.");
@@ -213,7 +218,7 @@ void holesPanel(App& app, meshDoc& doc) {
   holeList(app, doc);
   separator();
   if (secondaryButton("Update holes", 0, px(36))) rerunHoles(app, doc);
-  toggleRow("Number the holes", workOf(app).holeNums);
+  toggleRow("Number the holes", holesOf(app).numbers);
   itemTooltip(
       "Shows every hole's number at its opening, as in the list above:\nfor checking where each "
       "one went.");
@@ -267,8 +272,8 @@ void holeList(App& app, meshDoc& doc) {
 
 void placeHole(App& app, meshDoc& doc, float x, float y) {
   const ImVec2 m = ImGui::GetIO().MousePos;
-  const worldRay r = doc.view.ray(m.x - x, m.y - y);
-  const pickResult p = doc.view.pickAt(doc.full, r.origin, r.dir);
+  const worldRay r = viewOf(app, doc).ray(m.x - x, m.y - y);
+  const pickResult p = viewOf(app, doc).pickAt(doc.full, r.origin, r.dir);
   if (p.tri < 0) return;
   const std::array<mesh::Vec, 3> c = doc.full.Tri(size_t(p.tri));
   const mesh::Vec n = mesh::TriNormal(c);
@@ -277,7 +282,7 @@ void placeHole(App& app, meshDoc& doc, float x, float y) {
   rerunHoles(app, doc);
 }
 
-void holeMarkers(App&, meshDoc& doc, float x, float y) {
+void holeMarkers(App& app, meshDoc& doc, float x, float y) {
   const prepState& pp = doc.pp;
   if (!pp.res || !pp.res->Hol) return;
   const float s = uiScale, rad = 9 * s;
@@ -285,7 +290,7 @@ void holeMarkers(App&, meshDoc& doc, float x, float y) {
   const auto& holes = pp.res->Hol->Holes;
   for (size_t i = 0; i < holes.size(); i++) {
     const hollow::Hole& h = holes[i];
-    const screenPoint q = doc.view.project(glm::vec3(h.B.X, h.B.Y, h.B.Z));
+    const screenPoint q = viewOf(app, doc).project(glm::vec3(h.B.X, h.B.Y, h.B.Z));
     if (!q.ok) continue;
     const ImVec2 c(x + q.x, y + q.y);
     d->AddCircleFilled(c, rad, u32(hexA(0x181B1F, 0.92f)), 20);

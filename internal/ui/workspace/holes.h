@@ -12,11 +12,21 @@
 #include <vector>
 
 #include "hollow/hollow.h"
+#include "ui/shell/app.h"
+#include "ui/workspace/perobject.h"
 
 namespace ui {
 
-struct App;
 struct meshDoc;
+
+// The holes tool's part of the workspace: placing holes by a click on the
+// selected object, and the holes' numbers shown on the model view.
+struct holesState final : roomState {
+  selectedOnly<bool> placing;  // a click on the selected model places a hole
+  bool numbers = false;        // every hole's number shows at its opening
+};
+holesState& holesOf(App& app);
+const holesState& holesOf(const App& app);
 
 // One row of the hole list.
 struct holeRow {

@@ -11,6 +11,7 @@
 #include "ui/workspace/hollowpanel.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/state.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -166,9 +167,9 @@ class HolesGui : public ::testing::Test {
   void click(meshDoc& d, float mx, float my) {
     ImGui::GetIO().MousePos = ImVec2(mx, my);
     ImGui::NewFrame();
-    d.view.fboW = d.view.fboH = 100;
-    d.view.viewProj = glm::mat4(1.0f);
-    d.view.model = glm::mat4(1.0f);
+    viewOf(*app, d).fboW = viewOf(*app, d).fboH = 100;
+    viewOf(*app, d).viewProj = glm::mat4(1.0f);
+    d.placed.model = glm::mat4(1.0f);
     placeHole(*app, d, 10, 10);
     ImGui::EndFrame();
   }
@@ -214,7 +215,7 @@ TEST_F(HolesGui, PanelsDrawEveryPartOfAResult) {
   d->pp.res = res;
   d->pp.drills.assign(3, hollow::Drill{{}, {0, 0, 1}, 3});
   d->pp.noHole = {{0, true}};
-  workOf(*app).holeNums = true;
+  holesOf(*app).numbers = true;
   for (bool hollowOn : {true, false}) {
     d->pp.hollow = hollowOn;
     for (bool autoOn : {true, false}) {

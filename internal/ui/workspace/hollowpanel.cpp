@@ -22,6 +22,7 @@
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supfix.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -52,7 +53,7 @@ fix openHoles(App& app, meshDoc& doc, const char* label, const char* tip, bool p
   meshDoc* d = &doc;
   return {label, tip, [a, d, placing] {
             workOf(*a).tool = prepTool::holes;
-            if (placing) d->pp.placing = true;
+            if (placing) holesOf(*a).placing.of(*a) = true;
           }};
 }
 
@@ -335,10 +336,10 @@ void hollowCavities(App& app, meshDoc& doc, const hollow::Result& hol) {
 }
 
 void layerTraps(App& app, meshDoc& doc) {
-  if (!doc.pv || !doc.pv->d || !doc.pv->d->stats) return;
-  if (doc.pv->key != previewKey(app, doc)) return;
+  if (!workOf(app).preview || !workOf(app).preview->d || !workOf(app).preview->d->stats) return;
+  if (workOf(app).preview->key != previewKey(app, doc)) return;
   int traps = 0, cups = 0;
-  for (const analysis::Cavity& c : doc.pv->d->stats->Cavities)
+  for (const analysis::Cavity& c : workOf(app).preview->d->stats->Cavities)
     (c.Kind == analysis::CavityKind::ResinTrap ? traps : cups)++;
   const std::string text = layerCheckText(traps, cups);
   if (text.empty()) {
@@ -359,12 +360,13 @@ void layerTraps(App& app, meshDoc& doc) {
 void showCavity(App& app, meshDoc& doc, const hollow::Cavity& c) {
   app.sh.mode(workspaceTab::prepare) = viewMode::split;
   const glm::vec3 lo(c.Min.X, c.Min.Y, c.Min.Z), hi(c.Max.X, c.Max.Y, c.Max.Z);
-  meshView& v = doc.view;
+  meshView& v = viewOf(app, doc);
   v.target = (lo + hi) * 0.5f;
   v.dist = std::max(2 * glm::length(hi - lo), 40.0f);
   v.dirty = true;
-  if (doc.pv && doc.pv->d && doc.pv->d->file) {
-    const int n = layerAtOrAbove(doc.pv->d->file->Layers, (double(c.Min.Z) + double(c.Max.Z)) / 2);
+  if (workOf(app).preview && workOf(app).preview->d && workOf(app).preview->d->file) {
+    const int n = layerAtOrAbove(workOf(app).preview->d->file->Layers,
+                                 (double(c.Min.Z) + double(c.Max.Z)) / 2);
     if (n >= 0) requestLayer(app, n);
   }
 }

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "prep/prep.h"
+#include "ui/shell/app.h"
+#include "ui/workspace/perobject.h"
 
 struct ImDrawList;
 
 namespace ui {
 
-struct App;
+struct meshDoc;
 
 // What a run does: 0 hollow (holes only), 1 supports (prepare), 2 slice (save).
 enum jobKind : int { jobHollow = 0, jobSupports = 1, jobSlice = 2 };
@@ -96,6 +98,15 @@ struct job {
 
 std::shared_ptr<job> newJob(int kind, const std::string& name, const std::string& path,
                             const std::vector<int>& steps);
+
+// The job room's part of the workspace: the job each object's job window
+// shows (none before its first run).
+struct jobState final : roomState {
+  perObject<std::shared_ptr<job>> shown;
+};
+// The job of an object's job window.
+std::shared_ptr<job>& jobOf(App& app, const meshDoc& d);
+std::shared_ptr<job> jobOf(const App& app, const meshDoc& d);
 
 // Time as "%dh%dm%ds", larger units only when reached: 0s, 59s, 2m0s, 1h0m5s.
 std::string fmtElapsed(std::chrono::nanoseconds d);

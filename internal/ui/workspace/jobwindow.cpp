@@ -77,7 +77,7 @@ void stepMark(ImDrawList* d, int mark, float x, float y, unsigned col) {
 
 void jobWindow(App& app) {
   std::shared_ptr<meshDoc> doc = workOf(app).mdoc;
-  std::shared_ptr<job> j = doc ? doc->pp.job : nullptr;
+  std::shared_ptr<job> j = doc ? jobOf(app, *doc) : nullptr;
   const auto now = job::clock::now();
   bool show = false;
   if (j && j->active()) {

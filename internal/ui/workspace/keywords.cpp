@@ -12,6 +12,7 @@
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 #include "ui/workspace/supfix.h"
+#include "ui/workspace/views.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -43,18 +44,18 @@ bool workspaceKeyword(App& app, const std::string& w) {
     }
   }
   if (w == "holenums") {
-    ws.holeNums = true;
+    holesOf(app).numbers = true;
     return true;
   }
   if (w == "island" || w == "midlayer") {
-    (w == "island" ? ws.devIsl : ws.devMid) = true;
+    (w == "island" ? viewStateOf(app).devIsl : viewStateOf(app).devMid) = true;
     return true;
   }
   if (w == "erase") {
     app.sh.ws = workspaceTab::prepare;
     ws.tool = prepTool::rotate;
-    ws.brushOn = true;
-    ws.brushErase = true;
+    paintOf(app).on = true;
+    paintOf(app).erase = true;
     modelKeyword(app, w);  // the brush takes its size
     return true;
   }

@@ -20,22 +20,25 @@
 #include "ui/workspace/preview.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
 
-// The model's preview document when it is the document d.
-bool isPreviewOf(const meshDoc& md, const document& d) {
-  return md.pv && md.pv->d && md.pv->d.get() == &d;
+// The plate's preview document is the document d.
+bool isPreviewOf(const App& app, const document& d) {
+  const previewState* pv = workOf(app).preview.get();
+  return pv && pv->d && pv->d.get() == &d;
 }
 
 // The world point of an island of the preview, in the model view's frame.
-glm::vec3 islandWorld(const meshDoc& md, const document& pd, const analysis::Island& is) {
+glm::vec3 islandWorld(const App& app, const meshDoc& md, const document& pd,
+                      const analysis::Island& is) {
   const slice::File& f = *pd.file;
   const slice::Layer& L = f.Layers[size_t(std::clamp<int64_t>(is.Layer, 0, f.LayerCount() - 1))];
   return glm::vec3(float((is.CX + 0.5) * f.Printer.PixelX / 1000),
                    float((f.Printer.ResY - is.CY - 0.5) * f.Printer.PixelY / 1000),
-                   float(L.Z + L.Thickness / 2 - md.pv->bottom + md.view.lift));
+                   float(L.Z + L.Thickness / 2 - workOf(app).preview->bottom + md.placed.lift));
 }
 
 }  // namespace
@@ -61,10 +64,11 @@ const char* dropShortText(int why) {
   }
 }
 
-int previewLayerAt(const meshDoc& md, float z) {
-  if (!md.pv || !md.pv->d || md.pv->d->file->Layers.empty()) return -1;
-  const std::vector<slice::Layer>& layers = md.pv->d->file->Layers;
-  const double h = double(z) - md.view.lift + md.pv->bottom;
+int previewLayerAt(const App& app, const meshDoc& md, float z) {
+  const previewState* pv = workOf(app).preview.get();
+  if (!pv || !pv->d || pv->d->file->Layers.empty()) return -1;
+  const std::vector<slice::Layer>& layers = pv->d->file->Layers;
+  const double h = double(z) - md.placed.lift + pv->bottom;
   auto it = std::lower_bound(layers.begin(), layers.end(), h,
                              [](const slice::Layer& l, double v) { return l.Z + l.Thickness < v; });
   return it == layers.end() ? -1 : int(it - layers.begin());
@@ -78,12 +82,12 @@ std::vector<layerMark> dropMarks(App& app, const document& d) {
   std::vector<layerMark> out;
   if (app.sh.ws != workspaceTab::prepare || !workOf(app).mdoc) return out;
   const meshDoc& md = *workOf(app).mdoc;
-  if (!isPreviewOf(md, d) || !md.pp.res || !md.pp.res->Sup) return out;
+  if (!isPreviewOf(app, d) || !md.pp.res || !md.pp.res->Sup) return out;
   if (!preparedCurrent(app, md)) return out;
   const slice::Printer& P = d.file->Printer;
   for (const support::Drop& dr : md.pp.res->Sup->Drops) {
     if (dr.Why == support::TooClose) continue;  // prints joined to the model: no warning
-    const int layer = previewLayerAt(md, dr.P.Z);
+    const int layer = previewLayerAt(app, md, dr.P.Z);
     if (layer < 0) continue;
     layerMark m;
     m.layer = layer;
@@ -96,30 +100,32 @@ std::vector<layerMark> dropMarks(App& app, const document& d) {
 }
 
 bool previewWithoutSupports(App& app, const document& d) {
-  if (!workOf(app).mdoc || !isPreviewOf(*workOf(app).mdoc, d)) return false;
+  if (!workOf(app).mdoc || !isPreviewOf(app, d)) return false;
   return !preparedCurrent(app, *workOf(app).mdoc);
 }
 
 void aimModelAtIsland(App& app, const document& d, const analysis::Island& is) {
   if (!workOf(app).mdoc || app.sh.ws != workspaceTab::prepare) return;
   meshDoc& md = *workOf(app).mdoc;
-  if (!isPreviewOf(md, d)) return;
-  md.view.target = islandWorld(md, d, is);
-  md.view.dist = std::min(md.view.dist, 120.0f);
-  md.view.dirty = true;
+  if (!isPreviewOf(app, d)) return;
+  viewOf(app, md).target = islandWorld(app, md, d, is);
+  viewOf(app, md).dist = std::min(viewOf(app, md).dist, 120.0f);
+  viewOf(app, md).dirty = true;
 }
 
 void islandMarkersModel(App& app, meshDoc& md, bool hover, float ox, float oy) {
-  if (!md.pv || !md.pv->d || previewKey(app, md) != md.pv->key) return;
-  std::shared_ptr<document> pd = md.pv->d;
+  if (!workOf(app).preview || !workOf(app).preview->d ||
+      previewKey(app, md) != workOf(app).preview->key)
+    return;
+  std::shared_ptr<document> pd = workOf(app).preview->d;
   const issueView& iv = pd->issues;
-  meshView& v = md.view;
+  meshView& v = viewOf(app, md);
   ImDrawList* d = dl();
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const ImU32 col = u32(colIslandFill), faint = u32(ImVec4(1.0f, 0.35f, 0.30f, 0.35f));
   int hovered = -1;
   for (size_t i = 0; i < iv.shown.size(); i++) {
-    const glm::vec3 w = islandWorld(md, *pd, iv.shown[i]);
+    const glm::vec3 w = islandWorld(app, md, *pd, iv.shown[i]);
     if (v.cut > 0 && v.cut < 1e8f && w.z > v.cut + 0.05f) continue;  // above the cut plane
     const screenPoint sp = v.project(w);
     if (!sp.ok) continue;

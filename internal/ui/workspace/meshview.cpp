@@ -137,17 +137,6 @@ rayHitResult rayHit(const mesh::Mesh& m, const glm::vec3& origin, const glm::vec
   return best;
 }
 
-glm::mat4 placement(float scale, float x, float y, float lift, const mesh::Rot& rot,
-                    const mesh::Vec& lo, const mesh::Vec& hi) {
-  glm::mat4 R(1.0f);
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) R[c][r] = rot.M[size_t(r * 3 + c)];  // column-major
-  const glm::mat4 S = glm::scale(glm::mat4(1.0f), glm::vec3(scale));
-  const glm::mat4 T = glm::translate(
-      glm::mat4(1.0f), glm::vec3(x - (lo.X + hi.X) / 2, y - (lo.Y + hi.Y) / 2, lift - lo.Z));
-  return T * R * S;
-}
-
 bool depthVisible(const std::vector<float>& depth, int w, int h, float nearD, float farD,
                   const glm::vec3& camPos, const glm::vec3& target, float x, float y, float slack,
                   const glm::vec3& p) {
@@ -187,12 +176,11 @@ void meshView::upload(const mesh::Mesh& m) {
   dirty = true;
 }
 
-void meshView::setModel(float scale, float x, float y, float lft, const mesh::Rot& rot,
-                        const mesh::Vec& lo, const mesh::Vec& hi) {
-  model = placement(scale, x, y, lft, rot, lo, hi);
-  const float w = hi.X - lo.X, d = hi.Y - lo.Y;
-  box = {glm::vec3(x - w / 2, y - d / 2, lft), glm::vec3(x + w / 2, y + d / 2, lft + hi.Z - lo.Z)};
-  lift = lft;
+void meshView::place(const placement& p) {
+  if (model == p.model && box == p.box && lift == p.lift) return;
+  model = p.model;
+  box = p.box;
+  lift = p.lift;
   dirty = true;
 }
 

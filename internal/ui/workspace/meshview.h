@@ -20,6 +20,7 @@
 
 #include "mesh/mesh.h"
 #include "ui/viewer/orbit.h"
+#include "ui/workspace/placement.h"
 
 namespace ui {
 
@@ -97,12 +98,6 @@ struct screenPoint {
   bool ok = false;  // in front of the camera
 };
 
-// The model matrix T · R · S of an object placed with its footprint centre
-// at (x, y) and its lowest point at lift; lo and hi bound the rotated,
-// scaled mesh.
-glm::mat4 placement(float scale, float x, float y, float lift, const mesh::Rot& rot,
-                    const mesh::Vec& lo, const mesh::Vec& hi);
-
 struct meshView : orbit {
   unsigned vao = 0, vbo = 0, ebo = 0;
   int32_t count = 0;
@@ -119,9 +114,9 @@ struct meshView : orbit {
   std::string problemKey;
   glm::mat4 viewProj{1.0f};
   glm::vec3 camPos{0, 0, 0};
-  float lift = 0;                                            // mm
-  std::array<glm::vec3, 2> box{glm::vec3(0), glm::vec3(0)};  // world box, low and high
-  float cut = 0;                                             // mm, 0 = no cut
+  float lift = 0;                            // mm
+  worldBox box{glm::vec3(0), glm::vec3(0)};  // world box
+  float cut = 0;                             // mm, 0 = no cut
   std::vector<glm::vec3> holeA, holeB;
   std::vector<float> holeR;
   unsigned coreTex = 0;
@@ -134,8 +129,8 @@ struct meshView : orbit {
   glm::vec2 shownAt{0, 0};    // screen position where the canvas last drew the image
 
   void upload(const mesh::Mesh& m);
-  void setModel(float scale, float x, float y, float lift, const mesh::Rot& rot,
-                const mesh::Vec& lo, const mesh::Vec& hi);
+  // Draws the model where the placement puts it (marked dirty when it moved).
+  void place(const placement& p);
   void setParts(const std::vector<const mesh::Mesh*>& meshes, const std::vector<int>& modes);
   void setOthers(const std::vector<const mesh::Mesh*>& meshes, const std::vector<int>& modes);
   // The markers on the model (mode 9) and in the world (mode 10); either may

@@ -37,6 +37,8 @@
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 #include "ui/workspace/supfix.h"
+#include "ui/workspace/supportstate.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -47,12 +49,13 @@ constexpr float kNoCut = 1e9f;
 // for no cut) while the prepared result is current; once per frame.
 void syncCore(App& app, meshDoc& m, float z) {
   const prepState& pp = m.pp;
+  meshView& v = viewOf(app, m);
   const std::shared_ptr<const hollow::Result> hol = pp.res ? pp.res->Hol : nullptr;
   const bool shown = z < 1e8f && hol && !hol->Cavities.empty() && prepKey(app, m) == pp.resKey;
   if (!shown) {
-    if (m.view.coreOn) {
-      m.view.setCore(nullptr, 0, 0, 0, 0, 0);
-      m.view.coreKey.clear();
+    if (v.coreOn) {
+      v.setCore(nullptr, 0, 0, 0, 0, 0);
+      v.coreKey.clear();
     }
     return;
   }
@@ -60,39 +63,42 @@ void syncCore(App& app, meshDoc& m, float z) {
   // is held here, so its address is not reused while the key matches).
   const std::string key = core::Sprintf("%s|%p|%.4f", pp.resKey.c_str(),
                                         static_cast<const void*>(hol.get()), double(z));
-  if (key == m.view.coreKey) return;
-  m.view.coreKey = key;
+  if (key == v.coreKey) return;
+  v.coreKey = key;
   const hollow::CoreLayer c = hol->CoreSlice(z - 0.01f);
-  m.view.setCore(c.Mask.empty() ? nullptr : c.Mask.data(), c.NX, c.NY, c.Voxel, c.Origin[0],
-                 c.Origin[1]);
+  v.setCore(c.Mask.empty() ? nullptr : c.Mask.data(), c.NX, c.NY, c.Voxel, c.Origin[0],
+            c.Origin[1]);
 }
 
 bool escPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)); }
 
 // The cut height: in Split view the top of the preview's current layer,
 // carried from the preview's base under the model to the view's lift.
-float cutHeight(const meshDoc& md, bool split) {
-  if (!split || !md.pv || !md.pv->d || !md.pv->d->file) return kNoCut;
-  const document& d = *md.pv->d;
+float cutHeight(const App& app, const meshDoc& md, bool split) {
+  const previewState* pv = workOf(app).preview.get();
+  if (!split || !pv || !pv->d || !pv->d->file) return kNoCut;
+  const document& d = *pv->d;
   const auto& layers = d.file->Layers;
   if (layers.empty()) return kNoCut;
   const slice::Layer& L = layers[size_t(std::clamp(d.layer, 0, int(layers.size()) - 1))];
-  return float(L.Z + L.Thickness) - md.pv->bottom + md.view.lift;
+  return float(L.Z + L.Thickness) - pv->bottom + md.placed.lift;
 }
 
 // The scripted start's one-shot island and middle-layer requests.
 void scriptedStart(App& app, meshDoc& md) {
-  if (!workOf(app).devIsl && !workOf(app).devMid) return;
-  if (!md.pv || !md.pv->d || md.pp.busy || md.pv->key != previewKey(app, md)) return;
-  document& d = *md.pv->d;
-  if (workOf(app).devIsl && !d.issues.shown.empty()) {
-    workOf(app).devIsl = false;
+  viewState& vs = viewStateOf(app);
+  const previewState* pv = workOf(app).preview.get();
+  if (!vs.devIsl && !vs.devMid) return;
+  if (!pv || !pv->d || md.pp.busy || pv->key != previewKey(app, md)) return;
+  document& d = *pv->d;
+  if (vs.devIsl && !d.issues.shown.empty()) {
+    vs.devIsl = false;
     stepIsland(app, +1);
   }
-  if (workOf(app).devMid) {
-    workOf(app).devMid = false;
+  if (vs.devMid) {
+    vs.devMid = false;
     if (d.file) requestLayer(app, int(d.file->Layers.size() / 2));
-    meshView& v = md.view;
+    meshView& v = viewOf(app, md);
     v.target = (v.box[0] + v.box[1]) * 0.5f;
     v.pitch = 1.1f;
     v.dist = 0.6f * glm::length(v.box[1] - v.box[0]);
@@ -100,11 +106,12 @@ void scriptedStart(App& app, meshDoc& md) {
   }
 }
 
-void layFlatClick(meshDoc& md, float x, float y) {
+void layFlatClick(App& app, meshDoc& md, float x, float y) {
   const ImVec2 m = ImGui::GetIO().MousePos;
-  const worldRay r = md.view.ray(m.x - x, m.y - y);
-  const pickResult p = md.view.pickAt(md.full, r.origin, r.dir);
-  md.layFlat = false;
+  const meshView& v = viewOf(app, md);
+  const worldRay r = v.ray(m.x - x, m.y - y);
+  const pickResult p = v.pickAt(md.full, r.origin, r.dir);
+  viewStateOf(app).layFlat.of(app) = false;
   if (p.tri < 0) return;
   const std::array<mesh::Vec, 3> c = md.full.Tri(size_t(p.tri));
   mesh::Vec n = mesh::TriNormal(c);
@@ -128,7 +135,7 @@ std::vector<legendItem> legendItems(const meshView& v) {
 
 void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float h) {
   const float s = uiScale;
-  meshView& v = md.view;
+  meshView& v = viewOf(app, md);
   const projection proj = [&v](const std::array<float, 3>& p) {
     const screenPoint q = v.project(glm::vec3(p[0], p[1], p[2]));
     return projected{q.ok, q.x, q.y};
@@ -136,7 +143,9 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
   const std::array<float, 3> lo{v.box[0].x, v.box[0].y, v.box[0].z};
   const std::array<float, 3> hi{v.box[1].x, v.box[1].y, v.box[1].z};
   footprint(proj, x, y, w, h, lo, hi);
-  ruler(proj, x, y, w, h, v.lift, lo, hi, md.sbox.label.empty() && md.mdrag.label.empty());
+  const viewState& vs = viewStateOf(app);
+  const bool dragging = !vs.sbox.peek(app).label.empty() || !vs.mdrag.peek(app).label.empty();
+  ruler(proj, x, y, w, h, v.lift, lo, hi, !dragging);
 
   const glm::vec3 e = v.box[1] - v.box[0];
   std::string size = core::Sprintf("%.1f × %.1f × %.1f mm", double(e.x), double(e.y), double(e.z));
@@ -152,7 +161,7 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
   const presetClick pc = viewPresets("##presets", x + w - 12 * s, y + 12 * s);
   if (pc.clicked) {
     if (pc.index == 0) {
-      md.frame();
+      frameModel(v, md);
     } else {
       v.preset(pc.index);
     }
@@ -163,11 +172,12 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
 
 void hints(App& app, meshDoc& md, float x, float y, float w, float h) {
   // The hint keeps clear of the legend at the bottom left.
-  const float clear = x + 12 * uiScale + legendWidth(legendItems(md.view));
+  const float clear = x + 12 * uiScale + legendWidth(legendItems(viewOf(app, md)));
   auto hint = [&](const std::string& text) { hintBar(text, x, y, w, h, clear); };
-  if (md.layFlat) {
+  bool& layFlat = viewStateOf(app).layFlat.of(app);
+  if (layFlat) {
     hint("click a face of the model to lay it on the plate · Esc cancels");
-    if (escPressed()) md.layFlat = false;
+    if (escPressed()) layFlat = false;
     return;
   }
   if (lookDonePill(app, md, x, y, w)) return;
@@ -184,19 +194,21 @@ void hints(App& app, meshDoc& md, float x, float y, float w, float h) {
 
 void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, float h) {
   const float s = uiScale;
-  meshView& v = md.view;
+  viewState& vs = viewStateOf(app);
+  dropViews(app);
+  meshView& v = viewOf(app, md);
 
   // 1. The renderer.
-  workOf(app).mr.init();
-  if (!workOf(app).mr.err.empty()) {
-    drawText(dl(), fontRegular, "Model view unavailable: " + workOf(app).mr.err, 13, x + 16 * s,
-             y + 16 * s, hex(0xF5B45A));
+  vs.mr.init();
+  if (!vs.mr.err.empty()) {
+    drawText(dl(), fontRegular, "Model view unavailable: " + vs.mr.err, 13, x + 16 * s, y + 16 * s,
+             hex(0xF5B45A));
     return;
   }
   if (w < 20 || h < 20) return;
 
   // 2. The cut height.
-  const float cut = cutHeight(md, split);
+  const float cut = cutHeight(app, md, split);
   if (cut != v.cut) {
     v.cut = cut;
     v.dirty = true;
@@ -208,7 +220,8 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
 
   // 4. Depth read-back while markers need occlusion tests.
   syncProblem(app, md, workOf(app).tool == prepTool::supports);
-  const bool islands = md.pv && md.pv->d && !md.pv->d->issues.shown.empty();
+  const previewState* pv = workOf(app).preview.get();
+  const bool islands = pv && pv->d && !pv->d->issues.shown.empty();
   const bool wantDepth = !v.problemKey.empty() || islands;
   if (wantDepth != v.wantDepth) {
     v.wantDepth = wantDepth;
@@ -229,9 +242,11 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   // 7. One tool takes the mouse first.
   bool consumed = false;
   const prepTool tool = workOf(app).tool;
-  if (tool == prepTool::rotate && workOf(app).brushOn && v.fboW > 0) {
+  const bool brushOn = paintOf(app).on;
+  bool& layFlat = vs.layFlat.of(app);
+  if (tool == prepTool::rotate && brushOn && v.fboW > 0) {
     consumed = brushInput(app, md, hovered, x, y);
-  } else if (tool == prepTool::rotate && !workOf(app).brushOn && !md.layFlat && v.fboW > 0) {
+  } else if (tool == prepTool::rotate && !brushOn && !layFlat && v.fboW > 0) {
     consumed = rotateGizmo(app, md, x, y);
   } else if (tool == prepTool::move) {
     consumed = scaleBoxInput(app, md, x, y);
@@ -245,7 +260,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   } else {
     const orbitResult cam = v.input();
     if (cam.reset) {
-      md.frame();
+      frameModel(v, md);
     } else if (cam.changed) {
       v.dirty = true;
     }
@@ -255,27 +270,29 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   objectMenuInput(app, md, hovered, x, y);
 
   // 10. Click modes.
-  const bool holePlacing = tool == prepTool::holes && md.pp.placing && md.pp.hollow;
+  const bool holePlacing = tool == prepTool::holes && holesOf(app).placing.of(app) && md.pp.hollow;
   const bool supEditing =
-      tool == prepTool::supports && md.pp.supports && md.pp.supEdit != supEditOff;
-  const bool clickTarget = holePlacing || (supEditing && md.pp.supEdit == supEditAdd);
-  if (hovered && (md.layFlat || clickTarget)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      tool == prepTool::supports && md.pp.supports && supportsOf(app).edit.of(app) != supEditOff;
+  const bool clickTarget =
+      holePlacing || (supEditing && supportsOf(app).edit.of(app) == supEditAdd);
+  if (hovered && (layFlat || clickTarget)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
   // 11. Other objects.
   syncOthers(app, md);
-  md.syncPaint();
+  syncPaint(app, md);
 
   // 12. A plain click on another object selects it.
   const float lim = 4 * s;
-  if (hovered && !consumed && !md.layFlat && !clickTarget && !supEditing &&
+  if (hovered && !consumed && !layFlat && !clickTarget && !supEditing &&
       workOf(app).plate.size() > 1 && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
       ImGui::GetIO().MouseDragMaxDistanceSqr[0] < lim * lim) {
     pickObject(app, md, x, y);
     if (workOf(app).mdoc.get() != &md) return;
   }
 
-  // 13. The image; GL rows run from the bottom.
-  v.render(workOf(app).mr, int(w), int(h), float(md.opt.PlateW), float(md.opt.PlateH),
+  // 13. The image, as the model stands now; GL rows run from the bottom.
+  viewOf(app, md);
+  v.render(vs.mr, int(w), int(h), float(md.opt.PlateW), float(md.opt.PlateH),
            float(md.opt.OverhangDeg), float(md.opt.LiftMM));
   v.shownAt = {x, y};
   if (v.colorTex)
@@ -283,16 +300,16 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
                    ImVec2(0, 1), ImVec2(1, 0));
 
   // 14. Tool drawings.
-  if (tool == prepTool::rotate && workOf(app).brushOn) drawBrush(app);
-  if (tool == prepTool::rotate && !md.layFlat && !workOf(app).brushOn) {
+  if (tool == prepTool::rotate && brushOn) drawBrush(app);
+  if (tool == prepTool::rotate && !layFlat && !brushOn) {
     drawGizmo(app, md, x, y);
   } else if (tool == prepTool::move) {
     drawScaleBox(app, md, x, y);
-    drawMoveLabel(app, md);
+    drawMoveLabel(app);
   }
 
   // 15. Hole numbers.
-  if (workOf(app).holeNums) holeMarkers(app, md, x, y);
+  if (holesOf(app).numbers) holeMarkers(app, md, x, y);
   if (tool == prepTool::supports) dropMarkers(app, md, x, y);
   if (islands) islandMarkersModel(app, md, hovered && !consumed, x, y);
 
@@ -305,7 +322,7 @@ void modelCanvas(App& app, meshDoc& md, bool split, float x, float y, float w, f
   }
 
   // 17. The lay-flat pick.
-  if (md.layFlat && clicked) layFlatClick(md, x, y);
+  if (layFlat && clicked) layFlatClick(app, md, x, y);
 
   // 18-22. Overlays and hints.
   overlays(app, md, cut, x, y, w, h);

@@ -35,7 +35,7 @@ class MeshGL : public ::testing::Test {
   }
   void place(float lift) {
     const mesh::Box b = cube.RotatedBounds(mesh::Rot{}, 1);
-    view.setModel(1, 50, 30, lift, mesh::Rot{}, b.Lo, b.Hi);
+    view.place(placeModel(1, 50, 30, lift, mesh::Rot{}, b.Lo, b.Hi));
   }
   void look(float yaw, float pitch, float dist, glm::vec3 target) {
     view.yaw = yaw;

@@ -17,6 +17,7 @@
 #include "ui/workspace/scalebox.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -56,7 +57,9 @@ class ModelWindow : public ::testing::Test {
     opt.File = stl.string();
     opt.OnExit = [&](const App& app) {
       if (!workOf(app).mdoc) return;
-      const meshView& v = workOf(app).mdoc->view;
+      const meshView* shown = viewIfAny(app, *workOf(app).mdoc);
+      if (!shown) return;
+      const meshView& v = *shown;
       got.ok = v.fboW > 0;
       got.v.yaw = v.yaw;
       got.v.pitch = v.pitch;

@@ -36,13 +36,13 @@ meshView viewAt(float yaw, float pitch, float dist, glm::vec3 target, int w, int
   return v;
 }
 
-TEST(MeshView, SetModelStandsTheRotatedModelOnItsFootprintCentre) {
+TEST(MeshView, APlacementStandsTheRotatedModelOnItsFootprintCentre) {
   const mesh::Mesh m = cube(10);
   const mesh::Rot R = mesh::AxisAngle({0, 0, 1}, 0.5).Mul(mesh::AxisAngle({1, 0, 0}, 0.3));
   const float scale = 2;
   const mesh::Box b = m.RotatedBounds(R, scale);
   meshView v;
-  v.setModel(scale, 100, 60, 5, R, b.Lo, b.Hi);
+  v.place(placeModel(scale, 100, 60, 5, R, b.Lo, b.Hi));
   glm::vec3 lo(1e9f), hi(-1e9f);
   for (size_t i = 0; i < m.V.size(); i++) {
     const glm::vec3 p = glm::vec3(v.model * glm::vec4(m.V[i].X, m.V[i].Y, m.V[i].Z, 1));
@@ -156,7 +156,7 @@ TEST(MeshView, PickingWorksInModelSpaceThroughThePlacement) {
   const mesh::Rot R = mesh::AxisAngle({0, 0, 1}, 0.7);
   const mesh::Box b = m.RotatedBounds(R, 3);
   meshView v;
-  v.setModel(3, 50, 40, 2, R, b.Lo, b.Hi);
+  v.place(placeModel(3, 50, 40, 2, R, b.Lo, b.Hi));
   const pickResult p = v.pickAt(m, {50, 40, 500}, {0, 0, -1});
   ASSERT_GE(p.tri, 0);
   // The top face of the model, z = 10 in model space, at 2 + 30 mm.

@@ -35,7 +35,7 @@ modelVolumes modelVolumesOf(const App& app, const meshDoc& d) {
   return v;
 }
 
-double printHeightMM(const meshDoc& d) { return std::max(0.0, double(d.view.box[1].z)); }
+double printHeightMM(const meshDoc& d) { return std::max(0.0, double(d.placed.box[1].z)); }
 
 modelPrint modelPrintOf(const App& app) {
   modelPrint f;
@@ -67,8 +67,8 @@ progressReport modelJobProgress(const App& app) {
   if (!workOf(app).mdoc) return {};
   const meshDoc& d = *workOf(app).mdoc;
   const prepState& pp = d.pp;
-  if (pp.busy && (!pp.job || !pp.job->active()))
-    return {pp.stage, true, float(pp.prog->Fraction())};
+  const std::shared_ptr<job> j = jobOf(app, d);
+  if (pp.busy && (!j || !j->active())) return {pp.stage, true, float(pp.prog->Fraction())};
   if (d.busy) return {"Searching orientations", true, float(d.prog->Fraction())};
   return {};
 }

@@ -14,6 +14,7 @@
 #include "ui/workspace/job.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -72,8 +73,8 @@ TEST(ModelStats, HeightFigureMatchesTheRulerForEveryLift) {
   const mesh::Rot r = d->cur.Rot();
   const mesh::Box b = d->full.RotatedBounds(r, d->scale);
   for (float lift : {0.0f, 5.0f, 6.0f, 0.05f}) {
-    d->view.setModel(d->scale, 60, 40, lift, r, b.Lo, b.Hi);
-    EXPECT_EQ(valueOf(modelFigures(*app), "tall"), fmtMM(d->view.box[1].z)) << lift;
+    d->placed = placeModel(d->scale, 60, 40, lift, r, b.Lo, b.Hi);
+    EXPECT_EQ(valueOf(modelFigures(*app), "tall"), fmtMM(d->placed.box[1].z)) << lift;
     EXPECT_NEAR(modelPrintOf(*app).heightMM, lift + 56.45, 1e-3) << lift;
   }
 }
@@ -88,9 +89,9 @@ TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {
   d->pp.busy = true;
   d->pp.stage = "Generating supports";
   EXPECT_EQ(modelJobProgress(*app).label, "Generating supports");
-  d->pp.job = std::make_shared<job>();  // its window shows the run instead
+  jobOf(*app, *d) = std::make_shared<job>();  // its window shows the run instead
   EXPECT_EQ(modelJobProgress(*app).label, "Searching orientations");
-  d->pp.job->closed = true;
+  jobOf(*app, *d)->closed = true;
   EXPECT_EQ(modelJobProgress(*app).label, "Generating supports");
 }
 

@@ -18,6 +18,7 @@
 #include "ui/workspace/plate.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -32,22 +33,22 @@ meshDocPtr sharedOf(App& app, const meshDoc& md) {
 
 objectHit objectAt(App& app, meshDoc& md, float x, float y) {
   objectHit out;
-  if (md.view.fboW == 0) return out;
-  const worldRay r = md.view.ray(x, y);
+  if (viewOf(app, md).fboW == 0) return out;
+  const worldRay r = viewOf(app, md).ray(x, y);
   float best = std::numeric_limits<float>::infinity();
   meshDocPtr cand;
-  const pickResult p = md.view.pickAt(md.full, r.origin, r.dir);
+  const pickResult p = viewOf(app, md).pickAt(md.full, r.origin, r.dir);
   if (p.tri >= 0) {
-    const glm::vec3 w = glm::vec3(md.view.model * glm::vec4(p.point, 1.0f));
+    const glm::vec3 w = glm::vec3(md.placed.model * glm::vec4(p.point, 1.0f));
     best = glm::length(w - r.origin);
     cand = sharedOf(app, md);
   }
-  const size_t n = std::min(workOf(app).othersM.size(), workOf(app).othersOf.size());
+  const size_t n = std::min(viewStateOf(app).othersM.size(), viewStateOf(app).othersOf.size());
   for (size_t i = 0; i < n; i++) {
-    const rayHitResult h = rayHit(workOf(app).othersM[i], r.origin, r.dir);
+    const rayHitResult h = rayHit(viewStateOf(app).othersM[i], r.origin, r.dir);
     if (h.tri >= 0 && h.t < best) {
       best = h.t;
-      cand = workOf(app).othersOf[i];
+      cand = viewStateOf(app).othersOf[i];
     }
   }
   if (!cand) return out;
@@ -69,7 +70,7 @@ glm::vec2 dragPosition(glm::vec2 p, bool free, float fw, float fd, float pw, flo
 bool moveDragInput(App& app, meshDoc& md, bool hovered, float x, float y) {
   const ImGuiIO& io = ImGui::GetIO();
   const float mx = io.MousePos.x - x, my = io.MousePos.y - y;
-  if (!md.mdrag.active) {
+  if (!viewStateOf(app).mdrag.of(app).active) {
     if (!hovered || !ImGui::IsMouseClicked(ImGuiMouseButton_Left)) return false;
     const objectHit hit = objectAt(app, md, mx, my);
     if (!hit.md) return false;
@@ -80,7 +81,7 @@ bool moveDragInput(App& app, meshDoc& md, bool hovered, float x, float y) {
       wait = 2;
     }
     const mesh::Box b = o.full.RotatedBounds(o.cur.Rot(), o.scale);
-    moveDrag& g = o.mdrag;
+    moveDrag& g = viewStateOf(app).mdrag.of(app);
     g = moveDrag{};
     g.active = true;
     g.wait = wait;
@@ -95,11 +96,11 @@ bool moveDragInput(App& app, meshDoc& md, bool hovered, float x, float y) {
     return true;
   }
 
-  moveDrag& g = md.mdrag;
+  moveDrag& g = viewStateOf(app).mdrag.of(app);
   ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
   if (g.wait > 0) {
     g.wait--;
-  } else if (glm::vec3 hit; md.view.planeAt(mx, my, g.z, hit)) {
+  } else if (glm::vec3 hit; viewOf(app, md).planeAt(mx, my, g.z, hit)) {
     const glm::vec2 proposed(hit.x + g.x0 - g.grab.x, hit.y + g.y0 - g.grab.y);
     const float pw = float(md.opt.PlateW), pd = float(md.opt.PlateH);
     const glm::vec2 p =
@@ -108,8 +109,8 @@ bool moveDragInput(App& app, meshDoc& md, bool hovered, float x, float y) {
       md.pp.x = p.x;
       md.pp.y = p.y;
       g.moved = true;
-      md.view.setModel(md.scale, pw / 2 + p.x, pd / 2 + p.y, float(md.opt.LiftMM), md.cur.Rot(),
-                       g.lo, g.hi);
+      md.placed = placeModel(md.scale, pw / 2 + p.x, pd / 2 + p.y, float(md.opt.LiftMM),
+                             md.cur.Rot(), g.lo, g.hi);
     }
     g.label = core::Sprintf("X %+.1f  Y %+.1f mm", double(md.pp.x), double(md.pp.y));
   }
@@ -136,6 +137,6 @@ void drawCursorLabel(const std::string& label) {
   drawText(d, fontMedium, label, 12, tx, ty, hex(0xE6E8EB));
 }
 
-void drawMoveLabel(App&, meshDoc& md) { drawCursorLabel(md.mdrag.label); }
+void drawMoveLabel(App& app) { drawCursorLabel(viewStateOf(app).mdrag.of(app).label); }
 
 }  // namespace ui

@@ -42,7 +42,7 @@ glm::vec2 dragPosition(glm::vec2 proposed, bool free, float fw, float fd, float 
 float snapHalf(float v);
 
 bool moveDragInput(App& app, meshDoc& md, bool hovered, float x, float y);
-void drawMoveLabel(App& app, meshDoc& md);
+void drawMoveLabel(App& app);
 
 // A label beside the mouse (the move, scale and rotate drags): text at the
 // mouse plus (16, −10)·s over a rounded translucent box.

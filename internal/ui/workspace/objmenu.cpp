@@ -17,6 +17,7 @@
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/transform.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -35,12 +36,12 @@ void menuItems(App& app, const meshDocPtr& md) {
   if (ImGui::MenuItem("Duplicate", "Ctrl+D")) duplicate(app, md);
   if (ImGui::BeginMenu("Copies")) {
     ImGui::SetNextItemWidth(px(110));
-    if (ImGui::InputInt("##copies", &workOf(app).om.copies, 1, 5))
-      workOf(app).om.copies = clampCopies(workOf(app).om.copies);
-    workOf(app).om.copies = clampCopies(workOf(app).om.copies);
+    if (ImGui::InputInt("##copies", &menuOf(app).copies, 1, 5))
+      menuOf(app).copies = clampCopies(menuOf(app).copies);
+    menuOf(app).copies = clampCopies(menuOf(app).copies);
     ImGui::SameLine();
-    if (ImGui::Button(core::Sprintf("Add %d", workOf(app).om.copies).c_str())) {
-      multiply(app, md, workOf(app).om.copies);
+    if (ImGui::Button(core::Sprintf("Add %d", menuOf(app).copies).c_str())) {
+      multiply(app, md, menuOf(app).copies);
       ImGui::CloseCurrentPopup();
     }
     ImGui::TextDisabled("%s",
@@ -72,7 +73,7 @@ void menuItems(App& app, const meshDocPtr& md) {
   }
   if (ImGui::MenuItem("Lay a face on the plate")) {
     goTool(app, prepTool::rotate);
-    d.layFlat = true;
+    viewStateOf(app).layFlat.of(app) = true;
   }
   ImGui::Separator();
   if (ImGui::MenuItem("Supports...")) goTool(app, prepTool::supports);
@@ -88,6 +89,8 @@ void menuItems(App& app, const meshDocPtr& md) {
 }
 
 }  // namespace
+
+objMenu& menuOf(App& app) { return roomPart<objMenu>(workOf(app).panels); }
 
 double maxScale(const std::vector<orient::Candidate>& cands, double scale,
                 const orient::Options& o) {
@@ -113,19 +116,19 @@ void objectMenuInput(App& app, meshDoc& md, bool hovered, float x, float y) {
   const objectHit hit = objectAt(app, md, io.MousePos.x - x, io.MousePos.y - y);
   if (!hit.md) return;
   selectObj(app, hit.md);
-  workOf(app).om.open = true;
-  workOf(app).om.md = hit.md;
-  if (workOf(app).om.copies < 2) workOf(app).om.copies = 2;
+  menuOf(app).open = true;
+  menuOf(app).md = hit.md;
+  if (menuOf(app).copies < 2) menuOf(app).copies = 2;
 }
 
 void objectMenu(App& app) {
-  if (workOf(app).om.open) {
+  if (menuOf(app).open) {
     ImGui::OpenPopup("##objmenu");
-    workOf(app).om.open = false;
+    menuOf(app).open = false;
   }
   ImGui::SetNextWindowSizeConstraints(ImVec2(px(220), 0), ImVec2(px(300), 1e6f));
   if (!ImGui::BeginPopup("##objmenu")) return;
-  const meshDocPtr md = workOf(app).om.md.lock();
+  const meshDocPtr md = menuOf(app).md.lock();
   if (!md || !onPlate(app, md.get())) {
     ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -133,7 +136,7 @@ void objectMenu(App& app) {
   }
   const std::string name = std::filesystem::path(md->path).filename().string();
   withFont(fontMedium, 13, [&] { ImGui::TextUnformatted(name.c_str()); });
-  const glm::vec3 e = md->view.box[1] - md->view.box[0];
+  const glm::vec3 e = md->placed.box[1] - md->placed.box[0];
   const std::string size = core::Sprintf("%.1f × %.1f × %.1f mm · %.0f %%", double(e.x),
                                          double(e.y), double(e.z), double(md->scale) * 100);
   ImGui::PushStyleColor(ImGuiCol_Text, hex(0xA3AAB4));

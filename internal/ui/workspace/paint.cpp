@@ -1,7 +1,6 @@
 // The paint data of a model document: per-triangle paint classes, their
 // edge-neighbour flood fill, the stroke undo, the protect entries the
-// orientation search scores against, the support mask of the preparation and
-// the paint meshes of the model view.
+// orientation search scores against and the support mask of the preparation.
 #include "ui/workspace/paint.h"
 
 #include <algorithm>
@@ -184,36 +183,6 @@ void meshDoc::syncProtect() {
     if (len == 0) continue;
     opt.Protect.push_back({cross.Scale(1 / len), len / 2 * k2, protectWeight(paint[t])});
   }
-}
-
-void meshDoc::syncPaint() {
-  std::string key = core::Sprintf("%d", paintGen);
-  for (int i = 0; i < 9; i++) key += "," + core::FormatG(double(shape[i]));
-  if (key == view.paintKey) return;
-  if (gl) freeParts(view.paint);
-  view.paint.clear();
-  std::array<std::vector<mesh::Vec>, 3> vs;
-  std::array<std::vector<mesh::Triangle>, 3> ts;
-  const size_t n = std::min(paint.size(), full.T.size());
-  for (size_t t = 0; t < n; t++) {
-    const uint8_t c = paint[t];
-    if (c < 1 || c > 3) continue;
-    std::vector<mesh::Vec>& v = vs[size_t(c - 1)];
-    const uint32_t at = uint32_t(v.size());
-    for (const mesh::Vec& p : full.Tri(t)) v.push_back(p);
-    ts[size_t(c - 1)].push_back({at, at + 1, at + 2});
-  }
-  std::array<mesh::Mesh, 3> meshes;
-  for (size_t c = 0; c < 3; c++) {
-    meshes[c].V = mesh::List<mesh::Vec>(std::move(vs[c]));
-    meshes[c].T = mesh::List<mesh::Triangle>(std::move(ts[c]));
-  }
-  if (gl) {
-    view.paint =
-        uploadParts({&meshes[0], &meshes[1], &meshes[2]}, {modePaint1, modePaint2, modePaint3});
-  }
-  view.paintKey = key;
-  view.dirty = true;
 }
 
 }  // namespace ui

@@ -1,8 +1,9 @@
 // Painting protected surfaces in the Prepare workspace: the one paint brush
-// of the application, its input and circle on the model canvas, and the
-// "Protect surfaces" block of the Rotate panel. The paint data itself lives
-// in the model document (meshDoc::paint and its paint members, defined in
-// paint.cpp); the orientation search and the support generation read it.
+// of the application (the paint room's state), its input and circle on the
+// model canvas, and the "Protect surfaces" block of the Rotate panel. The
+// paint data itself lives in the model document (meshDoc::paint and its
+// paint members, defined in paint.cpp); the orientation search and the
+// support generation read it.
 #pragma once
 
 #include <imgui.h>
@@ -13,14 +14,13 @@
 #include <vector>
 
 #include "mesh/mesh.h"
+#include "ui/shell/app.h"
 
 namespace ui {
 
-struct App;
 struct meshDoc;
 
-// The paint brush. Whether it is on and whether it erases are the
-// workspace's brushOn and brushErase, which the shortcut handler also flips.
+// The paint brush.
 struct brushState {
   bool fill = false;          // "Fill smooth area" instead of "Brush"
   uint8_t cls = 3;            // paint class 1..3
@@ -32,6 +32,17 @@ struct brushState {
   ImVec4 curCol{0, 0, 0, 0};  // colour of the brush circle
   bool curOn = false;         // the circle is shown this frame
 };
+
+// The paint room's part of the workspace: the brush, whether it is on (in
+// the Rotate tool) and whether its strokes erase, which the shortcut
+// handler also flips.
+struct paintState final : roomState {
+  brushState brush;
+  bool on = false;
+  bool erase = false;
+};
+paintState& paintOf(App& app);
+const paintState& paintOf(const App& app);
 
 // The names of the paint classes 1, 2 and 3.
 inline constexpr std::array<const char*, 3> kPaintClasses = {"Tiny tips", "Avoid", "Never"};

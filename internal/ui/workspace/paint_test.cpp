@@ -11,6 +11,7 @@
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/paint.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -218,15 +219,15 @@ TEST(Paint, SupportMaskAndProjectPaintNeedRealPaint) {
 TEST(Paint, PaintMeshesRebuildOnlyWhenPaintOrShapeChange) {
   auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
-  d->syncPaint();
-  const std::string key = d->view.paintKey;
-  d->view.dirty = false;
-  d->syncPaint();
-  EXPECT_FALSE(d->view.dirty);
+  syncPaint(*app, *d);
+  const std::string key = viewOf(*app, *d).paintKey;
+  viewOf(*app, *d).dirty = false;
+  syncPaint(*app, *d);
+  EXPECT_FALSE(viewOf(*app, *d).dirty);
   d->paintGen++;
-  d->syncPaint();
-  EXPECT_TRUE(d->view.dirty);
-  EXPECT_NE(d->view.paintKey, key);
+  syncPaint(*app, *d);
+  EXPECT_TRUE(viewOf(*app, *d).dirty);
+  EXPECT_NE(viewOf(*app, *d).paintKey, key);
 }
 
 TEST(Paint, BracketKeysAndBrushSideStayInBounds) {

@@ -21,6 +21,7 @@
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/toolprefs.h"
+#include "ui/workspace/views.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -29,7 +30,7 @@ namespace {
 // The brush settings at first use: the saved tool preferences when they
 // hold a radius, else 3 mm, "Never", stopping at sharp edges.
 void brushDefaults(App& app) {
-  brushState& b = workOf(app).brush;
+  brushState& b = paintOf(app).brush;
   if (b.radius > 0) return;
   const brushPrefs saved =
       shellBrush(decodeToolPrefs(app.prefs.Tools), {0, b.cls, b.fill, b.sharp});
@@ -51,8 +52,8 @@ void brushDefaults(App& app) {
 void paintUpFacing(App& app, meshDoc& d) {
   d.paint = upFacingPaint(d.full);
   d.paintGen++;
-  workOf(app).brushOn = true;
-  workOf(app).brushErase = false;
+  paintOf(app).on = true;
+  paintOf(app).erase = false;
   brushDefaults(app);
   const size_t last = orient::Presets.size() - 1;
   d.preset = int(last);
@@ -69,8 +70,8 @@ void rescore(meshDoc& d) {
 }
 
 void placeCircle(App& app, meshDoc& d, const pickResult& p, uint8_t cls, float left, float top) {
-  brushState& b = workOf(app).brush;
-  const meshView& v = d.view;
+  brushState& b = paintOf(app).brush;
+  const meshView& v = viewOf(app, d);
   const glm::vec4 w4 = v.model * glm::vec4(p.point, 1.0f);
   const glm::vec3 world(w4.x, w4.y, w4.z);
   glm::vec3 look = v.target - v.camPos;
@@ -116,8 +117,8 @@ void protectSearch(App& app, meshDoc& d, float painted) {
 }
 
 void brushControls(App& app, meshDoc& d) {
-  brushState& b = workOf(app).brush;
-  bool& erase = workOf(app).brushErase;
+  brushState& b = paintOf(app).brush;
+  bool& erase = paintOf(app).erase;
   segResult m = segmented("##pmode", {"Add paint", "Erase paint"}, erase ? 1 : 0, {}, 0, 32);
   if (m.changed) erase = m.index == 1;
   if (!erase) {
@@ -141,8 +142,11 @@ void brushControls(App& app, meshDoc& d) {
 
 }  // namespace
 
+paintState& paintOf(App& app) { return roomPart<paintState>(workOf(app).paint); }
+const paintState& paintOf(const App& app) { return roomPart<paintState>(workOf(app).paint); }
+
 bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top) {
-  brushState& b = workOf(app).brush;
+  brushState& b = paintOf(app).brush;
   const ImGuiIO& io = ImGui::GetIO();
   if (hovered && !io.WantTextInput) {
     if (ImGui::IsKeyPressed(GLFW_KEY_LEFT_BRACKET, true)) {
@@ -155,8 +159,8 @@ bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top) {
     b.curOn = false;
     return false;
   }
-  const worldRay r = d.view.ray(io.MousePos.x - left, io.MousePos.y - top);
-  const pickResult p = d.view.pickAt(d.full, r.origin, r.dir);
+  const worldRay r = viewOf(app, d).ray(io.MousePos.x - left, io.MousePos.y - top);
+  const pickResult p = viewOf(app, d).pickAt(d.full, r.origin, r.dir);
   const bool hit = p.tri >= 0;
   const bool clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   if (hovered && hit && clicked) {
@@ -168,7 +172,7 @@ bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top) {
     rescore(d);
   }
   // Shift erases while painting and paints while erasing.
-  const uint8_t cls = io.KeyShift != workOf(app).brushErase ? 0 : b.cls;
+  const uint8_t cls = io.KeyShift != paintOf(app).erase ? 0 : b.cls;
   if (b.stroke && hit && (!b.fill || clicked)) {
     d.paintAt(b, p.tri, cls, {p.point.x, p.point.y, p.point.z});
   }
@@ -181,7 +185,7 @@ bool brushInput(App& app, meshDoc& d, bool hovered, float left, float top) {
 }
 
 void drawBrush(App& app) {
-  const brushState& b = workOf(app).brush;
+  const brushState& b = paintOf(app).brush;
   if (!b.curOn) return;
   dl()->AddCircle(b.cur, b.curR, u32(b.curCol), 32, px(2));
 }
@@ -189,14 +193,14 @@ void drawBrush(App& app) {
 void protectRow(App& app, meshDoc& d) {
   caption("Protect surfaces");
   brushDefaults(app);
-  const bool on = workOf(app).brushOn;
+  const bool on = paintOf(app).on;
   if (secondaryButton(on ? "Done painting##paint" : "Paint areas to protect", 0, 36)) {
-    workOf(app).brushOn = !on;
-    d.layFlat = false;
+    paintOf(app).on = !on;
+    viewStateOf(app).layFlat.of(app) = false;
   }
   const auto [count, area] = d.painted();
   if (count > 0) protectSearch(app, d, float(area));
-  if (!workOf(app).brushOn) return;
+  if (!paintOf(app).on) return;
   brushControls(app, d);
 }
 

@@ -1,7 +1,6 @@
 // The build plate: selection, adding objects (a file, copies, filling the
 // plate), removing them, footprints and overlaps, the arrangement in rows,
-// the other objects' meshes in the selected view, picking among them, and
-// the plate list of the Move panel.
+// and the plate list of the Move panel.
 #include "ui/workspace/plate.h"
 
 #include <algorithm>
@@ -88,33 +87,18 @@ void meshDoc::shareSettings(const meshDoc& src) {
   opt.OverhangDeg = src.opt.OverhangDeg;
   weights = src.weights;
   preset = src.preset;
-  pv = src.pv;
 }
 
 void meshDoc::release() {
   if (cancel) cancel();
   cancel = nullptr;
   if (pp.cancel) pp.cancel();
-  if (gl) view.release();
 }
 
 void selectObj(App& app, const meshDocPtr& doc) {
   if (!doc || doc == workOf(app).mdoc || indexOf(app, doc.get()) < 0) return;
-  if (const meshDocPtr& prev = workOf(app).mdoc) {
-    orbit& to = doc->view;
-    const orbit& from = prev->view;
-    to.yaw = from.yaw;
-    to.pitch = from.pitch;
-    to.dist = from.dist;
-    to.target = from.target;
-    prev->layFlat = false;
-    prev->pp.placing = false;
-    prev->pp.supEdit = supEditOff;
-    prev->giz.reset();
-  }
-  doc->view.dirty = true;
-  doc->view.othersKey.clear();
   workOf(app).mdoc = doc;
+  workOf(app).selection++;
   app.setTitle(baseName(doc->path) + kTitleTail);
 }
 
@@ -188,7 +172,6 @@ void removeObj(App& app, const meshDocPtr& doc) {
   }
   workOf(app).plate.erase(workOf(app).plate.begin() + i);
   doc->release();
-  if (workOf(app).mdoc) workOf(app).mdoc->view.othersKey.clear();
   // Freed at the start of the next frame, so that whoever drew it this frame
   // may still read it.
   app.Post([doc] {});
@@ -247,76 +230,9 @@ int multiply(App& app, const meshDocPtr& doc, int count) {
     workOf(app).plate.push_back(c);
   }
   if (n > 0) {
-    doc->view.othersKey.clear();
     if (core::Status st = arrange(app); !st.ok()) app.errorMsg = st.error().Message();
   }
   return std::max(n, 0);
-}
-
-std::pair<std::vector<mesh::Mesh>, std::vector<int>> otherMeshes(App& app, meshDoc& o) {
-  const std::string key = prepKey(app, o);
-  if (o.pp.res && key == o.pp.resKey) {
-    std::pair<std::vector<mesh::Mesh>, std::vector<int>> out{{o.pp.res->Placed}, {modeOther}};
-    if (o.pp.res->Sup && o.pp.res->Sup->Mesh && !o.pp.res->Sup->Mesh->T.empty()) {
-      out.first.push_back(*o.pp.res->Sup->Mesh);
-      out.second.push_back(modeSupport);
-    }
-    return out;
-  }
-  if (o.plateKey != key || o.plateMesh.T.empty()) {
-    const auto [x, y] = o.platePoint();
-    o.plateMesh = o.scaledFull().Transformed(o.cur.Rot(), x, y, float(o.opt.LiftMM));
-    o.plateKey = key;
-  }
-  return {{o.plateMesh}, {modeOther}};
-}
-
-void syncOthers(App& app, meshDoc& d) {
-  std::string key;
-  for (const meshDocPtr& o : workOf(app).plate) {
-    if (o.get() == &d) continue;
-    const std::string k = prepKey(app, *o);
-    key += k;
-    key += (o->pp.res && k == o->pp.resKey) ? "|1" : "|0";
-    key += '\x1f';
-  }
-  if (key == d.view.othersKey) return;
-  workOf(app).othersOf.clear();
-  workOf(app).othersM.clear();
-  std::vector<mesh::Mesh> meshes;
-  std::vector<int> modes;
-  for (const meshDocPtr& o : workOf(app).plate) {
-    if (o.get() == &d) continue;
-    auto [ms, md] = otherMeshes(app, *o);
-    workOf(app).othersOf.push_back(o);
-    workOf(app).othersM.push_back(ms.front());
-    meshes.insert(meshes.end(), ms.begin(), ms.end());
-    modes.insert(modes.end(), md.begin(), md.end());
-  }
-  std::vector<const mesh::Mesh*> ptrs;
-  for (const mesh::Mesh& m : meshes) ptrs.push_back(&m);
-  if (d.gl) d.view.setOthers(ptrs, modes);
-  d.view.othersKey = key;
-}
-
-void pickObject(App& app, meshDoc& d, float left, float top) {
-  const ImVec2 m = ImGui::GetIO().MousePos;
-  const worldRay r = d.view.ray(m.x - left, m.y - top);
-  float best = std::numeric_limits<float>::infinity();
-  const pickResult own = d.view.pickAt(d.full, r.origin, r.dir);
-  if (own.tri >= 0) {
-    const glm::vec4 p = d.view.model * glm::vec4(own.point, 1.0f);
-    best = glm::length(glm::vec3(p) - r.origin);
-  }
-  meshDocPtr win;
-  for (size_t i = 0; i < workOf(app).othersM.size() && i < workOf(app).othersOf.size(); i++) {
-    const rayHitResult h = rayHit(workOf(app).othersM[i], r.origin, r.dir);
-    if (h.tri >= 0 && h.t < best) {
-      best = h.t;
-      win = workOf(app).othersOf[i];
-    }
-  }
-  if (win) selectObj(app, win);
 }
 
 void platePanel(App& app, meshDoc& doc) {

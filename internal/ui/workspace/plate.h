@@ -1,8 +1,8 @@
 // The build plate: the ordered objects of the Prepare workspace that are
 // prepared and sliced together, the selected one, adding (file, copies,
-// filling), removing, footprints, the overlap test, the arrangement (platelayout.h),
-// the other objects' meshes in the selected view, picking, and the plate
-// list panel of the Move tool. App holds plate, mdoc, othersOf and othersM.
+// filling), removing, footprints, the overlap test, the arrangement
+// (platelayout.h) and the plate list panel of the Move tool. The
+// workspace's state (state.h) holds the plate and its selection.
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@
 
 namespace ui {
 
-// Selects a plate object (its view takes the previous camera).
+// Selects a plate object.
 void selectObj(App& app, const meshDocPtr& doc);
 // Appends a document, selects it and arranges the plate.
 void addToPlate(App& app, const meshDocPtr& doc);
@@ -33,12 +33,6 @@ std::vector<std::pair<int, int>> overlapping(const App& app);
 core::Status arrange(App& app);
 // Adds count copies of doc (count < 0: as many as fit, at most 200).
 int multiply(App& app, const meshDocPtr& doc, int count);
-// The meshes (plate coordinates) and draw modes under which o is drawn.
-std::pair<std::vector<mesh::Mesh>, std::vector<int>> otherMeshes(App& app, meshDoc& o);
-// Keeps the selected view's other objects current.
-void syncOthers(App& app, meshDoc& d);
-// Selects the other object under the mouse, if it is nearer than the model.
-void pickObject(App& app, meshDoc& d, float left, float top);
 // The plate list of the Move panel.
 void platePanel(App& app, meshDoc& doc);
 

@@ -10,6 +10,7 @@
 #include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/state.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -142,18 +143,18 @@ TEST(Plate, SelectingCarriesTheCameraAndIdlesThePreviousTools) {
   auto app = NewApp({});
   meshDocPtr a = put(*app, 10, 10, 10);
   meshDocPtr b = put(*app, 10, 10, 10);
-  a->view.yaw = 2;
-  a->view.dist = 77;
-  a->layFlat = true;
-  a->giz.axis = 1;
-  a->giz.active = true;
+  viewOf(*app, *a).yaw = 2;
+  viewOf(*app, *a).dist = 77;
+  viewStateOf(*app).layFlat.of(*app) = true;
+  viewStateOf(*app).giz.of(*app).axis = 1;
+  viewStateOf(*app).giz.of(*app).active = true;
   selectObj(*app, b);
   EXPECT_EQ(workOf(*app).mdoc, b);
-  EXPECT_FLOAT_EQ(b->view.yaw, 2);
-  EXPECT_FLOAT_EQ(b->view.dist, 77);
-  EXPECT_FALSE(a->layFlat);
-  EXPECT_EQ(a->giz.axis, -1);
-  EXPECT_FALSE(a->giz.active);
+  EXPECT_FLOAT_EQ(viewOf(*app, *b).yaw, 2);
+  EXPECT_FLOAT_EQ(viewOf(*app, *b).dist, 77);
+  EXPECT_FALSE(viewStateOf(*app).layFlat.of(*app));
+  EXPECT_EQ(viewStateOf(*app).giz.of(*app).axis, -1);
+  EXPECT_FALSE(viewStateOf(*app).giz.of(*app).active);
 }
 
 TEST(Plate, AddingAnStlJoinsThePlateOrOpensItWhenTheModelClosed) {

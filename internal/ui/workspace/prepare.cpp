@@ -10,6 +10,7 @@
 #include "ui/dialogs/projectfile.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/holes.h"
+#include "ui/workspace/preview.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supedit.h"
 

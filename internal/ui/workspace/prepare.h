@@ -82,8 +82,8 @@ void prepareBody(App& app);
 bool prepareAllModal(App& app, float x, float y, float w, float h);
 // The summary lines of the document's installed result.
 void prepSummary(App& app, meshDoc& d);
-// Places the model in the document's view as the result places it.
-void showPrepared(meshDoc& d, const prep::Prepared& res);
+// Places the model as the result places it (on its supports' lift).
+void placePrepared(meshDoc& d, const prep::Prepared& res);
 
 // The message for support points left without an anchor; empty when none.
 std::string unanchored(const prep::Prepared* res);

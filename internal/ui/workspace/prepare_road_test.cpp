@@ -97,18 +97,19 @@ TEST_F(Road, AnOpenedSTLIsSlicedAndSavedByTheScriptedStart) {
   setenv("QUILLOMER_SLICE_OUT", out.c_str(), 1);
   app->Open(blockSTL());
   ASSERT_TRUE(pump([&] {
-    return workOf(*app).mdoc && !workOf(*app).mdoc->pp.busy && workOf(*app).mdoc->pp.job;
+    return workOf(*app).mdoc && !workOf(*app).mdoc->pp.busy && jobOf(*app, *workOf(*app).mdoc);
   })) << app->errorMsg;
   const prepState& pp = workOf(*app).mdoc->pp;
+  const std::shared_ptr<job> shown = jobOf(*app, *workOf(*app).mdoc);
   ASSERT_FALSE(pp.warn) << pp.msg;
   EXPECT_EQ(pp.saved, out);
   EXPECT_EQ(pp.msg.rfind("Saved out.pm7: 100 layers, ", 0), 0u) << pp.msg;
   EXPECT_NE(pp.msg.find(" Checks: no islands, resin traps or suction cups."), std::string::npos);
-  ASSERT_TRUE(pp.job->saved());
+  ASSERT_TRUE(shown->saved());
   {
-    std::lock_guard l(pp.job->mu);
-    EXPECT_EQ(pp.job->title(), "Saved out.pm7");
-    EXPECT_GT(pp.job->took[jobWriting].count(), 0);
+    std::lock_guard l(shown->mu);
+    EXPECT_EQ(shown->title(), "Saved out.pm7");
+    EXPECT_GT(shown->took[jobWriting].count(), 0);
   }
   EXPECT_FALSE(fs::exists(out + ".part"));
 
@@ -139,21 +140,22 @@ TEST_F(Road, AReusedResultOnlySlicesAndASecondRunCancelsTheFirst) {
   // Nothing changed: the same result is reused and the job needs no steps.
   runPrepare(*app, d);
   {
-    std::lock_guard l(d->pp.job->mu);
-    EXPECT_EQ(d->pp.job->use, (std::array<bool, 7>{}));
+    std::lock_guard l(jobOf(*app, *d)->mu);
+    EXPECT_EQ(jobOf(*app, *d)->use, (std::array<bool, 7>{}));
   }
   ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
   EXPECT_EQ(d->pp.resGen, resGen + 1);
-  EXPECT_FALSE(d->pp.job->active());  // a quiet supports job never shows
+  EXPECT_FALSE(jobOf(*app, *d)->active());  // a quiet supports job never shows
 
   // A save run started and replaced at once: only the second completes.
   const std::string a = (dir / "a.pm7").string(), b = (dir / "b.pm7").string();
   prepare(*app, d, a, false);
-  std::shared_ptr<job> first = d->pp.job;
+  std::shared_ptr<job> first = jobOf(*app, *d);
   prepare(*app, d, b, false);
   {
-    std::lock_guard l(d->pp.job->mu);
-    EXPECT_EQ(d->pp.job->use, (std::array<bool, 7>{false, false, true, true, true, true, true}));
+    std::lock_guard l(jobOf(*app, *d)->mu);
+    EXPECT_EQ(jobOf(*app, *d)->use,
+              (std::array<bool, 7>{false, false, true, true, true, true, true}));
   }
   ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
   EXPECT_EQ(d->pp.saved, b) << d->pp.msg;
@@ -192,7 +194,7 @@ TEST_F(Road, RefusalsAndFailuresShowTheirJobWindowWithTheStepAndTheReason) {
   EXPECT_TRUE(d->pp.warn);
   EXPECT_NE(d->pp.msg.find("does not fit on the Anycubic Photon Mono M7"), std::string::npos)
       << d->pp.msg;
-  std::shared_ptr<job> j = d->pp.job;
+  std::shared_ptr<job> j = jobOf(*app, *d);
   ASSERT_TRUE(j);
   EXPECT_TRUE(j->active());
   EXPECT_TRUE(j->failed());
@@ -219,7 +221,7 @@ TEST_F(Road, RefusalsAndFailuresShowTheirJobWindowWithTheStepAndTheReason) {
   prepare(*app, d, (dir / "both.pm7").string(), false);
   EXPECT_FALSE(d->pp.busy);
   EXPECT_EQ(d->pp.msg, "Objects 1 and 2 overlap: arrange them first (Move > Arrange).");
-  j = d->pp.job;
+  j = jobOf(*app, *d);
   ASSERT_TRUE(j);
   EXPECT_TRUE(j->active());
   std::lock_guard l(j->mu);
@@ -361,7 +363,7 @@ TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {
   makeApp();
   app->Open(blockSTL());
   ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
-  previewState& pv = *workOf(*app).mdoc->pv;
+  previewState& pv = *workOf(*app).preview;
   app->sh.ws = workspaceTab::prepare;
   app->sh.mode() = viewMode::view3D;  // Prepare in 3D alone: the layers are not visible
   for (int i = 0; i < 3; i++) updatePreview(*app);

@@ -155,8 +155,8 @@ TEST_F(ModelLoop, AddSupportsOnAnIslandFindingSwitchesSupportsOnAndPrepares) {
   ASSERT_FALSE(d.pp.supports);
   app.sh.ws = workspaceTab::analyze;  // the summary checks the plate's layer preview
   app.sh.sec = analyzeSection::summary;
-  ASSERT_TRUE(l->until([&] { return previewIslands(app, d) > 0; })) << d.pv->err;
-  document& pd = *d.pv->d;
+  ASSERT_TRUE(l->until([&] { return previewIslands(app, d) > 0; })) << workOf(app).preview->err;
+  document& pd = *workOf(app).preview->d;
   const auto adv = adviceFor(app, pd);
   ASSERT_FALSE(adv->Items.empty());
   ASSERT_EQ(adv->Items.front().Topic, "Islands") << adv->Items.front().Message;
@@ -213,9 +213,9 @@ TEST_F(ModelLoop, APositionPastThePlateIsMarkedAndItsRunFailsInTheWindow) {
   d.pp.supports = true;
   runPrepare(app, workOf(app).mdoc);
   ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
-  ASSERT_TRUE(d.pp.job);
+  ASSERT_TRUE(jobOf(app, d));
   for (int i = 0; i < 3; i++) l->frame();
-  EXPECT_TRUE(d.pp.job->active());
+  EXPECT_TRUE(jobOf(app, d)->active());
   const testshot::image w = l->shot(dir / "job-failed.png");
   // The amber cross of the failed step in the centred 560-wide window.
   EXPECT_GT(w.count(800 - 280, 300, 800 - 280 + 60, 700, hex(0xF5B45A), 30), 10);
@@ -240,11 +240,11 @@ TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   EXPECT_EQ(d.pp.msg, islandsLeftText(n));
   EXPECT_TRUE(d.pp.warn);
   // The island list, the Analyze badge and its finding count the same.
-  const document& pd = *d.pv->d;
+  const document& pd = *workOf(app).preview->d;
   EXPECT_EQ(int(pd.issues.shown.size()), n);
   EXPECT_EQ(badgeWords(int(pd.issues.shown.size()), int(pd.cavs.shown.size())),
             "1 island and 0 cavities listed");
-  const auto adv = adviceFor(app, *d.pv->d);
+  const auto adv = adviceFor(app, *workOf(app).preview->d);
   ASSERT_FALSE(adv->Items.empty());
   EXPECT_EQ(adv->Items.front().Message.rfind("1 unsupported island", 0), 0u)
       << adv->Items.front().Message;

@@ -17,6 +17,7 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -151,7 +152,7 @@ void runDone(App& app, const runInput& in, runOutput out) {
   pp.resKey = in.key;
   pp.resNoSup = in.plan.NoSupport;
   pp.resGen++;
-  showPrepared(*d, *res);
+  placePrepared(*d, *res);
   {
     const std::string u = unanchored(res.get());
     if (!u.empty() && !out.written) {
@@ -179,17 +180,28 @@ void runDone(App& app, const runInput& in, runOutput out) {
 // job window shows it at once, where the user is looking (a save run is
 // asked for from a dialog, far from the panel's foot). The run's state is
 // otherwise left as it was.
-void refuse(meshDoc& d, const std::string& msg, const std::string& savePath, bool holesOnly) {
+void refuse(App& app, meshDoc& d, const std::string& msg, const std::string& savePath,
+            bool holesOnly) {
   prepState& pp = d.pp;
   pp.msg = msg;
   pp.warn = true;
   if (pp.busy) return;  // the run in flight keeps its window
   const int kind = !savePath.empty() ? jobSlice : holesOnly ? jobHollow : jobSupports;
-  pp.job = newJob(kind, lastElement(d.path), savePath, {});
-  pp.job->fail(msg);
+  std::shared_ptr<job>& j = jobOf(app, d);
+  j = newJob(kind, lastElement(d.path), savePath, {});
+  j->fail(msg);
 }
 
 }  // namespace
+
+std::shared_ptr<job>& jobOf(App& app, const meshDoc& d) {
+  return roomPart<jobState>(workOf(app).job).shown.of(d);
+}
+
+std::shared_ptr<job> jobOf(const App& app, const meshDoc& d) {
+  const std::shared_ptr<job>* j = roomPart<jobState>(workOf(app).job).shown.find(d.id);
+  return j ? *j : nullptr;
+}
 
 void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& savePath,
              bool holesOnly) {
@@ -198,7 +210,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   prepSync(app, *d);
   auto pl = plan(app, *d);
   if (!pl) {
-    refuse(*d, pl.error().Message(), savePath, holesOnly);
+    refuse(app, *d, pl.error().Message(), savePath, holesOnly);
     return;
   }
   const bool save = !savePath.empty();
@@ -206,7 +218,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   if (save) {
     const auto pairs = overlapping(app);
     if (!pairs.empty()) {
-      refuse(*d,
+      refuse(app, *d,
              core::Sprintf("Objects %d and %d overlap: arrange them first (Move > Arrange).",
                            pairs.front().first + 1, pairs.front().second + 1),
              savePath, holesOnly);
@@ -217,7 +229,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
       prepSync(app, *o);
       auto op = plan(app, *o);
       if (!op) {
-        refuse(*d, op.error().Message(), savePath, holesOnly);
+        refuse(app, *d, op.error().Message(), savePath, holesOnly);
         return;
       }
       other rec{std::move(op->first), std::move(op->second), nullptr};
@@ -257,7 +269,7 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
     steps.insert(steps.end(), {2, 3, 4});
   }
   in.j = newJob(kind, lastElement(d->path), savePath, steps);
-  pp.job = in.j;
+  jobOf(app, *d) = in.j;
   {
     std::shared_ptr<job> j = in.j;
     in.plan.OnStep = [j](prep::Step s, int pass) { j->onStep(s, pass); };
@@ -322,7 +334,7 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
       } else {
         p.res = copy;
         p.resGen++;
-        showPrepared(*doc, *copy);
+        placePrepared(*doc, *copy);
         // Counted at full resolution, where specks below the smallest
         // listed island count too: said so until the layer preview's count,
         // the one every other place shows, replaces it (prepSync).
@@ -357,7 +369,6 @@ void dropPrepared(App&, meshDoc& d) {
   d.pp.res.reset();
   d.pp.msg.clear();
   d.pp.islandNote = -1;
-  d.view.clearParts();
   d.apply(d.curName, d.cur);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/workspace/printsettings.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -43,63 +44,15 @@ bool inputMM(const char* label, float& v) {
   return ImGui::InputFloat(label, &v, 1, 10, "%.1f");
 }
 
-// QUILLOMER_LOOKHOLE as a hole number from 1; 0 when unset or not a number.
-int lookHole() {
-  const char* s = std::getenv("QUILLOMER_LOOKHOLE");
-  if (!s || !*s) return 0;
-  char* end = nullptr;
-  const long n = std::strtol(s, &end, 10);
-  return *end == 0 && n >= 1 && n < 1000000 ? int(n) : 0;
-}
-
 }  // namespace
 
-void showPrepared(meshDoc& d, const prep::Prepared& res) {
+void placePrepared(meshDoc& d, const prep::Prepared& res) {
   const double W = res.Printer ? res.Printer->PlateW() : 0;
   const double H = res.Printer ? res.Printer->PlateH() : 0;
   const mesh::Rot R = d.cur.Rot();
   const mesh::Box b = d.full.RotatedBounds(R, d.scale);
-  d.view.setModel(d.scale, float(W / 2 + res.X), float(H / 2 + res.Y), res.Bottom(), R, b.Lo, b.Hi);
-
-  std::vector<const mesh::Mesh*> meshes;
-  std::vector<int> modes;
-  if (res.Sup && res.Sup->Mesh) {
-    meshes.push_back(res.Sup->Mesh.get());
-    modes.push_back(2);
-  }
-  mesh::Mesh bores;
-  const bool holes = res.Hol && !res.Hol->Holes.empty();
-  if (holes) {
-    for (const hollow::Hole& h : res.Hol->Holes) {
-      mesh::Vec B = h.B;
-      const mesh::Vec ax = h.B.Sub(h.A);
-      const float len = ax.Len();
-      if (len > 1.5f) B = h.B.Sub(ax.Scale(1.1f / len));
-      bores.Frustum(h.A, B, h.R, h.R, 24);
-    }
-    meshes.push_back(&bores);
-    modes.push_back(8);
-  }
-  // A document built without OpenGL keeps only the geometry (hole lists);
-  // clearParts frees nothing there, as such a view never holds GL parts.
-  if (d.gl) {
-    d.view.setParts(meshes, modes);
-  } else {
-    d.view.clearParts();
-  }
-  if (holes) {
-    for (const hollow::Hole& h : res.Hol->Holes) {
-      d.view.holeA.push_back({h.A.X, h.A.Y, h.A.Z});
-      d.view.holeB.push_back({h.B.X, h.B.Y, h.B.Z});
-      d.view.holeR.push_back(h.R);
-    }
-    const int n = lookHole();
-    if (n >= 1 && size_t(n) <= res.Hol->Holes.size()) {
-      d.view.target = d.view.holeB[size_t(n - 1)];
-      d.view.dist = 30;
-      d.view.dirty = true;
-    }
-  }
+  d.placed =
+      placeModel(d.scale, float(W / 2 + res.X), float(H / 2 + res.Y), res.Bottom(), R, b.Lo, b.Hi);
 }
 
 void prepSummary(App&, meshDoc& d) {
@@ -237,7 +190,7 @@ void prepareBody(App& app) {
   }
   ImGui::EndDisabled();
 
-  if (busy && (!pp.job || !pp.job->active())) {
+  if (const std::shared_ptr<job> j = jobOf(app, *d); busy && (!j || !j->active())) {
     ImGui::SameLine();
     const double tot = double(pp.prog->Total.load());
     const float f = tot > 0 ? float(std::clamp(double(pp.prog->Done.load()) / tot, 0.0, 1.0)) : 0;

@@ -3,7 +3,9 @@
 // print settings, hand edits) and the state of its preparation runs and of
 // the installed prepared result. Every model document carries one (its `pp`);
 // the panels, the prepare job driver and the layer preview read and write it
-// on the interface thread.
+// on the interface thread. What the tools do with an object while it is
+// selected (placing holes, editing supports by hand, touring its problems)
+// is the tools' own.
 #pragma once
 
 #include <array>
@@ -23,9 +25,6 @@
 
 namespace ui {
 
-struct job;       // the job shown in the job window (job.h)
-struct lookBack;  // the view saved when a support problem tour started
-
 // Base sizes of a support size preset: pad diameter and base thickness, mm.
 struct presetBase {
   const char* name;
@@ -37,9 +36,6 @@ inline constexpr std::array<presetBase, 3> presetBases{{
     {"Middle", 12.0f, 1.0f},
     {"Heavy", 12.0f, 1.0f},
 }};
-
-// Hand-edit mode of supports.
-enum supEditMode : int { supEditOff = 0, supEditAdd = 1, supEditRemove = 2 };
 
 struct prepState {
   bool init = true;    // the defaults have been filled
@@ -77,10 +73,8 @@ struct prepState {
   // Hand edits, in object space.
   std::vector<hollow::Drill> drills;
   std::vector<hollow::Auto> noHole;
-  bool placing = false;  // a click on the model places a hole
   std::vector<support::Point> supAdd;
   std::vector<mesh::Vec> supRm;
-  int supEdit = supEditOff;  // a supEditMode
 
   double layerH = 0.05;
   bool layerHSet = false;  // picked by the user; otherwise it follows the resin
@@ -95,7 +89,6 @@ struct prepState {
   int gen = 0;
   std::shared_ptr<prep::Prepared> res;
   std::string resKey;
-  std::shared_ptr<ui::job> job;
   bool resNoSup = false;
   int resGen = 0;
   bool fixing = false;
@@ -103,9 +96,6 @@ struct prepState {
   // Islands the last island fix left without support, counted at full
   // resolution as its message says; -1 until a fix has finished.
   int64_t fixLeft = -1;
-  int dropsShown = 0;  // 0 no problem tour, else drop reason + 1
-  int dropSel = 0;
-  std::shared_ptr<lookBack> back;
   std::string msg;
   bool warn = false;
   std::string saved;  // path of the .pm7 the last save run wrote

@@ -81,15 +81,15 @@ std::string previewKey(const App& app, const meshDoc& d) {
 }
 
 int previewIslands(const App& app, const meshDoc& d) {
-  if (!d.pv || !d.pv->d || !d.pv->d->stats) return -1;
-  if (d.pv->key != previewKey(app, d)) return -1;
-  return int(d.pv->d->issues.shown.size());
+  if (!workOf(app).preview || !workOf(app).preview->d || !workOf(app).preview->d->stats) return -1;
+  if (workOf(app).preview->key != previewKey(app, d)) return -1;
+  return int(workOf(app).preview->d->issues.shown.size());
 }
 
 void updatePreview(App& app) {
   std::shared_ptr<meshDoc> d = workOf(app).mdoc;
-  if (!d || !d->pv || !previewShown(app) || d->pp.busy) return;
-  previewState& pv = *d->pv;
+  if (!d || !workOf(app).preview || !previewShown(app) || d->pp.busy) return;
+  previewState& pv = *workOf(app).preview;
   if (!preparablePrinter(app)) {
     pv.err = "Layer preview is available for the " + prep::Printers().front().Name + ".";
     return;
@@ -114,8 +114,8 @@ bool previewWaiting(const previewState& pv, std::chrono::steady_clock::time_poin
 }
 
 void startPreview(App& app, meshDoc& d, const std::string& key) {
-  if (!d.pv) return;
-  std::shared_ptr<previewState> pvp = d.pv;
+  if (!workOf(app).preview) return;
+  std::shared_ptr<previewState> pvp = workOf(app).preview;
   previewState& pv = *pvp;
   if (pv.cancel) pv.cancel();
   pv.cancel = nullptr;
@@ -187,7 +187,7 @@ void startPreview(App& app, meshDoc& d, const std::string& key) {
     const bool cancelled = stop.stop_requested();
     a->Post([a, wpv, gen, key, out, cancelled] {
       std::shared_ptr<previewState> pv = wpv.lock();
-      if (!pv || !workOf(*a).mdoc || workOf(*a).mdoc->pv != pv || pv->gen != gen) return;
+      if (!pv || !workOf(*a).mdoc || workOf(*a).preview != pv || pv->gen != gen) return;
       pv->busy = false;
       if (!out->file) {
         if (!cancelled) {

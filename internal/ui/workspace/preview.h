@@ -68,7 +68,7 @@ std::vector<layerMark> dropMarks(App& app, const document& d);
 const char* dropShortText(int why);
 // The preview layer at model height z (mm), or -1 without a preview or past
 // its last layer.
-int previewLayerAt(const meshDoc& md, float z);
+int previewLayerAt(const App& app, const meshDoc& md, float z);
 // Whether d is the model's layer preview and the prepared result is missing
 // or no longer matches the plate.
 bool previewWithoutSupports(App& app, const document& d);

@@ -12,13 +12,14 @@
 #include "ui/workspace/preview.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
 
 // The plate's layer preview of the selected model, or none.
 const previewState* previewOf(const App& app) {
-  return workOf(app).mdoc ? workOf(app).mdoc->pv.get() : nullptr;
+  return workOf(app).mdoc ? workOf(app).preview.get() : nullptr;
 }
 
 }  // namespace

@@ -86,24 +86,24 @@ void profileAdjust(App& app, prep::Profile& prof) {
   hint("Percent of the resin's values, normal layers only.");
 
   ImGui::SetNextItemWidth(std::max(1.0f, availW() - px(128)));
-  ImGui::InputTextWithHint("##pname", "Name", &workOf(app).profName);
+  ImGui::InputTextWithHint("##pname", "Name", &printOf(app).name);
   ImGui::SameLine();
-  const bool ok = canSaveProfileAs(workOf(app).profName);
+  const bool ok = canSaveProfileAs(printOf(app).name);
   if (!ok) ImGui::BeginDisabled();
   bool save = secondaryButton("Save as profile", 120, 26);
   if (!ok) ImGui::EndDisabled();
-  if (isBuiltinProfileName(trimmedName(workOf(app).profName)) &&
+  if (isBuiltinProfileName(trimmedName(printOf(app).name)) &&
       ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
     ImGui::SetTooltip("%s", "The built-in profiles keep their names.");
   }
   if (save && ok) {
-    prof = saveProfileAs(workOf(app).userProfs, prof, workOf(app).profName);
+    prof = saveProfileAs(printOf(app).user, prof, printOf(app).name);
     saveProfiles(app);
   }
-  for (const prep::Profile& u : workOf(app).userProfs) {
+  for (const prep::Profile& u : printOf(app).user) {
     if (u.Name != prof.Name) continue;
     if (linkButton("Delete \"" + u.Name + "\"##pdel")) {
-      deleteUserProfile(workOf(app).userProfs, u.Name);
+      deleteUserProfile(printOf(app).user, u.Name);
       saveProfiles(app);
     }
     break;
@@ -111,7 +111,7 @@ void profileAdjust(App& app, prep::Profile& prof) {
 }
 
 void profileChoice(App& app, prep::Profile& prof) {
-  const std::vector<prep::Profile> choices = profileChoices(workOf(app).userProfs);
+  const std::vector<prep::Profile> choices = profileChoices(printOf(app).user);
   const int sel = selectedProfile(choices, prof);
   const size_t nBuiltin = prep::BuiltinProfiles().size();
   if (choices.size() > 4) {
@@ -136,18 +136,20 @@ void profileChoice(App& app, prep::Profile& prof) {
 
 }  // namespace
 
+printState& printOf(App& app) { return roomPart<printState>(workOf(app).print); }
+
 void loadProfiles(App& app) {
   if (app.configDir.empty()) return;
   auto profs = prep::LoadProfiles(app.configDir / "profiles.yaml");
   if (profs.ok())
-    workOf(app).userProfs = *profs;
+    printOf(app).user = *profs;
   else
     app.errorMsg = "print profiles: " + profs.error().Message();
 }
 
 void saveProfiles(App& app) {
   if (app.configDir.empty()) return;
-  core::Status st = prep::SaveProfiles(app.configDir / "profiles.yaml", workOf(app).userProfs);
+  core::Status st = prep::SaveProfiles(app.configDir / "profiles.yaml", printOf(app).user);
   if (!st.ok()) app.errorMsg = "print profiles: " + st.error().Message();
 }
 
@@ -155,9 +157,9 @@ void profileRow(App& app, meshDoc& doc) {
   prepState& pp = doc.pp;
   caption("Print profile");
   profileChoice(app, pp.prof);
-  if (workOf(app).profAdj) {
+  if (printOf(app).adjust) {
     ImGui::SetNextItemOpen(true);
-    workOf(app).profAdj = false;
+    printOf(app).adjust = false;
   }
   if (ImGui::TreeNode("Adjust##prof")) {
     profileAdjust(app, pp.prof);

@@ -12,11 +12,21 @@
 #include "format/pm7/pm7.h"
 #include "prep/profile.h"
 #include "resin/resin.h"
+#include "ui/shell/app.h"
 
 namespace ui {
 
-struct App;
 struct meshDoc;
+
+// The print settings' part of the workspace: the user's print profiles
+// (profiles.yaml), the text of the profile name field, and the profile's
+// "Adjust" section to open once.
+struct printState final : roomState {
+  std::vector<prep::Profile> user;
+  std::string name;
+  bool adjust = false;
+};
+printState& printOf(App& app);
 
 // One layer height offered for slicing.
 struct layerChoice {

@@ -8,6 +8,7 @@
 #include "ui/shell/start.h"
 #include "ui/workspace/paint.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/printsettings.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/supportsizes.h"
@@ -164,18 +165,18 @@ std::optional<project::Project> projectRecord(App& app) {
 void buildPlate(App& app, const std::string& folder, const project::Project& p,
                 const simplifiedMeshes& simplified) {
   closeMesh(app);
-  auto pv = std::make_shared<previewState>();
+  std::vector<meshDocPtr> plate;
+  meshDocPtr selected;
   std::vector<std::string> made;
   for (size_t i = 0; i < p.Objects.size(); i++) {
     const project::Object& o = p.Objects[i];
     if (!o.Mesh) continue;
     meshDocPtr d = docOf(app, folder, p, o, simplified);
-    d->pv = pv;
-    workOf(app).plate.push_back(d);
+    plate.push_back(d);
     made.push_back(o.Made);
-    if (int64_t(i) == p.Selected || !workOf(app).mdoc) workOf(app).mdoc = d;
+    if (int64_t(i) == p.Selected || !selected) selected = d;
   }
-  if (workOf(app).mdoc) workOf(app).mdoc->frame();
+  newPlate(app, std::move(plate), std::move(selected));
   for (const meshDocPtr& d : workOf(app).plate) search(app, *d);
   for (size_t i = 0; i < workOf(app).plate.size(); i++) {
     if (made[i] == "hollow") prepare(app, workOf(app).plate[i], "", true);
@@ -185,7 +186,7 @@ void buildPlate(App& app, const std::string& folder, const project::Project& p,
 
 bool projectKeyword(App& app, const std::string& w) {
   if (w != "profadj") return false;
-  workOf(app).profAdj = true;
+  printOf(app).adjust = true;
   return true;
 }
 

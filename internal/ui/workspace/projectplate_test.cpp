@@ -10,9 +10,12 @@
 #include "ui/shell/start.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/euler.h"
+#include "ui/workspace/paint.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/printsettings.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/toolsnap.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -85,7 +88,7 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
 
   ASSERT_EQ(workOf(*app).plate.size(), 2u);
   EXPECT_EQ(workOf(*app).mdoc, workOf(*app).plate[1]) << "the selected object stays selected";
-  EXPECT_EQ(workOf(*app).plate[0]->pv, workOf(*app).plate[1]->pv) << "one preview for the plate";
+  EXPECT_TRUE(workOf(*app).preview) << "one preview for the plate";
   const meshDoc& x = *workOf(*app).plate[0];
   EXPECT_EQ(x.path, (dir / "a.stl").string());
   EXPECT_NEAR(x.volume * std::pow(x.scale, 3), volA, 1e-3 * volA) << "shape and scale";
@@ -163,7 +166,7 @@ TEST(ProjectPlate, ProfAdjKeywordUnfoldsTheProfileAdjustments) {
   auto app = NewApp({});
   put(*app, 10, 10, 10);
   ASSERT_TRUE(app->rooms->keyword(*app, "profadj"));
-  EXPECT_TRUE(workOf(*app).profAdj);
+  EXPECT_TRUE(printOf(*app).adjust);
 }
 
 TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
@@ -194,12 +197,12 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   p.splitCM2 = 22.5f;
   d->opt.LiftMM = 6.5;
   d->opt.OverhangDeg = 40;
-  workOf(*app).brush.radius = 4.5f;
-  workOf(*app).brush.cls = 2;
-  workOf(*app).brush.fill = true;
-  workOf(*app).brush.sharp = true;
-  workOf(*app).tiltStep = 2;
-  workOf(*app).uniform = false;
+  paintOf(*app).brush.radius = 4.5f;
+  paintOf(*app).brush.cls = 2;
+  paintOf(*app).brush.fill = true;
+  paintOf(*app).brush.sharp = true;
+  viewStateOf(*app).tiltStep = 2;
+  viewStateOf(*app).uniform = false;
 
   const toolPrefs snap = toolPrefsNow(*app, *d);
   syncToolPrefs(*app, snap);
@@ -214,11 +217,11 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   auto next = NewApp({});
   next->prefs = loadPrefs(dir.path());
   applyShell(*next);
-  EXPECT_FLOAT_EQ(workOf(*next).brush.radius, 4.5f);
-  EXPECT_EQ(workOf(*next).brush.cls, 2);
-  EXPECT_TRUE(workOf(*next).brush.fill && workOf(*next).brush.sharp);
-  EXPECT_EQ(workOf(*next).tiltStep, 2);
-  EXPECT_FALSE(workOf(*next).uniform);
+  EXPECT_FLOAT_EQ(paintOf(*next).brush.radius, 4.5f);
+  EXPECT_EQ(paintOf(*next).brush.cls, 2);
+  EXPECT_TRUE(paintOf(*next).brush.fill && paintOf(*next).brush.sharp);
+  EXPECT_EQ(viewStateOf(*next).tiltStep, 2);
+  EXPECT_FALSE(viewStateOf(*next).uniform);
   meshDocPtr n = put(*next, 10, 10, 10);
   EXPECT_EQ(toolPrefsNow(*next, *n), snap) << "every setting carried over";
   EXPECT_FLOAT_EQ(n->pp.armMM, 0);

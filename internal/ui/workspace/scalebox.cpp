@@ -19,6 +19,7 @@
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/transform.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -106,12 +107,12 @@ worldBox sbScaled(const worldBox& box0, const glm::vec3& ext, int axis, float f)
 }
 
 glm::vec3 sbLimits(const meshDoc& md) {
-  return {float(md.opt.PlateW), float(md.opt.PlateH), float(md.opt.MaxZ) - md.view.lift};
+  return {float(md.opt.PlateW), float(md.opt.PlateH), float(md.opt.MaxZ) - md.placed.lift};
 }
 
 bool scaleBoxInput(App& app, meshDoc& md, float x, float y) {
-  scaleBox& sb = md.sbox;
-  meshView& v = md.view;
+  scaleBox& sb = viewStateOf(app).sbox.of(app);
+  meshView& v = viewOf(app, md);
   if (v.fboW == 0) return false;
   sb.hover = -1;
   const float s = uiScale;
@@ -148,7 +149,7 @@ bool scaleBoxInput(App& app, meshDoc& md, float x, float y) {
   }
 
   if (sb.active) {
-    const int axis = workOf(app).uniform ? -1 : sbAxis(sb.handle);
+    const int axis = viewStateOf(app).uniform ? -1 : sbAxis(sb.handle);
     const glm::vec3 lim = sbLimits(md);
     const float raw = glm::dot(m - sb.anchor, sb.dir) / glm::dot(sb.dir, sb.dir);
     sb.f = sbSnap(raw, axis, sb.ext, md.scale, io.KeyShift, lim);
@@ -159,10 +160,7 @@ bool scaleBoxInput(App& app, meshDoc& md, float x, float y) {
     if (axis < 0) {
       const float ns = md.scale * sb.f;
       sb.label += core::Sprintf("  ·  %.0f %%", double(ns) * 100);
-      const mesh::Rot R = md.cur.Rot();
-      const mesh::Box b = md.full.RotatedBounds(R, ns);
-      const auto [px, py] = md.platePoint();
-      v.setModel(ns, px, py, float(md.opt.LiftMM), R, b.Lo, b.Hi);
+      md.placed = md.placedBy(md.cur.Rot(), ns);
     }
     if (sb.f >= 0.999f * sbFactorMax(axis, sb.ext, lim)) sb.label += "  ·  printer limit";
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
@@ -187,9 +185,9 @@ bool scaleBoxInput(App& app, meshDoc& md, float x, float y) {
   return false;
 }
 
-void drawScaleBox(App&, meshDoc& md, float x, float y) {
-  const scaleBox& sb = md.sbox;
-  const meshView& v = md.view;
+void drawScaleBox(App& app, meshDoc& md, float x, float y) {
+  const scaleBox& sb = viewStateOf(app).sbox.of(app);
+  const meshView& v = viewOf(app, md);
   if (v.fboW == 0) return;
   const float s = uiScale;
   const worldBox& b = sb.active ? sb.box : v.box;

@@ -11,12 +11,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "ui/workspace/placement.h"
+
 namespace ui {
 
 struct App;
 struct meshDoc;
-
-using worldBox = std::array<glm::vec3, 2>;  // low and high corner
 
 struct scaleBox {
   int hover = -1;

@@ -21,10 +21,13 @@
 #include "ui/shell/pending.h"
 #include "ui/testing/shot_testing.h"
 #include "ui/testing/stlmode_test.h"
+#include "ui/workspace/objmenu.h"
+#include "ui/workspace/paint.h"
 #include "ui/workspace/projectplate.h"
 #include "ui/workspace/scalebox.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -80,7 +83,7 @@ class session {
     app().Open(path);
     return loop_->until([&] {
       return workOf(app()).mdoc && workOf(app()).mdoc->path.find(".stl") != std::string::npos &&
-             workOf(app()).mdoc->view.fboW > 0 && pendingWork(app()).empty();
+             viewOf(app(), *workOf(app()).mdoc).fboW > 0 && pendingWork(app()).empty();
     });
   }
   // Runs the whole input schedule of one QUILLOMER_DRAG value.
@@ -111,10 +114,11 @@ class session {
 std::string sel(bool b) { return b ? "true" : "false"; }
 
 // The screen position of a world point in the model view of the last frame.
-ImVec2 onScreen(const meshDoc& md, const glm::vec3& p) {
-  const screenPoint q = md.view.project(p);
+ImVec2 onScreen(App& app, const meshDoc& md, const glm::vec3& p) {
+  const meshView& v = viewOf(app, md);
+  const screenPoint q = v.project(p);
   EXPECT_TRUE(q.ok);
-  return ImVec2(md.view.shownAt.x + q.x, md.view.shownAt.y + q.y);
+  return ImVec2(v.shownAt.x + q.x, v.shownAt.y + q.y);
 }
 
 // What the scripted start keywords leave of a plate.
@@ -197,10 +201,10 @@ TEST(ScriptedInput, ObjectDragMovesTheObjectItHitsAndPrintsThePlate) {
     }
     const meshDoc& moved = *workOf(app).plate[0];
     if (c.hold) {
-      EXPECT_TRUE(moved.mdrag.active);
+      EXPECT_TRUE(viewStateOf(app).mdrag.of(app).active);
       EXPECT_TRUE(app.drag.in.down[0]);
     } else {
-      EXPECT_FALSE(moved.mdrag.active);
+      EXPECT_FALSE(viewStateOf(app).mdrag.of(app).active);
     }
     EXPECT_TRUE(moved.pp.x != before[0].first || moved.pp.y != before[0].second)
         << "the object did not move";
@@ -212,10 +216,10 @@ TEST(ScriptedInput, ObjectDragMovesTheObjectItHitsAndPrintsThePlate) {
     ASSERT_EQ(post.size(), c.objects);
     for (size_t i = 0; i < c.objects; i++) {
       const meshDoc& o = *workOf(app).plate[i];
-      EXPECT_EQ(post[i],
-                core::Sprintf("obj: after %d at %.1f %.1f sel %s yaw %.2f\n", int(i),
-                              double(o.pp.x), double(o.pp.y),
-                              sel(workOf(app).mdoc.get() == &o).c_str(), double(o.view.yaw)));
+      EXPECT_EQ(post[i], core::Sprintf("obj: after %d at %.1f %.1f sel %s yaw %.2f\n", int(i),
+                                       double(o.pp.x), double(o.pp.y),
+                                       sel(workOf(app).mdoc.get() == &o).c_str(),
+                                       double(viewOf(app, o).yaw)));
     }
     EXPECT_EQ(s.lines.size(), 2 * c.objects);
   }
@@ -241,10 +245,10 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
     meshDoc& md = *workOf(app).mdoc;
-    const worldBox box0 = md.view.box;
+    const worldBox box0 = md.placed.box;
     // Along the handle's screen direction away from its anchor, 40 pixels.
-    const ImVec2 a = onScreen(md, sbAnchor(c.handle, box0));
-    const ImVec2 h = onScreen(md, sbPoint(c.handle, box0));
+    const ImVec2 a = onScreen(app, md, sbAnchor(c.handle, box0));
+    const ImVec2 h = onScreen(app, md, sbPoint(c.handle, box0));
     const float len = std::hypot(h.x - a.x, h.y - a.y);
     ASSERT_GT(len, 1);
     const float dx = (h.x - a.x) / len * 40, dy = (h.y - a.y) / len * 40;
@@ -254,10 +258,10 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
 
     ASSERT_EQ(s.lines.size(), 2u);
     EXPECT_EQ(s.lines[0], "box: before scale 1.00 box " + vBox(box0) + "\n");
-    EXPECT_EQ(workOf(app).uniform, !c.free);
+    EXPECT_EQ(viewStateOf(app).uniform, !c.free);
     EXPECT_EQ(md.scale > 1.01f, c.scaled) << md.scale;
     // A stretch changes the shape, and only the size along X.
-    const glm::vec3 e0 = box0[1] - box0[0], e = md.view.box[1] - md.view.box[0];
+    const glm::vec3 e0 = box0[1] - box0[0], e = md.placed.box[1] - md.placed.box[0];
     const bool stretched = !(md.shape.M == mesh::Rot::Identity().M);
     EXPECT_EQ(stretched, c.stretched);
     if (c.stretched) {
@@ -267,12 +271,12 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
       EXPECT_FLOAT_EQ(e.z, e0.z);
     }
     if (c.hold) {
-      EXPECT_TRUE(md.sbox.active);
-      EXPECT_NE(md.sbox.label.find(" mm"), std::string::npos);
+      EXPECT_TRUE(viewStateOf(app).sbox.of(app).active);
+      EXPECT_NE(viewStateOf(app).sbox.of(app).label.find(" mm"), std::string::npos);
     }
-    EXPECT_EQ(s.lines[1],
-              core::Sprintf("box: after scale %.2f box %s label %s\n", double(md.scale),
-                            vBox(md.view.box).c_str(), core::Quote(md.sbox.label).c_str()));
+    EXPECT_EQ(s.lines[1], core::Sprintf("box: after scale %.2f box %s label %s\n", double(md.scale),
+                                        vBox(md.placed.box).c_str(),
+                                        core::Quote(viewStateOf(app).sbox.of(app).label).c_str()));
   }
 }
 
@@ -293,7 +297,7 @@ TEST(ScriptedInput, ClickTypesIntoTheFieldItHits) {
   }
   ASSERT_GT(fieldY, 0);
   s.loop().moveTo(900, 500);
-  const worldBox box0 = workOf(app).mdoc->view.box;
+  const worldBox box0 = workOf(app).mdoc->placed.box;
   setenv("QUILLOMER_TYPE", "150", 1);
   ASSERT_TRUE(s.drive(core::Sprintf("click %.0f %.0f", x, fieldY)));
   meshDoc& md = *workOf(app).mdoc;
@@ -301,9 +305,9 @@ TEST(ScriptedInput, ClickTypesIntoTheFieldItHits) {
   ASSERT_EQ(s.lines.size(), 2u);
   EXPECT_EQ(s.lines[0], "click: before scale 1.00 box " + vBox(box0) + "\n");
   EXPECT_EQ(s.lines[1], core::Sprintf("click: after scale 1.50 box %s dist %.1f\n",
-                                      vBox(md.view.box).c_str(), double(md.view.dist)));
+                                      vBox(md.placed.box).c_str(), double(viewOf(app, md).dist)));
   // The box of the click's second line is that of the scaled model.
-  EXPECT_NEAR(md.view.box[1].x - md.view.box[0].x, 1.5f * (box0[1].x - box0[0].x), 0.05f);
+  EXPECT_NEAR(md.placed.box[1].x - md.placed.box[0].x, 1.5f * (box0[1].x - box0[0].x), 0.05f);
 }
 
 TEST(ScriptedInput, RingDragTurnsTheModelAndTraces) {
@@ -333,9 +337,10 @@ TEST(ScriptedInput, RingDragTurnsTheModelAndTraces) {
     }
     const std::vector<std::string> start = s.linesOf("drag: start ");
     ASSERT_EQ(start.size(), 1u);
-    EXPECT_NE(start[0].find(core::Sprintf(" yaw %.3f pitch %.3f rot %s\n", double(md.view.yaw),
-                                          double(md.view.pitch), vRot(rot0).c_str())),
-              std::string::npos)
+    EXPECT_NE(
+        start[0].find(core::Sprintf(" yaw %.3f pitch %.3f rot %s\n", double(viewOf(app, md).yaw),
+                                    double(viewOf(app, md).pitch), vRot(rot0).c_str())),
+        std::string::npos)
         << start[0];
     EXPECT_EQ(start[0].rfind("drag: start {", 0), 0u);
     EXPECT_EQ(md.curName, "Manual");
@@ -343,7 +348,7 @@ TEST(ScriptedInput, RingDragTurnsTheModelAndTraces) {
     const std::vector<std::string> end = s.linesOf("drag: end ");
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(end[0], core::Sprintf("drag: end yaw %.3f pitch %.3f rot %s name Manual\n",
-                                    double(md.view.yaw), double(md.view.pitch),
+                                    double(viewOf(app, md).yaw), double(viewOf(app, md).pitch),
                                     vRot(md.cur.Rot()).c_str()));
     const std::vector<std::string> trace = s.linesOf("trace ");
     if (!c.trace) {
@@ -368,9 +373,9 @@ TEST(ScriptedInput, RightClickOpensTheObjectMenu) {
   App& app = s.app();
   ASSERT_TRUE(s.drive("rclick"));
   EXPECT_TRUE(s.lines.empty());
-  EXPECT_EQ(workOf(app).om.md.lock(), workOf(app).mdoc);
+  EXPECT_EQ(menuOf(app).md.lock(), workOf(app).mdoc);
   // The menu's popup is open over the canvas.
-  EXPECT_FALSE(workOf(app).om.open);
+  EXPECT_FALSE(menuOf(app).open);
   EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
 }
 
@@ -392,18 +397,19 @@ TEST(ScriptedInput, PointsOutOfViewAreReported) {
     session s;
     setenv("QUILLOMER_START", c.start, 1);
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
-    meshDoc& md = *workOf(s.app()).mdoc;
+    App& app = s.app();
+    meshDoc& md = *workOf(app).mdoc;
     const mesh::Rot rot0 = md.cur.Rot();
     const float x0 = md.pp.x, scale0 = md.scale;
     if (c.behind) {
       // The orbit target moved past the model, away from the camera: the
       // model lies behind it.
-      const glm::vec3 mid = (md.view.box[0] + md.view.box[1]) * 0.5f;
-      const glm::vec3 u = glm::normalize(md.view.camPos - md.view.target);
-      md.view.target = mid - u * (md.view.dist + 50);
-      md.view.dirty = true;
+      const glm::vec3 mid = (md.placed.box[0] + md.placed.box[1]) * 0.5f;
+      const glm::vec3 u = glm::normalize(viewOf(app, md).camPos - viewOf(app, md).target);
+      viewOf(app, md).target = mid - u * (viewOf(app, md).dist + 50);
+      viewOf(app, md).dirty = true;
       s.loop().frame();
-      ASSERT_FALSE(md.view.project(mid).ok);
+      ASSERT_FALSE(viewOf(app, md).project(mid).ok);
     }
     ASSERT_TRUE(s.drive(c.drag));
     ASSERT_FALSE(s.lines.empty());
@@ -459,7 +465,7 @@ TEST(ScriptedStart, PaintProtectsTheUpperFacesAndSearchesAgain) {
   EXPECT_EQ(md.preset, int(orient::Presets.size()) - 1);
   EXPECT_EQ(md.weights.Protect, orient::Presets.back().W.Protect);
   EXPECT_EQ(md.gen, 2) << "the search restarted once";
-  EXPECT_TRUE(workOf(s.app()).brushOn);
+  EXPECT_TRUE(paintOf(s.app()).on);
   EXPECT_FALSE(md.opt.Protect.empty());
 }
 

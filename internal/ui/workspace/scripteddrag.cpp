@@ -17,6 +17,7 @@
 #include "ui/workspace/scalebox.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -60,13 +61,13 @@ struct dragFrame {
   }
   // Projects a world point; true (and from set) when it is in view.
   bool aim(const glm::vec3& at) const {
-    const screenPoint q = md.view.project(at);
+    const screenPoint q = viewOf(app, md).project(at);
     if (!q.ok) return false;
     d.fromX = q.x + cx;
     d.fromY = q.y + cy;
     return true;
   }
-  glm::vec3 boxMid() const { return (md.view.box[0] + md.view.box[1]) * 0.5f; }
+  glm::vec3 boxMid() const { return (md.placed.box[0] + md.placed.box[1]) * 0.5f; }
 };
 
 bool held() { return !envText("QUILLOMER_HOLD").empty(); }
@@ -87,7 +88,7 @@ void objectLines(const dragFrame& f, bool after) {
     const bool sel = workOf(f.app).mdoc.get() == &o;
     if (after) {
       f.say(core::Sprintf("obj: after %d at %.1f %.1f sel %s yaw %.2f\n", int(i), double(o.pp.x),
-                          double(o.pp.y), sel ? "true" : "false", double(o.view.yaw)));
+                          double(o.pp.y), sel ? "true" : "false", double(viewOf(f.app, o).yaw)));
     } else {
       f.say(core::Sprintf("obj: before %d at %.1f %.1f sel %s\n", int(i), double(o.pp.x),
                           double(o.pp.y), sel ? "true" : "false"));
@@ -99,7 +100,7 @@ void objectStep(const dragFrame& f) {
   const int n = f.d.frame;
   if (n == 120) {
     const meshDoc& o = *workOf(f.app).plate[size_t(f.p.n)];
-    const auto& b = o.view.box;
+    const auto& b = o.placed.box;
     const glm::vec3 at(float(f.md.opt.PlateW / 2) + o.pp.x, float(f.md.opt.PlateH / 2) + o.pp.y,
                        b[0].z + 0.75f * (b[1].z - b[0].z));
     if (f.aim(at)) {
@@ -126,9 +127,9 @@ void boxStep(const dragFrame& f) {
   const int n = f.d.frame;
   if (n == 120) {
     // Only handles of the scale box have a point; others are never in view.
-    if (f.p.n >= 0 && f.p.n < kScaleHandles && f.aim(sbPoint(f.p.n, f.md.view.box))) {
+    if (f.p.n >= 0 && f.p.n < kScaleHandles && f.aim(sbPoint(f.p.n, f.md.placed.box))) {
       f.say(core::Sprintf("box: before scale %.2f box %s\n", double(f.md.scale),
-                          vBox(f.md.view.box).c_str()));
+                          vBox(f.md.placed.box).c_str()));
       f.moveFrom();
     } else {
       f.say("box: handle not visible\n");
@@ -141,7 +142,8 @@ void boxStep(const dragFrame& f) {
     f.button(0, false);
   } else if (n == 170) {
     f.say(core::Sprintf("box: after scale %.2f box %s label %s\n", double(f.md.scale),
-                        vBox(f.md.view.box).c_str(), core::Quote(f.md.sbox.label).c_str()));
+                        vBox(f.md.placed.box).c_str(),
+                        core::Quote(viewStateOf(f.app).sbox.of(f.app).label).c_str()));
   }
 }
 
@@ -149,14 +151,15 @@ void clickLines(const dragFrame& f) {
   const int n = f.d.frame;
   if (n == 120) {
     f.say(core::Sprintf("click: before scale %.2f box %s\n", double(f.md.scale),
-                        vBox(f.md.view.box).c_str()));
+                        vBox(f.md.placed.box).c_str()));
   } else if (n == 140) {
     f.say(core::Sprintf("click: after scale %.2f box %s dist %.1f\n", double(f.md.scale),
-                        vBox(f.md.view.box).c_str(), double(f.md.view.dist)));
+                        vBox(f.md.placed.box).c_str(), double(viewOf(f.app, f.md).dist)));
   }
 }
 
 void ringStep(const dragFrame& f) {
+  App& app = f.app;
   meshDoc& md = f.md;
   const int n = f.d.frame;
   if (n == 100) {
@@ -168,8 +171,9 @@ void ringStep(const dragFrame& f) {
       md.apply(md.curName, md.cur);
     }
   } else if (n == 120) {
-    const glm::vec3 centre = md.giz.active ? md.giz.ctr : f.boxMid();
-    const gizmoRingSet rings = gizmoRings(md.view, 90 * uiScale, centre);
+    const gizmo& g = viewStateOf(app).giz.of(app);
+    const glm::vec3 centre = g.active ? g.ctr : f.boxMid();
+    const gizmoRingSet rings = gizmoRings(viewOf(app, md), 90 * uiScale, centre);
     if (!rings.ok) {
       f.say("drag: no rings\n");
       return;
@@ -182,8 +186,8 @@ void ringStep(const dragFrame& f) {
       break;
     }
     f.say(core::Sprintf("drag: start %s yaw %.3f pitch %.3f rot %s\n",
-                        vPair(f.d.fromX, f.d.fromY).c_str(), double(md.view.yaw),
-                        double(md.view.pitch), vRot(md.cur.Rot()).c_str()));
+                        vPair(f.d.fromX, f.d.fromY).c_str(), double(viewOf(app, md).yaw),
+                        double(viewOf(app, md).pitch), vRot(md.cur.Rot()).c_str()));
     f.moveFrom();
   } else if (n == 125) {
     f.button(0, true);
@@ -192,15 +196,16 @@ void ringStep(const dragFrame& f) {
     f.moveTo(f.d.fromX + 1.5f * k, f.d.fromY + k);
     if (!envText("QUILLOMER_TRACE").empty()) {
       const glm::vec3 c = f.boxMid();
-      f.say(core::Sprintf("trace %d shown %+.1f centre %.1f %.1f\n", n, md.giz.shown, double(c.x),
-                          double(c.y)));
+      f.say(core::Sprintf("trace %d shown %+.1f centre %.1f %.1f\n", n,
+                          viewStateOf(app).giz.of(app).shown, double(c.x), double(c.y)));
     }
   } else if (n == 250) {
     f.button(0, false);
   } else if (n == 260 && !f.d.logged) {
     f.d.logged = true;
-    f.say(core::Sprintf("drag: end yaw %.3f pitch %.3f rot %s name %s\n", double(md.view.yaw),
-                        double(md.view.pitch), vRot(md.cur.Rot()).c_str(), md.curName.c_str()));
+    f.say(core::Sprintf("drag: end yaw %.3f pitch %.3f rot %s name %s\n",
+                        double(viewOf(app, md).yaw), double(viewOf(app, md).pitch),
+                        vRot(md.cur.Rot()).c_str(), md.curName.c_str()));
   }
 }
 
@@ -212,7 +217,7 @@ void devDragStep(App& app, meshDoc* md, float canvasX, float canvasY) {
   devDrag& d = app.drag;
   d.frame++;
   if (d.frame == 110) devPointerInside();
-  if (d.frame == 1 && !envText("QUILLOMER_FREE").empty()) workOf(app).uniform = false;
+  if (d.frame == 1 && !envText("QUILLOMER_FREE").empty()) viewStateOf(app).uniform = false;
   const dragPlan p = parseDrag(value, int(workOf(app).plate.size()));
   const dragFrame f{app, *md, d, p, canvasX, canvasY};
   switch (p.mode) {

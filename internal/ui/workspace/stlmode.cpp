@@ -1,10 +1,11 @@
 // The model document's life: opening an STL in the background, installing it
 // as the only plate object, building a document with its defaults, the
 // background orientation search and its results, making an orientation
-// current, framing the camera, exporting the oriented model and closing.
+// current, exporting the oriented model and closing.
 #include "ui/workspace/stlmode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
 #include "ui/workspace/plate.h"
+#include "ui/workspace/preview.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/supportsizes.h"
 #include "ui/workspace/toolprefs.h"
@@ -26,6 +28,8 @@ namespace ui {
 namespace {
 
 const char* const kTitleTail = " \xE2\x80\x94 Quillomer";
+
+std::atomic<uint64_t> nextDocId{1};
 
 // Where the extension of the last path element begins, or npos.
 size_t extStart(const std::string& path) {
@@ -111,7 +115,7 @@ std::string stripExt(const std::string& path) {
   return at == std::string::npos ? path : path.substr(0, at);
 }
 
-meshDoc::meshDoc() = default;
+meshDoc::meshDoc() : id(nextDocId.fetch_add(1)) {}
 meshDoc::~meshDoc() = default;
 
 mesh::Mesh meshDoc::scaledBase() const { return scale == 1 ? base : base.Scaled(scale); }
@@ -125,7 +129,7 @@ void meshDoc::rerank() {
   orient::Rank(cands, weights);
   top = orient::Distinct(cands, 8, 20);
   pareto = orient::Pareto(cands);
-  heat.clear();
+  rankGen++;
 }
 
 void meshDoc::reranked() {
@@ -136,23 +140,17 @@ void meshDoc::reranked() {
 void meshDoc::apply(const std::string& name, const orient::Candidate& c) {
   cur = c;
   curName = name;
-  const mesh::Rot r = c.Rot();
-  const mesh::Box b = full.RotatedBounds(r, scale);
+  placed = placedBy(c.Rot(), scale);
+}
+
+placement meshDoc::placedBy(const mesh::Rot& r, float s) const {
+  const mesh::Box b = full.RotatedBounds(r, s);
   const auto [x, y] = platePoint();
-  view.setModel(scale, x, y, float(opt.LiftMM), r, b.Lo, b.Hi);
+  return placeModel(s, x, y, float(opt.LiftMM), r, b.Lo, b.Hi);
 }
 
 void meshDoc::evaluate(const std::string& name, mesh::Vec down) {
   apply(name, orient::Evaluate(scaledBase(), opt, down.Normalize()));
-}
-
-void meshDoc::frame() {
-  const mesh::Vec e = (hi - lo) * scale;
-  view.target = {float(opt.PlateW / 2), float(opt.PlateH / 2), std::min({e.X, e.Y, e.Z}) / 3};
-  view.yaw = -1;
-  view.pitch = 0.5f;
-  view.dist = 2.2f * std::max({float(opt.PlateW), e.X, e.Y, e.Z, 60.0f});
-  view.dirty = true;
 }
 
 bool onPlate(const App& app, const meshDoc* d) {
@@ -167,7 +165,6 @@ meshDocPtr newMeshDoc(App& app, const std::string& path, mesh::Mesh full, mesh::
   d->full = std::move(full);
   d->base0 = base;
   d->base = std::move(base);
-  d->giz.reset();
   measure(*d);
   int preset = app.prefs.OrientPreset;
   if (preset < 0 || preset >= int(orient::Presets.size())) preset = 0;
@@ -183,8 +180,6 @@ meshDocPtr newMeshDoc(App& app, const std::string& path, mesh::Mesh full, mesh::
   d->opt.MaxZ = ps.h;
   d->pp.defaults();
   applyToolPrefs(decodeToolPrefs(app.prefs.Tools), *d);
-  d->gl = app.glReady;
-  if (d->gl) d->view.upload(d->full);
   return d;
 }
 
@@ -192,12 +187,9 @@ void setMesh(App& app, const std::string& path, mesh::Mesh full, mesh::Mesh base
   closeSliced(app);
   closeMesh(app);
   meshDocPtr d = newMeshDoc(app, path, std::move(full), std::move(base));
-  d->pv = std::make_shared<previewState>();
-  workOf(app).plate = {d};
-  workOf(app).mdoc = d;
+  newPlate(app, {d}, d);
   app.setTitle(baseName(path) + kTitleTail);
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
-  d->frame();
   search(app, *d);
   app.sh.ws = workspaceTab::prepare;
   app.sh.resetModes();
@@ -243,15 +235,25 @@ void openMesh(App& app, const std::string& path) {
 }
 
 void closeMesh(App& app) {
-  if (!workOf(app).mdoc) return;
-  std::shared_ptr<previewState> pv = workOf(app).mdoc->pv;
-  std::vector<meshDocPtr> plate = std::move(workOf(app).plate);
-  workOf(app).plate.clear();
-  workOf(app).othersOf.clear();
-  workOf(app).othersM.clear();
-  workOf(app).mdoc.reset();
+  workspaceState& w = workOf(app);
+  if (!w.mdoc) return;
+  std::shared_ptr<previewState> pv = std::move(w.preview);
+  std::vector<meshDocPtr> plate = std::move(w.plate);
+  w.preview.reset();
+  w.plate.clear();
+  w.mdoc.reset();
+  w.selection++;
   for (const meshDocPtr& d : plate) d->release();
   if (pv) releasePreview(app, *pv);
+}
+
+void newPlate(App& app, std::vector<meshDocPtr> plate, meshDocPtr selected) {
+  workspaceState& w = workOf(app);
+  w.plate = std::move(plate);
+  w.mdoc = std::move(selected);
+  w.preview = std::make_shared<previewState>();
+  w.plateGen++;
+  w.selection++;
 }
 
 void search(App& app, meshDoc& d) {
@@ -344,7 +346,7 @@ void printerChanged(App& app) {
   d.opt.PlateW = ps.w;
   d.opt.PlateH = ps.d;
   d.opt.MaxZ = ps.h;
-  d.apply(d.curName, d.cur);  // the plate centre moved: the view follows
+  d.apply(d.curName, d.cur);  // the plate centre moved: the model follows
   search(app, d);
 }
 

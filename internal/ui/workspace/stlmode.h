@@ -1,8 +1,10 @@
 // The model document of the Prepare workspace: one STL model on the build
 // plate with its simplified copy, shape and scale, orientation candidates and
-// current orientation, its preparation state, 3D view and undo history; and
-// its life from loading through the background orientation search to release.
-// The plate of several documents is plate.h; undo and transforms transform.h.
+// current orientation, its placement on the plate, its preparation state,
+// paint and undo history; and its life from loading through the background
+// orientation search to release. The plate of several documents is plate.h;
+// undo and transforms transform.h. What the rooms above keep for a document
+// (its model view, the tools' state) they keep themselves (perobject.h).
 #pragma once
 
 #include <array>
@@ -17,12 +19,8 @@
 #include "core/result.h"
 #include "mesh/mesh.h"
 #include "orient/orient.h"
-#include "ui/workspace/gizmo.h"
-#include "ui/workspace/meshview.h"
-#include "ui/workspace/movedrag.h"
+#include "ui/workspace/placement.h"
 #include "ui/workspace/prepstate.h"
-#include "ui/workspace/preview.h"
-#include "ui/workspace/scalebox.h"
 #include "ui/workspace/transform.h"
 
 namespace ui {
@@ -44,6 +42,8 @@ const std::vector<printerSize>& printerSizes();
 const printerSize& printerSizeOf(const std::string& name);
 
 struct meshDoc {
+  const uint64_t id;  // distinct for every document of the process
+
   // Meshes and measures.
   std::string path;   // the STL the model came from
   mesh::Mesh full0;   // as parsed; never changed
@@ -55,6 +55,7 @@ struct meshDoc {
   double area = 0;    // surface area of full, mm²
   mesh::Vec lo, hi;   // bounds of full, mm
   float scale = 1;    // uniform scale on top of the shape, > 0
+  int shapeGen = 0;   // raised whenever full changes shape
 
   // Orientation.
   orient::Options opt;
@@ -63,6 +64,7 @@ struct meshDoc {
   std::vector<orient::Candidate> cands;  // last finished search, best first
   std::vector<orient::Candidate> top;    // at most 8 of cands, > 20° apart
   std::vector<int> pareto;               // indices into cands
+  int rankGen = 0;                       // raised whenever cands are ranked
   // Written by the running search, read by the interface.
   std::shared_ptr<orient::Progress> prog = std::make_shared<orient::Progress>();
   std::function<void()> cancel;  // cancels the running search; empty when none
@@ -72,27 +74,16 @@ struct meshDoc {
   orient::Candidate cur;         // the current orientation
   std::string curName;           // how it was chosen ("As loaded", "Best #1", ...)
 
-  // Editing, view and preparation state.
-  std::vector<mdState> undo;                // oldest first, at most kUndoDepth
-  gizmo giz;                                // the rotation rings
-  scaleBox sbox;                            // the scale box
-  moveDrag mdrag;                           // the move drag
-  meshView view;                            // the 3D view with its orbit camera
-  bool layFlat = false;                     // the next click on a face lays it on the plate
-  std::vector<float> heat, sx, sy, px, py;  // caches of the trade-off charts
-  prepState pp;                             // preparation settings, plate position and result
-  std::shared_ptr<previewState> pv;         // shared by every document of a plate
-  std::vector<uint8_t> paint;               // paint class per triangle of full0; empty: none
+  // Placement, editing and preparation state.
+  // Where it stands as drawn and picked: placed by the current orientation
+  // (apply), by a prepared result, or by a tool's drag while it runs.
+  placement placed;
+  std::vector<mdState> undo;   // oldest first, at most kUndoDepth
+  prepState pp;                // preparation settings, plate position and result
+  std::vector<uint8_t> paint;  // paint class per triangle of full0; empty: none
   int paintGen = 0;
   std::vector<std::vector<uint8_t>> paintUndo;
   std::vector<std::array<int32_t, 3>> adj;  // edge neighbours; empty until built
-  mesh::Mesh plateMesh;                     // placed on the plate, as others see it
-  std::string plateKey;                     // the preparation key plateMesh was built for
-  std::string oriKey;                       // cache of the suggestion cards
-  std::vector<orient::Candidate> oriBest;
-  // The view may use OpenGL (the interface's entry points were loaded when
-  // the document was built); documents built without them only compute.
-  bool gl = false;
 
   meshDoc();
   ~meshDoc();
@@ -106,16 +97,17 @@ struct meshDoc {
   // The plate point under the footprint centre (plate centre plus pp.x, pp.y).
   std::pair<float, float> platePoint() const;
 
-  // Ranks cands by weights and rebuilds top and pareto; drops heat.
+  // Ranks cands by weights and rebuilds top and pareto.
   void rerank();
   // rerank, then follows the new best while the current one is a "Best".
   void reranked();
-  // Makes a candidate current and places the model in the view.
+  // Makes a candidate current and places the model by it.
   void apply(const std::string& name, const orient::Candidate& c);
+  // The placement of the model turned by r and scaled by s, at its plate
+  // point on the lift of its orientation options.
+  placement placedBy(const mesh::Rot& r, float s) const;
   // Scores one down direction (normalised when not zero) and applies it.
   void evaluate(const std::string& name, mesh::Vec down);
-  // Resets the camera to show the plate and the model.
-  void frame();
 
   // Undo and transforms (transform.cpp).
   mdState state() const;
@@ -133,7 +125,7 @@ struct meshDoc {
   // The plate (plate.cpp).
   // Takes the settings every object of a plate shares from src.
   void shareSettings(const meshDoc& src);
-  // Cancels the search and the preparation job and frees the view.
+  // Cancels the search and the preparation job.
   void release();
   // Width and depth of the placed model, mm.
   std::pair<float, float> footprint() const;
@@ -156,8 +148,6 @@ struct meshDoc {
   std::pair<int, double> painted() const;
   // Rebuilds opt.Protect from paint.
   void syncProtect();
-  // Keeps the view's paint meshes up to date.
-  void syncPaint();
 };
 
 using meshDocPtr = std::shared_ptr<meshDoc>;
@@ -172,10 +162,12 @@ std::string stripExt(const std::string& path);
 void openMesh(App& app, const std::string& path);
 // Installs a loaded model as the only plate object and starts its search.
 void setMesh(App& app, const std::string& path, mesh::Mesh full, mesh::Mesh base);
-// A document with its defaults (no layer preview; the caller sets pv).
+// A document with its defaults, not yet on the plate.
 meshDocPtr newMeshDoc(App& app, const std::string& path, mesh::Mesh full, mesh::Mesh base);
 // Releases the whole plate.
 void closeMesh(App& app);
+// Makes the objects the plate, with a new layer preview, selecting one.
+void newPlate(App& app, std::vector<meshDocPtr> plate, meshDocPtr selected);
 // (Re)starts the background orientation search of a document.
 void search(App& app, meshDoc& d);
 // Asks for a path and writes the oriented model as STL.

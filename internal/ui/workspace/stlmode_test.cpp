@@ -10,6 +10,7 @@
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/plate.h"
 #include "ui/workspace/state.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -63,7 +64,7 @@ TEST(StlMode, NewDocumentsTakeThePresetAndThePrinterPlate) {
     EXPECT_NEAR(d->volume, 6000, 1e-6);
     EXPECT_NEAR(d->area, 2 * (200 + 300 + 600), 1e-6);
     EXPECT_TRUE(d->autoApply);
-    EXPECT_EQ(d->giz.axis, -1);
+    EXPECT_EQ(viewStateOf(*app).giz.of(*app).axis, -1);
   }
 }
 
@@ -71,13 +72,13 @@ TEST(StlMode, FrameShowsThePlateAndTheModel) {
   auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   d->pp.x = 40;  // the target stays on the plate centre
-  d->frame();
-  EXPECT_NEAR(d->view.dist, 2.2 * 223.6, 1e-3);
-  EXPECT_NEAR(d->view.target.x, 223.6 / 2, 1e-4);
-  EXPECT_NEAR(d->view.target.y, 126.5 / 2, 1e-4);
-  EXPECT_NEAR(d->view.target.z, 10.0 / 3, 1e-5);
-  EXPECT_FLOAT_EQ(d->view.yaw, -1);
-  EXPECT_FLOAT_EQ(d->view.pitch, 0.5f);
+  frameModel(viewOf(*app, *d), *d);
+  EXPECT_NEAR(viewOf(*app, *d).dist, 2.2 * 223.6, 1e-3);
+  EXPECT_NEAR(viewOf(*app, *d).target.x, 223.6 / 2, 1e-4);
+  EXPECT_NEAR(viewOf(*app, *d).target.y, 126.5 / 2, 1e-4);
+  EXPECT_NEAR(viewOf(*app, *d).target.z, 10.0 / 3, 1e-5);
+  EXPECT_FLOAT_EQ(viewOf(*app, *d).yaw, -1);
+  EXPECT_FLOAT_EQ(viewOf(*app, *d).pitch, 0.5f);
 }
 
 TEST(StlMode, OnlyTheLatestSearchOfADocumentOnThePlateLands) {
@@ -192,7 +193,7 @@ TEST(StlMode, OpeningAnStlMakesTheOnlyObjectAndSearches) {
   EXPECT_EQ(workOf(*app).mdoc->full0.T.size(), 12u);
   EXPECT_EQ(workOf(*app).mdoc->base0.V.data(),
             workOf(*app).mdoc->full0.V.data());  // small: the same mesh
-  EXPECT_TRUE(workOf(*app).mdoc->pv);
+  EXPECT_TRUE(workOf(*app).preview);
   EXPECT_EQ(workOf(*app).mdoc->curName, "Best #1");
   EXPECT_EQ(app->sh.ws, workspaceTab::prepare);
   EXPECT_EQ(app->title, "Part.STL \xE2\x80\x94 Quillomer");

@@ -126,7 +126,7 @@ void orientBody(App& app, meshDoc& doc, std::vector<oriCard>& cards) {
   segResult seg = segmented("##optfor", names, doc.preset, {}, 0, 32);
   if (seg.changed && seg.index >= 0) {
     choosePreset(app, doc, seg.index);
-    cards = oriCards(doc);
+    cards = oriCards(app, doc);
     app.sh.m.oriPick = std::min(app.sh.m.oriPick, int(cards.size()) - 1);
   }
   ImGui::Dummy(ImVec2(1, px(14)));
@@ -157,20 +157,23 @@ void orientBody(App& app, meshDoc& doc, std::vector<oriCard>& cards) {
 
 }  // namespace
 
-std::vector<oriCard> oriCards(meshDoc& doc) {
+orientState& orientOf(App& app) { return roomPart<orientState>(workOf(app).orient); }
+
+std::vector<oriCard> oriCards(App& app, meshDoc& doc) {
+  suggestionCache& c = orientOf(app).caches.of(doc);
   const std::string key = core::Sprintf("%d|%zu|%d", doc.gen, doc.cands.size(), int(doc.busy));
-  if (key != doc.oriKey) {
-    doc.oriKey = key;
-    doc.oriBest = presetPicks(doc.cands);
+  if (key != c.cardKey) {
+    c.cardKey = key;
+    c.cardPicks = presetPicks(doc.cands);
   }
-  return cardsFrom(doc.top, doc.oriBest, doc.curName, doc.cur);
+  return cardsFrom(doc.top, c.cardPicks, doc.curName, doc.cur);
 }
 
 bool orientModal(App& app, float x, float y, float w, float h) {
   if (!workOf(app).mdoc) return true;
   std::shared_ptr<meshDoc> keep = workOf(app).mdoc;
   meshDoc& doc = *keep;
-  std::vector<oriCard> cards = oriCards(doc);
+  std::vector<oriCard> cards = oriCards(app, doc);
   app.sh.m.oriPick = std::clamp(app.sh.m.oriPick, 0, int(cards.size()) - 1);
 
   std::string subtitle;

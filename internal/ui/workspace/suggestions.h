@@ -10,11 +10,26 @@
 #include <vector>
 
 #include "orient/orient.h"
+#include "ui/shell/app.h"
+#include "ui/workspace/perobject.h"
 
 namespace ui {
 
-struct App;
 struct meshDoc;
+
+// What the suggestions keep of an object's search between frames: the score
+// map of the trade-off charts and the candidates of the preset cards, each
+// with the state of the search it was made for.
+struct suggestionCache {
+  std::vector<float> heat;
+  int heatRank = -1;  // meshDoc::rankGen of heat
+  std::string cardKey;
+  std::vector<orient::Candidate> cardPicks;
+};
+struct orientState final : roomState {
+  perObject<suggestionCache> caches;
+};
+orientState& orientOf(App& app);
 
 // One suggestion card.
 struct oriCard {
@@ -34,7 +49,7 @@ std::vector<oriCard> cardsFrom(const std::vector<orient::Candidate>& top,
                                const std::vector<orient::Candidate>& picks,
                                const std::string& curName, const orient::Candidate& cur);
 // The document's cards; rebuilds its cached picks when the search changed.
-std::vector<oriCard> oriCards(meshDoc& doc);
+std::vector<oriCard> oriCards(App& app, meshDoc& doc);
 
 // The score map: 60 rows of latitude (north first) × 120 columns of
 // longitude; 1 at the best fitting score, 0 at the worst, at directions

@@ -19,6 +19,8 @@
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/supportstate.h"
+#include "ui/workspace/views.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -42,6 +44,11 @@ void reprepare(App& app, meshDoc& d) {
 const char* const kModeNames[] = {"Add", "Remove"};
 
 }  // namespace
+
+supportsState& supportsOf(App& app) { return roomPart<supportsState>(workOf(app).supports); }
+const supportsState& supportsOf(const App& app) {
+  return roomPart<supportsState>(workOf(app).supports);
+}
 
 mesh::Vec planMaps::point(const mesh::Vec& p) const { return R.Apply(p.Scale(k)).Add(o); }
 
@@ -75,21 +82,22 @@ std::pair<std::vector<support::Point>, std::vector<support::Keep>> supportEdits(
 }
 
 mesh::Vec modelPoint(const meshDoc& d, const mesh::Vec& p) {
-  return fromGlm(glm::vec3(glm::inverse(d.view.model) * glm::vec4(toGlm(p), 1.0f)));
+  return fromGlm(glm::vec3(glm::inverse(d.placed.model) * glm::vec4(toGlm(p), 1.0f)));
 }
 
 mesh::Vec platePoint(const meshDoc& d, const mesh::Vec& p) {
-  return fromGlm(glm::vec3(d.view.model * glm::vec4(toGlm(p), 1.0f)));
+  return fromGlm(glm::vec3(d.placed.model * glm::vec4(toGlm(p), 1.0f)));
 }
 
-int supportUnderAt(const meshDoc& d, float ox, float oy, float mx, float my) {
+int supportUnderAt(App& app, const meshDoc& d, float ox, float oy, float mx, float my) {
   if (!d.pp.res || !d.pp.res->Sup) return -1;
   const std::vector<support::Point>& pts = d.pp.res->Sup->Points;
   const float limit = 14 * uiScale;
+  const meshView& view = viewOf(app, d);
   float best = std::numeric_limits<float>::infinity();
   int at = -1;
   for (size_t i = 0; i < pts.size(); i++) {
-    const screenPoint q = d.view.project(toGlm(pts[i].P));
+    const screenPoint q = view.project(toGlm(pts[i].P));
     if (!q.ok) continue;
     const float dx = ox + q.x - mx, dy = oy + q.y - my;
     const float dist = std::sqrt(dx * dx + dy * dy);
@@ -101,9 +109,9 @@ int supportUnderAt(const meshDoc& d, float ox, float oy, float mx, float my) {
   return at;
 }
 
-int supportUnder(const meshDoc& d, float ox, float oy) {
+int supportUnder(App& app, const meshDoc& d, float ox, float oy) {
   const ImVec2 m = ImGui::GetIO().MousePos;
-  return supportUnderAt(d, ox, oy, m.x, m.y);
+  return supportUnderAt(app, d, ox, oy, m.x, m.y);
 }
 
 std::string editCountText(size_t added, size_t removed) {
@@ -153,31 +161,33 @@ void forgetSupportEdits(App& app, meshDoc& d) {
 
 void supportEditRow(App& app, meshDoc& d) {
   prepState& pp = d.pp;
+  int& edit = supportsOf(app).edit.of(app);
   caption("By hand");
   const float bw = (availW() - px(8)) / 2 / uiScale;
   for (int mode = supEditAdd; mode <= supEditRemove; mode++) {
     const std::string name = kModeNames[mode - 1];
     if (mode != supEditAdd) ImGui::SameLine(0, px(8));
-    if (pp.supEdit == mode) {
-      if (primaryButton("Done##sup" + name, bw, 34)) pp.supEdit = supEditOff;
+    if (edit == mode) {
+      if (primaryButton("Done##sup" + name, bw, 34)) edit = supEditOff;
     } else if (secondaryButton(name + "##sup", bw, 34)) {
-      pp.supEdit = mode;
+      edit = mode;
       if (!pp.res) reprepare(app, d);
     }
   }
-  if (pp.supEdit == supEditAdd) hint("Click the model where it needs a support.");
-  if (pp.supEdit == supEditRemove) hint("Click a support's tip to remove it.");
+  if (edit == supEditAdd) hint("Click the model where it needs a support.");
+  if (edit == supEditRemove) hint("Click a support's tip to remove it.");
   if (!pp.supAdd.empty() || !pp.supRm.empty()) {
     statRow("Changed by hand", editCountText(pp.supAdd.size(), pp.supRm.size()), colText);
     if (linkButton("Forget changes by hand")) forgetSupportEdits(app, d);
   }
 }
 
-void supportMarkers(App&, meshDoc& d, float ox, float oy) {
+void supportMarkers(App& app, meshDoc& d, float ox, float oy) {
   const float s = uiScale;
   const uint32_t col = u32(hex(0x2FB8A8));
+  const meshView& view = viewOf(app, d);
   for (const support::Point& p : d.pp.supAdd) {
-    const screenPoint q = d.view.project(toGlm(platePoint(d, p.P)));
+    const screenPoint q = view.project(toGlm(platePoint(d, p.P)));
     if (!q.ok) continue;
     dl()->AddCircleFilled(ImVec2(ox + q.x, oy + q.y), 4 * s, col, 12);
   }
@@ -185,20 +195,22 @@ void supportMarkers(App&, meshDoc& d, float ox, float oy) {
 
 void editSupports(App& app, meshDoc& d, bool clicked, float ox, float oy) {
   const float s = uiScale;
-  if (d.pp.supEdit == supEditAdd) {
+  const int edit = supportsOf(app).edit.of(app);
+  const meshView& view = viewOf(app, d);
+  if (edit == supEditAdd) {
     if (!clicked) return;
     const ImVec2 m = ImGui::GetIO().MousePos;
-    const worldRay r = d.view.ray(m.x - ox, m.y - oy);
-    const pickResult hit = d.view.pickAt(d.full, r.origin, r.dir);
+    const worldRay r = view.ray(m.x - ox, m.y - oy);
+    const pickResult hit = view.pickAt(d.full, r.origin, r.dir);
     if (hit.tri < 0) return;
     const std::array<mesh::Vec, 3> c = d.full.Tri(size_t(hit.tri));
     addSupport(app, d, fromGlm(hit.point), mesh::TriNormal(c));
     return;
   }
-  if (d.pp.supEdit != supEditRemove) return;
-  const int i = supportUnder(d, ox, oy);
+  if (edit != supEditRemove) return;
+  const int i = supportUnder(app, d, ox, oy);
   if (i < 0) return;
-  const screenPoint q = d.view.project(toGlm(d.pp.res->Sup->Points[size_t(i)].P));
+  const screenPoint q = view.project(toGlm(d.pp.res->Sup->Points[size_t(i)].P));
   dl()->AddCircle(ImVec2(ox + q.x, oy + q.y), 8 * s, u32(hex(0xF5B45A)), 20, 2 * s);
   if (clicked) removeSupport(app, d, i);
 }
@@ -211,7 +223,7 @@ void scriptedSupportEdits(App& app, meshDoc& d) {
   s.N = {0, 0, -1};
   pp.supAdd = {s};
   pp.supRm = {{d.lo.X + 6, d.lo.Y + 6, d.lo.Z}, {d.lo.X + 6, d.hi.Y - 6, d.lo.Z}};
-  pp.supEdit = supEditAdd;
+  supportsOf(app).edit.of(app) = supEditAdd;
   d.autoApply = false;
   reprepare(app, d);
 }

@@ -44,9 +44,9 @@ mesh::Vec platePoint(const meshDoc& d, const mesh::Vec& p);
 // The index of the installed result's support point whose projected tip is
 // nearest to the mouse at (mx, my) and less than 14 × the interface scale
 // away, −1 when none; (ox, oy) is the canvas's screen origin.
-int supportUnderAt(const meshDoc& d, float ox, float oy, float mx, float my);
+int supportUnderAt(App& app, const meshDoc& d, float ox, float oy, float mx, float my);
 // The same at the current mouse position.
-int supportUnder(const meshDoc& d, float ox, float oy);
+int supportUnder(App& app, const meshDoc& d, float ox, float oy);
 
 // "+a  −r": the counts of the "Changed by hand" row.
 std::string editCountText(size_t added, size_t removed);

@@ -8,6 +8,8 @@
 #include "ui/rooms.h"
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/prepare.h"
+#include "ui/workspace/supportstate.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -103,9 +105,9 @@ TEST(SupportsByHand, TheRingGoesToTheNearestTipWithin14Points) {
   glm::mat4 m(1.0f);
   m[2][3] = 1;
   m[3][3] = 0;
-  d->view.viewProj = m;
-  d->view.fboW = d->view.fboH = 200;
-  EXPECT_EQ(supportUnderAt(*d, 0, 0, 100, 100), -1);  // no result
+  viewOf(*app, *d).viewProj = m;
+  viewOf(*app, *d).fboW = viewOf(*app, *d).fboH = 200;
+  EXPECT_EQ(supportUnderAt(*app, *d, 0, 0, 100, 100), -1);  // no result
   // Tips at 12 and 10 pixels right of (100, 100), one behind the camera.
   withResult(*d, {{{0.12f, 0, 1}, false}, {{0.10f, 0, 1}, false}, {{0, 0, -1}, false}});
   const struct {
@@ -118,8 +120,8 @@ TEST(SupportsByHand, TheRingGoesToTheNearestTipWithin14Points) {
       {110, 113.9f, 1},  // just under 14 straight below
   };
   for (const auto& c : cases)
-    EXPECT_EQ(supportUnderAt(*d, 0, 0, c.mx, c.my), c.want) << c.mx << "," << c.my;
-  EXPECT_EQ(supportUnderAt(*d, 50, 20, 160, 120), 1);  // the canvas origin shifts the tips
+    EXPECT_EQ(supportUnderAt(*app, *d, 0, 0, c.mx, c.my), c.want) << c.mx << "," << c.my;
+  EXPECT_EQ(supportUnderAt(*app, *d, 50, 20, 160, 120), 1);  // the canvas origin shifts the tips
 }
 
 TEST(SupportsByHand, RemovingKeepsGeneratedSpotsAndDropsHandAddedPoints) {
@@ -181,7 +183,7 @@ TEST(SupportsByHand, TheScriptedEditsUseTheModelsBox) {
   expectNear(d->pp.supAdd[0].P, {10, 15, 0}, 1e-5f);
   ASSERT_EQ(d->pp.supRm.size(), 2u);
   expectNear(d->pp.supRm[1], {6, 24, 0}, 1e-5f);
-  EXPECT_EQ(d->pp.supEdit, supEditAdd);
+  EXPECT_EQ(supportsOf(*app).edit.of(*app), supEditAdd);
   EXPECT_FALSE(d->autoApply);
 }
 

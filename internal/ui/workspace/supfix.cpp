@@ -25,6 +25,8 @@
 #include "ui/workspace/preview.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/supportstate.h"
+#include "ui/workspace/views.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -60,14 +62,17 @@ bool paneShows(const App& app, const std::shared_ptr<document>& d) {
   return d && currentDoc(app) == d;
 }
 
+// The tour of the document's problems.
+problemTour& tourOf(App& app, const meshDoc& doc) { return supportsOf(app).tours.of(doc); }
+
 void saveView(App& app, meshDoc& doc) {
-  prepState& pp = doc.pp;
-  if (pp.back) return;
+  problemTour& t = tourOf(app, doc);
+  if (t.back) return;
   auto b = std::make_shared<lookBack>();
-  b->cam = static_cast<const orbit&>(doc.view);
+  b->cam = static_cast<const orbit&>(viewOf(app, doc));
   b->mode = prepareMode(app);
-  if (doc.pv && doc.pv->d) {
-    const document& d = *doc.pv->d;
+  if (const previewState* pv = workOf(app).preview.get(); pv && pv->d) {
+    const document& d = *pv->d;
     b->layer = d.layer;
     if (d.viewer) {
       b->zoom = d.viewer->zoom;
@@ -75,7 +80,7 @@ void saveView(App& app, meshDoc& doc) {
     }
     b->cut = true;
   }
-  pp.back = std::move(b);
+  t.back = std::move(b);
 }
 
 // Runs a fresh preparation of the document.
@@ -177,8 +182,9 @@ void supportFixes(App& app, meshDoc& doc) {
         banner(1, msg);
       }
       std::vector<fix> fixes = reasonFixes(app, doc, r);
-      const bool shown = doc.pp.dropsShown == r + 1;
-      fixes.push_back({showLabel(shown, doc.pp.dropSel, c),
+      const problemTour& t = tourOf(app, doc);
+      const bool shown = t.shown == r + 1;
+      fixes.push_back({showLabel(shown, t.sel, c),
                        shown && c > 1 ? "Turn to the next one."
                                       : "Mark them on the model in red and turn to the first.",
                        [a, w, r] {
@@ -223,7 +229,7 @@ void islandFixes(App& app, meshDoc& doc) {
                      prepareMode(*a) = viewMode::split;
                      stepIsland(*a, +1);
                    }});
-  if (pp.back) fixes.push_back(doneFix(app, doc));
+  if (tourOf(app, doc).back) fixes.push_back(doneFix(app, doc));
   const bool off = pp.fixing || pp.busy;
   if (off) ImGui::BeginDisabled();
   fixRow(fixes);
@@ -309,27 +315,28 @@ void showDrops(App& app, meshDoc& doc, int reason) {
   const std::vector<glm::vec3> pts = dropsOf(*sup, reason);
   const int n = int(pts.size());
   if (n == 0) return;
-  prepState& pp = doc.pp;
+  problemTour& t = tourOf(app, doc);
   saveView(app, doc);
-  if (pp.dropsShown == reason + 1) {
-    pp.dropSel = ((pp.dropSel + 1) % n + n) % n;
+  if (t.shown == reason + 1) {
+    t.sel = ((t.sel + 1) % n + n) % n;
   } else {
-    pp.dropsShown = reason + 1;
-    pp.dropSel = 0;
+    t.shown = reason + 1;
+    t.sel = 0;
   }
-  const glm::vec3 p = pts[size_t(pp.dropSel)];
+  const glm::vec3 p = pts[size_t(t.sel)];
   viewMode& mode = prepareMode(app);
   if (mode == viewMode::layers) {
     mode = viewMode::view3D;
   } else if (mode == viewMode::split) {
-    const int l = previewLayerAt(doc, p.z);
-    if (l >= 0 && doc.pv && paneShows(app, doc.pv->d)) requestLayer(app, l);
+    const int l = previewLayerAt(app, doc, p.z);
+    const previewState* pv = workOf(app).preview.get();
+    if (l >= 0 && pv && paneShows(app, pv->d)) requestLayer(app, l);
   }
-  lookAt(doc, 45, p);
+  lookAt(app, doc, 45, p);
 }
 
-void lookAt(meshDoc& doc, float dist, const glm::vec3& p) {
-  meshView& v = doc.view;
+void lookAt(App& app, meshDoc& doc, float dist, const glm::vec3& p) {
+  meshView& v = viewOf(app, doc);
   const float yaw0 = v.yaw;
   v.target = p;
   v.dist = dist;
@@ -342,68 +349,72 @@ void lookAt(meshDoc& doc, float dist, const glm::vec3& p) {
 }
 
 void lookDone(App& app, meshDoc& doc) {
-  prepState& pp = doc.pp;
-  pp.dropsShown = 0;
-  pp.dropSel = 0;
-  std::shared_ptr<lookBack> b = std::move(pp.back);
-  pp.back.reset();
-  if (doc.pv && doc.pv->d) {
-    document& d = *doc.pv->d;
+  problemTour& t = tourOf(app, doc);
+  t.shown = 0;
+  t.sel = 0;
+  std::shared_ptr<lookBack> b = std::move(t.back);
+  t.back.reset();
+  if (const previewState* pv = workOf(app).preview.get(); pv && pv->d) {
+    document& d = *pv->d;
     d.issues.selected = -1;
     if (b && b->cut) {
       if (d.viewer) {
         d.viewer->zoom = b->zoom;
         d.viewer->pan = ImVec2(b->pan.x, b->pan.y);
       }
-      if (b->layer >= 0 && paneShows(app, doc.pv->d)) requestLayer(app, b->layer);
+      if (b->layer >= 0 && paneShows(app, pv->d)) requestLayer(app, b->layer);
     } else if (d.viewer) {
       d.viewer->zoom = 1;
       d.viewer->pan = ImVec2(0, 0);
     }
   }
+  meshView& v = viewOf(app, doc);
   if (b) {
-    static_cast<orbit&>(doc.view) = b->cam;
+    static_cast<orbit&>(v) = b->cam;
     prepareMode(app) = b->mode;
   }
-  doc.view.dirty = true;
+  v.dirty = true;
 }
 
 void syncProblem(App& app, meshDoc& doc, bool show) {
   prepState& pp = doc.pp;
+  supportsState& ss = supportsOf(app);
+  const problemTour& t = tourOf(app, doc);
   const support::Result* sup = supportResult(doc);
-  if (workOf(app).devDrops && show && sup && !pp.busy) {
-    const bool current = doc.pv && doc.pv->d && doc.pv->key == previewKey(app, doc);
+  if (ss.devDrops && show && sup && !pp.busy) {
+    const previewState* pv = workOf(app).preview.get();
+    const bool current = pv && pv->d && pv->key == previewKey(app, doc);
     if (current || prepareMode(app) == viewMode::view3D) {
-      workOf(app).devDrops = false;
-      if (pp.dropsShown > 0) showDrops(app, doc, pp.dropsShown - 1);
+      ss.devDrops = false;
+      if (t.shown > 0) showDrops(app, doc, t.shown - 1);
     }
   }
   // The key names the result object (its address and installation count)
   // and the shown reason.
   std::string key;
-  if (show && pp.dropsShown != 0 && sup && prepKey(app, doc) == pp.resKey) {
-    key = core::Sprintf("%p:%d:%d", static_cast<const void*>(sup), pp.resGen, pp.dropsShown);
+  if (show && t.shown != 0 && sup && prepKey(app, doc) == pp.resKey) {
+    key = core::Sprintf("%p:%d:%d", static_cast<const void*>(sup), pp.resGen, t.shown);
   }
-  meshView& v = doc.view;
+  meshView& v = viewOf(app, doc);
   if (key == v.problemKey) return;
   v.problemKey = key;
+  const bool gl = viewStateOf(app).views.of(doc).gl;
   if (key.empty()) {
-    if (doc.gl) v.setProblem(nullptr, nullptr);
+    if (gl) v.setProblem(nullptr, nullptr);
     return;
   }
-  const markerMeshes m = buildMarkers(doc.full, v.model, dropsOf(*sup, pp.dropsShown - 1));
-  if (doc.gl) v.setProblem(&m.onModel, &m.inWorld);
+  const markerMeshes m = buildMarkers(doc.full, v.model, dropsOf(*sup, t.shown - 1));
+  if (gl) v.setProblem(&m.onModel, &m.inWorld);
 }
 
 void dropMarkers(App& app, meshDoc& doc, float ox, float oy) {
-  (void)app;
-  const prepState& pp = doc.pp;
+  const problemTour& t = tourOf(app, doc);
   const support::Result* sup = supportResult(doc);
-  if (pp.dropsShown == 0 || !sup) return;
-  const int reason = pp.dropsShown - 1;
+  if (t.shown == 0 || !sup) return;
+  const int reason = t.shown - 1;
   const ImVec4 col = hex(reason == support::TooClose ? 0x9FD2FF : 0xF5B45A);
   const char* phrase = dropShortText(reason);
-  const meshView& v = doc.view;
+  const meshView& v = viewOf(app, doc);
   const bool cutOn = v.cut > 0 && v.cut < 1e8f;
   int k = 0;
   for (const glm::vec3& P : dropsOf(*sup, reason)) {
@@ -412,13 +423,14 @@ void dropMarkers(App& app, meshDoc& doc, float ox, float oy) {
     const screenPoint q = v.project(P);
     if (!q.ok) continue;
     const bool seen = v.visibleAt(q.x, q.y, 1, P);
-    pointRings(ImVec2(ox + q.x, oy + q.y), col, index == pp.dropSel, seen,
+    pointRings(ImVec2(ox + q.x, oy + q.y), col, index == t.sel, seen,
                core::Sprintf("No support here: %s\nZ %.1f mm", phrase, double(P.z)));
   }
 }
 
 bool lookDonePill(App& app, meshDoc& doc, float x, float y, float w) {
-  if (!doc.pp.back && doc.pp.dropsShown == 0) return false;
+  const problemTour& t = tourOf(app, doc);
+  if (!t.back && t.shown == 0) return false;
   const float s = uiScale;
   const std::string label = "Done: back to the normal view  (Esc)##lookdone";
   const float pw = 20 * s + textSize(fontMedium, visible(label), 12).x;
@@ -439,8 +451,9 @@ bool dropsKeyword(App& app, const std::string& w) {
   if (w != "drops") return false;
   if (!workOf(app).mdoc) return true;
   const char* v = std::getenv("QUILLOMER_DROPS");
-  workOf(app).mdoc->pp.dropsShown = v && std::string(v) == "nomodel" ? support::NotOnModel + 1 : 1;
-  workOf(app).devDrops = true;
+  tourOf(app, *workOf(app).mdoc).shown =
+      v && std::string(v) == "nomodel" ? support::NotOnModel + 1 : 1;
+  supportsOf(app).devDrops = true;
   return true;
 }
 

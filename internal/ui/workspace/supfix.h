@@ -16,8 +16,8 @@
 
 #include "mesh/mesh.h"
 #include "support/support.h"
-#include "ui/shell/app.h"
 #include "ui/viewer/orbit.h"
+#include "ui/workspace/supportstate.h"
 
 namespace ui {
 
@@ -29,16 +29,6 @@ struct fix {
   std::string label;          // button text; from "##" on only the identity
   std::string tip;            // tooltip; none when empty
   std::function<void()> run;  // what a click runs ("do" is a C++ keyword)
-};
-
-// The view saved when a problem tour starts.
-struct lookBack {
-  orbit cam;                         // the model view's camera
-  viewMode mode = viewMode::view3D;  // the Prepare view mode
-  int layer = -1;                    // the preview's layer; −1 when none was saved
-  float zoom = 1;                    // the preview's layer viewer zoom
-  glm::vec2 pan{0, 0};               // and pan
-  bool cut = false;                  // layer, zoom and pan were saved (the preview existed)
 };
 
 // Fix buttons in flowing rows. Also used by the hollow panel.
@@ -54,7 +44,7 @@ fix doneFix(App& app, meshDoc& doc);
 // "Show me" and "Next": turns the view to the next point of the reason.
 void showDrops(App& app, meshDoc& doc, int reason);
 // Turns the model view's camera to look at plate point p from dist mm.
-void lookAt(meshDoc& doc, float dist, const glm::vec3& p);
+void lookAt(App& app, meshDoc& doc, float dist, const glm::vec3& p);
 // Ends a tour and puts the saved view back.
 void lookDone(App& app, meshDoc& doc);
 // Keeps the view's marker meshes current; once per frame from the canvas.

@@ -11,6 +11,8 @@
 #include "ui/testing/stlmode_test.h"
 #include "ui/workspace/prepare.h"
 #include "ui/workspace/state.h"
+#include "ui/workspace/supportstate.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -180,51 +182,51 @@ TEST(SupFix, ATourStepsThroughTheReasonAndPutsTheViewBack) {
                                   {{6, 6, 6}, support::NotOnModel},
                                   {{7, 7, 7}, support::NotOnModel}});
   app->sh.mode(workspaceTab::prepare) = viewMode::layers;
-  d->view.yaw = 0.3f;
-  d->view.pitch = 0.2f;
-  d->view.dist = 300;
-  d->view.target = {1, 2, 3};
+  viewOf(*app, *d).yaw = 0.3f;
+  viewOf(*app, *d).pitch = 0.2f;
+  viewOf(*app, *d).dist = 300;
+  viewOf(*app, *d).target = {1, 2, 3};
 
   showDrops(*app, *d, support::NotOnModel);
-  EXPECT_EQ(d->pp.dropsShown, support::NotOnModel + 1);
-  EXPECT_EQ(d->pp.dropSel, 0);
+  EXPECT_EQ(supportsOf(*app).tours.of(*d).shown, support::NotOnModel + 1);
+  EXPECT_EQ(supportsOf(*app).tours.of(*d).sel, 0);
   EXPECT_EQ(app->sh.mode(workspaceTab::prepare), viewMode::view3D);  // Layers turns to 3D
-  EXPECT_EQ(d->view.target, glm::vec3(5, 5, 4));
-  EXPECT_EQ(d->view.dist, 45);
-  ASSERT_TRUE(d->pp.back);
+  EXPECT_EQ(viewOf(*app, *d).target, glm::vec3(5, 5, 4));
+  EXPECT_EQ(viewOf(*app, *d).dist, 45);
+  ASSERT_TRUE(supportsOf(*app).tours.of(*d).back);
 
   for (int want : {1, 2, 0}) {
     showDrops(*app, *d, support::NotOnModel);
-    EXPECT_EQ(d->pp.dropSel, want);
+    EXPECT_EQ(supportsOf(*app).tours.of(*d).sel, want);
   }
   // Another reason starts at its first point and keeps the saved view.
-  const lookBack* saved = d->pp.back.get();
+  const lookBack* saved = supportsOf(*app).tours.of(*d).back.get();
   showDrops(*app, *d, support::TooLow);
-  EXPECT_EQ(d->pp.dropsShown, support::TooLow + 1);
-  EXPECT_EQ(d->view.target, glm::vec3(9, 9, 9));
-  EXPECT_EQ(d->pp.back.get(), saved);
+  EXPECT_EQ(supportsOf(*app).tours.of(*d).shown, support::TooLow + 1);
+  EXPECT_EQ(viewOf(*app, *d).target, glm::vec3(9, 9, 9));
+  EXPECT_EQ(supportsOf(*app).tours.of(*d).back.get(), saved);
   // A reason without points changes nothing.
   showDrops(*app, *d, support::PastEdge);
-  EXPECT_EQ(d->pp.dropsShown, support::TooLow + 1);
+  EXPECT_EQ(supportsOf(*app).tours.of(*d).shown, support::TooLow + 1);
 
   lookDone(*app, *d);
-  EXPECT_EQ(d->pp.dropsShown, 0);
-  EXPECT_FALSE(d->pp.back);
+  EXPECT_EQ(supportsOf(*app).tours.of(*d).shown, 0);
+  EXPECT_FALSE(supportsOf(*app).tours.of(*d).back);
   EXPECT_EQ(app->sh.mode(workspaceTab::prepare), viewMode::layers);
-  EXPECT_EQ(d->view.yaw, 0.3f);
-  EXPECT_EQ(d->view.pitch, 0.2f);
-  EXPECT_EQ(d->view.dist, 300);
-  EXPECT_EQ(d->view.target, glm::vec3(1, 2, 3));
+  EXPECT_EQ(viewOf(*app, *d).yaw, 0.3f);
+  EXPECT_EQ(viewOf(*app, *d).pitch, 0.2f);
+  EXPECT_EQ(viewOf(*app, *d).dist, 300);
+  EXPECT_EQ(viewOf(*app, *d).target, glm::vec3(1, 2, 3));
 }
 
 TEST(SupFix, MarkerKeyFollowsTheShownReasonAndTheResult) {
   auto app = NewApp({});
   meshDocPtr d = withDrops(*app, {{{5, 5, 4}, support::NoWayDown}});
-  meshView& v = d->view;
+  meshView& v = viewOf(*app, *d);
   syncProblem(*app, *d, true);
   EXPECT_TRUE(v.problemKey.empty());  // no tour
 
-  d->pp.dropsShown = 1;
+  supportsOf(*app).tours.of(*d).shown = 1;
   syncProblem(*app, *d, false);
   EXPECT_TRUE(v.problemKey.empty());  // not in the Supports tool
   syncProblem(*app, *d, true);
@@ -243,16 +245,16 @@ TEST(SupFix, MarkerKeyFollowsTheShownReasonAndTheResult) {
 TEST(SupFix, TheScriptedStartShowsDropsOnceAResultIsThere) {
   auto app = NewApp({});
   meshDocPtr d = withDrops(*app, {{{5, 5, 4}, support::NoWayDown}});
-  d->pp.dropsShown = 1;
-  workOf(*app).devDrops = true;
+  supportsOf(*app).tours.of(*d).shown = 1;
+  supportsOf(*app).devDrops = true;
   d->pp.busy = true;
   syncProblem(*app, *d, true);
-  EXPECT_TRUE(workOf(*app).devDrops);  // waits for the run
+  EXPECT_TRUE(supportsOf(*app).devDrops);  // waits for the run
   d->pp.busy = false;
   syncProblem(*app, *d, true);
-  EXPECT_FALSE(workOf(*app).devDrops);
-  EXPECT_TRUE(d->pp.back);
-  EXPECT_EQ(d->view.target, glm::vec3(5, 5, 4));
+  EXPECT_FALSE(supportsOf(*app).devDrops);
+  EXPECT_TRUE(supportsOf(*app).tours.of(*d).back);
+  EXPECT_EQ(viewOf(*app, *d).target, glm::vec3(5, 5, 4));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ void supportsPanel(App& app, meshDoc& doc) {
 
 void prepFooter(App& app, meshDoc& doc) {
   prepState& pp = doc.pp;
-  if (pp.busy && !(pp.job && pp.job->active())) {
+  if (const std::shared_ptr<job> j = jobOf(app, doc); pp.busy && !(j && j->active())) {
     separator();
     const int64_t total = pp.prog->Total.load(), done = pp.prog->Done.load();
     const float frac = total > 0 ? float(double(done) / double(total)) : 0.0f;

@@ -16,6 +16,7 @@
 #include "ui/shell/shell.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/supportstate.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -83,13 +84,13 @@ void body(App& app, meshDoc& d, float x, float y, float w, float h) {
   rectFill(dl(), x, y, x + w, y + h, colPanel, 0);
   const float m = 20 * s, mx = x + w / 2;
   rectFill(dl(), x + m, y + m, mx, y + h - m, colRaised, 8);
-  supportDiagram(d.pp, true, workOf(app).supHL, x + m + 8 * s, y + m + 8 * s, mx - 4 * s,
+  supportDiagram(d.pp, true, supportsOf(app).highlight, x + m + 8 * s, y + m + 8 * s, mx - 4 * s,
                  y + h - m - 8 * s);
   int hovered = rowNone;
   scrollRegion(
       "##sa", [&] { rows(app, d, hovered); }, mx + 8 * s, y + 1, w - w / 2 - 8 * s, h - 1, colPanel,
       16 * s, 20 * s);
-  workOf(app).supHL = hovered;
+  supportsOf(app).highlight = hovered;
 }
 
 // A label of the diagram's right-hand column at height y.

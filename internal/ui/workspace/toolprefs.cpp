@@ -8,7 +8,9 @@
 #include "ui/kit/redraw.h"
 #include "ui/kit/yamlio.h"
 #include "ui/shell/app.h"
+#include "ui/workspace/paint.h"
 #include "ui/workspace/state.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 
@@ -136,14 +138,14 @@ brushPrefs shellBrush(const toolPrefs& t, const brushPrefs& current) {
 void applyShell(App& app) {
   const toolPrefs t = decodeToolPrefs(app.prefs.Tools);
   if (!t.Saved) return;
-  brushState& bs = workOf(app).brush;
+  brushState& bs = paintOf(app).brush;
   const brushPrefs b = shellBrush(t, {bs.radius, bs.cls, bs.fill, bs.sharp});
   bs.radius = b.radius;
   bs.cls = b.cls;
   bs.fill = b.fill;
   bs.sharp = b.sharp;
-  if (t.TiltStep >= 0 && t.TiltStep < 4) workOf(app).tiltStep = t.TiltStep;
-  workOf(app).uniform = !t.FreeScale;
+  if (t.TiltStep >= 0 && t.TiltStep < 4) viewStateOf(app).tiltStep = t.TiltStep;
+  viewStateOf(app).uniform = !t.FreeScale;
 }
 
 bool saveDue(std::chrono::steady_clock::time_point dirty,

@@ -7,6 +7,7 @@
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/workspace/state.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -90,11 +91,11 @@ TEST(ToolPrefs, ShellTakesTheBrushWithinItsLimits) {
   t.Saved = true;
   t.TiltStep = 9;  // out of range: kept
   t.FreeScale = true;
-  workOf(*app).tiltStep = 1;
+  viewStateOf(*app).tiltStep = 1;
   app->prefs.Tools = *encodeToolPrefs(t);
   applyShell(*app);
-  EXPECT_EQ(workOf(*app).tiltStep, 1);
-  EXPECT_FALSE(workOf(*app).uniform);
+  EXPECT_EQ(viewStateOf(*app).tiltStep, 1);
+  EXPECT_FALSE(viewStateOf(*app).uniform);
 }
 
 TEST(ToolPrefs, ChangesAreSavedOnceASecondAfterTheLast) {

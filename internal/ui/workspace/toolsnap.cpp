@@ -1,8 +1,10 @@
 #include "ui/workspace/toolsnap.h"
 
 #include "ui/shell/app.h"
+#include "ui/workspace/paint.h"
 #include "ui/workspace/state.h"
 #include "ui/workspace/stlmode.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 
@@ -38,13 +40,13 @@ toolPrefs toolPrefsNow(const App& app, const meshDoc& d) {
   t.Profile = p.prof;
   t.Split = p.split;
   t.SplitCM2 = p.splitCM2;
-  const brushState& b = workOf(app).brush;
+  const brushState& b = paintOf(app).brush;
   t.BrushRadius = b.radius;
   t.BrushClass = b.cls;
   t.BrushFill = b.fill;
   t.BrushSharp = b.sharp;
-  t.TiltStep = workOf(app).tiltStep;
-  t.FreeScale = !workOf(app).uniform;
+  t.TiltStep = viewStateOf(app).tiltStep;
+  t.FreeScale = !viewStateOf(app).uniform;
   return t;
 }
 

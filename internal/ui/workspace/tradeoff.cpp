@@ -31,29 +31,27 @@ void currentMark(float x, float y) {
 void scatterPlot(meshDoc& doc) {
   if (!plot::BeginPlot("##scatter", ImVec2(-1, -1), plot::NoTitle | plot::NoMenus)) return;
   plot::SetupAxes("print height mm", "support resin ml (est.)", plot::AutoFit, plot::AutoFit);
-  doc.sx.clear();
-  doc.sy.clear();
+  std::vector<float> heights, resins;  // of the fitting candidates
   for (const orient::Candidate& c : doc.cands) {
     if (!c.M.Fits) continue;
-    doc.sx.push_back(float(c.M.HeightMM));
-    doc.sy.push_back(float(c.M.SupportML));
+    heights.push_back(float(c.M.HeightMM));
+    resins.push_back(float(c.M.SupportML));
   }
-  if (!doc.sx.empty()) {
+  if (!heights.empty()) {
     const ImVec4 grey(0.6f, 0.65f, 0.7f, 0.35f);
     plot::PlotScatter(
-        "orientations", doc.sx.data(), doc.sy.data(), int(doc.sx.size()),
+        "orientations", heights.data(), resins.data(), int(heights.size()),
         plot::itemStyle().fillCol(grey).outlineCol(grey).markers(plot::marker::circle, 2));
   }
-  doc.px.clear();
-  doc.py.clear();
+  std::vector<float> frontX, frontY;  // the Pareto front
   for (int i : doc.pareto) {
     if (i < 0 || i >= int(doc.cands.size())) continue;
-    doc.px.push_back(float(doc.cands[i].M.HeightMM));
-    doc.py.push_back(float(doc.cands[i].M.SupportML));
+    frontX.push_back(float(doc.cands[i].M.HeightMM));
+    frontY.push_back(float(doc.cands[i].M.SupportML));
   }
-  if (!doc.px.empty()) {
+  if (!frontX.empty()) {
     const ImVec4 blue(0.45f, 0.8f, 1.0f, 1.0f);
-    plot::PlotLineXY("Pareto front", doc.px.data(), doc.py.data(), int(doc.px.size()),
+    plot::PlotLineXY("Pareto front", frontX.data(), frontY.data(), int(frontX.size()),
                      plot::itemStyle().lineCol(blue).fillCol(blue).outlineCol(blue).markers(
                          plot::marker::circle, 3));
   }
@@ -82,8 +80,12 @@ void scatterPlot(meshDoc& doc) {
   plot::EndPlot();
 }
 
-void heatmapPlot(meshDoc& doc) {
-  if (doc.heat.empty()) doc.heat = scoreMap(doc.cands);
+void heatmapPlot(App& app, meshDoc& doc) {
+  suggestionCache& cache = orientOf(app).caches.of(doc);
+  if (cache.heatRank != doc.rankGen || cache.heat.empty()) {
+    cache.heat = scoreMap(doc.cands);
+    cache.heatRank = doc.rankGen;
+  }
   ImGui::BeginDisabled();
   ImGui::TextUnformatted(
       "Each point is a direction of the model pointing at the plate. Bright = good. Click to "
@@ -93,7 +95,8 @@ void heatmapPlot(meshDoc& doc) {
   if (plot::BeginPlot("##heat", ImVec2(-80, -1), plot::NoTitle | plot::NoLegend | plot::NoMenus)) {
     plot::SetupAxes("longitude °", "latitude °");
     plot::SetupAxesLimits(-180, 180, -90, 90);
-    plot::PlotHeatmap("score", doc.heat.data(), kHeatRows, kHeatCols, 0, 1, {-180, -90}, {180, 90});
+    plot::PlotHeatmap("score", cache.heat.data(), kHeatRows, kHeatCols, 0, 1, {-180, -90},
+                      {180, 90});
     for (size_t i = 0; i < doc.top.size(); i++) {
       lonLat p = lonLatOf(doc.top[i].Down);
       float x = float(p.lon), y = float(p.lat);
@@ -156,7 +159,7 @@ void tradeoffBody(App& app) {
       ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Score map")) {
-      heatmapPlot(doc);
+      heatmapPlot(app, doc);
       ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Cross-section")) {

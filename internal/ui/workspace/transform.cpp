@@ -116,7 +116,7 @@ void meshDoc::setShape(const mesh::Rot& s) {
   const mesh::Box b = full.Bounds();
   lo = b.Lo;
   hi = b.Hi;
-  if (gl) view.upload(full);
+  shapeGen++;
 }
 
 void reshape(App& app, meshDoc& d, const mesh::Rot& D) {

@@ -66,8 +66,8 @@ TEST(Transform, UndoOfAMoveReappliesWithoutSearching) {
   EXPECT_EQ(d->pp.x, 30);
   undoLast(*app, *d);
   EXPECT_EQ(d->pp.x, 0);
-  EXPECT_EQ(d->gen, 0);                                                      // no search started
-  EXPECT_NEAR((d->view.box[0].x + d->view.box[1].x) / 2, 223.6f / 2, 1e-3);  // the old spot
+  EXPECT_EQ(d->gen, 0);  // no search started
+  EXPECT_NEAR((d->placed.box[0].x + d->placed.box[1].x) / 2, 223.6f / 2, 1e-3);  // the old spot
 }
 
 TEST(Transform, TurningAQuarterAboutZIsCounterClockwiseFromAbove) {

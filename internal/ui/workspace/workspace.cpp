@@ -29,6 +29,7 @@
 #include "ui/workspace/stlmode.h"
 #include "ui/workspace/suggestions.h"
 #include "ui/workspace/transform.h"
+#include "ui/workspace/views.h"
 
 namespace ui {
 namespace {
@@ -186,7 +187,7 @@ void movePanel(App& app, meshDoc& doc) {
   panelTitle("Move & scale");
   caption("Position on plate");
   const float fw = (availW() - px(8)) / 2 - px(22);
-  const std::array<float, 2> past = pastPlate(doc.view.box, doc.opt.PlateW, doc.opt.PlateH);
+  const std::array<float, 2> past = pastPlate(doc.placed.box, doc.opt.PlateW, doc.opt.PlateH);
   bool moved = positionInput("X", &pp.x, colAxisX, fw, past[0] > 0);
   ImGui::SameLine(0, px(8));
   moved |= positionInput("Y", &pp.y, colAxisY, fw, past[1] > 0);
@@ -221,14 +222,14 @@ void movePanel(App& app, meshDoc& doc) {
   const ImVec4 cols[] = {colAxisX, colAxisY, colAxisZ};
   const char* names[] = {"X", "Y", "Z"};
   for (int a = 0; a < 3; a++) {
-    const float old = doc.view.box[1][a] - doc.view.box[0][a];
+    const float old = doc.placed.box[1][a] - doc.placed.box[0][a];
     float n = old;
     ImGui::PushID(a);
     axisInput(names[a], &n, "%.2f mm", cols[a], availW() - px(22));
     const bool done = ImGui::IsItemDeactivatedAfterEdit();
     ImGui::PopID();
     if (!done || !(n > 0) || !(old > 0) || n == old) continue;
-    if (workOf(app).uniform) {
+    if (viewStateOf(app).uniform) {
       setScale(app, doc, n / old * doc.scale);
     } else {
       mesh::Rot d;
@@ -236,7 +237,7 @@ void movePanel(App& app, meshDoc& doc) {
       reshape(app, doc, d);
     }
   }
-  toggleRow("Keep proportions", workOf(app).uniform);
+  toggleRow("Keep proportions", viewStateOf(app).uniform);
   const float half = pts((availW() - px(8)) / 2);
   if (secondaryButton("Mirror X", half, 34)) {
     mesh::Rot d;
@@ -301,7 +302,8 @@ void rotatePanel(App& app, meshDoc& doc) {
 
   separator();
   caption("Manual");
-  const double step = kTiltSteps[std::clamp(workOf(app).tiltStep, 0, int(kTiltSteps.size()) - 1)];
+  const double step =
+      kTiltSteps[std::clamp(viewStateOf(app).tiltStep, 0, int(kTiltSteps.size()) - 1)];
   const std::array<double, 3> ang = euler(doc.cur.Rot());
   const ImVec4 cols[] = {colAxisX, colAxisY, colAxisZ};
   const char* names[] = {"X", "Y", "Z"};
@@ -327,13 +329,15 @@ void rotatePanel(App& app, meshDoc& doc) {
   }
   std::vector<std::string> steps;
   for (double s : kTiltSteps) steps.push_back(core::FormatG(s) + "°");
-  segResult seg = segmented("##step", steps, workOf(app).tiltStep, {}, 0, 30);
-  if (seg.changed) workOf(app).tiltStep = seg.index;
+  segResult seg = segmented("##step", steps, viewStateOf(app).tiltStep, {}, 0, 30);
+  if (seg.changed) viewStateOf(app).tiltStep = seg.index;
   hint(
       "Or drag a ring in the view, along the ring: turns in the step above, Shift for fine and "
       "free.");
-  if (secondaryButton(doc.layFlat ? "Click a face...##lay" : "Lay face on plate", half, 34)) {
-    doc.layFlat = !doc.layFlat;
+  if (secondaryButton(
+          viewStateOf(app).layFlat.of(app) ? "Click a face...##lay" : "Lay face on plate", half,
+          34)) {
+    viewStateOf(app).layFlat.of(app) = !viewStateOf(app).layFlat.of(app);
   }
   itemTooltip("Then click a face of the model: it is turned to lie on the plate.");
   ImGui::SameLine(0, px(8));
@@ -379,7 +383,7 @@ void rotatePanel(App& app, meshDoc& doc) {
       sliderRow("##ov", "Needs support past", core::Sprintf("%.0f°", ov), ov, 10, 85);
   if (orr.changed) {
     doc.opt.OverhangDeg = ov;
-    doc.view.dirty = true;
+    viewOf(app, doc).dirty = true;
   }
   if (orr.released) search(app, doc);
 }
