@@ -30,24 +30,30 @@
 #include "ui/viewer/state.h"
 #include "ui/viewer/suggest.h"
 #include "ui/viewer/viewport.h"
-#include "ui/workspace/devreport.h"
-#include "ui/workspace/job.h"
-#include "ui/workspace/meshview.h"
+#include "ui/workspace/allsettings.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/jobwindow.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/job/preview.h"
+#include "ui/workspace/job/previewmarks.h"
+#include "ui/workspace/job/run.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/plate.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/model/toolprefs.h"
+#include "ui/workspace/model/transform.h"
 #include "ui/workspace/modelstats.h"
 #include "ui/workspace/objmenu.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/plate.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/preview.h"
-#include "ui/workspace/printsettings.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
 #include "ui/workspace/projectplate.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/suggestions.h"
-#include "ui/workspace/supportsizes.h"
-#include "ui/workspace/toolprefs.h"
+#include "ui/workspace/scripted/devreport.h"
+#include "ui/workspace/scripted/keywords.h"
+#include "ui/workspace/suggestions/suggestions.h"
+#include "ui/workspace/supports/supportsizes.h"
 #include "ui/workspace/toolsnap.h"
-#include "ui/workspace/transform.h"
+#include "ui/workspace/view/islandmarks.h"
+#include "ui/workspace/view/meshview.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
@@ -113,7 +119,7 @@ void plateCommand(App& app, command c) {
 }
 
 struct upperRooms final : shellServices {
-  void applyToolPrefs(App& app) override { applyShell(app); }
+  void applyToolPrefs(App& app) override { applyToolSettings(app); }
   void loadStores(App& app) override {
     loadProfiles(app);
     loadResins(app);
@@ -221,7 +227,7 @@ struct upperRooms final : shellServices {
     ui::previewStatus(app, right, cy);
   }
   void modelCanvas(App& app, bool split, float x, float y, float w, float h) override {
-    if (workOf(app).mdoc) ui::modelCanvas(app, *workOf(app).mdoc, split, x, y, w, h);
+    workspaceCanvas(app, split, x, y, w, h);
   }
 
   std::vector<layerMark> previewMarks(App& app, const document& d) override {

@@ -11,10 +11,10 @@
 #include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
-#include "ui/workspace/holes.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/views.h"
+#include "ui/workspace/holes/holes.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {

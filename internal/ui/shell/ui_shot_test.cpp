@@ -28,7 +28,7 @@
 #include "ui/testing/shot_testing.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
-#include "ui/workspace/state.h"
+#include "ui/workspace/model/state.h"
 
 namespace ui {
 namespace {

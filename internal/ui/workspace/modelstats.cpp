@@ -6,10 +6,10 @@
 #include "prep/prep.h"
 #include "ui/kit/figures.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/job.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/state.h"
 
 namespace ui {
 

@@ -10,11 +10,11 @@
 #include "ui/kit/figures.h"
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/testing/stlmode_test.h"
-#include "ui/workspace/job.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/views.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/fixture_test.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {

@@ -12,12 +12,12 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/movedrag.h"
-#include "ui/workspace/plate.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/transform.h"
-#include "ui/workspace/views.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/plate.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/model/transform.h"
+#include "ui/workspace/view/movedrag.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {

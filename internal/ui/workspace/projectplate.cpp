@@ -6,12 +6,13 @@
 #include "prep/prep.h"
 #include "ui/shell/app.h"
 #include "ui/shell/start.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/printsettings.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/supportsizes.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/job/run.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
+#include "ui/workspace/supports/supportsizes.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -182,12 +183,6 @@ void buildPlate(App& app, const std::string& folder, const project::Project& p,
     if (made[i] == "hollow") prepare(app, workOf(app).plate[i], "", true);
     if (made[i] == "supports") runPrepare(app, workOf(app).plate[i]);
   }
-}
-
-bool projectKeyword(App& app, const std::string& w) {
-  if (w != "profadj") return false;
-  printOf(app).adjust = true;
-  return true;
 }
 
 }  // namespace ui

@@ -8,14 +8,14 @@
 #include "ui/rooms.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
-#include "ui/testing/stlmode_test.h"
-#include "ui/workspace/euler.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/printsettings.h"
-#include "ui/workspace/state.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/model/euler.h"
+#include "ui/workspace/model/fixture_test.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
 #include "ui/workspace/toolsnap.h"
-#include "ui/workspace/views.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -216,7 +216,7 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
 
   auto next = NewApp({});
   next->prefs = loadPrefs(dir.path());
-  applyShell(*next);
+  applyToolSettings(*next);
   EXPECT_FLOAT_EQ(paintOf(*next).brush.radius, 4.5f);
   EXPECT_EQ(paintOf(*next).brush.cls, 2);
   EXPECT_TRUE(paintOf(*next).brush.fill && paintOf(*next).brush.sharp);

@@ -1,4 +1,4 @@
-#include "ui/workspace/toolprefs.h"
+#include "ui/workspace/model/toolprefs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/views.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/toolsnap.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -78,13 +79,13 @@ TEST(ToolPrefs, ShellTakesTheBrushWithinItsLimits) {
     t.Saved = true;
     t.BrushRadius = k.radius;
     t.BrushClass = uint8_t(k.cls);
-    brushPrefs b = shellBrush(t, {7, 1, false, false});
+    brushPrefs b = savedBrush(t, {7, 1, false, false});
     EXPECT_FLOAT_EQ(b.radius, k.wantRadius) << k.radius;
     EXPECT_EQ(b.cls, k.wantCls) << k.radius;
   }
   toolPrefs unsaved;
   unsaved.BrushRadius = 5;
-  EXPECT_FLOAT_EQ(shellBrush(unsaved, {7, 1, false, false}).radius, 7);
+  EXPECT_FLOAT_EQ(savedBrush(unsaved, {7, 1, false, false}).radius, 7);
 
   auto app = NewApp(Host{});
   toolPrefs t;
@@ -93,7 +94,7 @@ TEST(ToolPrefs, ShellTakesTheBrushWithinItsLimits) {
   t.FreeScale = true;
   viewStateOf(*app).tiltStep = 1;
   app->prefs.Tools = *encodeToolPrefs(t);
-  applyShell(*app);
+  applyToolSettings(*app);
   EXPECT_EQ(viewStateOf(*app).tiltStep, 1);
   EXPECT_FALSE(viewStateOf(*app).uniform);
 }

@@ -15,21 +15,24 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/viewport.h"
-#include "ui/workspace/euler.h"
-#include "ui/workspace/gizmo.h"
-#include "ui/workspace/holes.h"
-#include "ui/workspace/hollowpanel.h"
-#include "ui/workspace/meshview.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/plate.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/prepstate.h"
-#include "ui/workspace/printsettings.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/suggestions.h"
-#include "ui/workspace/transform.h"
-#include "ui/workspace/views.h"
+#include "ui/workspace/holes/holes.h"
+#include "ui/workspace/hollow/hollowpanel.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/job/run.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/euler.h"
+#include "ui/workspace/model/plate.h"
+#include "ui/workspace/model/prepstate.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/model/transform.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
+#include "ui/workspace/suggestions/suggestions.h"
+#include "ui/workspace/supports/supportspanel.h"
+#include "ui/workspace/view/gizmo.h"
+#include "ui/workspace/view/meshview.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -386,6 +389,26 @@ void rotatePanel(App& app, meshDoc& doc) {
     viewOf(app, doc).dirty = true;
   }
   if (orr.released) search(app, doc);
+}
+
+void prepFooter(App& app, meshDoc& doc) {
+  prepState& pp = doc.pp;
+  if (const std::shared_ptr<job> j = jobOf(app, doc); pp.busy && !(j && j->active())) {
+    separator();
+    const int64_t total = pp.prog->Total.load(), done = pp.prog->Done.load();
+    const float frac = total > 0 ? float(double(done) / double(total)) : 0.0f;
+    progressBar(frac, availW(), px(6));
+    hint(pp.stage);
+    if (secondaryButton("Cancel##prep", 0, 32) && pp.cancel) pp.cancel();
+  }
+  if (!pp.msg.empty()) banner(pp.warn ? 1 : 2, pp.msg);
+  if (!pp.saved.empty() && !pp.busy) {
+    if (secondaryButton("Open " + baseName(pp.saved), 0, 34)) {
+      App* a = &app;
+      const std::string path = pp.saved;
+      app.Post([a, path] { a->OpenAt(path, 0); });
+    }
+  }
 }
 
 }  // namespace ui

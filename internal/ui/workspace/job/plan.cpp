@@ -1,0 +1,191 @@
+// The plan and result key of a plate object, and the per-frame sync of its
+// preparation state.
+#include "ui/workspace/job/plan.h"
+
+#include <cmath>
+#include <tuple>
+
+#include "core/text.h"
+#include "prep/settings.h"
+#include "ui/dialogs/projectfile.h"
+#include "ui/shell/app.h"
+
+#include "ui/workspace/job/preview.h"
+#include "ui/workspace/job/run.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/planframe.h"
+
+namespace ui {
+namespace {
+
+// Appends values to a key; floats in their shortest round-trip form, every
+// value closed by a separator so that neighbouring values never merge.
+struct keyText {
+  std::string s;
+  keyText& f(double v) {
+    s += core::FormatG(v);
+    s += ',';
+    return *this;
+  }
+  keyText& i(int64_t v) {
+    s += std::to_string(v);
+    s += ',';
+    return *this;
+  }
+  keyText& b(bool v) {
+    s += v ? "1," : "0,";
+    return *this;
+  }
+  keyText& t(const std::string& v) {
+    s += core::Quote(v);
+    s += ',';
+    return *this;
+  }
+  keyText& v(const mesh::Vec& p) { return f(p.X).f(p.Y).f(p.Z); }
+  keyText& m(const mesh::Rot& r) {
+    for (float x : r.M) f(x);
+    return *this;
+  }
+  keyText& list(size_t n) {
+    s += '[';
+    return i(int64_t(n));
+  }
+};
+
+}  // namespace
+
+const prep::Printer* preparablePrinter(const App& app) {
+  return prep::FindPrinter(prep::CanonicalPrinter(app.printerName()));
+}
+
+const prep::Printer* prepSync(App& app, meshDoc& d) {
+  prepState& pp = d.pp;
+  if (!pp.init) pp.defaults();
+  if (resin::ProfilePtr r = app.resin()) {
+    if (!pp.layerHSet && !r->Presets.empty()) pp.layerH = r->Presets.front().LayerHeight;
+    const std::string key = fmtKey(r->Name, pp.layerH);  // as a restored project stores it
+    if (key != pp.setKey) {
+      pp.set = prep::SettingsFor(r.get(), pp.layerH);
+      pp.setKey = key;
+    }
+  }
+  if (pp.res && prepKey(app, d) != pp.resKey) dropPrepared(app, d);
+  // The islands left after fixing were counted at full resolution; once the
+  // layer preview of the fixed result is checked, the message gives the
+  // count that the island list, the Supports panel and Analyze show.
+  if (pp.islandNote >= 0 && (!pp.res || pp.islandNote != pp.resGen || pp.busy)) {
+    pp.islandNote = -1;
+  } else if (pp.islandNote >= 0) {
+    if (const int n = previewIslands(app, d); n >= 0) {
+      pp.msg = islandsLeftText(n);
+      pp.warn = n > 0;
+      pp.islandNote = -1;
+    }
+  }
+  return preparablePrinter(app);
+}
+
+std::string prepKey(const App& app, const meshDoc& d) {
+  const prepState& p = d.pp;
+  keyText k;
+  k.t(prep::CanonicalPrinter(app.printerName()));
+  k.m(d.cur.Rot()).f(d.scale).m(d.shape).f(p.x).f(p.y);
+  k.f(d.opt.LiftMM).f(d.opt.OverhangDeg);
+  k.b(p.supports).i(p.density).i(p.minSize);
+  k.t(p.std.Name).f(p.std.TipD).f(p.std.TipLen).f(p.std.ShaftD).f(p.std.BaseD).i(p.std.Sides);
+  k.b(p.custom).i(p.base).f(p.padD).b(p.onModel).b(p.braces).f(p.clearMM).f(p.armMM).f(p.raft);
+  k.b(p.hollow).f(p.wall).f(p.hole).b(p.autoHole).b(p.holeAuto);
+  k.list(p.drills.size());
+  for (const hollow::Drill& h : p.drills) k.v(h.P).v(h.N).f(h.D);
+  k.list(p.noHole.size());
+  for (const hollow::Auto& a : p.noHole) k.i(a.Cav).b(a.Drain);
+  k.list(p.supAdd.size());
+  for (const support::Point& s : p.supAdd) {
+    k.v(s.P).v(s.N).i(s.Size).b(s.Min).f(s.Area).v(s.Foot).b(s.OnBody).b(s.Manual);
+    k.i(s.Mask).b(s.Inside);
+  }
+  k.list(p.supRm.size());
+  for (const mesh::Vec& q : p.supRm) k.v(q);
+  k.b(p.lattice).f(p.latCell).f(p.latStrut);
+  k.i(d.paintGen);
+  return std::move(k.s);
+}
+
+support::Options supportOptions(const meshDoc& d) {
+  const prepState& p = d.pp;
+  support::Options o = support::DefaultSupport();
+  o.OverhangDeg = d.opt.OverhangDeg;
+  o.LiftMM = static_cast<float>(d.opt.LiftMM);
+  o.MinSize = p.minSize;
+  o.RaftMM = p.raft;
+  o.Base = p.base;
+  o.PadD = p.padD;
+  if (p.custom) o.Std = p.std;
+  o.Spacing = densitySpacing(p.density);
+  o.OnModel = p.onModel;
+  o.Braces = p.braces;
+  o.ClearMM = p.clearMM;
+  o.ArmMM = p.armMM;
+  std::tie(o.Add, o.Remove) = supportEdits(d);
+  o.Mask = d.supportMask();
+  return o;
+}
+
+pm7::Settings printSettings(const meshDoc& d) { return d.pp.prof.Apply(d.pp.set); }
+
+prep::Split split(const meshDoc& d) {
+  if (!d.pp.split) return {};
+  return {double(d.pp.splitCM2) * 100, 0.6, 1.2};
+}
+
+core::Result<std::pair<prep::Plan, modelBuilder>> plan(const App& app, const meshDoc& d) {
+  const prep::Printer* pr = preparablePrinter(app);
+  if (!pr)
+    return core::Error(core::Sprintf("Quillomer can only write files for the %s so far",
+                                     prep::Printers().front().Name.c_str()));
+  const prepState& p = d.pp;
+  prep::Plan pl;
+  pl.Printer = *pr;
+  pl.X = p.x;
+  pl.Y = p.y;
+  pl.Supports = p.supports;
+  pl.NoSupport = false;
+  pl.Support = supportOptions(d);
+  pl.Hollow = p.hollow;
+  hollow::Options h = hollow::DefaultHollow();
+  h.WallMM = p.wall;
+  h.HoleMM = p.hole;
+  h.NoAuto = !p.autoHole;
+  h.HoleAuto = p.holeAuto;
+  h.Drills = drillsOnModel(d);
+  h.Skip = p.noHole;
+  if (p.lattice) {
+    h.LatticeMM = p.latCell;
+    h.StrutMM = p.latStrut;
+  }
+  pl.HollowOpt = std::move(h);
+  pl.Settings = printSettings(d);
+  pl.Split = split(d);
+  resin::ProfilePtr r = app.resin();
+  pl.Resin = prep::ResinFor(r.get());
+  pl.Software = "Quillomer";
+  pl.Version = app.host.Version;
+
+  // The builder owns what it reads: the mesh shares its storage, the scale
+  // and rotation are copies.
+  modelBuilder build = [full = d.full, k = d.scale, R = d.cur.Rot()]() {
+    const mesh::Mesh m = k == 1 ? full : full.Scaled(k);
+    return m.Transformed(R, 0, 0, 0);
+  };
+  return std::make_pair(std::move(pl), std::move(build));
+}
+
+std::string defaultSlicePath(const std::string& modelPath) {
+  const size_t dot = modelPath.rfind('.');
+  std::string stem = modelPath;
+  if (dot != std::string::npos && modelPath.find_first_of("/\\", dot) == std::string::npos)
+    stem = modelPath.substr(0, dot);
+  return stem + ".pm7";
+}
+
+}  // namespace ui
