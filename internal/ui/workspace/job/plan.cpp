@@ -1,15 +1,16 @@
 // The plan and result key of a plate object, and the per-frame sync of its
-// preparation state.
+// preparation state. The key is the plan's (prep/resultkey.h) with the
+// model's identity in front.
 #include "ui/workspace/job/plan.h"
 
 #include <cmath>
 #include <tuple>
 
 #include "core/text.h"
+#include "prep/resultkey.h"
 #include "prep/settings.h"
 #include "ui/dialogs/projectfile.h"
 #include "ui/shell/app.h"
-
 #include "ui/workspace/job/preview.h"
 #include "ui/workspace/job/run.h"
 #include "ui/workspace/model/document.h"
@@ -18,39 +19,15 @@
 namespace ui {
 namespace {
 
-// Appends values to a key; floats in their shortest round-trip form, every
-// value closed by a separator so that neighbouring values never merge.
-struct keyText {
-  std::string s;
-  keyText& f(double v) {
-    s += core::FormatG(v);
-    s += ',';
-    return *this;
-  }
-  keyText& i(int64_t v) {
-    s += std::to_string(v);
-    s += ',';
-    return *this;
-  }
-  keyText& b(bool v) {
-    s += v ? "1," : "0,";
-    return *this;
-  }
-  keyText& t(const std::string& v) {
-    s += core::Quote(v);
-    s += ',';
-    return *this;
-  }
-  keyText& v(const mesh::Vec& p) { return f(p.X).f(p.Y).f(p.Z); }
-  keyText& m(const mesh::Rot& r) {
-    for (float x : r.M) f(x);
-    return *this;
-  }
-  keyText& list(size_t n) {
-    s += '[';
-    return i(int64_t(n));
-  }
-};
+// The model's part of the key: the plan's model is built later, on a
+// background task, from the loaded mesh under the shape, scale and rotation.
+std::string modelKey(const meshDoc& d) {
+  std::string k;
+  for (float v : d.shape.M) k += core::FormatG(v) + ',';
+  k += core::FormatG(d.scale) + ';';
+  for (float v : d.cur.Rot().M) k += core::FormatG(v) + ',';
+  return k + ';';
+}
 
 }  // namespace
 
@@ -86,29 +63,9 @@ const prep::Printer* prepSync(App& app, meshDoc& d) {
 }
 
 std::string prepKey(const App& app, const meshDoc& d) {
-  const prepState& p = d.pp;
-  keyText k;
-  k.t(prep::CanonicalPrinter(app.printerName()));
-  k.m(d.cur.Rot()).f(d.scale).m(d.shape).f(p.x).f(p.y);
-  k.f(d.opt.LiftMM).f(d.opt.OverhangDeg);
-  k.b(p.supports).i(p.density).i(p.minSize);
-  k.t(p.std.Name).f(p.std.TipD).f(p.std.TipLen).f(p.std.ShaftD).f(p.std.BaseD).i(p.std.Sides);
-  k.b(p.custom).i(p.base).f(p.padD).b(p.onModel).b(p.braces).f(p.clearMM).f(p.armMM).f(p.raft);
-  k.b(p.hollow).f(p.wall).f(p.hole).b(p.autoHole).b(p.holeAuto);
-  k.list(p.drills.size());
-  for (const hollow::Drill& h : p.drills) k.v(h.P).v(h.N).f(h.D);
-  k.list(p.noHole.size());
-  for (const hollow::Auto& a : p.noHole) k.i(a.Cav).b(a.Drain);
-  k.list(p.supAdd.size());
-  for (const support::Point& s : p.supAdd) {
-    k.v(s.P).v(s.N).i(s.Size).b(s.Min).f(s.Area).v(s.Foot).b(s.OnBody).b(s.Manual);
-    k.i(s.Mask).b(s.Inside);
-  }
-  k.list(p.supRm.size());
-  for (const mesh::Vec& q : p.supRm) k.v(q);
-  k.b(p.lattice).f(p.latCell).f(p.latStrut);
-  k.i(d.paintGen);
-  return std::move(k.s);
+  const auto pl = plan(app, d);
+  if (!pl) return modelKey(d) + "refused:" + prep::CanonicalPrinter(app.printerName());
+  return modelKey(d) + prep::ResultKey(pl->first);
 }
 
 support::Options supportOptions(const meshDoc& d) {

@@ -43,7 +43,9 @@ const prep::Printer* preparablePrinter(const App& app);
 // settings, stale result) and returns the preparable printer or none.
 const prep::Printer* prepSync(App& app, meshDoc& d);
 
-// Everything a prepared result depends on, as one text.
+// Everything a prepared result depends on, as one text: the model built from
+// the document (shape, scale, rotation) and the result key of its plan (or
+// the printer that refuses it).
 std::string prepKey(const App& app, const meshDoc& d);
 
 // The document's plan and model builder, or the printer refusal.
