@@ -11,54 +11,137 @@
 
 namespace ui {
 
+namespace {
+
+// One key of a YAML mapping of record R: how it is written and read. Reading
+// goes key by key, so one bad value costs that key alone.
+template <class R>
+struct field {
+  const char* key;
+  void (*put)(YAML::Emitter&, const char* key, const R&);
+  void (*take)(const YAML::Node&, const char* key, R&);
+};
+
+// A member written and read as it is.
+template <class R, auto M>
+constexpr field<R> plain(const char* key) {
+  return {key, [](YAML::Emitter& e, const char* k, const R& r) { yamlPut(e, k, r.*M); },
+          [](const YAML::Node& n, const char* k, R& r) { yamlTake(n, k, r.*M); }};
+}
+
+// A member left out of the file while it is 0.
+template <class R, auto M>
+constexpr field<R> unlessZero(const char* key) {
+  return {key,
+          [](YAML::Emitter& e, const char* k, const R& r) {
+            if (r.*M != 0) yamlPut(e, k, r.*M);
+          },
+          [](const YAML::Node& n, const char* k, R& r) { yamlTake(n, k, r.*M); }};
+}
+
+template <class R, size_t N>
+void putMap(YAML::Emitter& e, const R& r, const field<R> (&fields)[N]) {
+  for (const field<R>& f : fields) f.put(e, f.key, r);
+}
+
+template <class R, size_t N>
+void takeMap(const YAML::Node& n, R& r, const field<R> (&fields)[N]) {
+  for (const field<R>& f : fields) f.take(n, f.key, r);
+}
+
+// A record kept as a mapping of its own under key.
+template <class R, size_t N>
+void putNested(YAML::Emitter& e, const char* key, const R& r, const field<R> (&fields)[N]) {
+  e << YAML::Key << key << YAML::Value << YAML::BeginMap;
+  putMap(e, r, fields);
+  e << YAML::EndMap;
+}
+
+template <class R, size_t N>
+void takeNested(const YAML::Node& n, const char* key, R& r, const field<R> (&fields)[N]) {
+  if (YAML::Node m = n[key]; m && m.IsMap()) takeMap(m, r, fields);
+}
+
+const field<supportCustom> kCustomFields[] = {
+    unlessZero<supportCustom, &supportCustom::TipD>("tip_mm"),
+    unlessZero<supportCustom, &supportCustom::TipLen>("cone_mm"),
+    unlessZero<supportCustom, &supportCustom::ShaftD>("column_mm"),
+    unlessZero<supportCustom, &supportCustom::PadD>("pad_mm"),
+    unlessZero<supportCustom, &supportCustom::BaseMM>("base_mm"),
+};
+
+const field<prep::Profile> kProfileFields[] = {
+    plain<prep::Profile, &prep::Profile::Name>("name"),
+    plain<prep::Profile, &prep::Profile::LiftH>("lift_height"),
+    plain<prep::Profile, &prep::Profile::LiftS>("lift_speed"),
+    plain<prep::Profile, &prep::Profile::Wait>("rest"),
+};
+
+// The record's keys, in the order they are written.
+const field<toolPrefs> kFields[] = {
+    plain<toolPrefs, &toolPrefs::Saved>("saved"),
+    plain<toolPrefs, &toolPrefs::Supports>("supports"),
+    plain<toolPrefs, &toolPrefs::Density>("support_density"),
+    plain<toolPrefs, &toolPrefs::Preset>("support_preset"),
+    plain<toolPrefs, &toolPrefs::Base>("support_base"),
+    {"support_custom",  // left out while no size is custom
+     [](YAML::Emitter& e, const char* k, const toolPrefs& t) {
+       if (!(t.Custom == supportCustom{})) putNested(e, k, t.Custom, kCustomFields);
+     },
+     [](const YAML::Node& n, const char* k, toolPrefs& t) {
+       takeNested(n, k, t.Custom, kCustomFields);
+     }},
+    plain<toolPrefs, &toolPrefs::OnModel>("support_on_model"),
+    plain<toolPrefs, &toolPrefs::Braces>("support_braces"),
+    unlessZero<toolPrefs, &toolPrefs::ClearMM>("support_clearance_mm"),
+    {"support_arm_mm",  // left out while absent; a value that is no number breaks the record
+     [](YAML::Emitter& e, const char* k, const toolPrefs& t) {
+       if (t.ArmMM) yamlPut(e, k, *t.ArmMM);
+     },
+     [](const YAML::Node& n, const char* k, toolPrefs& t) {
+       if (YAML::Node a = n[k]; a && !a.IsNull()) t.ArmMM = a.as<float>();
+     }},
+    plain<toolPrefs, &toolPrefs::LiftMM>("lift_mm"),
+    plain<toolPrefs, &toolPrefs::Overhang>("overhang_deg"),
+    plain<toolPrefs, &toolPrefs::Hollow>("hollow"),
+    plain<toolPrefs, &toolPrefs::Wall>("hollow_wall_picked_mm"),
+    plain<toolPrefs, &toolPrefs::Hole>("hole_mm"),
+    plain<toolPrefs, &toolPrefs::AutoHole>("auto_holes"),
+    plain<toolPrefs, &toolPrefs::HoleSet>("hole_size_fixed"),
+    plain<toolPrefs, &toolPrefs::Lattice>("lattice"),
+    plain<toolPrefs, &toolPrefs::LatCell>("lattice_cell_mm"),
+    plain<toolPrefs, &toolPrefs::LatStrut>("lattice_strut_mm"),
+    plain<toolPrefs, &toolPrefs::LayerH>("layer_height_picked_mm"),
+    {"print_profile",
+     [](YAML::Emitter& e, const char* k, const toolPrefs& t) {
+       putNested(e, k, t.Profile, kProfileFields);
+     },
+     [](const YAML::Node& n, const char* k, toolPrefs& t) {
+       takeNested(n, k, t.Profile, kProfileFields);
+     }},
+    plain<toolPrefs, &toolPrefs::Split>("slow_large_layers"),
+    plain<toolPrefs, &toolPrefs::SplitCM2>("large_layer_cm2"),
+    plain<toolPrefs, &toolPrefs::BrushRadius>("brush_radius_mm"),
+    {"brush_class",  // a number; read as 0 when absent
+     [](YAML::Emitter& e, const char* k, const toolPrefs& t) { yamlPut(e, k, int(t.BrushClass)); },
+     [](const YAML::Node& n, const char* k, toolPrefs& t) {
+       int cls = 0;
+       yamlTake(n, k, cls);
+       t.BrushClass = uint8_t(std::clamp(cls, 0, 255));
+     }},
+    plain<toolPrefs, &toolPrefs::BrushFill>("brush_fill"),
+    plain<toolPrefs, &toolPrefs::BrushSharp>("brush_stop_at_edges"),
+    plain<toolPrefs, &toolPrefs::TiltStep>("rotate_step"),
+    plain<toolPrefs, &toolPrefs::FreeScale>("scale_free"),
+};
+
+}  // namespace
+
 core::Result<std::string> encodeToolPrefs(const toolPrefs& t) {
   try {
     YAML::Emitter e;
     e << YAML::BeginMap;
-    yamlPut(e, "saved", t.Saved);
-    yamlPut(e, "supports", t.Supports);
-    yamlPut(e, "support_density", t.Density);
-    yamlPut(e, "support_preset", t.Preset);
-    yamlPut(e, "support_base", t.Base);
-    const supportCustom& c = t.Custom;
-    if (!(c == supportCustom{})) {
-      e << YAML::Key << "support_custom" << YAML::Value << YAML::BeginMap;
-      if (c.TipD != 0) yamlPut(e, "tip_mm", c.TipD);
-      if (c.TipLen != 0) yamlPut(e, "cone_mm", c.TipLen);
-      if (c.ShaftD != 0) yamlPut(e, "column_mm", c.ShaftD);
-      if (c.PadD != 0) yamlPut(e, "pad_mm", c.PadD);
-      if (c.BaseMM != 0) yamlPut(e, "base_mm", c.BaseMM);
-      e << YAML::EndMap;
-    }
-    yamlPut(e, "support_on_model", t.OnModel);
-    yamlPut(e, "support_braces", t.Braces);
-    if (t.ClearMM != 0) yamlPut(e, "support_clearance_mm", t.ClearMM);
-    if (t.ArmMM) yamlPut(e, "support_arm_mm", *t.ArmMM);
-    yamlPut(e, "lift_mm", t.LiftMM);
-    yamlPut(e, "overhang_deg", t.Overhang);
-    yamlPut(e, "hollow", t.Hollow);
-    yamlPut(e, "hollow_wall_picked_mm", t.Wall);
-    yamlPut(e, "hole_mm", t.Hole);
-    yamlPut(e, "auto_holes", t.AutoHole);
-    yamlPut(e, "hole_size_fixed", t.HoleSet);
-    yamlPut(e, "lattice", t.Lattice);
-    yamlPut(e, "lattice_cell_mm", t.LatCell);
-    yamlPut(e, "lattice_strut_mm", t.LatStrut);
-    yamlPut(e, "layer_height_picked_mm", t.LayerH);
-    e << YAML::Key << "print_profile" << YAML::Value << YAML::BeginMap;
-    yamlPut(e, "name", t.Profile.Name);
-    yamlPut(e, "lift_height", t.Profile.LiftH);
-    yamlPut(e, "lift_speed", t.Profile.LiftS);
-    yamlPut(e, "rest", t.Profile.Wait);
-    e << YAML::EndMap;
-    yamlPut(e, "slow_large_layers", t.Split);
-    yamlPut(e, "large_layer_cm2", t.SplitCM2);
-    yamlPut(e, "brush_radius_mm", t.BrushRadius);
-    yamlPut(e, "brush_class", int(t.BrushClass));
-    yamlPut(e, "brush_fill", t.BrushFill);
-    yamlPut(e, "brush_stop_at_edges", t.BrushSharp);
-    yamlPut(e, "rotate_step", t.TiltStep);
-    yamlPut(e, "scale_free", t.FreeScale);
+    putMap(e, t, kFields);
     e << YAML::EndMap;
     if (!e.good()) return core::Error("yaml: " + e.GetLastError());
     return std::string(e.c_str());
@@ -73,49 +156,7 @@ toolPrefs decodeToolPrefs(const std::string& text) {
   try {
     YAML::Node r = YAML::Load(text);
     if (!r.IsMap()) return t;
-    yamlTake(r, "saved", t.Saved);
-    yamlTake(r, "supports", t.Supports);
-    yamlTake(r, "support_density", t.Density);
-    yamlTake(r, "support_preset", t.Preset);
-    yamlTake(r, "support_base", t.Base);
-    if (YAML::Node c = r["support_custom"]; c && c.IsMap()) {
-      yamlTake(c, "tip_mm", t.Custom.TipD);
-      yamlTake(c, "cone_mm", t.Custom.TipLen);
-      yamlTake(c, "column_mm", t.Custom.ShaftD);
-      yamlTake(c, "pad_mm", t.Custom.PadD);
-      yamlTake(c, "base_mm", t.Custom.BaseMM);
-    }
-    yamlTake(r, "support_on_model", t.OnModel);
-    yamlTake(r, "support_braces", t.Braces);
-    yamlTake(r, "support_clearance_mm", t.ClearMM);
-    if (YAML::Node a = r["support_arm_mm"]; a && !a.IsNull()) t.ArmMM = a.as<float>();
-    yamlTake(r, "lift_mm", t.LiftMM);
-    yamlTake(r, "overhang_deg", t.Overhang);
-    yamlTake(r, "hollow", t.Hollow);
-    yamlTake(r, "hollow_wall_picked_mm", t.Wall);
-    yamlTake(r, "hole_mm", t.Hole);
-    yamlTake(r, "auto_holes", t.AutoHole);
-    yamlTake(r, "hole_size_fixed", t.HoleSet);
-    yamlTake(r, "lattice", t.Lattice);
-    yamlTake(r, "lattice_cell_mm", t.LatCell);
-    yamlTake(r, "lattice_strut_mm", t.LatStrut);
-    yamlTake(r, "layer_height_picked_mm", t.LayerH);
-    if (YAML::Node p = r["print_profile"]; p && p.IsMap()) {
-      yamlTake(p, "name", t.Profile.Name);
-      yamlTake(p, "lift_height", t.Profile.LiftH);
-      yamlTake(p, "lift_speed", t.Profile.LiftS);
-      yamlTake(p, "rest", t.Profile.Wait);
-    }
-    yamlTake(r, "slow_large_layers", t.Split);
-    yamlTake(r, "large_layer_cm2", t.SplitCM2);
-    yamlTake(r, "brush_radius_mm", t.BrushRadius);
-    int cls = 0;
-    yamlTake(r, "brush_class", cls);
-    t.BrushClass = uint8_t(std::clamp(cls, 0, 255));
-    yamlTake(r, "brush_fill", t.BrushFill);
-    yamlTake(r, "brush_stop_at_edges", t.BrushSharp);
-    yamlTake(r, "rotate_step", t.TiltStep);
-    yamlTake(r, "scale_free", t.FreeScale);
+    takeMap(r, t, kFields);
   } catch (const std::exception&) {
     return toolPrefs{};  // a broken record is never applied
   }
