@@ -14,6 +14,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/loading.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/printers.h"
 #include "ui/shell/shell.h"
 
 namespace ui {
@@ -25,18 +26,6 @@ std::string sliceRefusal() {
   return "Quillomer can only write files for the " + prep::Printers().front().Name +
          " so far: pick it in the printer menu.";
 }
-
-// The printers offered by the printer chooser: plate width, depth and build
-// height in millimetres.
-struct printerRow {
-  const char* name;
-  double w, d, h;
-};
-const printerRow kPrinters[] = {{"Anycubic Photon Mono M7", 223.6, 126.5, 230},
-                                {"Anycubic Photon Mono M7 Pro", 223.6, 126.5, 230},
-                                {"Anycubic Photon Mono M7 Max", 298.08, 164.88, 300},
-                                {"Anycubic Photon Mono M5s", 218.88, 122.88, 200},
-                                {"Anycubic Photon Mono M3", 163.8, 102.4, 180}};
 
 struct wsTab {
   workspaceTab ws;
@@ -79,10 +68,9 @@ std::string App::fileName() const {
 int App::issueCount() const { return rooms->issueCount(*this); }
 
 std::string App::printerName() const {
-  std::string name = prefs.Printer.empty() ? kPrinters[0].name : prefs.Printer;
   // The M7 Pro prints as the M7: both share one machine profile.
-  if (name == "Anycubic Photon Mono M7 Pro") name = kPrinters[0].name;
-  return name;
+  return prep::CanonicalPrinter(prefs.Printer.empty() ? printerSizes().front().name
+                                                      : prefs.Printer);
 }
 
 void App::topBar(float x, float y, float w, float h) {
@@ -227,9 +215,9 @@ float App::topBarRight(float right, float cy) {
 void App::printerPopup() {
   if (!ImGui::BeginPopup("printer")) return;
   const std::string chosen = printerName();
-  for (const printerRow& p : kPrinters) {
+  for (const printerSize& p : printerSizes()) {
     const std::string label =
-        core::Sprintf("%s  (%.0f \xC3\x97 %.0f \xC3\x97 %.0f mm)", p.name, p.w, p.d, p.h);
+        core::Sprintf("%s  (%.0f \xC3\x97 %.0f \xC3\x97 %.0f mm)", p.name.c_str(), p.w, p.d, p.h);
     if (ImGui::Selectable(label.c_str(), chosen == p.name)) {
       prefs.Printer = p.name;
       savePrefs();

@@ -15,6 +15,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/loading.h"
+#include "ui/shell/printers.h"
 #include "ui/shell/start.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
@@ -84,23 +85,6 @@ void measure(meshDoc& d) {
 }
 
 }  // namespace
-
-const std::vector<printerSize>& printerSizes() {
-  static const std::vector<printerSize> rows = {
-      {"Anycubic Photon Mono M7", 223.6, 126.5, 230},
-      {"Anycubic Photon Mono M7 Pro", 223.6, 126.5, 230},
-      {"Anycubic Photon Mono M7 Max", 298.08, 164.88, 300},
-      {"Anycubic Photon Mono M5s", 218.88, 122.88, 200},
-      {"Anycubic Photon Mono M3", 163.8, 102.4, 180}};
-  return rows;
-}
-
-const printerSize& printerSizeOf(const std::string& name) {
-  for (const printerSize& r : printerSizes()) {
-    if (name == r.name) return r;
-  }
-  return printerSizes().front();
-}
 
 bool isMesh(const std::string& path) {
   const size_t at = extStart(path);

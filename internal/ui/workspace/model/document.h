@@ -31,16 +31,6 @@ struct paintReach;
 // The triangle target of the simplified mesh that the search scores.
 inline constexpr int kSimplifyTarget = 60000;
 
-// A row of the printer list: name and plate width, depth and height in mm.
-struct printerSize {
-  const char* name = "";
-  double w = 0, d = 0, h = 0;
-};
-// The printers the interface offers; the first is the default.
-const std::vector<printerSize>& printerSizes();
-// The row named name, else the first.
-const printerSize& printerSizeOf(const std::string& name);
-
 struct meshDoc {
   const uint64_t id;  // distinct for every document of the process
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/testdir.h"
+#include "prep/prep.h"
 #include "ui/rooms.h"
 #include "ui/workspace/model/fixture_test.h"
 #include "ui/workspace/model/plate.h"
@@ -41,6 +42,7 @@ TEST(StlMode, MeshFilesAreKnownByTheirLastExtension) {
 
 TEST(StlMode, NewDocumentsTakeThePresetAndThePrinterPlate) {
   auto app = NewApp({});
+  const prep::Printer& m7 = prep::Printers().front();
   const struct {
     int preset;
     const char* printer;
@@ -48,8 +50,8 @@ TEST(StlMode, NewDocumentsTakeThePresetAndThePrinterPlate) {
     double w, d, h;
   } cases[] = {
       {7, "Anycubic Photon Mono M7 Max", 0, 298.08, 164.88, 300},
-      {-1, "No such printer", 0, 223.6, 126.5, 230},
-      {2, "", 2, 223.6, 126.5, 230},
+      {-1, "No such printer", 0, m7.PlateW(), m7.PlateH(), 230},
+      {2, "", 2, m7.PlateW(), m7.PlateH(), 230},
   };
   for (const auto& c : cases) {
     app->prefs.OrientPreset = c.preset;
@@ -73,9 +75,10 @@ TEST(StlMode, FrameShowsThePlateAndTheModel) {
   meshDocPtr d = put(*app, 10, 10, 10);
   d->pp.x = 40;  // the target stays on the plate centre
   frameModel(viewOf(*app, *d), *d);
-  EXPECT_NEAR(viewOf(*app, *d).dist, 2.2 * 223.6, 1e-3);
-  EXPECT_NEAR(viewOf(*app, *d).target.x, 223.6 / 2, 1e-4);
-  EXPECT_NEAR(viewOf(*app, *d).target.y, 126.5 / 2, 1e-4);
+  const prep::Printer& m7 = prep::Printers().front();
+  EXPECT_NEAR(viewOf(*app, *d).dist, 2.2 * m7.PlateW(), 1e-3);
+  EXPECT_NEAR(viewOf(*app, *d).target.x, m7.PlateW() / 2, 1e-4);
+  EXPECT_NEAR(viewOf(*app, *d).target.y, m7.PlateH() / 2, 1e-4);
   EXPECT_NEAR(viewOf(*app, *d).target.z, 10.0 / 3, 1e-5);
   EXPECT_FLOAT_EQ(viewOf(*app, *d).yaw, -1);
   EXPECT_FLOAT_EQ(viewOf(*app, *d).pitch, 0.5f);
@@ -158,8 +161,9 @@ TEST(StlMode, ExportIsCentredOnThePlateAndRestsOnZero) {
   const mesh::Mesh m = orientedMesh(*d);
   const mesh::Box b = m.Bounds();
   EXPECT_NEAR(b.Lo.Z, 0, 1e-4);
-  EXPECT_NEAR((b.Lo.X + b.Hi.X) / 2, 223.6 / 2, 1e-3);
-  EXPECT_NEAR((b.Lo.Y + b.Hi.Y) / 2, 126.5 / 2, 1e-3);
+  const prep::Printer& m7 = prep::Printers().front();
+  EXPECT_NEAR((b.Lo.X + b.Hi.X) / 2, m7.PlateW() / 2, 1e-3);
+  EXPECT_NEAR((b.Lo.Y + b.Hi.Y) / 2, m7.PlateH() / 2, 1e-3);
   EXPECT_NEAR(m.Volume(), 8 * 1000, 0.1);
   const std::string path = (dir / "boat-oriented.stl").string();
   ASSERT_TRUE(writeOriented(m, path).ok());

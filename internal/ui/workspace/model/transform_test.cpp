@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "prep/prep.h"
 #include "ui/rooms.h"
 #include "ui/workspace/job/run.h"
 #include "ui/workspace/model/euler.h"
@@ -68,7 +69,8 @@ TEST(Transform, UndoOfAMoveReappliesWithoutSearching) {
   undoLast(*app, *d);
   EXPECT_EQ(d->pp.x, 0);
   EXPECT_EQ(d->gen, 0);  // no search started
-  EXPECT_NEAR((d->placed.box[0].x + d->placed.box[1].x) / 2, 223.6f / 2, 1e-3);  // the old spot
+  const double plateW = prep::Printers().front().PlateW();
+  EXPECT_NEAR((d->placed.box[0].x + d->placed.box[1].x) / 2, plateW / 2, 1e-3);  // the old spot
 }
 
 TEST(Transform, TurningAQuarterAboutZIsCounterClockwiseFromAbove) {
