@@ -45,15 +45,6 @@ std::string storedSlicePath(const std::string& projectPath, const std::string& s
   return rel.string();
 }
 
-std::string fmtKey(const std::string& resinName, double layerHeight) {
-  return resinName + core::FormatG(layerHeight);
-}
-
-std::string setKeyFor(const App& app, double layerHeight) {
-  resin::ProfilePtr r = app.resin();
-  return fmtKey(r ? r->Name : "", layerHeight);
-}
-
 void saveProject(App& app, const std::string& path) {
   if (!app.model()) return;
   if (path.empty()) {

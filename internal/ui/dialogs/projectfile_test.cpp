@@ -42,7 +42,6 @@ TEST(Projects, SlicePathIsRelativeOnlyBelowTheProjectFolder) {
   EXPECT_EQ(storedSlicePath("/w/plate.qlp", "/w/out/plate.pm7"), "out/plate.pm7");
   EXPECT_EQ(storedSlicePath("/w/plate.qlp", "/v/plate.pm7"), "/v/plate.pm7");
   EXPECT_EQ(storedSlicePath("/w/plate.qlp", ""), "");
-  EXPECT_EQ(fmtKey("Standard Resin", 0.05), "Standard Resin0.05");
 }
 
 // A plate standing in for the preparation workspace's: the tests give it

@@ -23,6 +23,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/shell.h"
 
 namespace ui {
@@ -72,18 +73,6 @@ printFigures printFig(const App& app) {
     f.layerMM = s.layerMM;
   }
   return f;
-}
-
-int64_t printLayers(double heightMM, double layerMM) {
-  if (!(layerMM > 0) || !(heightMM > 0)) return 0;
-  const double n = std::floor(0.5 + heightMM / layerMM);
-  return n < 1e9 ? int64_t(n) : int64_t(1e9);  // a guard against absurd inputs
-}
-
-double printSeconds(const resin::Profile* p, double heightMM, double layerMM) {
-  if (!p || !(layerMM > 0) || p->Presets.empty()) return 0;
-  const pm7::Settings s = prep::SettingsFor(p, layerMM);
-  return prep::PrintSeconds(s, printLayers(heightMM, layerMM));
 }
 
 // ---- The list ----

@@ -55,10 +55,6 @@ struct printFigures {
   double volumeML = 0, heightMM = 0, layerMM = 0;
 };
 printFigures printFig(const App& app);
-// The print time with a profile's own presets; 0 without presets.
-double printSeconds(const resin::Profile* p, double heightMM, double layerMM);
-// The number of layers of a print of that height.
-int64_t printLayers(double heightMM, double layerMM);
 
 // Drawing: the dialog body, the form of the Properties tab, the presets and
 // material data.

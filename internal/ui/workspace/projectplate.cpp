@@ -5,6 +5,7 @@
 
 #include "prep/prep.h"
 #include "ui/shell/app.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/start.h"
 #include "ui/workspace/job/plan.h"
 #include "ui/workspace/job/run.h"

@@ -7,6 +7,7 @@
 #include "core/testdir.h"
 #include "ui/rooms.h"
 #include "ui/shell/prefs.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/start.h"
 #include "ui/workspace/job/plan.h"
 #include "ui/workspace/model/euler.h"

@@ -18,6 +18,7 @@
 #include "ui/kit/theme.h"
 #include "ui/shell/modal.h"
 #include "ui/shell/prefs.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/shot.h"
 #include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"

@@ -8,11 +8,11 @@
 
 #include "advice/advice.h"
 #include "core/text.h"
-#include "ui/dialogs/resins.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/shell.h"
 #include "ui/workspace/model/document.h"
 #include "ui/workspace/model/prepstate.h"
