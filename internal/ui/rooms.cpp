@@ -59,11 +59,6 @@
 namespace ui {
 namespace {
 
-bool envSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
 // The scripted input schedule's last action is at frame 260.
 constexpr int kLastDragFrame = 260;
 
@@ -247,10 +242,10 @@ struct upperRooms final : shellServices {
     if (const std::shared_ptr<document> d = currentDoc(app);
         d && d->viewer && d->viewer->flashing(now))
       out.push_back("the focus animation");
-    if (envSet("QUILLOMER_DRAG") && workOf(app).mdoc && app.drag.frame <= kLastDragFrame)
+    if (!app.script.drag.empty() && workOf(app).mdoc && app.drag.frame <= kLastDragFrame)
       out.push_back("the scripted input");
-    if (envSet("QUILLOMER_REPORT") && workOf(app).mdoc &&
-        (!reportOf(app).done || (envSet("QUILLOMER_FIX") && reportOf(app).fix < 2)))
+    if (app.script.report && workOf(app).mdoc &&
+        (!reportOf(app).done || (app.script.fix && reportOf(app).fix < 2)))
       out.push_back("the scripted report");
   }
   bool modelOpen(const App& app) const override { return bool(workOf(app).mdoc); }

@@ -21,6 +21,7 @@
 #include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/filebrowser.h"
+#include "ui/shell/scriptenv.h"
 
 namespace ui {
 namespace {
@@ -38,6 +39,7 @@ std::string extOf(const std::string& path) {
 std::unique_ptr<App> App::New(Host host, std::unique_ptr<shellServices> rooms) {
   auto app = std::make_unique<App>();
   app->host = std::move(host);
+  app->script = readScriptEnv();
   if (rooms) app->rooms = std::move(rooms);
   return app;
 }

@@ -26,6 +26,7 @@
 #include "ui/shell/loading.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/queue.h"
+#include "ui/shell/scriptenv.h"
 #include "ui/shell/services.h"
 #include "ui/shell/shortcuts.h"
 #include "ui/shell/shot.h"
@@ -205,6 +206,7 @@ struct App {
   fileBrowser fb;
   std::optional<resin::Store> resins;  // none when the store did not open
   devDrag drag;
+  scriptEnv script;     // the scripted run's environment, read when the application is made
   shotSettle shotWait;  // whether the screenshot waits for a settled state
   // The parts of the rooms above the shell: the viewer's, the preparation
   // workspace's and the dialogs' (see roomState).

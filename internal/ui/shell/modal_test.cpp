@@ -77,10 +77,10 @@ TEST(ScriptedStart, KeywordsAreTrimmedAndMatchedExactly) {
       {"print", preview, summary, kPrintDialog, viewMode::layers},
   };
   for (const c& k : cases) {
+    setenv("QUILLOMER_START", k.value, 1);
     auto app = NewApp(Host{});
     app->sh.ws = preview;
     app->sh.resetModes();
-    setenv("QUILLOMER_START", k.value, 1);
     applyStart(*app);
     EXPECT_EQ(app->sh.ws, k.ws) << k.value;
     EXPECT_EQ(app->sh.sec, k.sec) << k.value;
@@ -91,10 +91,10 @@ TEST(ScriptedStart, KeywordsAreTrimmedAndMatchedExactly) {
 }
 
 TEST(ScriptedStart, BrowseAndDisplayAids) {
-  auto app = NewApp(Host{});
   setenv("QUILLOMER_START", "browse,ghost,holenums,island,erase,drawer", 1);
-  applyStart(*app);
+  auto app = NewApp(Host{});
   unsetenv("QUILLOMER_START");
+  applyStart(*app);
   app->runQueue();
   EXPECT_TRUE(app->fb.req);
   EXPECT_EQ(app->fb.title, "Open an STL, project or slice file");
@@ -111,11 +111,11 @@ TEST(ScriptedStart, GhostHoldsForThisRunOnly) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("qghost-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  auto app = NewApp(Host{});
-  app->configDir = dir;
   setenv("QUILLOMER_START", "ghost", 1);
-  applyStart(*app);
+  auto app = NewApp(Host{});
   unsetenv("QUILLOMER_START");
+  app->configDir = dir;
+  applyStart(*app);
   EXPECT_TRUE(app->prefs.Ghost);
   app->prefs.Printer = "Anycubic Photon Mono M7 Max";  // another change, saved
   app->savePrefs();

@@ -9,11 +9,6 @@
 namespace ui {
 namespace {
 
-std::string envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 std::string trim(std::string_view s) {
   const char* ws = " \t\n\r\f\v";
   size_t b = s.find_first_not_of(ws);
@@ -113,15 +108,14 @@ bool applyKeyword(App& app, const std::string& w) {
     return true;
   }
   if (w == "saveproj") {
-    const std::string path = envText("QUILLOMER_PROJECT");
-    if (!path.empty()) app.rooms->saveProject(app, path);
+    if (!app.script.project.empty()) app.rooms->saveProject(app, app.script.project);
     return true;
   }
   return app.rooms->keyword(app, w);
 }
 
 void applyStart(App& app) {
-  for (const std::string& w : startKeywords(envText("QUILLOMER_START"))) applyKeyword(app, w);
+  for (const std::string& w : startKeywords(app.script.start)) applyKeyword(app, w);
 }
 
 }  // namespace ui

@@ -65,14 +65,7 @@ core::Status loadGL() {
 
 // A script or a screenshot runs: the window never sleeps then, so that
 // scripted runs keep their pace of frames.
-bool scripted(const App& app) {
-  for (const char* name :
-       {"QUILLOMER_SHOT", "QUILLOMER_DRAG", "QUILLOMER_REPORT", "QUILLOMER_START"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return app.shotWait.on;
-}
+bool scripted(const App& app) { return app.script.scripted() || app.shotWait.on; }
 
 // Something the window shows is changing on its own: results queued, a file
 // opening, a layer preview about to start, a focus animation, a script.

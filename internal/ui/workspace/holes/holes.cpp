@@ -286,8 +286,7 @@ bool holeKeyword(App& app, const std::string& w) {
   d->autoApply = false;  // a later search result must not drop the result
   pp.hollow = true;
   if (w == "drilled") {
-    const char* autoHole = std::getenv("QUILLOMER_AUTOHOLE");
-    pp.autoHole = autoHole && *autoHole;
+    pp.autoHole = app.script.autoHole;
     const mesh::Vec at{d->hi.X, (d->lo.Y + d->hi.Y) / 2, (d->lo.Z + d->hi.Z) / 2};
     pp.drills = {{at, {1, 0, 0}, pp.hole}};
     runPrepare(app, d);

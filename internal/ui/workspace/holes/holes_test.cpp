@@ -240,13 +240,13 @@ TEST(Holes, ScriptedDrillPlacesOneHoleOnTheBoxSide) {
     bool autoHole;
   } cases[] = {{nullptr, false}, {"", false}, {"1", true}};
   for (const auto& c : cases) {
-    auto app = NewApp({});
-    meshDocPtr d = put(*app, 20, 10, 6);
     if (c.env) {
       setenv("QUILLOMER_AUTOHOLE", c.env, 1);
     } else {
       unsetenv("QUILLOMER_AUTOHOLE");
     }
+    auto app = NewApp({});  // reads the environment
+    meshDocPtr d = put(*app, 20, 10, 6);
     ASSERT_TRUE(holeKeyword(*app, "drilled"));
     unsetenv("QUILLOMER_AUTOHOLE");
     EXPECT_TRUE(d->pp.hollow);

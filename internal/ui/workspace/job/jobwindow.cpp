@@ -26,11 +26,6 @@ namespace {
 
 constexpr auto kShowAfter = std::chrono::milliseconds(400);
 
-bool noJobWindow() {
-  const char* s = std::getenv("QUILLOMER_NOJOB");
-  return s && *s;
-}
-
 bool keyPressed(ImGuiKey k) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(k), false); }
 
 }  // namespace
@@ -203,7 +198,7 @@ void jobWindow(App& app) {
       ImGui::SameLine();
     }
     if (secondaryButton("Close##job", px(120), px(36))) close = true;
-    if (keyPressed(ImGuiKey_Escape) || keyPressed(ImGuiKey_Enter) || noJobWindow()) close = true;
+    if (keyPressed(ImGuiKey_Escape) || keyPressed(ImGuiKey_Enter) || app.script.noJob) close = true;
     if (close) {
       j->closed = true;
       ImGui::CloseCurrentPopup();

@@ -92,10 +92,10 @@ class Road : public ::testing::Test {
 };
 
 TEST_F(Road, AnOpenedSTLIsSlicedAndSavedByTheScriptedStart) {
-  makeApp();
   const std::string out = (dir / "out.pm7").string();
   setenv("QUILLOMER_START", "sliceto", 1);
   setenv("QUILLOMER_SLICE_OUT", out.c_str(), 1);
+  makeApp();
   app->Open(blockSTL());
   ASSERT_TRUE(pump([&] {
     return workOf(*app).mdoc && !workOf(*app).mdoc->pp.busy && jobOf(*app, *workOf(*app).mdoc);

@@ -211,6 +211,7 @@ TEST_F(ModelLoop, APositionPastThePlateIsMarkedAndItsRunFailsInTheWindow) {
 
   // Supports for it: the job window stays open on the failed step.
   unsetenv("QUILLOMER_NOJOB");
+  app.script = readScriptEnv();  // as a process started without it reads it
   workOf(app).tool = prepTool::supports;
   d.pp.supports = true;
   runPrepare(app, workOf(app).mdoc);

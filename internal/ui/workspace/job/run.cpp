@@ -411,8 +411,8 @@ bool prepareKeyword(App& app, const std::string& w) {
     return true;
   }
   if (w == "sliceto") {
-    const char* out = std::getenv("QUILLOMER_SLICE_OUT");
-    if (!d || !out || !*out) return true;
+    const std::string& out = app.script.sliceOut;
+    if (!d || out.empty()) return true;
     d->autoApply = false;
     prepare(app, d, out, false);
     return true;

@@ -41,11 +41,6 @@ std::string reportIslandLine(int layer, double z, double areaMM2, double cx, dou
 
 namespace {
 
-bool envSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
 void print(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
@@ -125,7 +120,7 @@ std::string afterFixLine(const meshDoc& md, int previewIslands) {
 }
 
 void devReportStep(App& app) {
-  if (!envSet("QUILLOMER_REPORT") || !workOf(app).mdoc) return;
+  if (!app.script.report || !workOf(app).mdoc) return;
   const std::shared_ptr<meshDoc> md = workOf(app).mdoc;
   devReport& rep = reportOf(app);
   if (!rep.done) {
@@ -143,7 +138,7 @@ void devReportStep(App& app) {
     print(text);
     return;
   }
-  if (rep.fix == 0 && envSet("QUILLOMER_FIX")) {
+  if (rep.fix == 0 && app.script.fix) {
     rep.fix = 1;
     fixIslandsThen(app, md, nullptr);
     print("report: fixing islands\n");

@@ -89,6 +89,7 @@ class Report : public ::testing::Test {
 
 TEST_F(Report, AnUnsupportedModelReportsItsIslandOnceWithoutADrop) {
   setenv("QUILLOMER_REPORT", "1", 1);
+  app->script = readScriptEnv();  // as a process started with it reads it
   meshDocPtr d = newMeshDoc(*app, "slab.stl", blockAndSlab(), blockAndSlab());
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
   workOf(*app).plate.push_back(d);
@@ -124,6 +125,7 @@ TEST_F(Report, AnUnsupportedModelReportsItsIslandOnceWithoutADrop) {
 TEST_F(Report, ASupportedModelIsReportedThenFixed) {
   setenv("QUILLOMER_REPORT", "1", 1);
   setenv("QUILLOMER_FIX", "1", 1);
+  app->script = readScriptEnv();
   meshDocPtr d = newMeshDoc(*app, "slab.stl", blockAndSlab(), blockAndSlab());
   d->apply("As loaded", orient::Evaluate(d->base, d->opt, {0, 0, -1}));
   workOf(*app).plate.push_back(d);

@@ -45,6 +45,13 @@ void setOrUnset(const char* name, const std::string& value) {
   }
 }
 
+// Sets a variable of the scripted run for an application made before: it
+// reads the environment again, as a process started with it would.
+void setOrUnset(App& app, const char* name, const std::string& value) {
+  setOrUnset(name, value);
+  app.script = readScriptEnv();
+}
+
 // One application in a frame loop with its own settings folder; the lines
 // of the input schedule are collected.
 class session {
@@ -91,9 +98,9 @@ class session {
     app().drag = devDrag{};
     app().drag.print = [this](const std::string& l) { lines.push_back(l); };
     lines.clear();
-    setenv("QUILLOMER_DRAG", drag.c_str(), 1);
+    setOrUnset(app(), "QUILLOMER_DRAG", drag);
     const bool ok = settle();
-    unsetenv("QUILLOMER_DRAG");
+    setOrUnset(app(), "QUILLOMER_DRAG", "");
     return ok && app().drag.frame > 260;
   }
   // The lines that start with a prefix.
@@ -156,7 +163,7 @@ TEST(ScriptedStart, AProjectTakesTheKeywordsAsAModelDoes) {
                                "hollow",      "holes", "gen"};
   for (const char* k : cases) {
     SCOPED_TRACE(k);
-    setenv("QUILLOMER_START", k, 1);
+    setOrUnset(s.app(), "QUILLOMER_START", k);
     app.Open(qlp);
     ASSERT_TRUE(s.loop().until(
         [&] { return app.projPath == qlp && workOf(app).mdoc && pendingWork(app).empty(); }));
@@ -182,14 +189,14 @@ TEST(ScriptedInput, ObjectDragMovesTheObjectItHitsAndPrintsThePlate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " / " + c.drag);
     session s;
-    setenv("QUILLOMER_START", c.start, 1);
+    setOrUnset(s.app(), "QUILLOMER_START", c.start);
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
     ASSERT_EQ(workOf(app).plate.size(), c.objects);
     std::vector<std::pair<float, float>> before;
     for (const meshDocPtr& o : workOf(app).plate) before.push_back({o->pp.x, o->pp.y});
     const meshDoc* selBefore = workOf(app).mdoc.get();
-    setOrUnset("QUILLOMER_HOLD", c.hold ? "1" : "");
+    setOrUnset(s.app(), "QUILLOMER_HOLD", c.hold ? "1" : "");
     ASSERT_TRUE(s.drive(c.drag));
 
     const std::vector<std::string> pre = s.linesOf("obj: before");
@@ -241,7 +248,7 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
     SCOPED_TRACE("handle " + std::to_string(c.handle) + (c.free ? " free" : "") +
                  (c.hold ? " held" : ""));
     session s;
-    setenv("QUILLOMER_START", "move", 1);
+    setOrUnset(s.app(), "QUILLOMER_START", "move");
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
     meshDoc& md = *workOf(app).mdoc;
@@ -252,8 +259,8 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
     const float len = std::hypot(h.x - a.x, h.y - a.y);
     ASSERT_GT(len, 1);
     const float dx = (h.x - a.x) / len * 40, dy = (h.y - a.y) / len * 40;
-    setOrUnset("QUILLOMER_FREE", c.free ? "1" : "");
-    setOrUnset("QUILLOMER_HOLD", c.hold ? "1" : "");
+    setOrUnset(s.app(), "QUILLOMER_FREE", c.free ? "1" : "");
+    setOrUnset(s.app(), "QUILLOMER_HOLD", c.hold ? "1" : "");
     ASSERT_TRUE(s.drive(core::Sprintf("box %d %.1f %.1f", c.handle, dx, dy)));
 
     ASSERT_EQ(s.lines.size(), 2u);
@@ -283,7 +290,7 @@ TEST(ScriptedInput, BoxDragScalesOrStretchesAndPrintsTheBox) {
 TEST(ScriptedInput, ClickTypesIntoTheFieldItHits) {
   QUILLOMER_REQUIRE_GL();
   session s;
-  setenv("QUILLOMER_START", "move", 1);
+  setOrUnset(s.app(), "QUILLOMER_START", "move");
   ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
   App& app = s.app();
   // The Move panel's scale field, found by the text cursor it shows: just
@@ -298,7 +305,7 @@ TEST(ScriptedInput, ClickTypesIntoTheFieldItHits) {
   ASSERT_GT(fieldY, 0);
   s.loop().moveTo(900, 500);
   const worldBox box0 = workOf(app).mdoc->placed.box;
-  setenv("QUILLOMER_TYPE", "150", 1);
+  setOrUnset(s.app(), "QUILLOMER_TYPE", "150");
   ASSERT_TRUE(s.drive(core::Sprintf("click %.0f %.0f", x, fieldY)));
   meshDoc& md = *workOf(app).mdoc;
   EXPECT_FLOAT_EQ(md.scale, 1.5f);
@@ -322,14 +329,14 @@ TEST(ScriptedInput, RingDragTurnsTheModelAndTraces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("axis ") + c.axis);
     session s;
-    setenv("QUILLOMER_START", "rotate", 1);
+    setOrUnset(s.app(), "QUILLOMER_START", "rotate");
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
     meshDoc& md = *workOf(app).mdoc;
     const mesh::Rot rot0 = md.cur.Rot();
-    setenv("QUILLOMER_DRAG_AXIS", c.axis, 1);
-    setOrUnset("QUILLOMER_X", c.x);
-    setOrUnset("QUILLOMER_TRACE", c.trace ? "1" : "");
+    setOrUnset(s.app(), "QUILLOMER_DRAG_AXIS", c.axis);
+    setOrUnset(s.app(), "QUILLOMER_X", c.x);
+    setOrUnset(s.app(), "QUILLOMER_TRACE", c.trace ? "1" : "");
     ASSERT_TRUE(s.drive("ring"));
 
     if (*c.x) {
@@ -395,7 +402,7 @@ TEST(ScriptedInput, PointsOutOfViewAreReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drag);
     session s;
-    setenv("QUILLOMER_START", c.start, 1);
+    setOrUnset(s.app(), "QUILLOMER_START", c.start);
     ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
     App& app = s.app();
     meshDoc& md = *workOf(app).mdoc;
@@ -437,7 +444,7 @@ TEST(ScriptedStart, PreparationKeywordsKeepTheirResultWhenTheSearchEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
     session s;
-    setenv("QUILLOMER_START", c.start, 1);
+    setOrUnset(s.app(), "QUILLOMER_START", c.start);
     ASSERT_TRUE(s.open(s.stl(tilted, "tilted.stl")));
     App& app = s.app();
     meshDoc& md = *workOf(app).mdoc;
@@ -453,7 +460,7 @@ TEST(ScriptedStart, PreparationKeywordsKeepTheirResultWhenTheSearchEnds) {
 TEST(ScriptedStart, PaintProtectsTheUpperFacesAndSearchesAgain) {
   QUILLOMER_REQUIRE_GL();
   session s;
-  setenv("QUILLOMER_START", "paint", 1);
+  setOrUnset(s.app(), "QUILLOMER_START", "paint");
   ASSERT_TRUE(s.open(s.stl(30, 20, 15)));
   const meshDoc& md = *workOf(s.app()).mdoc;
   ASSERT_EQ(md.paint.size(), md.full.T.size());

@@ -22,15 +22,6 @@
 namespace ui {
 namespace {
 
-std::string envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-}  // namespace
-
-namespace {
-
 // One frame of a mode's schedule.
 struct dragFrame {
   App& app;
@@ -69,8 +60,6 @@ struct dragFrame {
   }
   glm::vec3 boxMid() const { return (md.placed.box[0] + md.placed.box[1]) * 0.5f; }
 };
-
-bool held() { return !envText("QUILLOMER_HOLD").empty(); }
 
 void rightClickStep(const dragFrame& f) {
   const int n = f.d.frame;
@@ -116,7 +105,7 @@ void objectStep(const dragFrame& f) {
     f.button(0, true);
   } else if (n >= 127 && n <= 146) {
     f.moveAlong(float(n - 126) / 20);
-  } else if (n == 150 && !held()) {
+  } else if (n == 150 && !f.app.script.hold) {
     f.button(0, false);
   } else if (n == 170) {
     objectLines(f, true);
@@ -138,7 +127,7 @@ void boxStep(const dragFrame& f) {
     f.button(0, true);
   } else if (n >= 127 && n <= 146) {
     f.moveAlong(float(n - 126) / 20);
-  } else if (n == 150 && !held()) {
+  } else if (n == 150 && !f.app.script.hold) {
     f.button(0, false);
   } else if (n == 170) {
     f.say(core::Sprintf("box: after scale %.2f box %s label %s\n", double(f.md.scale),
@@ -163,7 +152,7 @@ void ringStep(const dragFrame& f) {
   meshDoc& md = f.md;
   const int n = f.d.frame;
   if (n == 100) {
-    const std::string x = envText("QUILLOMER_X");
+    const std::string x = app.script.x;
     char* end = nullptr;
     const float v = std::strtof(x.c_str(), &end);
     if (!x.empty() && end != x.c_str() && *end == 0 && std::isfinite(v)) {
@@ -178,7 +167,7 @@ void ringStep(const dragFrame& f) {
       f.say("drag: no rings\n");
       return;
     }
-    const size_t ring = size_t(dragAxis(envText("QUILLOMER_DRAG_AXIS")));
+    const size_t ring = size_t(dragAxis(app.script.dragAxis));
     for (int j = 0; j < kRingPoints; j++) {
       if (!rings.front[ring][size_t(j)]) continue;
       f.d.fromX = rings.pts[ring][size_t(j)].x + f.cx;
@@ -194,7 +183,7 @@ void ringStep(const dragFrame& f) {
   } else if (n >= 127 && n <= 245) {
     const float k = float(n - 126);
     f.moveTo(f.d.fromX + 1.5f * k, f.d.fromY + k);
-    if (!envText("QUILLOMER_TRACE").empty()) {
+    if (app.script.trace) {
       const glm::vec3 c = f.boxMid();
       f.say(core::Sprintf("trace %d shown %+.1f centre %.1f %.1f\n", n,
                           viewStateOf(app).giz.of(app).shown, double(c.x), double(c.y)));
@@ -212,12 +201,12 @@ void ringStep(const dragFrame& f) {
 }  // namespace
 
 void devDragStep(App& app, meshDoc* md, float canvasX, float canvasY) {
-  const std::string value = envText("QUILLOMER_DRAG");
+  const std::string& value = app.script.drag;
   if (value.empty() || !md) return;
   devDrag& d = app.drag;
   d.frame++;
   if (d.frame == 110) devPointerInside();
-  if (d.frame == 1 && !envText("QUILLOMER_FREE").empty()) viewStateOf(app).uniform = false;
+  if (d.frame == 1 && app.script.free) viewStateOf(app).uniform = false;
   const dragPlan p = parseDrag(value, int(workOf(app).plate.size()));
   const dragFrame f{app, *md, d, p, canvasX, canvasY};
   switch (p.mode) {
@@ -232,7 +221,7 @@ void devDragStep(App& app, meshDoc* md, float canvasX, float canvasY) {
       break;
     case dragMode::click:
       clickLines(f);
-      clickStep(d, p, envText("QUILLOMER_TYPE"));
+      clickStep(d, p, app.script.type);
       break;
     case dragMode::ring:
       ringStep(f);

@@ -451,9 +451,8 @@ bool lookDonePill(App& app, meshDoc& doc, float x, float y, float w) {
 bool dropsKeyword(App& app, const std::string& w) {
   if (w != "drops") return false;
   if (!workOf(app).mdoc) return true;
-  const char* v = std::getenv("QUILLOMER_DROPS");
   tourOf(app, *workOf(app).mdoc).shown =
-      v && std::string(v) == "nomodel" ? support::NotOnModel + 1 : 1;
+      app.script.drops == "nomodel" ? support::NotOnModel + 1 : 1;
   supportsOf(app).devDrops = true;
   return true;
 }

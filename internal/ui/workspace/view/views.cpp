@@ -18,11 +18,11 @@ namespace ui {
 namespace {
 
 // QUILLOMER_LOOKHOLE as a hole number from 1; 0 when unset or not a number.
-int lookHole() {
-  const char* s = std::getenv("QUILLOMER_LOOKHOLE");
-  if (!s || !*s) return 0;
+int lookHole(const App& app) {
+  const std::string& s = app.script.lookHole;
+  if (s.empty()) return 0;
   char* end = nullptr;
-  const long n = std::strtol(s, &end, 10);
+  const long n = std::strtol(s.c_str(), &end, 10);
   return *end == 0 && n >= 1 && n < 1000000 ? int(n) : 0;
 }
 
@@ -35,8 +35,9 @@ objectView& made(App& app, objectView& v) {
 }
 
 // The supports and the bores of the holes of a prepared result, and the
-// holes the shader cuts; the scripted start may aim the camera at a hole.
-void showParts(objectView& ov, const prep::Prepared* res) {
+// holes the shader cuts; the scripted start may aim the camera at hole
+// number look (from 1; 0 for none).
+void showParts(objectView& ov, const prep::Prepared* res, int look) {
   meshView& v = ov.view;
   if (!res) {
     v.clearParts();
@@ -74,9 +75,8 @@ void showParts(objectView& ov, const prep::Prepared* res) {
     v.holeB.push_back({h.B.X, h.B.Y, h.B.Z});
     v.holeR.push_back(h.R);
   }
-  const int n = lookHole();
-  if (n >= 1 && size_t(n) <= res->Hol->Holes.size()) {
-    v.target = v.holeB[size_t(n - 1)];
+  if (look >= 1 && size_t(look) <= res->Hol->Holes.size()) {
+    v.target = v.holeB[size_t(look - 1)];
     v.dist = 30;
     v.dirty = true;
   }
@@ -120,7 +120,7 @@ meshView& viewOf(App& app, const meshDoc& d) {
   ov.view.place(d.placed);
   if (ov.parts != d.pp.res) {
     ov.parts = d.pp.res;
-    showParts(ov, ov.parts.get());
+    showParts(ov, ov.parts.get(), lookHole(app));
   }
   return ov.view;
 }
