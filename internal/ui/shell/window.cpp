@@ -80,6 +80,40 @@ bool changing(const App& app, std::chrono::steady_clock::time_point now) {
 
 }  // namespace
 
+frameResult WindowFrame(App& app, GLFWwindow* win, frameState& st,
+                        const std::function<void()>& beforeRender) {
+  if (fontsStale()) {
+    rebakeFonts();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  devApplyInput(app.drag);  // scripted input, where the backend cannot overwrite it
+  ImGui::NewFrame();
+  app.Frame();
+  const ImGuiIO& io = ImGui::GetIO();
+  frameResult r;
+  r.input = inputThisFrame(io, ImVec2(st.lastW, st.lastH));
+  st.lastW = io.DisplaySize.x;
+  st.lastH = io.DisplaySize.y;
+  // A text field being edited blinks its cursor: a few frames a second.
+  if (io.WantTextInput) requestFrameIn(0.4);
+  if (beforeRender) beforeRender();
+  ImGui::Render();
+  if (!app.fatal.empty()) return r;
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(win, &fw, &fh);
+  glViewport(0, 0, fw, fh);
+  glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (st.show) glfwSwapBuffers(win);
+  app.AfterRender();
+  r.drawn = true;
+  return r;
+}
+
 int RunWindow(const WindowOptions& opt) {
   if (!glfwInit()) {
     std::fprintf(stderr, "Failed to initialize GLFW\n");
@@ -124,7 +158,6 @@ int RunWindow(const WindowOptions& opt) {
   app->loadGL = loadGL;
   app->AfterCreateContext();
 
-  const float clear[4] = {0.08f, 0.08f, 0.09f, 1.0f};
   glfwSetWindowUserPointer(win, app.get());
   glfwSetDropCallback(win, onDrop);
   setIcon(win);
@@ -144,7 +177,7 @@ int RunWindow(const WindowOptions& opt) {
   const auto period = std::chrono::duration<double>(1.0 / 60);
   auto last = clock::now() - std::chrono::seconds(1);
   framePacer pacer;
-  ImVec2 lastSize(0, 0);
+  frameState frame;
   int status = 0;
   while (!glfwWindowShouldClose(win)) {
     auto now = clock::now();
@@ -164,38 +197,16 @@ int RunWindow(const WindowOptions& opt) {
       glfwPollEvents();
     }
     last = clock::now();
-    if (fontsStale()) {
-      rebakeFonts();
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    devApplyInput(app->drag);  // scripted input, where the backend cannot overwrite it
-    ImGui::NewFrame();
-    app->Frame();
-    const ImGuiIO& io = ImGui::GetIO();
-    const bool input = inputThisFrame(io, lastSize);
-    lastSize = io.DisplaySize;
-    // A text field being edited blinks its cursor: a few frames a second.
-    if (io.WantTextInput) requestFrameIn(0.4);
-    ImGui::Render();
-    if (!app->fatal.empty()) {
+    const frameResult f = WindowFrame(*app, win, frame);
+    if (!f.drawn) {
       std::fprintf(stderr, "%s\n", app->fatal.c_str());
       status = 1;
       break;
     }
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(win, &fw, &fh);
-    glViewport(0, 0, fw, fh);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(win);
-    app->AfterRender();
     const auto drawnAt = clock::now();
     frameRequestsOf().drawn(drawnAt);
-    pacer.drawn(input || frameRequestsOf().animating(drawnAt) || changing(*app, drawnAt), drawnAt);
+    pacer.drawn(f.input || frameRequestsOf().animating(drawnAt) || changing(*app, drawnAt),
+                drawnAt);
     if (opt.OnFrame) opt.OnFrame(*app);
   }
 

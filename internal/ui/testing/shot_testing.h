@@ -161,8 +161,9 @@ inline image run(WindowOptions opt, const fs::path& png, double after) {
   return load(png);
 }
 
-// A frame loop over the application like the window's, in a 1600 × 1000
-// window, with scripted pointer and key input set before each frame.
+// A frame loop over the application with the window's frame, in a
+// 1600 × 1000 window, with scripted pointer and key input set before each
+// frame.
 class loop {
  public:
   // prepare runs on the new application before its context is set up.
@@ -187,20 +188,16 @@ class loop {
   }
   bool ok() const { return win_ != nullptr; }
 
+  // One frame of the window's own (WindowFrame) after the events.
   void frame(const std::function<void(devInput&)>& input = nullptr) {
     glfwPollEvents();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
     app->drag.in.active = true;
     if (input) input(app->drag.in);
-    devApplyInput(app->drag);
-    ImGui::NewFrame();
-    app->Frame();
-    // Asked at the root, where the shell opens its popups.
-    browserOpen = ImGui::IsPopupOpen("###filebrowser");
-    modalOpen = ImGui::IsPopupOpen("##modal");
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    WindowFrame(*app, win_, state_, [this] {
+      // Asked at the root, where the shell opens its popups.
+      browserOpen = ImGui::IsPopupOpen("###filebrowser");
+      modalOpen = ImGui::IsPopupOpen("##modal");
+    });
     if (pause.count() > 0) std::this_thread::sleep_for(pause);
   }
   // Frames until the condition holds; false after five minutes without it.
@@ -249,6 +246,7 @@ class loop {
 
  private:
   GLFWwindow* win_ = nullptr;
+  frameState state_{.show = false};
 };
 
 }  // namespace ui::testshot
