@@ -32,7 +32,8 @@ void runUnderADisplay(int argc, char** argv) {
   std::error_code ec;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   if (ec) return;
-  std::vector<char*> args{const_cast<char*>(QUILLOMER_WITH_DISPLAY), const_cast<char*>(self.c_str())};
+  std::vector<char*> args{const_cast<char*>(QUILLOMER_WITH_DISPLAY),
+                          const_cast<char*>(self.c_str())};
   for (int i = 1; i < argc; i++) args.push_back(argv[i]);
   args.push_back(nullptr);
   execv(QUILLOMER_WITH_DISPLAY, args.data());
