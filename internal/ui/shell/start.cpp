@@ -17,33 +17,17 @@ std::string trim(std::string_view s) {
 }
 
 // Keywords that pick a workspace tab, an Analyze section or a view mode.
-struct tabWord {
-  const char* name;
-  workspaceTab tab;
-};
-constexpr tabWord kTabWords[] = {{"prepare", workspaceTab::prepare},
-                                 {"preview", workspaceTab::preview},
-                                 {"analyze", workspaceTab::analyze}};
-struct sectionWord {
-  const char* name;
-  analyzeSection sec;
-};
-constexpr sectionWord kSectionWords[] = {{"summary", analyzeSection::summary},
-                                         {"issues", analyzeSection::issues},
-                                         {"plots", analyzeSection::plots},
-                                         {"file", analyzeSection::fileInfo}};
-struct modeWord {
-  const char* name;
-  viewMode mode;
-};
-constexpr modeWord kModeWords[] = {
+constexpr startWord<workspaceTab> kTabWords[] = {{"prepare", workspaceTab::prepare},
+                                                 {"preview", workspaceTab::preview},
+                                                 {"analyze", workspaceTab::analyze}};
+constexpr startWord<analyzeSection> kSectionWords[] = {{"summary", analyzeSection::summary},
+                                                       {"issues", analyzeSection::issues},
+                                                       {"plots", analyzeSection::plots},
+                                                       {"file", analyzeSection::fileInfo}};
+constexpr startWord<viewMode> kModeWords[] = {
     {"3d", viewMode::view3D}, {"layers", viewMode::layers}, {"split", viewMode::split}};
 
-struct dialogWord {
-  const char* name;
-  int kind;
-};
-constexpr dialogWord kDialogWords[] = {
+constexpr startWord<int> kDialogWords[] = {
     {"resin", kResinDialog}, {"orient", kOrientDialog},       {"fileinfo", kFileInfoDialog},
     {"print", kPrintDialog}, {"profadj", kPrintDialog},       {"appearance", kAppearanceDialog},
     {"about", kAboutDialog}, {"supadv", kSupportSizesDialog},
@@ -66,35 +50,27 @@ std::vector<std::string> startKeywords(std::string_view value) {
 
 bool applyKeyword(App& app, const std::string& w) {
   shellState& sh = app.sh;
-  for (const modeWord& m : kModeWords) {
-    if (w == m.name) {
-      sh.mode() = m.mode;
-      return true;
-    }
+  if (const std::optional<viewMode> m = pickedBy(kModeWords, w)) {
+    sh.mode() = *m;
+    return true;
   }
-  for (const tabWord& t : kTabWords) {
-    if (w == t.name) {
-      sh.ws = t.tab;
-      return true;
-    }
+  if (const std::optional<workspaceTab> t = pickedBy(kTabWords, w)) {
+    sh.ws = *t;
+    return true;
   }
-  for (const sectionWord& s : kSectionWords) {
-    if (w == s.name) {
-      sh.sec = s.sec;
-      return true;
-    }
+  if (const std::optional<analyzeSection> s = pickedBy(kSectionWords, w)) {
+    sh.sec = *s;
+    return true;
   }
   if (w == "drawer") {
     sh.plots = true;
     return true;
   }
-  for (const dialogWord& d : kDialogWords) {
-    if (w == d.name) {
-      // The model's own part (set-up, profile adjustments) comes first.
-      if ((w == "supadv" || w == "profadj") && app.model()) app.rooms->keyword(app, w);
-      openModal(app, d.kind);
-      return true;
-    }
+  if (const std::optional<int> kind = pickedBy(kDialogWords, w)) {
+    // The model's own part (set-up, profile adjustments) comes first.
+    if ((w == "supadv" || w == "profadj") && app.model()) app.rooms->keyword(app, w);
+    openModal(app, *kind);
+    return true;
   }
   if (w == "browse") {
     App* a = &app;

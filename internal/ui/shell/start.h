@@ -11,6 +11,8 @@
 // services.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +21,25 @@ namespace ui {
 
 struct App;
 
+// A keyword of the scripted start and the value it picks.
+template <class T>
+struct startWord {
+  const char* name;
+  T value;
+};
+// The value the word picks in the table; none when it is not in it.
+template <class T, size_t N>
+std::optional<T> pickedBy(const startWord<T> (&words)[N], std::string_view word) {
+  for (const startWord<T>& w : words)
+    if (word == w.name) return w.value;
+  return std::nullopt;
+}
+
 // The pieces of a QUILLOMER_START value: split at every ",", white space
 // around each removed, empty pieces dropped.
 std::vector<std::string> startKeywords(std::string_view value);
 
-// Applies QUILLOMER_START (read anew on every call).
+// Applies the start keywords of the scripted run (QUILLOMER_START).
 void applyStart(App& app);
 // Applies one keyword; false when it is none.
 bool applyKeyword(App& app, const std::string& word);

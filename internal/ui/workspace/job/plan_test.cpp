@@ -13,6 +13,7 @@
 #include "prep/profile.h"
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
+#include "ui/workspace/job/fixture_test.h"
 #include "ui/workspace/model/document.h"
 #include "ui/workspace/model/toolprefs.h"
 
@@ -31,20 +32,7 @@ class Plan : public ::testing::Test {
     fs::remove_all(dir);
   }
 
-  // The application with the built-in resins; new models take supports off
-  // and 0.1 mm layers from the saved tool settings.
-  void makeApp() {
-    app = NewApp(Host{nullptr, nullptr, "v0.9.4"});
-    app->configDir = dir / "config";
-    app->rooms->loadStores(*app);
-    toolPrefs t;
-    t.Saved = true;
-    t.Supports = false;
-    t.LayerH = 0.1;
-    auto text = encodeToolPrefs(t);
-    ASSERT_TRUE(text.ok());
-    app->prefs.Tools = *text;
-  }
+  void makeApp() { app = testing::preparingApp(dir / "config"); }
 
   fs::path dir;
   std::unique_ptr<App> app;

@@ -21,6 +21,7 @@
 #include "ui/testing/gl_testing.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
+#include "ui/workspace/job/fixture_test.h"
 #include "ui/workspace/job/job.h"
 #include "ui/workspace/job/plan.h"
 #include "ui/workspace/job/preview.h"
@@ -49,20 +50,7 @@ class Road : public ::testing::Test {
     if (!dir.empty()) fs::remove_all(dir);
   }
 
-  // The application with the built-in resins; new models take supports off
-  // and 0.1 mm layers from the saved tool settings.
-  void makeApp() {
-    app = NewApp(Host{nullptr, nullptr, "v0.9.4"});
-    app->configDir = dir / "config";
-    app->rooms->loadStores(*app);
-    toolPrefs t;
-    t.Saved = true;
-    t.Supports = false;
-    t.LayerH = 0.1;
-    auto text = encodeToolPrefs(t);
-    ASSERT_TRUE(text.ok());
-    app->prefs.Tools = *text;
-  }
+  void makeApp() { app = testing::preparingApp(dir / "config"); }
 
   // Runs the queue until done() holds (bounded, so a hang fails instead of
   // blocking the suite).

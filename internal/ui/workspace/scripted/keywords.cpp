@@ -4,8 +4,10 @@
 // tools never overlap).
 #include "ui/workspace/scripted/keywords.h"
 
+#include <optional>
 #include <string>
 
+#include "ui/shell/start.h"
 #include "ui/workspace/holes/holes.h"
 #include "ui/workspace/job/run.h"
 #include "ui/workspace/model/document.h"
@@ -19,15 +21,11 @@
 namespace ui {
 namespace {
 
-struct toolWord {
-  const char* name;
-  prepTool tool;
-};
-constexpr toolWord kToolWords[] = {{"move", prepTool::move},
-                                   {"rotate", prepTool::rotate},
-                                   {"supports", prepTool::supports},
-                                   {"hollow", prepTool::hollow},
-                                   {"holes", prepTool::holes}};
+constexpr startWord<prepTool> kToolWords[] = {{"move", prepTool::move},
+                                              {"rotate", prepTool::rotate},
+                                              {"supports", prepTool::supports},
+                                              {"hollow", prepTool::hollow},
+                                              {"holes", prepTool::holes}};
 
 // The words that act on the selected model; without one they are skipped.
 constexpr const char* kModelWords[] = {"dup",       "fill",    "paint",   "gen",
@@ -38,11 +36,9 @@ constexpr const char* kModelWords[] = {"dup",       "fill",    "paint",   "gen",
 
 bool workspaceKeyword(App& app, const std::string& w) {
   workspaceState& ws = workOf(app);
-  for (const toolWord& t : kToolWords) {
-    if (w == t.name) {
-      ws.tool = t.tool;
-      return true;
-    }
+  if (const std::optional<prepTool> t = pickedBy(kToolWords, w)) {
+    ws.tool = *t;
+    return true;
   }
   if (w == "holenums") {
     holesOf(app).numbers = true;
