@@ -22,6 +22,7 @@
 #include "ui/kit/theme.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/shell/layout.h"
+#include "ui/shell/scriptenv.h"
 
 namespace ui {
 namespace {
@@ -35,6 +36,26 @@ std::string extOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::unique_ptr<App> App::New(Host host, std::unique_ptr<shellServices> rooms) {
+  auto app = std::make_unique<App>();
+  app->host = std::move(host);
+  app->script = readScriptEnv();
+  if (rooms) app->rooms = std::move(rooms);
+  return app;
+}
+
+App::~App() {
+  // Whatever still runs is stopped and waited for: no task outlives what
+  // it reads.
+  for (const std::unique_ptr<roomState>* s : {&viewer, &work, &dialogs})
+    if (*s) (*s)->stop();
+  tasks->wait();
+  releaseIniPath();
+}
+
+bool App::sliced() const { return rooms->slicedFile(*this) != nullptr; }
+bool App::model() const { return rooms->modelOpen(*this); }
 
 void App::AfterCreateContext() {
   // A background task that ended by an exception (out of memory, on its
@@ -80,7 +101,7 @@ void App::AfterCreateContext() {
 
 void App::BeforeDestroyContext() {
   if (prefsDirty != std::chrono::steady_clock::time_point{}) savePrefs();
-  closeDoc();
+  rooms->closeSliced(*this);
   releaseIniPath();
   plot::DestroyContext();
 }
@@ -157,8 +178,7 @@ void App::OpenAt(const std::string& path, int layer) {
         status.clear();
         return;
       }
-      setDoc(std::make_shared<slice::File>(std::move(**res)));
-      if (layer > 0) requestLayer(layer);
+      rooms->openSliced(*this, std::make_shared<slice::File>(std::move(**res)), layer);
     });
   });
 }
@@ -182,11 +202,8 @@ void App::run(command c) {
     case command::quit:
       if (host.Quit) host.Quit();
       break;
-    case command::toggleErase:
-      sh.brushErase = !sh.brushErase;
-      break;
     case command::closeFile:
-      closeDoc();
+      rooms->closeSliced(*this);
       rooms->closeMesh(*this);
       break;
     default:
@@ -254,12 +271,9 @@ void App::shortcuts() {
   keyContext c;
   c.textField = io.WantTextInput;
   c.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  c.sliced = bool(doc);
-  c.model = bool(mdoc);
-  c.prepare = sh.ws == 0;
-  c.rotateTool = sh.tool == 1;
-  c.brushOn = sh.brushOn;
-  c.paintUndo = rooms->paintUndo(*this);
+  c.sliced = sliced();
+  c.prepare = sh.ws == workspaceTab::prepare;
+  rooms->modelKeys(*this, c);
   run(pickShortcut(k, c));
 }
 

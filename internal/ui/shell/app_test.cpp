@@ -18,6 +18,7 @@
 #include "core/testdir.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/redraw.h"
+#include "ui/rooms.h"
 #include "ui/shell/loading.h"
 #include "ui/shell/pacing.h"
 #include "ui/shell/pending.h"
@@ -170,17 +171,17 @@ TEST(App, TheOpenerRefusesWhatIsNotARegularFile) {
       {dir, "is a folder"},
   };
   for (const Case& c : cases) {
-    auto app = App::New({});
+    auto app = NewApp({});
     app->OpenAt(c.path.string(), 0);
     EXPECT_NE(app->errorMsg.find(c.want), std::string::npos) << c.path << ": " << app->errorMsg;
     EXPECT_EQ(app->tasks->running(), 0) << c.path;
-    EXPECT_EQ(app->doc, nullptr);
+    EXPECT_FALSE(app->sliced());
   }
   fs::remove_all(dir);
 }
 
 TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
-  auto app = App::New({});
+  auto app = NewApp({});
   app->Drop({});
   app->Drop({"/no/such/a.pm7", "/b.pm7", "/c.pm7"});
   EXPECT_EQ(app->load->get().first, "");  // nothing runs before the queue
@@ -201,7 +202,7 @@ TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
 }
 
 TEST(App, PendingWorkNamesWhatTheWindowStillWaitsFor) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   EXPECT_EQ(pendingText(pendingWork(*app)), "nothing");
 
   auto token = std::make_unique<taskGroup::token>(taskGroup::hold(app->tasks));
@@ -329,7 +330,7 @@ class Started : public ::testing::Test {
   }
   std::unique_ptr<App> start(const fs::path& configHome) {
     setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    auto app = App::New({});
+    auto app = NewApp({});
     app->AfterCreateContext();
     return app;
   }

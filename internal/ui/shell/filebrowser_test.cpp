@@ -9,6 +9,7 @@
 #include <future>
 #include <random>
 
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 
 namespace ui {
@@ -194,7 +195,7 @@ TEST(FileBrowser, AskersStartWhereTheyShould) {
   tempDir t;
   fs::create_directories(t.p / "recent");
   touch(t.p / "recent" / "last.pm7");
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->prefs.Recent = {(t.p / "recent" / "last.pm7").string()};
 
   openFileAsk(*app, "Open", {".PM7"}, [](const std::string&) {});

@@ -90,10 +90,8 @@ bool writePNG(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
 }
 
 void App::AfterRender() {
-  const char* shot = std::getenv("QUILLOMER_SHOT");
-  if (!shot || !*shot) return;
-  const char* after = std::getenv("QUILLOMER_SHOT_AFTER");
-  const double delay = shotDelaySeconds(after ? after : "");
+  if (script.shot.empty()) return;
+  const double delay = shotDelaySeconds(script.shotAfter);
   const double now = secondsSinceStart();
   if (now < delay) return;
   if (shotWait.on) {
@@ -103,8 +101,10 @@ void App::AfterRender() {
     if (shotWait.quiet < kSettledFrames && !late) return;
     if (!busy.empty()) shotWait.stillPending = pendingText(busy);
   }
-  const std::string path = shot;
-  clearEnv("QUILLOMER_SHOT");  // the shot is taken once
+  const std::string path = script.shot;
+  // The shot is taken once, and a program this one starts takes none.
+  script.shot.clear();
+  clearEnv("QUILLOMER_SHOT");
   int w = 0, h = 0;
   std::vector<uint8_t> px = captureFrame(w, h);
   writePNG(path, px, w, h);  // a shot that cannot be written is skipped

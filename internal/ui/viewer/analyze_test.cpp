@@ -19,13 +19,15 @@
 #include "format/pws/pws_testfile.h"
 #include "resin/resin.h"
 #include "resin/store.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {
@@ -300,7 +302,7 @@ TEST(LayerPlots, PositionsRoundToLayersAndClicksFindTheNearestIsland) {
 
 // An application with the built-in resins and a document made in memory.
 struct fixture {
-  std::unique_ptr<App> app = App::New(Host{});
+  std::unique_ptr<App> app = NewApp(Host{});
   std::shared_ptr<document> d = std::make_shared<document>();
   fixture() {
     auto cat = resin::Catalog();
@@ -391,7 +393,7 @@ TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {
   pm7::testdata::Plate plate{.W = 320, .H = 160, .Parts = 3, .Seed = 5};
   const fs::path file = dir / "part.pm7";
   ASSERT_TRUE(pm7::testdata::Save(file, pm7::testdata::MakeJob(plate, 10, 2), 2).ok());
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->configDir = dir / "config";
   fs::create_directories(app->configDir);
   exportReport(*app);  // nothing open: nothing happens
@@ -399,7 +401,7 @@ TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {
   EXPECT_FALSE(app->fb.req);
 
   app->Open(file.string());
-  ASSERT_TRUE(pumpUntil(*app, [&] { return app->doc && app->doc->stats; }));
+  ASSERT_TRUE(pumpUntil(*app, [&] { return openDoc(*app) && openDoc(*app)->stats; }));
   exportReport(*app);
   app->runQueue();
   ASSERT_TRUE(app->fb.req);
@@ -411,7 +413,7 @@ TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {
   EXPECT_EQ(app->status, "Report saved: " + (dir / "Report.html").string());
   EXPECT_EQ(app->errorMsg, "");
   EXPECT_GT(fs::file_size(dir / "Report.html"), 1000u);
-  app->closeDoc();
+  closeSliced(*app);
   app->tasks->wait();
 }
 

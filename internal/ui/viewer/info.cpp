@@ -17,6 +17,7 @@
 #include "ui/shell/loading.h"
 #include "ui/shell/modal.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 
 namespace ui {
@@ -129,14 +130,14 @@ void resinSection(App& app, document& d, float labelW) {
   }
   ImGui::SameLine();
   if (ImGui::Button("Edit...")) {
-    app.dialogs->editor.edit(p);
-    app.dialogs->editor.open = true;
+    dialogsOf(app).editor.edit(p);
+    dialogsOf(app).editor.open = true;
   }
   const slice::Resin& fr = d.file->Resin;
   if (fr.Density > 0 && fr.BottleML > 0) {
     ImGui::TextDisabled("File has resin data:");
     ImGui::SameLine();
-    if (ImGui::SmallButton("import as profile")) app.dialogs->editor.importFrom(*d.file);
+    if (ImGui::SmallButton("import as profile")) dialogsOf(app).editor.importFrom(*d.file);
   }
   if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML), labelW);
 }
@@ -191,7 +192,7 @@ void previewModal(App& app, document& d) {
 }
 
 void infoBody(App& app) {
-  std::shared_ptr<document> dp = app.doc;
+  std::shared_ptr<document> dp = openDoc(app);
   if (!dp) {
     ImGui::TextDisabled("No file");
     return;
@@ -216,7 +217,7 @@ void infoBody(App& app) {
 }
 
 bool fileInfoModal(App& app, float x, float y, float w, float h) {
-  const std::string path = app.doc ? app.doc->file->Path : std::string();
+  const std::string path = openDoc(app) ? openDoc(app)->file->Path : std::string();
   return scrollModal(
       "File info", path, "##fi", [&] { infoBody(app); }, x, y, w, h);
 }

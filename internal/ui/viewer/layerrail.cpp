@@ -13,6 +13,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/layerview.h"
 
 namespace ui {
@@ -100,12 +101,12 @@ void layerRail(App& app, document& d, float x, float y, float w, float h) {
   ImGuiIO& io = ImGui::GetIO();
   if (active) {
     const int k = railLayerAt(A, D, N, io.MousePos.y);
-    if (k != d.layer) app.requestLayer(k);
+    if (k != d.layer) requestLayer(app, k);
   }
   if (hovered && io.MouseWheel != 0) {
     const int step = (io.MouseWheel > 0 ? 1 : -1) * (io.KeyShift ? 10 : 1);
     const int k = std::clamp(d.layer + step, 0, last);
-    if (k != d.layer) app.requestLayer(k);
+    if (k != d.layer) requestLayer(app, k);
   }
 
   ImDrawList* dr = dl();
