@@ -132,6 +132,47 @@ TEST(Pacing, RequestsAnimateUntilTheirEndAndWakeOnceAtTheirTime) {
   EXPECT_GT(r.untilNext(t0 + std::chrono::seconds(2)), 1e6) << "served once";
 }
 
+// A mark pulses over its first kPulseSeconds on screen and then rests at
+// the middle of its beat; leaving the screen for a frame starts it again,
+// and marks keep runs of their own.
+TEST(Pacing, PulsesRunForABoundedTimeOnScreenThenRest) {
+  using clock = pulseRuns::clock;
+  const clock::time_point t0 = clock::now();
+  auto at = [&](double s) {
+    return t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(s));
+  };
+  int owner = 0;
+  const pulseRuns::mark a{&owner, 0}, b{&owner, 1};
+  pulseRuns runs;
+  struct Step {
+    pulseRuns::mark m;
+    int frame;
+    double seconds;
+    bool running;
+    double value;  // < 0: any value in [0, 1]
+  } steps[] = {
+      {a, 1, 0.0, true, 0.5},             // starts at the middle of its beat
+      {a, 2, 1.0 / 6, true, 1.0},         // a quarter beat later: the top
+      {a, 2, 1.0 / 6, true, 1.0},         // drawn twice in a frame: the same run
+      {b, 2, 1.0 / 6, true, 0.5},         // another mark starts its own
+      {a, 3, 1.5, true, -1},              // still pulsing
+      {a, 4, kPulseSeconds, false, 0.5},  // at rest, where it began
+      {a, 5, 60, false, 0.5},             // ... however long it stays on screen
+      {a, 7, 61, true, 0.5},              // gone for a frame: it pulses again
+      {b, 8, 61.5, true, 0.5},            // b left long ago: a new run too
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "item " << s.m.item << " frame " << s.frame);
+    const pulseRuns::beat got = runs.at(s.m, s.frame, at(s.seconds));
+    EXPECT_EQ(got.running, s.running);
+    if (s.value >= 0) {
+      EXPECT_NEAR(got.value, s.value, 1e-4);
+    }
+    EXPECT_GE(got.value, 0);
+    EXPECT_LE(got.value, 1);
+  }
+}
+
 // Input that needs the next frames, and the frame without any.
 TEST(Pacing, InputOfTheFrame) {
   ImGui::CreateContext();

@@ -74,7 +74,7 @@ void islandScatter(const std::vector<float>& xs, const std::vector<float>& ys, d
   if (sel >= 0 && sel < n) {
     plot::PlotScatter("selected", &xs[size_t(sel)], &ys[size_t(sel)], 1,
                       plot::itemStyle{}
-                          .markers(plot::marker::circle, 7 + 3 * pulse())
+                          .markers(plot::marker::circle, 7 + 3 * pulse(&d.issues, sel))
                           .fillCol(ImVec4(0, 0, 0, 0))
                           .outlineCol(kLayerLine)
                           .lineCol(kLayerLine));
