@@ -217,6 +217,11 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   const bool save = !savePath.empty();
   std::vector<other> others;
   if (save) {
+    // The whole plate prints with the selected object's settings.
+    if (core::Status printable = prep::CheckPrintable(pl->first.Settings); !printable.ok()) {
+      refuse(app, *d, printable.error().Message(), savePath, holesOnly);
+      return;
+    }
     const auto pairs = overlapping(app);
     if (!pairs.empty()) {
       refuse(app, *d,

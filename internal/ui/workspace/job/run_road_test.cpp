@@ -220,6 +220,46 @@ TEST_F(Road, RefusalsAndFailuresShowTheirJobWindowWithTheStepAndTheReason) {
   EXPECT_EQ(j->msg, d->pp.msg);
 }
 
+// The print settings a save run would slice with cannot print: it is
+// refused at once, in the window, naming each setting, and no file is made.
+TEST_F(Road, ASaveWithSettingsThatCannotPrintIsRefusedNamingTheSetting) {
+  makeApp();
+  app->Open(blockSTL());
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
+  std::shared_ptr<meshDoc> d = workOf(*app).mdoc;
+  prepSync(*app, *d);
+  const pm7::Settings good = d->pp.set;
+  ASSERT_TRUE(good.TwoStage());
+  struct Case {
+    double pm7::Settings::*field;
+    const char* told;
+  } cases[] = {{&pm7::Settings::Exposure, "Exposure 0 s: no layer would cure"},
+               {&pm7::Settings::LiftSpeed, "Peel speed 0 mm/s: the plate would never rise"},
+               {&pm7::Settings::RetractSpeed, "Last mm down at 0 mm/s"}};
+  const fs::path out = dir / "refused.pm7";
+  for (const Case& c : cases) {
+    d->pp.set = good;
+    d->pp.set.*c.field = 0;
+    prepare(*app, d, out.string(), false);
+    EXPECT_FALSE(d->pp.busy) << c.told;
+    EXPECT_TRUE(d->pp.warn) << c.told;
+    EXPECT_NE(d->pp.msg.find("cannot print"), std::string::npos) << d->pp.msg;
+    EXPECT_NE(d->pp.msg.find(c.told), std::string::npos) << d->pp.msg;
+    std::shared_ptr<job> j = jobOf(*app, *d);
+    ASSERT_TRUE(j);
+    std::lock_guard l(j->mu);
+    EXPECT_TRUE(j->done);
+    EXPECT_EQ(j->title(), "Slicing failed");
+    EXPECT_EQ(j->msg, d->pp.msg);
+  }
+  EXPECT_FALSE(fs::exists(out));
+  // The same settings made good again save.
+  d->pp.set = good;
+  prepare(*app, d, out.string(), false);
+  ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
+  EXPECT_EQ(d->pp.saved, out.string()) << d->pp.msg;
+}
+
 TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {
   makeApp();
   app->Open(blockSTL());
