@@ -195,6 +195,13 @@ void refuse(App& app, meshDoc& d, const std::string& msg, const std::string& sav
 
 }  // namespace
 
+std::string sliceWaitText(const App& app) {
+  const std::shared_ptr<meshDoc>& d = workOf(app).mdoc;
+  if (!d || !d->pp.busy) return "";
+  return "Wait until " + lastElement(d->path) + " is done (" + d->pp.stage +
+         "): slicing now would cancel it.";
+}
+
 std::shared_ptr<job>& jobOf(App& app, const meshDoc& d) {
   return roomPart<jobState>(workOf(app).job).shown.of(d);
 }

@@ -19,6 +19,7 @@
 #include "mesh/mesh.h"
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
+#include "ui/shell/commands.h"
 #include "ui/testing/gl_testing.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
@@ -258,6 +259,30 @@ TEST_F(Road, ASaveWithSettingsThatCannotPrintIsRefusedNamingTheSetting) {
   prepare(*app, d, out.string(), false);
   ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
   EXPECT_EQ(d->pp.saved, out.string()) << d->pp.msg;
+}
+
+// While the selected model is being prepared the Slice button waits, and
+// says for what; the Slice command does nothing meanwhile.
+TEST_F(Road, SlicingWaitsWhileTheSelectedModelIsPrepared) {
+  makeApp();
+  app->Open(blockSTL());
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
+  std::shared_ptr<meshDoc> d = workOf(*app).mdoc;
+  EXPECT_EQ(sliceWaitText(*app), "");
+  d->pp.supports = true;
+  runPrepare(*app, d);
+  ASSERT_TRUE(d->pp.busy);  // until its completion is taken from the queue
+  const std::string name = fs::path(d->path).filename().string();
+  EXPECT_EQ(sliceWaitText(*app),
+            "Wait until " + name + " is done (preparing): slicing now would cancel it.");
+  EXPECT_EQ(app->rooms->sliceWait(*app), sliceWaitText(*app));
+  app->run(command::slice);
+  ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
+  EXPECT_FALSE(app->fb.req) << "no file asked for while the run was in flight";
+  EXPECT_EQ(sliceWaitText(*app), "");
+  app->run(command::slice);  // now it asks for the file
+  app->queue->run();
+  EXPECT_TRUE(app->fb.req);
 }
 
 TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {
