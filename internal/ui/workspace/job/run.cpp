@@ -309,6 +309,12 @@ void runPrepare(App& app, const std::shared_ptr<meshDoc>& d) { prepare(app, d, "
 
 void sliceSave(App& app, const std::shared_ptr<meshDoc>& d) {
   if (!d) return;
+  // Settings that cannot print are told before a file is asked for.
+  prepSync(app, *d);
+  if (core::Status printable = prep::CheckPrintable(printSettings(*d)); !printable.ok()) {
+    refuse(app, *d, printable.error().Message(), defaultSlicePath(d->path), false);
+    return;
+  }
   App* a = &app;
   std::weak_ptr<meshDoc> w = d;
   saveFileAsk(app, "Save sliced file", defaultSlicePath(d->path), "Anycubic PM7", ".pm7",

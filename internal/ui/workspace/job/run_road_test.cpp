@@ -254,6 +254,19 @@ TEST_F(Road, ASaveWithSettingsThatCannotPrintIsRefusedNamingTheSetting) {
     EXPECT_EQ(j->msg, d->pp.msg);
   }
   EXPECT_FALSE(fs::exists(out));
+  // The Slice button says so before it asks for a file.
+  d->pp.set = good;
+  d->pp.set.Exposure = 0;
+  sliceSave(*app, d);
+  app->queue->run();
+  EXPECT_FALSE(app->fb.req) << "no file asked for";
+  EXPECT_NE(d->pp.msg.find("Exposure 0 s: no layer would cure"), std::string::npos) << d->pp.msg;
+  {
+    std::shared_ptr<job> j = jobOf(*app, *d);
+    ASSERT_TRUE(j);
+    std::lock_guard l(j->mu);
+    EXPECT_EQ(j->title(), "Slicing failed");
+  }
   // The same settings made good again save.
   d->pp.set = good;
   prepare(*app, d, out.string(), false);

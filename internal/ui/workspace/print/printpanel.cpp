@@ -250,10 +250,6 @@ void sliceSettings(App& app, meshDoc& doc) {
   floatField("Bottom lift speed", "mm/s", s.BottomLiftSpeed, "%.1f", 0.5f, kLeastPrintable);
 
   if (linkButton("Reset to the resin's values") && r) s = prep::SettingsFor(r.get(), pp.layerH);
-  // Values from a project or a resin profile may still be 0: said before
-  // slicing, which refuses them.
-  if (const std::string faults = unprintableText(pp.prof.Apply(s)); !faults.empty())
-    banner(1, faults);
   hint("These are the Balanced values; the profile above scales the normal layers' motion.");
   s.LayerHeight = pp.layerH;
 
@@ -273,9 +269,15 @@ void sliceSettings(App& app, meshDoc& doc) {
   }
 }
 
+void unprintableBanner(const meshDoc& doc) {
+  if (const std::string faults = unprintableText(printSettings(doc)); !faults.empty())
+    banner(1, faults);
+}
+
 void printSettingsBody(App& app) {
   if (!workOf(app).mdoc) return;
   prepSync(app, *workOf(app).mdoc);
+  unprintableBanner(*workOf(app).mdoc);
   profileRow(app, *workOf(app).mdoc);
   sliceSettings(app, *workOf(app).mdoc);
 }

@@ -75,6 +75,10 @@ int64_t layerCount(double heightMM, double layerMM);
 // The drawn blocks (model document of the selected object).
 void profileRow(App& app, meshDoc& doc);
 void sliceSettings(App& app, meshDoc& doc);
+// The warning banner of unprintableText for the object's settings (profile
+// applied); nothing when they print. Drawn above the print settings, where
+// it is seen before slicing.
+void unprintableBanner(const meshDoc& doc);
 // Reads the user's profiles from profiles.yaml in the configuration folder
 // (a failure goes to the error message, "print profiles: "), and writes
 // them there.
