@@ -4,8 +4,10 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <random>
 #include <sstream>
@@ -71,6 +73,73 @@ TEST(Queue, WaitingForTasksCanGiveUp) {
     EXPECT_FALSE(g->waitFor(std::chrono::milliseconds(20)));
   }
   EXPECT_TRUE(g->waitFor(std::chrono::seconds(30)));
+}
+
+// A line of a few threads takes any number of tasks: they wait for a
+// thread, in the order handed in, and the group's wait covers them.
+TEST(TaskLine, AnyNumberOfTasksRunOnAFewThreadsInTheOrderHandedIn) {
+  struct Case {
+    int threads, tasks;
+  } cases[] = {{1, 30}, {2, 300}, {3, 7}};
+  for (const Case& c : cases) {
+    auto g = std::make_shared<taskGroup>();
+    taskLine line(c.threads);
+    std::mutex mu;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> now{0}, most{0}, ran{0};
+    std::vector<int> order;
+    for (int i = 0; i < c.tasks; i++) {
+      line.spawn(holdAll({g}), [&, i] {
+        const int n = ++now;
+        for (int m = most.load(); n > m && !most.compare_exchange_weak(m, n);) {
+        }
+        {
+          std::unique_lock<std::mutex> lock(mu);
+          cv.wait(lock, [&] { return open; });
+          order.push_back(i);
+        }
+        now--;
+        ran++;
+      });
+    }
+    EXPECT_LE(line.threads(), c.threads);
+    EXPECT_GE(line.waiting(), c.tasks - c.threads);
+    EXPECT_EQ(g->running(), c.tasks) << "waiting tasks hold the group";
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      open = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(g->waitFor(std::chrono::seconds(60)));
+    EXPECT_EQ(ran, c.tasks);
+    EXPECT_LE(most, c.threads);
+    EXPECT_EQ(line.waiting(), 0);
+    if (c.threads == 1) {
+      std::vector<int> inOrder(c.tasks);
+      for (int i = 0; i < c.tasks; i++) inOrder[i] = i;
+      EXPECT_EQ(order, inOrder);
+    }
+  }
+}
+
+// A task of the line that throws is told to its group; the line goes on
+// with the next.
+TEST(TaskLine, ATaskThatThrowsIsToldAndTheNextStillRuns) {
+  auto g = std::make_shared<taskGroup>();
+  std::mutex mu;
+  std::vector<std::string> told;
+  g->onFailure([&](const std::string& why) {
+    std::lock_guard<std::mutex> lock(mu);
+    told.push_back(why);
+  });
+  taskLine line(1);
+  std::atomic<bool> next{false};
+  line.spawn(holdAll({g}), [] { throw std::bad_alloc(); });
+  line.spawn(holdAll({g}), [&] { next = true; });
+  ASSERT_TRUE(g->waitFor(std::chrono::seconds(60)));
+  EXPECT_TRUE(next);
+  EXPECT_EQ(told, std::vector<std::string>{"out of memory"});
 }
 
 // A pipe (or a device, or a folder) would block the reading task, and with

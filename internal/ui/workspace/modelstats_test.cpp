@@ -15,6 +15,7 @@
 #include "ui/workspace/model/document.h"
 #include "ui/workspace/model/fixture_test.h"
 #include "ui/workspace/view/views.h"
+#include "ui/workspace/workspace.h"
 
 namespace ui {
 namespace {
@@ -23,6 +24,18 @@ std::string valueOf(const std::vector<figure>& fs, const std::string& label) {
   for (const figure& f : fs)
     if (f.label == label) return f.value;
   return "(none)";
+}
+
+// The Move panel's height and the status bar's are one figure: the placed
+// model's top, whatever the orientation's own estimate says.
+TEST(ModelStats, TheMovePanelsHeightIsTheStatusBarsHeight) {
+  auto app = NewApp({});
+  meshDocPtr d = testing::put(*app, 10, 10, 49.46f);
+  for (float estimate : {54.4f, 0.0f, 54.5f}) {
+    d->cur.M.HeightMM = estimate;  // measured on the simplified model
+    EXPECT_EQ(heightWithLiftText(*d), valueOf(modelFigures(*app), "tall")) << estimate;
+  }
+  EXPECT_EQ(heightWithLiftText(*d), fmtMM(49.46 + d->opt.LiftMM));
 }
 
 TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "prep/prep.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -26,6 +27,7 @@
 #include "ui/workspace/model/prepstate.h"
 #include "ui/workspace/model/state.h"
 #include "ui/workspace/model/transform.h"
+#include "ui/workspace/modelstats.h"
 #include "ui/workspace/paint/brush.h"
 #include "ui/workspace/print/printsettings.h"
 #include "ui/workspace/suggestions/suggestions.h"
@@ -162,6 +164,8 @@ std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plate
   return {past(box[0].x, box[1].x, plateW), past(box[0].y, box[1].y, plateH)};
 }
 
+std::string heightWithLiftText(const meshDoc& d) { return fmtMM(printHeightMM(d)); }
+
 std::string pastPlateText(const std::array<float, 2>& past) {
   if (past[0] <= 0 && past[1] <= 0) return "";
   std::string where;
@@ -270,7 +274,7 @@ void movePanel(App& app, meshDoc& doc) {
 
   separator();
   statRow("Footprint", core::Sprintf("%.1f × %.1f mm", doc.cur.M.FootW, doc.cur.M.FootH), colText);
-  statRow("Height (with lift)", core::Sprintf("%.1f mm", doc.cur.M.HeightMM), colText);
+  statRow("Height (with lift)", heightWithLiftText(doc), colText);
   if (!doc.cands.empty() && !doc.cur.M.Fits) {
     banner(1, "Does not fit the " + app.printerName() + " in this orientation.");
   }

@@ -31,6 +31,10 @@ std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plate
 // The Move panel's warning for a model past the plate edge; empty when it
 // is on the plate.
 std::string pastPlateText(const std::array<float, 2>& past);
+// The Move panel's "Height (with lift)": the placed model's top, as the
+// status bar's height figure shows it (the orientation's own height is
+// measured on the simplified model and may round apart from it).
+std::string heightWithLiftText(const meshDoc& d);
 // What the orientation panel says of an orientation scored without
 // supports that cannot print so: why, as a sentence; empty otherwise.
 std::string noSupportsNote(const orient::Metrics& m);

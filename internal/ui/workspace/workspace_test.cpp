@@ -55,8 +55,29 @@ TEST(PrintSettings, SliderPercentagesSnapToFiveAndFieldsClamp) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(factorFromPercent(c.pct), c.want) << c.pct;
   EXPECT_EQ(fieldValue(-2), 0);
   EXPECT_FLOAT_EQ(float(fieldValue(2.5f)), 2.5f);
+  struct {
+    float entry;
+    double least, want;
+  } fields[] = {
+      {-2, 0.1, 0.1}, {0, 0.1, 0.1}, {0.05f, 0.1, 0.1}, {0.5f, 0.1, 0.5}, {NAN, 0.1, 0.1}};
+  for (const auto& f : fields) {
+    EXPECT_FLOAT_EQ(float(fieldValue(f.entry, f.least)), float(f.want)) << f.entry;
+  }
   EXPECT_EQ(layerField(500), 200);
   EXPECT_EQ(layerField(-3), 0);
+}
+
+TEST(PrintSettings, SettingsThatCannotPrintAreListedAboveTheFields) {
+  pm7::Settings s = prep::TwoStage(prep::SettingsFor(nullptr, 0.05));
+  EXPECT_EQ(unprintableText(s), "");
+  s.LiftSpeed = 0;
+  EXPECT_EQ(unprintableText(s),
+            "Cannot print with this setting, so slicing is refused:\n• Peel speed 0 mm/s: the "
+            "plate would never rise.");
+  s.Exposure = 0;
+  EXPECT_EQ(unprintableText(s),
+            "Cannot print with these settings, so slicing is refused:\n• Exposure 0 s: no layer "
+            "would cure.\n• Peel speed 0 mm/s: the plate would never rise.");
 }
 
 TEST(PrintSettings, ProfilesAreSelectedSavedAndDeletedByExactName) {

@@ -195,6 +195,13 @@ void refuse(App& app, meshDoc& d, const std::string& msg, const std::string& sav
 
 }  // namespace
 
+std::string sliceWaitText(const App& app) {
+  const std::shared_ptr<meshDoc>& d = workOf(app).mdoc;
+  if (!d || !d->pp.busy) return "";
+  return "Wait until " + lastElement(d->path) + " is done (" + d->pp.stage +
+         "): slicing now would cancel it.";
+}
+
 std::shared_ptr<job>& jobOf(App& app, const meshDoc& d) {
   return roomPart<jobState>(workOf(app).job).shown.of(d);
 }
@@ -217,6 +224,11 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   const bool save = !savePath.empty();
   std::vector<other> others;
   if (save) {
+    // The whole plate prints with the selected object's settings.
+    if (core::Status printable = prep::CheckPrintable(pl->first.Settings); !printable.ok()) {
+      refuse(app, *d, printable.error().Message(), savePath, holesOnly);
+      return;
+    }
     const auto pairs = overlapping(app);
     if (!pairs.empty()) {
       refuse(app, *d,
@@ -297,6 +309,12 @@ void runPrepare(App& app, const std::shared_ptr<meshDoc>& d) { prepare(app, d, "
 
 void sliceSave(App& app, const std::shared_ptr<meshDoc>& d) {
   if (!d) return;
+  // Settings that cannot print are told before a file is asked for.
+  prepSync(app, *d);
+  if (core::Status printable = prep::CheckPrintable(printSettings(*d)); !printable.ok()) {
+    refuse(app, *d, printable.error().Message(), defaultSlicePath(d->path), false);
+    return;
+  }
   App* a = &app;
   std::weak_ptr<meshDoc> w = d;
   saveFileAsk(app, "Save sliced file", defaultSlicePath(d->path), "Anycubic PM7", ".pm7",

@@ -24,6 +24,9 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
 void runPrepare(App& app, const std::shared_ptr<meshDoc>& d);
 // Asks for the output file, then starts a save run.
 void sliceSave(App& app, const std::shared_ptr<meshDoc>& d);
+// Why the Slice button waits: the selected object's run is in flight, and
+// a save run now would cancel it. Empty when nothing runs.
+std::string sliceWaitText(const App& app);
 // Adds supports under the islands the installed result still has, then
 // runs the continuation.
 void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<void()> then);
