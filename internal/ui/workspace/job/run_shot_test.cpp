@@ -233,6 +233,7 @@ TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   runPrepare(app, workOf(app).mdoc);                     // supports off: the slab stays an island
   ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
   ASSERT_TRUE(d.pp.res) << d.pp.msg;
+  const int resGen = d.pp.resGen;
   fixIslandsThen(app, workOf(app).mdoc, nullptr);
   ASSERT_TRUE(d.pp.fixing);
   // The check at full resolution ends first; the message then takes the
@@ -240,8 +241,12 @@ TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   ASSERT_TRUE(l->until([&] { return !d.pp.fixing && d.pp.islandNote < 0; })) << d.pp.msg;
   const int n = previewIslands(app, d);
   ASSERT_EQ(n, 1);
-  EXPECT_EQ(d.pp.msg, islandsLeftText(n));
+  EXPECT_EQ(d.pp.msg, islandsLeftText(n, "in the layer preview"));
   EXPECT_TRUE(d.pp.warn);
+  // Without supports nothing could be added: the result stays as it was and
+  // the fix says why instead of being offered again.
+  EXPECT_EQ(d.pp.resGen, resGen);
+  EXPECT_NE(islandFixSpent(d).find("Supports are off"), std::string::npos);
   // The island list, the Analyze badge and its finding count the same.
   const document& pd = *workOf(app).preview->d;
   EXPECT_EQ(int(pd.issues.shown.size()), n);
@@ -252,6 +257,41 @@ TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   EXPECT_EQ(adv->Items.front().Message.rfind("1 unsupported island", 0), 0u)
       << adv->Items.front().Message;
   l->shot(dir / "counts.png");
+}
+
+// "Support them and slice again" after a save whose islands no support can
+// reach (supports are off): the file is not written again, the job window
+// opens again with why, and the button is not offered any more.
+TEST_F(ModelLoop, AnIslandFixThatAddsNothingDoesNotRewriteTheFile) {
+  App& app = *l->app;
+  meshDoc& d = openModel();
+  app.sh.ws = workspaceTab::prepare;
+  const fs::path out = dir / "slab.pm7";
+  prepare(app, workOf(app).mdoc, out.string(), false);
+  ASSERT_TRUE(l->until([&] { return !d.pp.busy; })) << d.pp.msg;
+  const std::shared_ptr<job> j = jobOf(app, d);
+  ASSERT_TRUE(j && j->saved()) << d.pp.msg;
+  ASSERT_EQ(j->islands, 1);
+  EXPECT_EQ(islandFixSpent(d).find("Automatic"), std::string::npos);
+  const auto written = fs::last_write_time(out);
+  const int resGen = d.pp.resGen;
+  unsetenv("QUILLOMER_NOJOB");  // the window stays open from here on
+  app.script = readScriptEnv();
+  j->closed = false;
+  for (int i = 0; i < 3; i++) l->frame();
+  l->shot(dir / "fix-supports-off.png");
+  j->closed = true;  // as the button closes the window
+  supportAndSliceAgain(app, workOf(app).mdoc);
+  ASSERT_TRUE(d.pp.fixing);
+  ASSERT_TRUE(l->until([&] { return !d.pp.fixing && !d.pp.busy && !j->closed; }));
+  for (int i = 0; i < 3; i++) l->frame();
+  EXPECT_EQ(jobOf(app, d), j);  // no new run
+  EXPECT_EQ(fs::last_write_time(out), written);
+  EXPECT_EQ(d.pp.resGen, resGen);
+  EXPECT_FALSE(j->note.empty());
+  EXPECT_EQ(j->note, islandFixSpent(d));
+  for (int i = 0; i < 3; i++) l->frame();
+  l->shot(dir / "fix-spent.png");
 }
 
 // Bright pixels (text) and pixels in the raised fill (banners) of the
