@@ -294,6 +294,34 @@ TEST_F(ModelLoop, AnIslandFixThatAddsNothingDoesNotRewriteTheFile) {
   l->shot(dir / "fix-spent.png");
 }
 
+// A layer preview that fails after one that worked: the layers pane keeps
+// the old plate's layers only behind a cover that says the preview failed
+// and why, where the layers are, not only in the header's status.
+TEST_F(ModelLoop, AFailedPreviewSaysSoWhereTheLayersAre) {
+  App& app = *l->app;
+  meshDoc& d = openModel();
+  app.sh.ws = workspaceTab::prepare;
+  app.sh.mode(workspaceTab::prepare) = viewMode::split;
+  ASSERT_TRUE(l->until([&] {
+    const auto& pv = workOf(app).preview;
+    return pv && pv->d && pv->d->stats && pv->key == previewKey(app, d);
+  }));
+  for (int i = 0; i < 3; i++) l->frame();
+  // The layers pane of the split view at scale 1: right of the 368 wide
+  // tool column and the 3D half, left of the 72 wide rail, under both bars.
+  const int x0 = 368 + (1600 - 368) / 2, x1 = 1600 - 72, y0 = 48 + 48, y1 = 1000 - 40;
+  const testshot::image ok = l->shot(dir / "preview-ok.png");
+  d.pp.x = 110;  // past the right edge: the plate's plan, and so the preview, is refused
+  d.apply(d.curName, d.cur);
+  ASSERT_TRUE(l->until([&] { return !workOf(app).preview->err.empty(); }));
+  ASSERT_TRUE(workOf(app).preview->d);  // the old preview is still the one shown
+  for (int i = 0; i < 3; i++) l->frame();
+  const testshot::image failed = l->shot(dir / "preview-failed.png");
+  const ImVec4 warn = colWarn;
+  EXPECT_LT(ok.count(x0, y0, x1, y1, warn, 30), 20);
+  EXPECT_GT(failed.count(x0, y0, x1, y1, warn, 30), 100) << "no warning title over the layers";
+}
+
 // Bright pixels (text) and pixels in the raised fill (banners) of the
 // Resin & cost dialog's detail column below its tabs.
 struct detail {
