@@ -294,6 +294,57 @@ TEST_F(ModelLoop, AnIslandFixThatAddsNothingDoesNotRewriteTheFile) {
   l->shot(dir / "fix-spent.png");
 }
 
+// Supports on, but a slab floats inside a closed box and supports may not
+// stand on the model: nothing can reach it. Fixing adds nothing after the
+// passes that can; from then on the result stays as it is, no new preview
+// is made for it, and the fix says why instead of being offered.
+TEST_F(ModelLoop, AnIslandNoSupportCanReachSpendsTheFix) {
+  App& app = *l->app;
+  mesh::Mesh m;
+  m.Prism({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 2);  // floor
+  m.Prism({{0, 0}, {2, 0}, {2, 40}, {0, 40}}, 2, 30);   // four walls
+  m.Prism({{38, 0}, {40, 0}, {40, 40}, {38, 40}}, 2, 30);
+  m.Prism({{2, 0}, {38, 0}, {38, 2}, {2, 2}}, 2, 30);
+  m.Prism({{2, 38}, {38, 38}, {38, 40}, {2, 40}}, 2, 30);
+  m.Prism({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 30, 32);      // lid
+  m.Prism({{15, 15}, {25, 15}, {25, 25}, {15, 25}}, 12, 14);  // the slab inside
+  const fs::path box = dir / "box.stl";
+  std::ofstream(box, std::ios::binary) << m.STLBytes("box");
+  app.Open(box.string());
+  ASSERT_TRUE(l->until([&] { return workOf(app).mdoc && !workOf(app).mdoc->busy; }));
+  meshDoc& d = *workOf(app).mdoc;
+  d.autoApply = false;
+  d.apply("As loaded", orient::Evaluate(d.base, d.opt, {0, 0, -1}));
+  d.pp.supports = true;
+  d.pp.onModel = false;
+  runPrepare(app, workOf(app).mdoc);
+  ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
+  ASSERT_TRUE(d.pp.res && d.pp.res->Sup) << d.pp.msg;
+  bool changed = true;
+  for (int pass = 0; pass < 4 && changed; pass++) {
+    ASSERT_EQ(islandFixSpent(d), "") << pass;
+    bool ran = false;
+    fixIslandsThen(app, workOf(app).mdoc, [&](bool c) {
+      changed = c;
+      ran = true;
+    });
+    ASSERT_TRUE(l->until([&] { return ran; }));
+  }
+  ASSERT_FALSE(changed) << "a support reached the slab";
+  EXPECT_GT(d.pp.fixLeft, 0);
+  EXPECT_NE(islandFixSpent(d).find("Automatic supports found nothing more"), std::string::npos);
+  EXPECT_NE(d.pp.msg.find("could not be supported automatically"), std::string::npos) << d.pp.msg;
+  // The Supports panel beside the plate's layer preview: the banner counts
+  // the preview's islands and the message then takes the same count.
+  app.sh.ws = workspaceTab::prepare;
+  workOf(app).tool = prepTool::supports;
+  app.sh.mode(workspaceTab::prepare) = viewMode::split;
+  ASSERT_TRUE(l->until([&] { return previewIslands(app, d) >= 0 && d.pp.islandNote < 0; }));
+  EXPECT_EQ(d.pp.msg, islandsLeftText(previewIslands(app, d), "in the layer preview"));
+  for (int i = 0; i < 3; i++) l->frame();
+  l->shot(dir / "fix-spent-panel.png");
+}
+
 // A layer preview that fails after one that worked: the layers pane keeps
 // the old plate's layers only behind a cover that says the preview failed
 // and why, where the layers are, not only in the header's status.
