@@ -78,20 +78,6 @@ void rail(App& app, float x, float y, float h) {
 
 }  // namespace
 
-float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Options& opt,
-                float scale) {
-  double f = 0;
-  for (const orient::Candidate& c : cands) {
-    const orient::Metrics& m = c.M;
-    if (!(m.FootW > 0) || !(m.HeightMM - opt.LiftMM > 0)) continue;
-    double k = std::min({opt.PlateW / m.FootW, opt.PlateH / m.FootH,
-                         (opt.MaxZ - opt.LiftMM) / (m.HeightMM - opt.LiftMM)});
-    f = std::max(f, 0.9 * k);
-  }
-  float t = float(f) * scale;
-  return std::isfinite(t) ? t : 0.0f;
-}
-
 void prepareWorkspace(App& app, float x, float y, float w, float h) {
   if (!workOf(app).mdoc) return;
   rail(app, x, y, h);
@@ -224,10 +210,10 @@ void movePanel(App& app, meshDoc& doc) {
     ImGui::SameLine(0, px(6));
     if (secondaryButton(core::Sprintf("%.0f##sc%.0f", p, p), 44, 34)) setScale(app, doc, p / 100);
   }
-  const float target = fitTarget(doc.cands, doc.opt, doc.scale);
+  const float target = fitScale(doc);
   if (target > 0 &&
-      secondaryButton(core::Sprintf("Fit to plate (max %.0f %%)", 100 * target), 0, 34)) {
-    setScale(app, doc, target);
+      secondaryButton(core::Sprintf("Fit to plate (max %.0f %%)", 100 * double(target)), 0, 34)) {
+    fitToPrinter(app, doc);
   }
 
   separator();

@@ -20,11 +20,6 @@ namespace ui {
 struct App;
 struct meshDoc;
 
-// The largest scale at which the model fits the plate with a 10 % margin in
-// at least one searched orientation (candidates measured at scale); 0 when
-// no candidate gives one.
-float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Options& opt,
-                float scale);
 // How far a placed model's box (plate coordinates, mm) reaches past the
 // plate's edges along X and along Y; 0 where it stays on the plate.
 std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plateW, double plateH);

@@ -215,25 +215,6 @@ TEST(Suggestions, ChartPositionsAndPicks) {
   EXPECT_EQ(nearestFitting({cands[0]}, 10, 1, 100, 10), -1);
 }
 
-TEST(Workspace, FitTargetUsesTheRoomiestSearchedOrientation) {
-  orient::Options opt;
-  opt.PlateW = 100;
-  opt.PlateH = 100;
-  opt.MaxZ = 105;
-  opt.LiftMM = 5;
-  orient::Candidate wide = cand({0, 0, -1}, 0, true, 5 + 50);  // fits twice as big
-  wide.M.FootW = wide.M.FootH = 50;
-  orient::Candidate cur = cand({1, 0, 0}, 0, true, 5 + 50);
-  cur.M.FootW = 100 / 1.2;  // the current one only 1.2 times
-  cur.M.FootH = 10;
-  EXPECT_FLOAT_EQ(fitTarget({cur, wide}, opt, 1), 1.8f);
-  EXPECT_FLOAT_EQ(fitTarget({cur, wide}, opt, 0.5f), 0.9f);
-  orient::Candidate flat = cand({0, 0, -1}, 0, true, 5);  // no height above the lift
-  flat.M.FootW = flat.M.FootH = 10;
-  EXPECT_EQ(fitTarget({flat}, opt, 1), 0);
-  EXPECT_EQ(fitTarget({}, opt, 1), 0);
-}
-
 TEST(Workspace, PositionsPastThePlateEdgeAreMeasuredAndNamed) {
   using box = std::array<glm::vec3, 2>;
   struct Case {

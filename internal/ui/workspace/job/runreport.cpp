@@ -87,8 +87,8 @@ std::pair<std::string, bool> sliceReport(const std::string& path, const pm7::Job
   }
   if (k > 0) {
     text += core::Sprintf(
-        " %d island%s still start%s in mid-air, first at %.1f mm: %s will fail or float in the "
-        "vat. Support them before printing.",
+        " In the file, %d island%s still start%s in mid-air, first at %.1f mm: %s will fail or "
+        "float in the vat. Support them before printing.",
         k, plural(k), k == 1 ? "s" : "", double(first->Layer) * job.Settings.LayerHeight,
         k == 1 ? "it" : "they");
     warn = true;

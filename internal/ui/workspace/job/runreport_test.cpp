@@ -66,8 +66,8 @@ TEST(PrepReport, SliceReportCountsRealIslandsAndCavities) {
   one.Islands.push_back({.Layer = 40, .AreaMM2 = 0.02});
   auto [isl, islWarn] = sliceReport("m.pm7", job, &one, 41.6);
   EXPECT_EQ(isl, head +
-                     " 1 island still starts in mid-air, first at 2.0 mm: it will fail or float "
-                     "in the vat. Support them before printing.");
+                     " In the file, 1 island still starts in mid-air, first at 2.0 mm: it will "
+                     "fail or float in the vat. Support them before printing.");
   EXPECT_TRUE(islWarn);
   EXPECT_EQ(realIslands(one), 1);
 
@@ -75,7 +75,7 @@ TEST(PrepReport, SliceReportCountsRealIslandsAndCavities) {
   many.Islands.push_back({.Layer = 50, .AreaMM2 = 1});
   many.Cavities.push_back({.Kind = analysis::CavityKind::SuctionCup, .VolumeMM3 = 3});
   auto [m, mWarn] = sliceReport("m.pm7", job, &many, 41.6);
-  EXPECT_NE(m.find(" 2 islands still start in mid-air, first at 2.0 mm: they will"),
+  EXPECT_NE(m.find(" In the file, 2 islands still start in mid-air, first at 2.0 mm: they will"),
             std::string::npos);
   EXPECT_NE(m.find(" Checks: 0 resin traps, 1 suction cup; open the file to see where."),
             std::string::npos)

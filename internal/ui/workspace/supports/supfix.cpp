@@ -212,10 +212,16 @@ void islandFixes(App& app, meshDoc& doc) {
   App* a = &app;
   std::weak_ptr<meshDoc> w = handleOf(app, doc);
   std::vector<fix> fixes;
-  fixes.push_back({pp.fixing ? "Supporting...##fixisl" : "Support them##fixisl",
-                   "Check the layers at full resolution and add supports under\nwhatever starts "
-                   "in mid-air (a few passes).",
-                   [a, w] { fixIslandsThen(*a, w.lock(), nullptr); }});
+  // The automatic fix only while it can still change the result.
+  const std::string spent = islandFixSpent(doc);
+  if (!spent.empty()) {
+    hint(spent);
+  } else {
+    fixes.push_back({pp.fixing ? "Supporting...##fixisl" : "Support them##fixisl",
+                     "Check the layers at full resolution and add supports under\nwhatever "
+                     "starts in mid-air (a few passes).",
+                     [a, w] { fixIslandsThen(*a, w.lock(), nullptr); }});
+  }
   if (pp.density < int(support::Densities.size()) - 1) {
     fixes.push_back(
         {"Denser supports", "More points everywhere: fewer islands, more marks.", [a, w] {
