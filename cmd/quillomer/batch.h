@@ -87,8 +87,9 @@ struct SliceRequest {
 };
 
 // Values of a slicing request that no print can have, found before any
-// work: a given layer height outside the layers the printer prints, or a
-// lift as high as its build height.
+// work: a given layer height outside the layers the printer prints, a wall
+// thickness outside what hollowing offers, or a lift as high as its build
+// height.
 core::Status CheckSliceValues(const SliceRequest& req);
 
 // The support request of a slicing run: defaults with the lift and the

@@ -174,6 +174,10 @@ TEST(BatchSafety, CommandLinesThatWouldLoseAFileAreRefusedBeforeAnyWork) {
        "-layer-height 0.0001 mm: the Anycubic Photon Mono M7 prints layers of 0.01–0.2 mm"},
       {"-slice x.pm7 -lift 1e9 a.stl", 2,
        "-lift 1e+09 mm: the Anycubic Photon Mono M7 builds at most 230 mm high"},
+      {"-slice x.pm7 -hollow 0.1 a.stl", 2,
+       "-hollow 0.1 mm: the wall must be 0.8 to 10 mm (0: solid)"},
+      {"-slice x.pm7 -hollow 1000 a.stl", 2,
+       "-hollow 1000 mm: the wall must be 0.8 to 10 mm (0: solid)"},
   };
   for (const Case& c : cases) {
     Box box;

@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "core/text.h"
 #include "format/pm7/pm7.h"
+#include "hollow/hollow.h"
 #include "mesh/repair.h"
 #include "plan.h"
 #include "prep/prep.h"
@@ -64,6 +65,13 @@ core::Status CheckSliceValues(const SliceRequest& req) {
     if (std::string problem = layerHeightProblem(req.LayerHeightMM, what); !problem.empty()) {
       return core::Error(problem);
     }
+  }
+  if (req.HollowMM > 0 &&
+      (req.HollowMM < hollow::kMinWallMM || req.HollowMM > hollow::kMaxWallMM)) {
+    return core::Error(core::Sprintf("-hollow %s mm: the wall must be %s to %s mm (0: solid)",
+                                     core::FormatG(req.HollowMM).c_str(),
+                                     core::FormatG(hollow::kMinWallMM).c_str(),
+                                     core::FormatG(hollow::kMaxWallMM).c_str()));
   }
   const prep::Printer& p = prep::Printers().front();
   if (req.LiftMM >= p.MaxZ) {

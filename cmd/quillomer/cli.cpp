@@ -71,6 +71,7 @@ core::Status checkBatchArgs(const FlagSet& fs, const Options& o) {
   }
   SliceRequest req;
   req.LayerHeightMM = o.layerHeight;
+  req.HollowMM = o.hollow;
   req.LiftMM = o.lift;
   return CheckSliceValues(req);
 }

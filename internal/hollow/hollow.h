@@ -69,6 +69,11 @@ struct Options {
 // The default options (the same as a default-constructed Options).
 Options DefaultHollow();
 
+// The wall thicknesses a user may ask for: thinner walls break when the part
+// is washed and cured, thicker ones save next to no resin.
+inline constexpr double kMinWallMM = 0.8;
+inline constexpr double kMaxWallMM = 10;
+
 // One kept cavity. Coordinates are those of the mesh given to Build.
 struct Cavity {
   double VolumeML = 0;   // voxel count x Voxel³ / 1000, less pillar voxels

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "core/text.h"
+#include "hollow/hollow.h"
 #include "slice/slice.h"
 
 namespace project::detail {
@@ -192,7 +193,8 @@ core::Status supports(const std::string& at, const Object& o) {
 
 core::Status hollowing(const std::string& at, const Object& o) {
   // Without hollowing a wall or hole of 0 is only unset.
-  if (o.Hollow || o.WallMM != 0) CORE_TRY(range(at + "WallMM", o.WallMM, 0.8, 10, "mm"));
+  if (o.Hollow || o.WallMM != 0)
+    CORE_TRY(range(at + "WallMM", o.WallMM, hollow::kMinWallMM, hollow::kMaxWallMM, "mm"));
   if (o.Hollow || o.HoleMM != 0) CORE_TRY(range(at + "HoleMM", o.HoleMM, 0.5, 10, "mm"));
   // A lattice pitch of 0 keeps the reader's pitch and strut.
   if (o.LatticeMM != 0) {
