@@ -6,10 +6,12 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "advice/advice.h"
 #include "core/text.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -140,7 +142,10 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   const float right = x + w - px(12);
   float top = layerOverlayLayout(x, y, w).cardsTop;
   if (!d.issues.shown.empty()) top = islandCard(app, d, right, top) + px(8);
-  layerCard(app, d, right, top);
+  // The card stops above the zoom chip's row where the two would meet, else
+  // at the canvas's bottom margin.
+  const bool chipBelow = x + px(12) + zoomChipWidth() + px(8) > right - px(kCardW);
+  layerCard(app, d, right, top, y + h - px(12) - (chipBelow ? px(30) + px(8) : 0));
   zoomChip(d, x + px(12), y + h - px(12));
   if (app.rooms->previewWithoutSupports(app, d)) {
     const char* note = "Preview without supports: generate them in Supports";
@@ -153,7 +158,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
       x, y, w, h, x + px(12) + zoomChipWidth());
 }
 
-void layerCard(App& app, document& d, float r, float t) {
+void layerCard(App& app, document& d, float r, float t, float bottom) {
   const slice::File& f = *d.file;
   const int n = int(f.LayerCount());
   if (n == 0) return;
@@ -162,28 +167,35 @@ void layerCard(App& app, document& d, float r, float t) {
   struct row {
     std::string label, value;
     bool orange = false;
+    int keep = 0;  // rows of lower rank give way first in a short canvas
   };
   std::vector<row> rows;
-  rows.push_back({"Height", core::Sprintf("%.2f mm", L.Z + L.Thickness)});
+  rows.push_back({"Height", core::Sprintf("%.2f mm", L.Z + L.Thickness), false, 4});
   if (d.stats && size_t(k) < d.stats->AreaMM2.size())
-    rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)])});
-  rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime)});
-  rows.push_back({"Lift", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed)});
+    rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)]), false, 3});
+  rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime), false, 2});
+  rows.push_back(
+      {"Lift", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed), false, 1});
   if (L.Lift2Height > 0 && L.Lift2Speed > 0)
-    rows.push_back(
-        {"Stage 2", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed)});
+    rows.push_back({"Stage 2",
+                    core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed), false,
+                    0});
   const layerViewer& v = *d.viewer;
   if (v.shown == d.layer) {
     const auto big = std::count_if(v.islands.begin(), v.islands.end(), [&](const auto& is) {
       return is.AreaMM2 >= app.prefs.MinIslandArea;
     });
     // This layer's own: the plate's count is on the island card.
-    if (big > 0) rows.push_back({"Islands on this layer", std::to_string(big), true});
+    if (big > 0) rows.push_back({"Islands on this layer", std::to_string(big), true, 5});
   }
-  const float l = r - px(kCardW), hgt = px(24) + px(20) + float(rows.size()) * px(20);
+  auto height = [&] { return px(24) + px(20) + float(rows.size()) * px(20); };
+  for (int rank = 0; rank <= 5 && t + height() > bottom; rank++)
+    std::erase_if(rows, [&](const row& rw) { return rw.keep == rank; });
+  const float l = r - px(kCardW), hgt = height();
   ImDrawList* dr = dl();
   rectFill(dr, l, t, r, t + hgt, colOverlay, 8);
   rectLine(dr, l, t, r, t + hgt, colLine, 8);
+  noteLaid("layer card", ImVec2(l, t), ImVec2(r, t + hgt), true);
   drawText(dr, fontSemiBold, core::Sprintf("Layer %d", k + 1), 13, l + px(12), t + px(12), colText);
   const std::string of = core::Sprintf("of %d", n);
   drawText(dr, fontRegular, of, 12, r - px(12) - textSize(fontRegular, of, 12).x, t + px(13),
@@ -198,13 +210,17 @@ void layerCard(App& app, document& d, float r, float t) {
 }
 
 float islandCard(App& app, document& d, float r, float t) {
-  const float w = px(kCardW), h = px(52), l = r - w;
+  // On whole pixels, as the GUI lays out the card's window.
+  t = std::floor(t);
+  const float w = std::floor(px(kCardW)), h = std::floor(px(52)), l = std::floor(r - w);
+  r = l + w;
   const issueView& iv = d.issues;
   const int n = int(iv.shown.size());
   ImGui::SetCursorScreenPos(ImVec2(l, t));
   overlayChild(
       "##islcard",
       [&] {
+        noteLaid("island card", ImVec2(l, t), ImVec2(r, t + h), true);
         ImDrawList* dr = dl();
         rectFill(dr, l, t, r, t + h, colOverlay, 8);
         ImVec4 edgeCol = colIsland;
@@ -247,7 +263,10 @@ float zoomChipWidth() {
 void zoomChip(document& d, float l, float b) {
   layerViewer& v = *d.viewer;
   const float m = std::max(textSize(fontMono, "10000%", 12).x, px(40));
-  const float w = zoomChipWidth(), h = px(30), t = b - h;
+  // On whole pixels, where the GUI puts the chip's window, so that its
+  // buttons are not cut by a pixel.
+  l = std::floor(l);
+  const float w = zoomChipWidth(), h = px(30), t = std::floor(b - h);
   ImGui::SetCursorScreenPos(ImVec2(l, t));
   overlayChild(
       "##zoom",

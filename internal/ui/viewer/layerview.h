@@ -173,7 +173,9 @@ struct layerOverlays {
   float switchesRight = 0, cardsLeft = 0, cardsTop = 0;  // screen pixels
 };
 layerOverlays layerOverlayLayout(float x, float y, float w);
-void layerCard(App& app, document& d, float right, float top);
+// The layer card from (right, top) down to at most bottom: rows that would
+// reach past bottom are left out, the least telling first.
+void layerCard(App& app, document& d, float right, float top, float bottom);
 float islandCard(App& app, document& d, float right, float top);
 void zoomChip(document& d, float left, float bottom);
 float zoomChipWidth();
