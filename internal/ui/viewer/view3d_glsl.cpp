@@ -53,6 +53,14 @@ void main() {
   vec3 tf = max(t0, t1);
   float enter = max(max(tn.x, tn.y), tn.z);
   float leave = min(min(tf.x, tf.y), tf.z);
+  // Nothing is solid above the cut: a ray coming down starts just under the
+  // cut plane, so that the slab under a low cut, thinner than a step of the
+  // march, is met on its face and never stepped over; a ray going up ends
+  // there.
+  if (uCutZ < uOrg.z + uSize.z && abs(rd.z) > 1e-6) {
+    float tc = (uCutZ - 1e-3 * uCell.z - ro.z) / rd.z;
+    if (rd.z < 0.0) enter = max(enter, tc); else leave = min(leave, tc);
+  }
   if (enter < leave && leave > 0.0) {
     float stepLen = 0.5 * min(min(uCell.x, uCell.y), uCell.z);
     float t = max(enter, 0.0);
