@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "ui/dialogs/state.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
@@ -100,7 +101,9 @@ void cavityList(App& app, document& d) {
     cv.refilter();
   }
   if (listed == 0) return;
-  const float rowH = ImGui::GetTextLineHeightWithSpacing();
+  // A table row is a text line with the cell padding above and below it:
+  // up to six rows and the header show without scrolling.
+  const float rowH = ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().CellPadding.y;
   const float hgt = rowH * float(std::min(listed, 6) + 1) + 8;
   if (!ImGui::BeginTable("cavities", 4,
                          ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
@@ -120,8 +123,10 @@ void cavityList(App& app, document& d) {
     ImGui::PushStyleColor(ImGuiCol_Text,
                           c.Kind == analysis::CavityKind::ResinTrap ? colTrap : colCup);
     const std::string label = std::string(analysis::String(c.Kind)) + "##cav" + std::to_string(i);
-    if (ImGui::Selectable(label.c_str(), i == cv.selected, ImGuiSelectableFlags_SpanAllColumns))
-      gotoCavity(app, i);
+    const bool picked =
+        ImGui::Selectable(label.c_str(), i == cv.selected, ImGuiSelectableFlags_SpanAllColumns);
+    noteLastItem(label);
+    if (picked) gotoCavity(app, i);
     ImGui::TableNextColumn();
     ImGui::Text("%lld\xE2\x80\x93%lld", (long long)c.FirstLayer, (long long)c.LastLayer);
     ImGui::TableNextColumn();
