@@ -159,6 +159,18 @@ TEST(Layout, NothingCoversAControlOfAPrintFile) {
                  },
                  nullptr},
                 {"island", [](App& a) { gotoIsland(a, 0); }, nullptr},
+                {"split",
+                 [](App& a) {
+                   a.sh.ws = workspaceTab::preview;
+                   a.sh.mode() = viewMode::split;
+                 },
+                 nullptr},
+                {"issues",
+                 [](App& a) {
+                   a.sh.ws = workspaceTab::analyze;
+                   a.sh.sec = analyzeSection::issues;
+                 },
+                 nullptr},
                 {"summary",
                  [](App& a) {
                    a.sh.ws = workspaceTab::analyze;
