@@ -94,7 +94,9 @@ void cavityList(App& app, document& d) {
         "Add a vent at\nits closed end or turn the opening towards the plate.");
   ImGui::SetNextItemWidth(stepFieldWidth("0000.0"));
   float v = cv.minVol;
-  if (ImGui::InputFloat("min mm\xC2\xB3", &v, 1.0f, 10.0f, "%.1f")) {
+  const bool edited = ImGui::InputFloat("min mm\xC2\xB3", &v, 1.0f, 10.0f, "%.1f");
+  noteLastItem("min mm\xC2\xB3");
+  if (edited) {
     cv.minVol = std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
     app.prefs.MinCavityVolume = cv.minVol;
     app.savePrefs();
