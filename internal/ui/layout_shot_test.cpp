@@ -36,10 +36,15 @@ struct windowSize {
   const char* scale;  // the interface size, as QUILLOMER_SCALE
   const char* name;
 };
-constexpr windowSize kSizes[] = {{900, 700, "1.5", "900x700-150"},
-                                 {900, 700, "2", "900x700-200"},
-                                 {1280, 800, "1.15", "1280x800-115"},
-                                 {1920, 1080, "1", "1920x1080-100"}};
+// The smallest window at each size the Appearance dialog offers and at 200 %
+// (which the settings may hold), a middle one at the default size and the
+// largest at 100 %.
+constexpr windowSize kSizes[] = {
+    {900, 700, "0.9", "900x700-90"},   {900, 700, "1", "900x700-100"},
+    {900, 700, "1.15", "900x700-115"}, {900, 700, "1.3", "900x700-130"},
+    {900, 700, "1.5", "900x700-150"},  {900, 700, "1.75", "900x700-175"},
+    {900, 700, "2", "900x700-200"},    {1280, 800, "1.15", "1280x800-115"},
+    {1920, 1080, "1", "1920x1080-100"}};
 
 // A folder with the settings of one run and the files it opens.
 struct session {
