@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -44,7 +45,9 @@ void appearanceBody(App& app) {
   caption("Font");
   ImGui::SetNextItemWidth(-1);
   const std::string shown = fontLabel(app.prefs.Font);
-  if (ImGui::BeginCombo("##font", shown.c_str())) {
+  const bool open = ImGui::BeginCombo("##font", shown.c_str());
+  noteLastItem("##font");
+  if (open) {
     for (const std::string& fam : fontChoices()) {
       const bool on = fam == app.prefs.Font;
       if (ImGui::Selectable(fontLabel(fam).c_str(), on) && !on) {
@@ -67,9 +70,11 @@ void appearanceBody(App& app) {
 }  // namespace
 
 bool appearanceModal(App& app, float x, float y, float w, float h) {
-  return scrollModal(
-      "Appearance", "Size of the interface and the font.", "##ap", [&] { appearanceBody(app); }, x,
-      y, w, h);
+  // The dialog grows with its content (the restart banner), so that its
+  // last hint shows whole wherever the window has the room.
+  return fitModal(
+      app, "Appearance", "Size of the interface and the font.", "##ap",
+      [&] { appearanceBody(app); }, x, y, w, h);
 }
 
 }  // namespace ui

@@ -19,6 +19,7 @@
 #include "ui/dialogs/state.h"
 #include "ui/kit/figures.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -100,6 +101,7 @@ void resinList(App& app) {
   modalState& m = app.sh.m;
   ImGui::SetNextItemWidth(-1);
   ImGui::InputTextWithHint("##rsearch", "Search resins", &m.search);
+  noteLastItem("##rsearch");
   space(6);
   const std::string q = core::ToLowerASCII(m.search);
   const resin::ProfilePtr inUse = app.resin();
@@ -140,21 +142,37 @@ struct option {
   double cost = 0;
 };
 
+// One resin of a comparison: its name, the cost and time of this print with
+// it, and a Use button. Where the name would not fit left of the figures,
+// the figures go on a second line under it.
 void optionRow(App& app, const resin::ProfilePtr& p, double vol, double height, double layer) {
   const ImVec2 o = ImGui::GetCursorScreenPos();
-  const float W = std::max(1.0f, availW()), H = px(36), right = o.x + W, mid = o.y + H / 2;
-  ImDrawList* d = dl();
-  ImVec2 ns = textSize(fontRegular, p->Name, 12);
-  drawText(d, fontRegular, p->Name, 12, o.x, mid - ns.y / 2, colText);
+  const float W = std::max(1.0f, availW()), right = o.x + W;
   const std::string t = fmtSecs(printSeconds(p.get(), height, layer));
-  const float tRight = right - px(64) - px(12);
-  ImVec2 ts = textSize(fontMono, t, 12);
-  drawText(d, fontMono, t, 12, tRight - ts.x, mid - ts.y / 2, colMuted);
   const std::string c = fmtCost(*p, vol);
-  ImVec2 cs = textSize(fontMono, c, 12);
-  drawText(d, fontMono, c, 12, tRight - px(90) - cs.x, mid - cs.y / 2, colText);
+  const ImVec2 ts = textSize(fontMono, t, 12), cs = textSize(fontMono, c, 12);
+  const float buttonLeft = right - px(64), tRight = buttonLeft - px(12);
+  const float oneLineRoom = tRight - px(90) - cs.x - px(12) - o.x;
+  const bool twoLines = oneLineRoom < std::min(textSize(fontRegular, p->Name, 12).x, px(120));
+  const float H = twoLines ? px(52) : px(36), mid = o.y + H / 2;
+  ImDrawList* d = dl();
+  const float nameY = twoLines ? o.y + px(7) : mid - textSize(fontRegular, p->Name, 12).y / 2;
+  const std::string name =
+      fitText(fontRegular, p->Name, 12, twoLines ? buttonLeft - px(12) - o.x : oneLineRoom);
+  const ImVec2 ns = textSize(fontRegular, name, 12);
+  drawText(d, fontRegular, name, 12, o.x, nameY, colText);
+  noteLaid("name: " + p->Name, ImVec2(o.x, nameY), ImVec2(o.x + ns.x, nameY + ns.y));
+  // The figures: cost then time, right-aligned in their columns on one
+  // line, or from the left under the name.
+  const float figY = twoLines ? o.y + H - px(7) - cs.y : mid - cs.y / 2;
+  const float costX = twoLines ? o.x : tRight - px(90) - cs.x;
+  const float timeX = twoLines ? o.x + cs.x + px(16) : tRight - ts.x;
+  drawText(d, fontMono, c, 12, costX, figY, colText);
+  noteLaid("cost: " + p->Name, ImVec2(costX, figY), ImVec2(costX + cs.x, figY + cs.y));
+  drawText(d, fontMono, t, 12, timeX, figY, colMuted);
+  noteLaid("time: " + p->Name, ImVec2(timeX, figY), ImVec2(timeX + ts.x, figY + ts.y));
   const bool used = p == app.resin();
-  ImGui::SetCursorScreenPos(ImVec2(right - px(64), mid - px(14)));
+  ImGui::SetCursorScreenPos(ImVec2(buttonLeft, mid - px(14)));
   if (used) ImGui::BeginDisabled();
   if (secondaryButton(used ? "In use##use" : "Use##use", 64, 28) && !used) selectResin(app, p);
   if (used) ImGui::EndDisabled();
@@ -260,8 +278,11 @@ void resinDetail(App& app) {
   space(8);
   const bool stored = bool(ed.sel);
   if (!stored && m.resinTab != 1) m.resinTab = 1;
-  segResult r = segmented("##rtabs", {"This print", "Properties", "Presets", "Compare all"},
-                          m.resinTab, {!stored, false, !stored, !stored}, 440, 30);
+  // 440 points wide, or the width there is (the labels take two rows when
+  // they do not fit in one).
+  segResult r =
+      segmented("##rtabs", {"This print", "Properties", "Presets", "Compare all"}, m.resinTab,
+                {!stored, false, !stored, !stored}, std::min(440.0f, availW() / uiScale), 30);
   m.resinTab = r.index;
   space(12);
   switch (m.resinTab) {
@@ -289,7 +310,9 @@ void resinDetail(App& app) {
 bool resinModal(App& app, float x, float y, float w, float h) {
   if (!app.resins) return true;
   auto body = [&](float bx, float by, float bw, float bh) {
-    const float listW = px(280);
+    // The list keeps 280 points where the dialog has the room, and gives
+    // the detail column its share in a narrow window.
+    const float listW = std::min(px(280), std::max(px(180), bw * 0.34f));
     scrollRegion(
         "##rlist", [&] { resinList(app); }, bx, by, listW, bh, colRail, px(14), px(14));
     edge(ImVec2(bx + listW - 0.5f, by), ImVec2(bx + listW - 0.5f, by + bh));

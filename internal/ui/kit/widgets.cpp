@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/theme.h"
 
 namespace ui {
@@ -62,6 +63,7 @@ hitState hit(const std::string& id, float wPx, float hPx) {
   s.hovered = ImGui::IsItemHovered();
   s.held = ImGui::IsItemActive();
   s.max = ImVec2(s.min.x + size.x, s.min.y + size.y);
+  noteLaid(id, s.min, s.max);
   if (s.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return s;
 }
@@ -192,8 +194,9 @@ bool linkButton(const std::string& label) {
   return s.clicked;
 }
 
-bool railButton(const std::string& id, Icon icon, const std::string& label, bool selected) {
-  hitState s = hit(id, px(56), px(52));
+bool railButton(const std::string& id, Icon icon, const std::string& label, bool selected,
+                bool compact) {
+  hitState s = hit(id, px(56), px(compact ? 38 : 52));
   ImDrawList* d = dl();
   ImVec4 content = colMuted;
   if (selected) {
@@ -203,11 +206,16 @@ bool railButton(const std::string& id, Icon icon, const std::string& label, bool
     rectFill(d, s.min.x, s.min.y, s.max.x, s.max.y, colRaised, 8);
     content = colText;
   }
-  if (icon) icon(d, u32(content), s.min.x + px(18), s.min.y + px(8), px(20));
   std::string_view vis = visible(label);
-  ImVec2 sz = textSize(fontRegular, vis, 10);
-  drawText(d, fontRegular, vis, 10, s.min.x + (s.max.x - s.min.x - sz.x) / 2, s.min.y + px(32),
-           content);
+  if (compact) {
+    if (icon) icon(d, u32(content), s.min.x + px(18), s.min.y + px(9), px(20));
+    if (s.hovered) ImGui::SetTooltip("%.*s", int(vis.size()), vis.data());
+  } else {
+    if (icon) icon(d, u32(content), s.min.x + px(18), s.min.y + px(8), px(20));
+    ImVec2 sz = textSize(fontRegular, vis, 10);
+    drawText(d, fontRegular, vis, 10, s.min.x + (s.max.x - s.min.x - sz.x) / 2, s.min.y + px(32),
+             content);
+  }
   focusRing(s.min.x, s.min.y, s.max.x, s.max.y, 8);
   return s.clicked;
 }
@@ -256,23 +264,47 @@ bool tabButton(const std::string& label, bool selected, bool enabled, const std:
   return enabled && s.clicked;
 }
 
+int segmentedColumns(const std::vector<std::string>& labels, float wPx) {
+  const int n = int(labels.size());
+  float widest = 0;
+  for (const std::string& l : labels)
+    widest = std::max(widest, textSize(fontMedium, visible(l), 12).x + px(16));
+  int cols = std::max(n, 1);
+  auto segW = [&](int c) { return (wPx - px(3) * 2 - float(c - 1) * px(2)) / float(c); };
+  while (cols > 1 && segW(cols) < widest) cols--;
+  return cols;
+}
+
+float segmentedHeight(const std::vector<std::string>& labels, float wPx, float h) {
+  const size_t n = labels.size(), cols = size_t(segmentedColumns(labels, wPx));
+  const size_t rows = n ? (n + cols - 1) / cols : 1;
+  const float p = px(3), g = px(2), rowH = px(h) - 2 * p;
+  return float(rows) * rowH + float(rows - 1) * g + 2 * p;
+}
+
 segResult segmented(const std::string& id, const std::vector<std::string>& labels, int selected,
                     const std::vector<bool>& disabled, float w, float h) {
   segResult r{selected, false};
-  const float W = widthOr(w), H = px(h);
+  const float W = widthOr(w);
+  const size_t n = labels.size();
+  // Labels that would not fit side by side go on to more rows of the same
+  // height.
+  const size_t cols = size_t(segmentedColumns(labels, W));
+  const float p = px(3), g = px(2), rowH = px(h) - 2 * p;
+  const float H = segmentedHeight(labels, W, h);
   const ImVec2 o = ImGui::GetCursorScreenPos();
   const ImVec2 local = ImGui::GetCursorPos();
   ImDrawList* d = dl();
   rectFill(d, o.x, o.y, o.x + W, o.y + H, colBg, 7);
   ImGui::PushID(id.c_str());
-  const size_t n = labels.size();
-  const float p = px(3), g = px(2);
-  const float iw = n ? (W - 2 * p - float(n - 1) * g) / float(n) : 0;
+  const float iw = (W - 2 * p - float(cols - 1) * g) / float(cols);
   for (size_t i = 0; i < n; i++) {
-    ImGui::SetCursorScreenPos(ImVec2(o.x + p + float(i) * (iw + g), o.y + p));
+    const size_t row = i / cols, column = i % cols;
+    ImGui::SetCursorScreenPos(
+        ImVec2(o.x + p + float(column) * (iw + g), o.y + p + float(row) * (rowH + g)));
     bool off = i < disabled.size() && disabled[i];
     if (off) ImGui::BeginDisabled();
-    hitState s = hit(labels[i], iw, H - 2 * p);
+    hitState s = hit(labels[i], iw, rowH);
     if (off) ImGui::EndDisabled();
     bool isSel = int(i) == selected;
     Font f = fontRegular;
@@ -424,6 +456,7 @@ void statRow(const std::string& label, const std::string& value, const ImVec4& v
   ImVec2 vs = textSize(fontMono, value, 12);
   drawText(d, fontMono, value, 12, top.x + A - vs.x, top.y, valueCol);
   ImGui::Dummy(ImVec2(std::max(1.0f, A), px(17)));
+  noteLastItem("row: " + label);
 }
 
 void banner(int kind, const std::string& text) {
@@ -446,6 +479,7 @@ void banner(int kind, const std::string& text) {
   d->AddText(fnt, sizePx, ImVec2(top.x + px(12), top.y + px(12)), u32(col), text.c_str(),
              text.c_str() + text.size(), wrap);
   ImGui::Dummy(ImVec2(std::max(1.0f, A), h));
+  noteLastItem("banner: " + text);
 }
 
 float badgeAt(const std::string& text, float x, float y, const ImVec4& textCol,
@@ -463,6 +497,7 @@ void caption(const std::string& text) {
   const ImVec2 top = ImGui::GetCursorScreenPos();
   drawText(dl(), fontMedium, up, 11, top.x, top.y, colDim);
   ImGui::Dummy(ImVec2(std::max(1.0f, availW()), px(14)));
+  noteLastItem("caption: " + text);
 }
 
 void separator() {
@@ -477,6 +512,7 @@ void hint(const std::string& text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colMuted);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    noteLastItem("hint: " + text);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   });
@@ -485,6 +521,7 @@ void hint(const std::string& text) {
 void panelTitle(const std::string& text) {
   withFont(fontSemiBold, 15,
            [&] { ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size()); });
+  noteLastItem("title: " + text);
 }
 
 void itemTooltip(const std::string& text) {

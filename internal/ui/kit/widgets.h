@@ -68,7 +68,10 @@ bool secondaryButton(const std::string& label, float w, float h);
 bool chip(const std::string& label, std::optional<ImVec4> dot = std::nullopt);
 bool pill(const std::string& label, const ImVec4& text, const ImVec4& fill);
 bool linkButton(const std::string& label);
-bool railButton(const std::string& id, Icon icon, const std::string& label, bool selected);
+// A rail button 56 × 52 with the icon over its label; compact: 56 × 38 with
+// the icon alone and the label in a tooltip.
+bool railButton(const std::string& id, Icon icon, const std::string& label, bool selected,
+                bool compact = false);
 bool iconButton(const std::string& id, Icon icon, const std::string& tooltip, float size);
 
 // Clicked and enabled: a disabled tab never reports a click.
@@ -79,8 +82,15 @@ struct segResult {
   int index = -1;  // the selection after this frame
   bool changed = false;
 };
+// Segments side by side, w points wide (w <= 0: the width available) and h
+// tall; where the labels do not fit in one row they take more rows, each h
+// tall less the outer padding, so that no label is cut.
 segResult segmented(const std::string& id, const std::vector<std::string>& labels, int selected,
                     const std::vector<bool>& disabled, float w, float h);
+// How many segments of the labels fit in one row of wPx pixels (at least 1),
+// and the height in pixels of the control wPx wide with rows h points tall.
+int segmentedColumns(const std::vector<std::string>& labels, float wPx);
+float segmentedHeight(const std::vector<std::string>& labels, float wPx, float h);
 
 bool toggleRow(const std::string& label, bool& flag);
 // The GUI's check box in colours that read on panels and dialogs: a box in

@@ -59,6 +59,30 @@ class Widgets : public ::testing::Test {
   ImVec2 lastMin, lastMax;
 };
 
+TEST_F(Widgets, SegmentedLabelsThatDoNotFitTakeMoreRowsAndStayClickable) {
+  const std::vector<std::string> labels = {"This print", "Properties", "Presets", "Compare all"};
+  float widest = 0;
+  for (const std::string& l : labels) widest = std::max(widest, textSize(fontMedium, l, 12).x);
+  // Each segment needs its label and 8 pixels at either side.
+  struct c {
+    float w;
+    int cols;
+  } cases[] = {{4 * (widest + 16) + 12, 4},
+               {4 * (widest + 16) + 11, 3},
+               {2 * (widest + 16) + 8, 2},
+               {widest, 1}};
+  for (const c& k : cases) EXPECT_EQ(segmentedColumns(labels, k.w), k.cols) << k.w;
+
+  // In a 2-column control, the fourth label sits in the second row, right.
+  const float w = 2 * (widest + 16) + 8, segW = (w - 6 - 2) / 2;
+  int sel = 0;
+  auto r = click<segResult>(10 + 3 + segW + 2 + segW / 2, 10 + 3 + 24 + 2 + 12,
+                            [&] { return segmented("seg", labels, sel, {}, w, 30); });
+  EXPECT_EQ(r.back().index, 3);
+  EXPECT_TRUE(r.back().changed);
+  EXPECT_FLOAT_EQ(lastMax.y - lastMin.y, 2 * 24 + 2 + 6) << "two rows of 24 and the padding";
+}
+
 TEST_F(Widgets, SegmentedSelectsOnClickAndReportsOnlyRealChanges) {
   std::vector<std::string> labels = {"A", "B", "C", "D"};
   // Items are (400 - 6 - 6) / 4 = 97 wide; item 2 starts at 10 + 3 + 2 * 99.

@@ -81,6 +81,9 @@ struct modalState {
   std::string search;
   int oriPick = 0;
   bool oriAdv = false;
+  // The height its content asked for in the last frame, pixels, for a
+  // dialog that grows to show all of it (0: its design height).
+  float contentH = 0;
 };
 
 // The workspace tabs of the top bar.
@@ -91,6 +94,15 @@ enum class viewMode { view3D, layers, split };
 // The sections of the Analyze workspace.
 enum class analyzeSection { summary, issues, plots, fileInfo };
 
+// The chips of the top bar's right-hand group, as bits.
+enum barChip : unsigned {
+  chipPrinter = 1,
+  chipPrintSettings = 2,
+  chipResin = 4,
+  chipSlicedSettings = 8,
+  chipReport = 16
+};
+
 // The view state of the shell.
 struct shellState {
   workspaceTab ws = workspaceTab::prepare;
@@ -99,6 +111,9 @@ struct shellState {
   modalState m;
   bool plots = false;              // the plots drawer of the Layers pane is open
   float menuAtX = 0, menuAtY = 0;  // where the main menu opens
+  // The top bar's chips that did not fit beside the tabs in the last frame
+  // (barChip bits): the main menu offers them instead.
+  unsigned hiddenChips = 0;
 
   // The view mode of a tab, and of the tab shown.
   viewMode& mode(workspaceTab t) { return vmodes[size_t(t)]; }
@@ -166,8 +181,15 @@ struct App {
   void topBar(float x, float y, float w, float h);
   void statusBar(float x, float y, float w, float h);
   void moreMenu();
+  // The workspace tabs from x0; returns their right edge.
   float workspaceTabs(float x0, float cy);
-  float topBarRight(float right, float cy);  // returns the left edge of its group
+  float workspaceTabsWidth() const;
+  // The right-hand group, ending at right and kept right of left: chips
+  // that do not fit are left out (and offered by the main menu). Returns
+  // the group's left edge.
+  float topBarRight(float left, float right, float cy);
+  // The main menu's entries for the chips the top bar left out.
+  void hiddenChipsMenu();
   std::string fileName() const;
   std::string printerName() const;
   void printerPopup();

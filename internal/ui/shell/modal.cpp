@@ -47,6 +47,15 @@ ImVec2 modalPixelSize(int kind, bool oriAdv, ImVec2 viewport, float scale) {
                 std::max(0.0f, std::min(d.y * scale, viewport.y - 40 * scale)));
 }
 
+ImVec2 modalFitSize(ImVec2 pixelSize, float contentH, ImVec2 viewport, float scale) {
+  // The header with its subtitle, the body's top and bottom padding, and the
+  // strip kept free above the bottom corners (modalFrame, modalScroll).
+  const float frame = (72 + 16 + 16 + 12) * scale;
+  const float wanted = contentH > 0 ? contentH + frame : 0;
+  const float limit = std::max(0.0f, viewport.y - 40 * scale);
+  return ImVec2(pixelSize.x, std::max(pixelSize.y, std::min(wanted, limit)));
+}
+
 void openModal(App& app, int kind) {
   if (kind == kResinDialog) {
     if (!app.resins) return;
@@ -57,6 +66,7 @@ void openModal(App& app, int kind) {
     app.sh.m.oriPick = 0;
   }
   app.sh.m.kind = kind;
+  app.sh.m.contentH = 0;
 }
 
 void closeModal(App& app) { app.sh.m.kind = kNoDialog; }
@@ -69,7 +79,8 @@ void modals(App& app) {
   // 2-4. Open, size and centre.
   if (!ImGui::IsPopupOpen(kModalId)) ImGui::OpenPopup(kModalId);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const ImVec2 size = modalPixelSize(m.kind, m.oriAdv, vp->Size, uiScale);
+  const ImVec2 size = modalFitSize(modalPixelSize(m.kind, m.oriAdv, vp->Size, uiScale), m.contentH,
+                                   vp->Size, uiScale);
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2),
                           ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)),
@@ -158,6 +169,19 @@ int footerButtons(const std::vector<std::string>& labels, int primary,
 void modalScroll(const std::string& id, const std::function<void()>& content, float x, float y,
                  float w, float h) {
   scrollRegion(id, content, x, y, w, h, colPanel, px(24), px(16));
+}
+
+bool fitModal(App& app, const std::string& title, const std::string& subtitle,
+              const std::string& id, const std::function<void()>& content, float x, float y,
+              float w, float h) {
+  return scrollModal(
+      title, subtitle, id,
+      [&] {
+        const float top = ImGui::GetCursorPosY();
+        content();
+        app.sh.m.contentH = ImGui::GetCursorPosY() - top;
+      },
+      x, y, w, h);
 }
 
 bool scrollModal(const std::string& title, const std::string& subtitle, const std::string& id,

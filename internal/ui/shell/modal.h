@@ -36,6 +36,9 @@ ImVec2 modalDesignSize(int kind, bool oriAdv);
 // Its size in pixels: the design size × scale, each side at most the
 // viewport's less 40 × scale.
 ImVec2 modalPixelSize(int kind, bool oriAdv, ImVec2 viewport, float scale);
+// The pixel size of a dialog that grows past its design height to show a
+// content of contentH pixels (0: unknown yet), up to the same limit.
+ImVec2 modalFitSize(ImVec2 pixelSize, float contentH, ImVec2 viewport, float scale);
 
 // Opens a dialog (the Resin & cost dialog only with a resin store, the
 // orientation suggestions only with a model).
@@ -62,6 +65,11 @@ int footerButtons(const std::vector<std::string>& labels, int primary,
 // margins (24 × 16) that fills the rectangle.
 void modalScroll(const std::string& id, const std::function<void()>& content, float x, float y,
                  float w, float h);
+// As scrollModal, for a dialog that grows to its content: the content's
+// height is kept for the next frame's size (modalFitSize).
+bool fitModal(App& app, const std::string& title, const std::string& subtitle,
+              const std::string& id, const std::function<void()>& content, float x, float y,
+              float w, float h);
 // A dialog without a footer whose body is a plain one (modalScroll) with
 // the given id; true when the close icon was clicked.
 bool scrollModal(const std::string& title, const std::string& subtitle, const std::string& id,

@@ -41,6 +41,26 @@ TEST(DialogHost, SizesScaleAndStayInsideTheViewport) {
   }
 }
 
+TEST(DialogHost, ADialogGrowsToItsContentUpToTheViewport) {
+  // The frame around a content: 72 header, 16 + 16 padding, 12 bottom strip.
+  struct c {
+    float contentH, vpH, scale;
+    float want;
+  } cases[] = {
+      {0, 1000, 1, 380},       // not measured yet: the design height
+      {200, 1000, 1, 380},     // a short content keeps it
+      {400, 1000, 1, 516},     // a long one grows it
+      {400, 700, 2, 620},      // at most the viewport less 40 × scale
+      {500, 1000, 1.5f, 674},  // the frame scales too
+  };
+  for (const c& k : cases) {
+    const ImVec2 design = modalPixelSize(kAppearanceDialog, false, {1600, k.vpH}, k.scale);
+    const ImVec2 s = modalFitSize(design, k.contentH, {1600, k.vpH}, k.scale);
+    EXPECT_FLOAT_EQ(s.x, design.x) << k.contentH;
+    EXPECT_FLOAT_EQ(s.y, k.want) << k.contentH << " at " << k.scale;
+  }
+}
+
 TEST(DialogHost, OpeningChecksItsConditions) {
   auto app = NewApp(Host{});
   openModal(*app, kOrientDialog);  // no model

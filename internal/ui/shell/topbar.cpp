@@ -9,6 +9,7 @@
 #include "prep/prep.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -77,11 +78,16 @@ void App::topBar(float x, float y, float w, float h) {
   region(
       "##top",
       [&] {
-        const float g = x + px(16), cy = y + h / 2;
+        const float g = x + px(16), cy = y + h / 2, right = x + w - px(16);
         edge(ImVec2(x, y + h - 0.5f), ImVec2(x + w, y + h - 0.5f));
+        // The product's name goes first when the tabs and the Slice button
+        // would not fit beside it: the logo alone opens the menu.
         const float nameW = textSize(fontSemiBold, "Quillomer", 13).x;
+        const float tabsW = workspaceTabsWidth();
+        const float withName = px(28) + nameW + px(28), logoOnly = px(28) + px(8);
+        const bool showName = g + withName + tabsW + px(16) + px(140) <= right;
         ImGui::SetCursorScreenPos(ImVec2(g - px(8), cy - px(16)));
-        hitState m = hit("##logomenu", nameW + px(36) + px(8), px(32));
+        hitState m = hit("##logomenu", (showName ? nameW + px(36) : px(20)) + px(8), px(32));
         if (m.clicked) {
           ImGui::OpenPopup("more");
           sh.menuAtX = g - px(8);
@@ -93,93 +99,123 @@ void App::topBar(float x, float y, float w, float h) {
         }
         moreMenu();
         icLogo(dl(), u32(colLink), g, cy - px(10), px(20));
-        ImVec2 ns = textSize(fontSemiBold, "Quillomer", 13);
-        drawText(dl(), fontSemiBold, "Quillomer", 13, g + px(28), cy - ns.y / 2, colText);
-        float tabsEnd = workspaceTabs(g + px(28) + nameW + px(28), cy);
-        const float chipsLeft = topBarRight(x + w - px(16), cy);
+        if (showName) {
+          ImVec2 ns = textSize(fontSemiBold, "Quillomer", 13);
+          drawText(dl(), fontSemiBold, "Quillomer", 13, g + px(28), cy - ns.y / 2, colText);
+        }
+        const float tabsEnd = workspaceTabs(g + (showName ? withName : logoOnly), cy);
+        const float chipsLeft = topBarRight(tabsEnd + px(16), right, cy);
         // The file name fills the room between the tabs and the chips,
         // shortened with an ellipsis (the whole name in a tooltip).
         std::string fn = fileName();
         if (!fn.empty()) {
           ImVec2 fs = textSize(fontRegular, fn, 13);
-          const float fx = tabsEnd + px(16);
-          drawTextFit(dl(), fontRegular, fn, 13, fx, cy - fs.y / 2, chipsLeft - px(16) - fx,
-                      colMuted);
+          const float fx = tabsEnd + px(16), room = chipsLeft - px(16) - fx;
+          // Less room than a few letters shows nothing rather than dots.
+          if (room >= px(48)) {
+            const float shown =
+                drawTextFit(dl(), fontRegular, fn, 13, fx, cy - fs.y / 2, room, colMuted);
+            noteLaid("file name", ImVec2(fx, cy - fs.y / 2), ImVec2(fx + shown, cy + fs.y / 2));
+          }
         }
       },
       x, y, w, h, colPanel, 0, 0);
 }
 
-float App::workspaceTabs(float x0, float cy) {
-  std::vector<wsTab> tabs;
-  if (model()) {
-    bool ok = rooms->sliceable(*this);
-    int n = issueCount();
-    tabs = {{workspaceTab::prepare, "Prepare", true, "", ""},
+namespace {
+
+std::vector<wsTab> tabsOf(const App& app) {
+  if (app.model()) {
+    const bool ok = app.rooms->sliceable(app);
+    const int n = app.issueCount();
+    return {{workspaceTab::prepare, "Prepare", true, "", ""},
             {workspaceTab::preview, "Preview", ok, "",
              "Preview the layers of the model as it will be sliced."},
             {workspaceTab::analyze, "Analyze", ok, n > 0 ? std::to_string(n) : "",
              "Checks of the layer preview: islands, resin traps, suction cups, peel force."}};
-  } else if (sliced()) {
-    int n = issueCount();
-    tabs = {{workspaceTab::preview, "Preview", true, "", ""},
+  }
+  if (app.sliced()) {
+    const int n = app.issueCount();
+    return {{workspaceTab::preview, "Preview", true, "", ""},
             {workspaceTab::analyze, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
-  } else {
-    return x0;
   }
-  float total = px(3) + px(3);
-  std::vector<float> widths;
-  for (const wsTab& t : tabs) {
-    float tw = textSize(fontMedium, t.label, 13).x + px(32);
-    if (!t.badge.empty()) tw += px(18) + textSize(fontMedium, t.badge, 11).x;
-    widths.push_back(tw);
-    total += tw;
-  }
-  total += px(2) * float(tabs.size() - 1);
+  return {};
+}
+
+// A tab's width as tabButton lays it out.
+float tabWidth(const wsTab& t) {
+  float tw = textSize(fontMedium, t.label, 13).x + px(32);
+  if (!t.badge.empty()) tw += px(18) + textSize(fontMedium, t.badge, 11).x;
+  return tw;
+}
+
+}  // namespace
+
+float App::workspaceTabsWidth() const {
+  const std::vector<wsTab> tabs = tabsOf(*this);
+  if (tabs.empty()) return 0;
+  float total = px(3) + px(3) + px(2) * float(tabs.size() - 1);
+  for (const wsTab& t : tabs) total += tabWidth(t);
+  return total;
+}
+
+float App::workspaceTabs(float x0, float cy) {
+  const std::vector<wsTab> tabs = tabsOf(*this);
+  if (tabs.empty()) return x0;
+  const float total = workspaceTabsWidth();
   rectFill(dl(), x0, cy - px(19), x0 + total, cy + px(19), colBg, 8);
   float tx = x0 + px(3);
-  for (size_t i = 0; i < tabs.size(); i++) {
+  for (const wsTab& t : tabs) {
     ImGui::SetCursorScreenPos(ImVec2(tx, cy - px(16)));
-    if (tabButton(std::string(tabs[i].label) + "##ws", sh.ws == tabs[i].ws, tabs[i].enabled,
-                  tabs[i].badge))
-      sh.ws = tabs[i].ws;
-    if (!tabs[i].tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", tabs[i].tooltip.c_str());
+    if (tabButton(std::string(t.label) + "##ws", sh.ws == t.ws, t.enabled, t.badge)) sh.ws = t.ws;
+    if (!t.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", t.tooltip.c_str());
     tx = ImGui::GetItemRectMax().x + px(2);
   }
   return x0 + total;
 }
 
-float App::topBarRight(float right, float cy) {
+float App::topBarRight(float leftLimit, float right, float cy) {
+  sh.hiddenChips = 0;
   if (!sliced() && !model()) return right;
   resin::ProfilePtr inUse = resin();
   const std::string resinLabel = (inUse ? inUse->Name : std::string("No resin")) + "##resin";
-  // One chip or button of the right-hand group: its label, width and action.
+  // One chip or button of the right-hand group: its label, width and action;
+  // `drop` is the order in which chips give way when the bar is short of
+  // room (0: never, the Slice button).
   struct item {
     std::string label;
     bool dot = false;
     std::string tooltip;
     std::function<void()> click;
     bool slice = false;  // the Slice button instead of a chip
+    unsigned chip = 0;   // its barChip bit
+    int drop = 0;
     float w = 0;
   };
   std::vector<item> items;
   if (model()) {
-    items.push_back({printerName() + "##printer", false, "", [] { ImGui::OpenPopup("printer"); }});
+    items.push_back({printerName() + "##printer", false, "", [] { ImGui::OpenPopup("printer"); },
+                     false, chipPrinter, 1});
+    items.push_back({"Print settings##slice", false, "", [this] { openModal(*this, kPrintDialog); },
+                     false, chipPrintSettings, 2});
     items.push_back(
-        {"Print settings##slice", false, "", [this] { openModal(*this, kPrintDialog); }});
-    items.push_back({resinLabel, true, "", [this] { openModal(*this, kResinDialog); }});
+        {resinLabel, true, "", [this] { openModal(*this, kResinDialog); }, false, chipResin, 3});
     items.push_back({"Slice##slicebtn", false,
                      "Slice for the printer, check for islands and save a .pm7.",
                      [this] { run(command::slice); }, true});
   } else {
     items.push_back({rooms->slicedSettings(*this) + "##settings", false,
-                     "Layer height and exposure. All settings: Analyze > File info.", [this] {
+                     "Layer height and exposure. All settings: Analyze > File info.",
+                     [this] {
                        sh.ws = workspaceTab::analyze;
                        sh.sec = analyzeSection::fileInfo;
-                     }});
-    items.push_back({resinLabel, true, "", [this] { openModal(*this, kResinDialog); }});
-    items.push_back({"Export report##rep", false, "", [this] { run(command::exportReport); }});
+                     },
+                     false, chipSlicedSettings, 2});
+    items.push_back(
+        {resinLabel, true, "", [this] { openModal(*this, kResinDialog); }, false, chipResin, 3});
+    items.push_back({"Export report##rep", false, "", [this] { run(command::exportReport); }, false,
+                     chipReport, 1});
   }
   float sum = 0;
   for (item& it : items) {
@@ -188,6 +224,14 @@ float App::topBarRight(float right, float cy) {
                : textSize(fontRegular, visible(it.label), 12).x + px(24) + (it.dot ? px(16) : 0);
     sum += it.w + px(8);
   }
+  // Chips give way, first to last, until the group fits right of the tabs.
+  for (int order = 1; order <= 3 && right - sum + px(8) < leftLimit; order++)
+    for (item& it : items)
+      if (it.drop == order) {
+        sum -= it.w + px(8);
+        sh.hiddenChips |= it.chip;
+      }
+  std::erase_if(items, [&](const item& it) { return (sh.hiddenChips & it.chip) != 0; });
   const float left = right - sum + px(8);
   float x = left;
   for (item& it : items) {
@@ -215,6 +259,37 @@ float App::topBarRight(float right, float cy) {
   return left;
 }
 
+void App::hiddenChipsMenu() {
+  const unsigned hidden = sh.hiddenChips;
+  if (hidden == 0) return;
+  if (hidden & chipPrinter) {
+    const std::string label = "Printer: " + printerName();
+    if (ImGui::BeginMenu(label.c_str())) {
+      const std::string chosen = printerName();
+      for (const printerSize& p : printerSizes())
+        if (ImGui::MenuItem(p.name.c_str(), nullptr, chosen == p.name)) {
+          prefs.Printer = p.name;
+          savePrefs();
+          rooms->printerChanged(*this);
+        }
+      ImGui::EndMenu();
+    }
+  }
+  if ((hidden & chipPrintSettings) && ImGui::MenuItem("Print settings..."))
+    openModal(*this, kPrintDialog);
+  if ((hidden & chipSlicedSettings) && ImGui::MenuItem("Print settings of the file...")) {
+    sh.ws = workspaceTab::analyze;
+    sh.sec = analyzeSection::fileInfo;
+  }
+  if (hidden & chipResin) {
+    const resin::ProfilePtr inUse = resin();
+    const std::string label =
+        "Resin: " + (inUse ? inUse->Name : std::string("No resin")) + "...##hiddenresin";
+    if (ImGui::MenuItem(label.c_str())) openModal(*this, kResinDialog);
+  }
+  ImGui::Separator();
+}
+
 void App::printerPopup() {
   if (!ImGui::BeginPopup("printer")) return;
   const std::string chosen = printerName();
@@ -240,6 +315,7 @@ void App::moreMenu() {
   ImGui::PopStyleVar();
   if (!open) return;
   const bool model = App::model(), sliced = App::sliced();
+  hiddenChipsMenu();
   if (ImGui::MenuItem("Open...", "Ctrl+O")) run(command::open);
   recentMenu(*this);
   if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) run(command::saveProject);

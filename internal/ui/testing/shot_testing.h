@@ -248,13 +248,13 @@ inline void expectSleeps(const idleResult& r) {
 }
 
 // A frame loop over the application with the window's frame, in a
-// 1600 × 1000 window, with scripted pointer and key input set before each
-// frame.
+// 1600 × 1000 window (or another size), with scripted pointer and key input
+// set before each frame.
 class loop {
  public:
   // prepare runs on the new application before its context is set up.
-  explicit loop(const std::function<void(App&)>& prepare = nullptr) {
-    win_ = testgl::openWindow(1600, 1000, "test", true);
+  explicit loop(const std::function<void(App&)>& prepare = nullptr, int w = 1600, int h = 1000) {
+    win_ = testgl::openWindow(w, h, "test", true);
     ImGui::CreateContext();
     ImGui_ImplGlfw_InitForOpenGL(win_, true);
     ImGui_ImplOpenGL3_Init("#version 330");

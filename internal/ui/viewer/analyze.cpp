@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/plot.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -40,8 +41,16 @@ std::shared_ptr<document> workspaceDoc(App& app) {
 // A model is being prepared and its layer preview is what is shown.
 bool modelShown(const App& app) { return !openDoc(app) && app.model(); }
 
-void navigation(App& app, const document* d, float x, float y, float h) {
-  const float side = px(220);
+// The navigation column's width: 220 pt, narrower in a narrow workspace
+// down to what its widest row needs (label, badge and paddings), so that the
+// section keeps room for its cards.
+float navWidth(float w) {
+  const float natural = textSize(fontRegular, "Islands & cavities", 13).x +
+                        textSize(fontMedium, "000", 11).x + px(12 + 12 + 10 + 12 + 20);
+  return std::clamp(w * 0.25f, std::min(natural, px(220)), px(220));
+}
+
+void navigation(App& app, const document* d, float x, float y, float side, float h) {
   region(
       "##nav",
       [&] {
@@ -236,11 +245,16 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
     bw.push_back(textSize(fontRegular, visible(a.label), 12).x + px(28));
     B += bw.back() + px(8);
   }
-  const float T = std::max(1.0f, W - px(28) - px(22) - B - px(8));
+  // The message wraps left of the buttons; where that leaves it too narrow
+  // to read, the buttons go under it and it takes the card's whole width.
+  float T = std::max(1.0f, W - px(28) - px(22) - B - px(8));
+  const bool stacked = !acts.empty() && T < px(260);
+  if (stacked) T = std::max(1.0f, W - px(36) - px(14));
   auto [fnt, fpx] = fontAt(fontRegular, 12);
   const ImVec2 ms =
       fnt->CalcTextSizeA(fpx, FLT_MAX, T, message.c_str(), message.c_str() + message.size());
-  const float R = std::max(px(48) + ms.y, px(64));
+  const float R =
+      stacked ? px(34) + ms.y + px(12) + px(32) + px(14) : std::max(px(48) + ms.y, px(64));
   const ImVec2 o = ImGui::GetCursorScreenPos();
   const float x0 = o.x, y0 = o.y;
   ImDrawList* d0 = dl();
@@ -248,11 +262,17 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
   const ImVec4 dot = severity == 2 ? colWarn : severity == 1 ? colHighlight : colMuted;
   d0->AddCircleFilled(ImVec2(x0 + px(19), y0 + px(22)), px(5), u32(dot), 12);
   drawText(d0, fontSemiBold, topic, 13, x0 + px(36), y0 + px(14), colText);
+  const ImVec2 topicSize = textSize(fontSemiBold, topic, 13);
+  noteLaid("topic: " + topic, ImVec2(x0 + px(36), y0 + px(14)),
+           ImVec2(x0 + px(36) + topicSize.x, y0 + px(14) + topicSize.y));
   d0->AddText(fnt, fpx, ImVec2(x0 + px(36), y0 + px(34)), u32(colMuted), message.c_str(),
               message.c_str() + message.size(), T);
+  noteLaid("message: " + topic, ImVec2(x0 + px(36), y0 + px(34)),
+           ImVec2(x0 + px(36) + ms.x, y0 + px(34) + ms.y));
   float bx = x0 + W - px(14) - B + px(8);
+  const float by = stacked ? y0 + px(34) + ms.y + px(12) : y0 + px(14);
   for (size_t i = 0; i < acts.size(); i++) {
-    ImGui::SetCursorScreenPos(ImVec2(bx, y0 + px(14)));
+    ImGui::SetCursorScreenPos(ImVec2(bx, by));
     const bool last = i + 1 == acts.size();
     const bool clicked = last && acts[i].label != "Show"
                              ? accentButton(acts[i].label, bw[i], px(32))
@@ -262,6 +282,49 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
   }
   ImGui::SetCursorScreenPos(ImVec2(x0, y0));
   ImGui::Dummy(ImVec2(std::max(1.0f, W), R + px(8)));
+}
+
+// The verdict card, W wide at the cursor: badge, title and line, and the
+// report button at the right. Where the title and the button do not fit
+// side by side the button goes under the text, and the texts wrap: the
+// card grows with them.
+void verdictCard(App& app, const verdictText& v, bool warn, bool exportButton, float W) {
+  const ImVec2 o = ImGui::GetCursorScreenPos();
+  const float x0 = o.x, y0 = o.y, tx = x0 + px(72);
+  const float buttonW = px(150), buttonH = px(34);
+  const float titleW = textSize(fontSemiBold, v.title, 15).x;
+  const bool beside = !exportButton || tx + titleW + px(16) + buttonW + px(16) <= x0 + W;
+  const float textRight = x0 + W - px(16) - (exportButton && beside ? buttonW + px(16) : 0);
+  const float colW = std::max(1.0f, textRight - tx);
+  auto [tf, tpx] = fontAt(fontSemiBold, 15);
+  auto [lf, lpx] = fontAt(fontRegular, 12);
+  const char* title = v.title.c_str();
+  const char* line = v.line.c_str();
+  const ImVec2 ts = tf->CalcTextSizeA(tpx, FLT_MAX, colW, title, title + v.title.size());
+  const ImVec2 ls = lf->CalcTextSizeA(lpx, FLT_MAX, colW, line, line + v.line.size());
+  // The line starts 24 pt below a one-line title, as in the wide card.
+  const float lineY = y0 + px(18) + std::max(ts.y + px(5), px(24));
+  float H = std::max(px(76), lineY + ls.y + px(16) - y0);
+  const float buttonY = beside ? y0 + (H - buttonH) / 2 : y0 + H - px(4);
+  if (!beside) H += buttonH + px(12);
+  ImDrawList* d0 = dl();
+  rectFill(d0, x0, y0, x0 + W, y0 + H, colRaised, 10);
+  const ImVec2 c(x0 + px(38), y0 + px(38));
+  const float r = px(20);
+  d0->AddCircleFilled(c, r, u32(warn ? colWarnBg : colGoodFill), 32);
+  drawTextCentered(d0, fontSemiBold, v.badge, 15, c.x - r, c.y - r, c.x + r, c.y + r,
+                   warn ? colWarn : colGood);
+  noteLaid("verdict badge", ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r));
+  d0->AddText(tf, tpx, ImVec2(tx, y0 + px(18)), u32(colText), title, title + v.title.size(), colW);
+  noteLaid("verdict title", ImVec2(tx, y0 + px(18)), ImVec2(tx + ts.x, y0 + px(18) + ts.y));
+  d0->AddText(lf, lpx, ImVec2(tx, lineY), u32(colMuted), line, line + v.line.size(), colW);
+  noteLaid("verdict line", ImVec2(tx, lineY), ImVec2(tx + ls.x, lineY + ls.y));
+  if (exportButton) {
+    ImGui::SetCursorScreenPos(ImVec2(beside ? x0 + W - px(16) - buttonW : tx, buttonY));
+    if (secondaryButton("Export HTML report", 150, 34)) exportReport(app);
+  }
+  ImGui::SetCursorScreenPos(ImVec2(x0, y0));
+  ImGui::Dummy(ImVec2(std::max(1.0f, W), H + px(14)));
 }
 
 void summaryBody(App& app, document& d) {
@@ -281,26 +344,7 @@ void summaryBody(App& app, document& d) {
   const bool warn = v.failed || v.n > 0;
   const bool exportButton = openDoc(app) && !failed;
 
-  // The verdict card.
-  const ImVec2 o = ImGui::GetCursorScreenPos();
-  const float x0 = o.x, y0 = o.y, H = px(76);
-  ImDrawList* d0 = dl();
-  rectFill(d0, x0, y0, x0 + W, y0 + H, colRaised, 10);
-  const ImVec2 c(x0 + px(38), y0 + px(38));
-  const float r = px(20);
-  d0->AddCircleFilled(c, r, u32(warn ? colWarnBg : colGoodFill), 32);
-  drawTextCentered(d0, fontSemiBold, v.badge, 15, c.x - r, c.y - r, c.x + r, c.y + r,
-                   warn ? colWarn : colGood);
-  drawText(d0, fontSemiBold, v.title, 15, x0 + px(72), y0 + px(18), colText);
-  const float lineW = W - px(72) - px(16) - (exportButton ? px(150) + px(16) : 0);
-  drawText(d0, fontRegular, fitText(fontRegular, v.line, 12, lineW), 12, x0 + px(72), y0 + px(42),
-           colMuted);
-  if (exportButton) {
-    ImGui::SetCursorScreenPos(ImVec2(x0 + W - px(16) - px(150), y0 + (H - px(34)) / 2));
-    if (secondaryButton("Export HTML report", 150, 34)) exportReport(app);
-  }
-  ImGui::SetCursorScreenPos(ImVec2(x0, y0));
-  ImGui::Dummy(ImVec2(std::max(1.0f, W), H + px(14)));
+  verdictCard(app, v, warn, exportButton, W);
 
   // One row per finding; the print time has its own list below when there
   // are plans to compare.
@@ -329,8 +373,8 @@ void summaryBody(App& app, document& d) {
 
 void analyzeWorkspace(App& app, float x, float y, float w, float h) {
   std::shared_ptr<document> d = workspaceDoc(app);
-  const float side = px(220);
-  navigation(app, d.get(), x, y, h);
+  const float side = navWidth(w);
+  navigation(app, d.get(), x, y, side, h);
   const float sx = x + side, sw = w - side;
   if (!d) {
     region(
@@ -357,7 +401,7 @@ void analyzeWorkspace(App& app, float x, float y, float w, float h) {
             break;
         }
       },
-      sx, y, sw, h, colPanel, px(28), px(22));
+      sx, y, sw, h, colPanel, sw < px(560) ? px(16) : px(28), px(22));
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "ui/dialogs/state.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
@@ -93,14 +94,18 @@ void cavityList(App& app, document& d) {
         "Add a vent at\nits closed end or turn the opening towards the plate.");
   ImGui::SetNextItemWidth(stepFieldWidth("0000.0"));
   float v = cv.minVol;
-  if (ImGui::InputFloat("min mm\xC2\xB3", &v, 1.0f, 10.0f, "%.1f")) {
+  const bool edited = ImGui::InputFloat("min mm\xC2\xB3", &v, 1.0f, 10.0f, "%.1f");
+  noteLastItem("min mm\xC2\xB3");
+  if (edited) {
     cv.minVol = std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
     app.prefs.MinCavityVolume = cv.minVol;
     app.savePrefs();
     cv.refilter();
   }
   if (listed == 0) return;
-  const float rowH = ImGui::GetTextLineHeightWithSpacing();
+  // A table row is a text line with the cell padding above and below it:
+  // up to six rows and the header show without scrolling.
+  const float rowH = ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().CellPadding.y;
   const float hgt = rowH * float(std::min(listed, 6) + 1) + 8;
   if (!ImGui::BeginTable("cavities", 4,
                          ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
@@ -120,8 +125,10 @@ void cavityList(App& app, document& d) {
     ImGui::PushStyleColor(ImGuiCol_Text,
                           c.Kind == analysis::CavityKind::ResinTrap ? colTrap : colCup);
     const std::string label = std::string(analysis::String(c.Kind)) + "##cav" + std::to_string(i);
-    if (ImGui::Selectable(label.c_str(), i == cv.selected, ImGuiSelectableFlags_SpanAllColumns))
-      gotoCavity(app, i);
+    const bool picked =
+        ImGui::Selectable(label.c_str(), i == cv.selected, ImGuiSelectableFlags_SpanAllColumns);
+    noteLastItem(label);
+    if (picked) gotoCavity(app, i);
     ImGui::TableNextColumn();
     ImGui::Text("%lld\xE2\x80\x93%lld", (long long)c.FirstLayer, (long long)c.LastLayer);
     ImGui::TableNextColumn();

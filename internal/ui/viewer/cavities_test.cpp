@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/kit/fonts.h"
+#include "ui/kit/layoutlog.h"
+#include "ui/kit/theme.h"
+#include "ui/testing/gui_testing.h"
 #include "ui/viewer/documents.h"
 #include "ui/viewer/viewerfixture_test.h"
 
@@ -44,6 +48,53 @@ TEST(CavityList, JumpShowsTheLargestSectionAndClearsTheIslandSelection) {
   EXPECT_EQ(d.layer, int(c.MaxLayer));
   gotoCavity(*app, 1);  // out of range
   EXPECT_EQ(d.cavs.selected, 0);
+  app.reset();
+  std::filesystem::remove_all(dir);
+}
+
+// The table drawn in frames of a bare GUI context with the interface's
+// theme (its cell padding makes rows taller than a line with spacing); each
+// row's rectangle is read back from the layout.
+TEST(CavityList, UpToSixRowsShowWholeWithoutScrollingAndASeventhScrolls) {
+  auto dir = testfix::freshDir("cavrows");
+  auto app = testfix::openApp(dir);
+  document& d = *openDoc(*app);
+  ASSERT_EQ(d.cavs.all.size(), 1u);
+  const analysis::Cavity one = d.cavs.all[0];
+  testgui::createBare(700, 900);
+  resetFonts();
+  setUIScale(1.5f);
+  for (int n : {2, 6, 7}) {
+    SCOPED_TRACE(n);
+    d.cavs.all.assign(size_t(n), one);
+    d.cavs.refilter();
+    laidOut().on = true;
+    for (int frame = 0; frame < 3; frame++) {
+      laidOut().items.clear();
+      ImGui::NewFrame();
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(700, 900));
+      ImGui::Begin("issues", nullptr, ImGuiWindowFlags_NoDecoration);
+      cavityList(*app, d);
+      ImGui::End();
+      ImGui::Render();
+    }
+    laidOut().on = false;
+    int rows = 0, whole = 0;
+    bool scrolls = false;
+    for (const laidItem& it : laidOut().items) {
+      if (it.id.find("##cav") == std::string::npos) continue;
+      rows++;
+      whole += it.min.y >= it.clipMin.y - 0.5f && it.max.y <= it.clipMax.y + 0.5f;
+      scrolls |= it.scrollsY;
+    }
+    EXPECT_EQ(rows, n);
+    EXPECT_EQ(whole, std::min(n, 6));
+    EXPECT_EQ(scrolls, n > 6);
+  }
+  laidOut().items.clear();
+  setUIScale(1);
+  ImGui::DestroyContext();
   app.reset();
   std::filesystem::remove_all(dir);
 }

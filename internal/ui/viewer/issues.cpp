@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/redraw.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -149,8 +150,15 @@ void islandList(App& app, document& d) {
     app.savePrefs();
     iv.refilter();
   }
-  ImGui::SameLine();
+  noteLastItem("min mm\xC2\xB2");
+  // Beside the field where it fits, else under it.
+  const ImGuiStyle& st = ImGui::GetStyle();
+  const float boxW =
+      ImGui::GetFrameHeight() + st.ItemInnerSpacing.x + ImGui::CalcTextSize("largest first").x;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ImGui::GetItemRectMax().x + st.ItemSpacing.x + boxW <= right) ImGui::SameLine();
   if (checkbox("largest first", iv.byArea)) iv.refilter();
+  noteLastItem("largest first");
   islandNavigator(app, d, "issues");
   islandKeys(app);
 

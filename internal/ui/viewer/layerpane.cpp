@@ -6,10 +6,12 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "advice/advice.h"
 #include "core/text.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/layoutlog.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -138,14 +140,27 @@ void paneLayers(App& app, const std::string& id, float x, float y, float w, floa
 
 layerOverlays layerOverlayLayout(float x, float y, float w) {
   layerOverlays o;
-  float left = x + px(12);
-  for (const overlaySwitch& sw : kSwitches) left += overlayToggleWidth(sw.label) + px(6);
-  o.switchesRight = left - px(6);
-  o.cardsLeft = x + w - px(12) - px(kCardW);
-  o.cardsTop = y + px(12);
+  const float m = px(12), rowH = px(30), gap = px(6);
+  float left = x + m, top = y + m;
+  o.switchesRight = left;
+  for (size_t i = 0; i < std::size(kSwitches); i++) {
+    const float tw = overlayToggleWidth(kSwitches[i].label);
+    // A switch that would reach past the right margin starts a new row.
+    if (left > x + m && left + tw > x + w - m) {
+      left = x + m;
+      top += rowH + gap;
+    }
+    o.switchAt[i] = ImVec2(left, top);
+    o.switchesRight = std::max(o.switchesRight, left + tw);
+    left += tw + gap;
+  }
+  o.switchesBottom = top + rowH;
+  o.cardW = std::max(1.0f, std::min(px(kCardW), w - 2 * m));
+  o.cardsLeft = x + w - m - o.cardW;
+  o.cardsTop = y + m;
   // Where the switches would reach under the cards (a narrow canvas), the
-  // cards start below the switches' row.
-  if (o.switchesRight + px(8) > o.cardsLeft) o.cardsTop += px(30) + px(8);
+  // cards start below the switches' rows.
+  if (o.switchesRight + px(8) > o.cardsLeft) o.cardsTop = o.switchesBottom + px(8);
   return o;
 }
 
@@ -162,18 +177,17 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   // The overlay switches, left to right.
   bool flags[3] = {!app.prefs.HideIslands, !app.prefs.HideCavities, app.prefs.Ghost};
   bool changed = false;
-  float left = x + px(12);
+  const layerOverlays o = layerOverlayLayout(x, y, w);
   for (int i = 0; i < 3; i++) {
     const float tw = overlayToggleWidth(kSwitches[i].label);
-    changed |= overlayToggle(kSwitches[i].id, kSwitches[i].label, flags[i], left + tw, y + px(12));
+    changed |= overlayToggle(kSwitches[i].id, kSwitches[i].label, flags[i],
+                             o.switchAt[size_t(i)].x + tw, o.switchAt[size_t(i)].y);
     overlayTooltip(kSwitches[i].tip);
-    left += tw + px(6);
   }
   // While another layer than the one on screen is decoded, a note below the
-  // switches (30 pt tall).
+  // switches.
   if (v.shown >= 0 && v.shown != d.layer)
-    drawText(dl(), fontRegular, "loading...", 12, x + px(12), y + px(12) + px(30) + px(8),
-             colMuted);
+    drawText(dl(), fontRegular, "loading...", 12, x + px(12), o.switchesBottom + px(8), colMuted);
   if (changed) {
     app.prefs.HideIslands = !flags[0];
     app.prefs.HideCavities = !flags[1];
@@ -183,9 +197,12 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   }
 
   const float right = x + w - px(12);
-  float top = layerOverlayLayout(x, y, w).cardsTop;
-  if (!d.issues.shown.empty()) top = islandCard(app, d, right, top) + px(8);
-  layerCard(app, d, right, top);
+  float top = o.cardsTop;
+  if (!d.issues.shown.empty()) top = islandCard(app, d, right, top, o.cardW) + px(8);
+  // The card stops above the zoom chip's row where the two would meet, else
+  // at the canvas's bottom margin.
+  const bool chipBelow = x + px(12) + zoomChipWidth() + px(8) > right - o.cardW;
+  layerCard(app, d, right, top, y + h - px(12) - (chipBelow ? px(30) + px(8) : 0), o.cardW);
   zoomChip(d, x + px(12), y + h - px(12));
   if (app.rooms->previewWithoutSupports(app, d)) {
     const char* note = "Preview without supports: generate them in Supports";
@@ -198,7 +215,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
       x, y, w, h, x + px(12) + zoomChipWidth());
 }
 
-void layerCard(App& app, document& d, float r, float t) {
+void layerCard(App& app, document& d, float r, float t, float bottom, float cardW) {
   const slice::File& f = *d.file;
   const int n = int(f.LayerCount());
   if (n == 0) return;
@@ -207,49 +224,65 @@ void layerCard(App& app, document& d, float r, float t) {
   struct row {
     std::string label, value;
     bool orange = false;
+    int keep = 0;  // rows of lower rank give way first in a short canvas
   };
   std::vector<row> rows;
-  rows.push_back({"Height", core::Sprintf("%.2f mm", L.Z + L.Thickness)});
+  rows.push_back({"Height", core::Sprintf("%.2f mm", L.Z + L.Thickness), false, 4});
   if (d.stats && size_t(k) < d.stats->AreaMM2.size())
-    rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)])});
-  rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime)});
-  rows.push_back({"Lift", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed)});
+    rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)]), false, 3});
+  rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime), false, 2});
+  rows.push_back(
+      {"Lift", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed), false, 1});
   if (L.Lift2Height > 0 && L.Lift2Speed > 0)
-    rows.push_back(
-        {"Stage 2", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed)});
+    rows.push_back({"Stage 2",
+                    core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed), false,
+                    0});
   const layerViewer& v = *d.viewer;
   if (v.shown == d.layer) {
     const auto big = std::count_if(v.islands.begin(), v.islands.end(), [&](const auto& is) {
       return is.AreaMM2 >= app.prefs.MinIslandArea;
     });
     // This layer's own: the plate's count is on the island card.
-    if (big > 0) rows.push_back({"Islands on this layer", std::to_string(big), true});
+    if (big > 0) rows.push_back({"Islands on this layer", std::to_string(big), true, 5});
   }
-  const float l = r - px(kCardW), hgt = px(24) + px(20) + float(rows.size()) * px(20);
+  auto height = [&] { return px(24) + px(20) + float(rows.size()) * px(20); };
+  for (int rank = 0; rank <= 5 && t + height() > bottom; rank++)
+    std::erase_if(rows, [&](const row& rw) { return rw.keep == rank; });
+  // Without room for even its title the card is left out: the rail shows
+  // the layer.
+  if (t + height() > bottom) return;
+  const float l = r - cardW, hgt = height();
   ImDrawList* dr = dl();
   rectFill(dr, l, t, r, t + hgt, colOverlay, 8);
   rectLine(dr, l, t, r, t + hgt, colLine, 8);
+  noteLaid("layer card", ImVec2(l, t), ImVec2(r, t + hgt), true);
   drawText(dr, fontSemiBold, core::Sprintf("Layer %d", k + 1), 13, l + px(12), t + px(12), colText);
   const std::string of = core::Sprintf("of %d", n);
   drawText(dr, fontRegular, of, 12, r - px(12) - textSize(fontRegular, of, 12).x, t + px(13),
            colDim);
   float ry = t + px(34);
   for (const row& rw : rows) {
-    drawText(dr, fontRegular, rw.label, 12, l + px(12), ry, colMuted);
-    drawText(dr, fontMono, rw.value, 12, r - px(12) - textSize(fontMono, rw.value, 12).x, ry,
-             rw.orange ? colIsland : colText);
+    // In a narrow card the label gives way to the value.
+    const float vw = textSize(fontMono, rw.value, 12).x;
+    drawTextFit(dr, fontRegular, rw.label, 12, l + px(12), ry, r - l - px(24) - vw - px(8),
+                colMuted);
+    drawText(dr, fontMono, rw.value, 12, r - px(12) - vw, ry, rw.orange ? colIsland : colText);
     ry += px(20);
   }
 }
 
-float islandCard(App& app, document& d, float r, float t) {
-  const float w = px(kCardW), h = px(52), l = r - w;
+float islandCard(App& app, document& d, float r, float t, float cardW) {
+  // On whole pixels, as the GUI lays out the card's window.
+  t = std::floor(t);
+  const float w = std::floor(cardW), h = std::floor(px(52)), l = std::floor(r - w);
+  r = l + w;
   const issueView& iv = d.issues;
   const int n = int(iv.shown.size());
   ImGui::SetCursorScreenPos(ImVec2(l, t));
   overlayChild(
       "##islcard",
       [&] {
+        noteLaid("island card", ImVec2(l, t), ImVec2(r, t + h), true);
         ImDrawList* dr = dl();
         rectFill(dr, l, t, r, t + h, colOverlay, 8);
         ImVec4 edgeCol = colIsland;
@@ -262,8 +295,9 @@ float islandCard(App& app, document& d, float r, float t) {
           sub = core::Sprintf("%.2f mm\xC2\xB2 \xC2\xB7 starts mid-air",
                               iv.shown[size_t(iv.selected)].AreaMM2);
         }
-        drawText(dr, fontMedium, title, 12, l + px(12), t + px(9), colIsland);
-        drawText(dr, fontRegular, sub, 11, l + px(12), t + px(29), colMuted);
+        drawTextFit(dr, fontMedium, title, 12, l + px(12), t + px(9), w - px(12) - px(64),
+                    colIsland);
+        drawTextFit(dr, fontRegular, sub, 11, l + px(12), t + px(29), w - px(24), colMuted);
         struct btn {
           const char* id;
           float x;
@@ -292,7 +326,10 @@ float zoomChipWidth() {
 void zoomChip(document& d, float l, float b) {
   layerViewer& v = *d.viewer;
   const float m = std::max(textSize(fontMono, "10000%", 12).x, px(40));
-  const float w = zoomChipWidth(), h = px(30), t = b - h;
+  // On whole pixels, where the GUI puts the chip's window, so that its
+  // buttons are not cut by a pixel.
+  l = std::floor(l);
+  const float w = zoomChipWidth(), h = px(30), t = std::floor(b - h);
   ImGui::SetCursorScreenPos(ImVec2(l, t));
   overlayChild(
       "##zoom",

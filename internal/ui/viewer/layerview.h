@@ -7,6 +7,8 @@
 // layerKeys on the interface thread.
 #pragma once
 
+#include <array>
+
 #include <imgui.h>
 
 #include <atomic>
@@ -169,12 +171,19 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h);
 // island and layer cards (kCardW points wide) at the right, below the
 // switches when the canvas is too narrow for both in one row.
 inline constexpr float kCardW = 176;
+// The switches take more rows where one is too narrow for them, and the
+// cards are no wider than the canvas less its margins.
 struct layerOverlays {
   float switchesRight = 0, cardsLeft = 0, cardsTop = 0;  // screen pixels
+  float switchesBottom = 0, cardW = 0;
+  std::array<ImVec2, 3> switchAt{};  // each switch's top left
 };
 layerOverlays layerOverlayLayout(float x, float y, float w);
-void layerCard(App& app, document& d, float right, float top);
-float islandCard(App& app, document& d, float right, float top);
+// The layer card from (right, top) down to at most bottom: rows that would
+// reach past bottom are left out, the least telling first, and the whole
+// card where not even its title fits.
+void layerCard(App& app, document& d, float right, float top, float bottom, float width);
+float islandCard(App& app, document& d, float right, float top, float width);
 void zoomChip(document& d, float left, float bottom);
 float zoomChipWidth();
 void layerRail(App& app, document& d, float x, float y, float w, float h);

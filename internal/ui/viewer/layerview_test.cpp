@@ -28,9 +28,12 @@ TEST(LayerCanvas, CardsNeverCoverTheOverlaySwitches) {
     for (float w : {1600.0f, 900.0f, 700.0f, 520.0f, 400.0f}) {
       const float x = 30, y = 50;
       const layerOverlays o = layerOverlayLayout(x, y, w);
-      const float switchesBottom = y + px(12) + px(30);
       const bool besideThem = o.switchesRight <= o.cardsLeft;
-      const bool belowThem = o.cardsTop >= switchesBottom;
+      const bool belowThem = o.cardsTop >= o.switchesBottom;
+      // Every switch inside the canvas's margins, unless one alone is wider.
+      for (const ImVec2& at : o.switchAt) EXPECT_GE(at.x, x + px(12));
+      if (w >= px(12) * 2 + px(180)) EXPECT_LE(o.switchesRight, x + w - px(12)) << w;
+      EXPECT_LE(o.cardW, w - px(24)) << w;
       EXPECT_TRUE(besideThem || belowThem) << "scale " << scale << ", width " << w;
       if (o.switchesRight + px(8) <= o.cardsLeft) {
         EXPECT_FLOAT_EQ(o.cardsTop, y + px(12)) << w;

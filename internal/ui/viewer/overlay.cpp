@@ -114,18 +114,50 @@ void overlayLabel(const std::string&, const std::vector<overlayText>& all, float
   }
 }
 
-presetClick viewPresets(const std::string& id, float right, float top) {
+namespace {
+
+std::vector<std::string> presetLabels() {
+  std::vector<std::string> labels;
+  for (const cameraPreset& p : kCameraPresets) labels.push_back(p.label);
+  return labels;
+}
+
+}  // namespace
+
+float viewPresetsHeight(float w) { return segmentedHeight(presetLabels(), w - px(6), 30); }
+
+topOverlays topOverlayLayout(float x, float y, float w, float h) {
+  (void)x;
+  topOverlays o;
+  const float m = px(12), room = std::max(0.0f, w - 2 * m);
+  o.presetsW = std::min(viewPresetsWidth(), room);
+  const float beside = room - o.presetsW - px(8);
+  if (beside >= px(160)) {
+    o.chipMaxW = beside;
+    o.presetsTop = y + m;
+  } else {
+    o.chipMaxW = room;
+    o.presetsTop = y + m + px(30) + px(8);
+  }
+  o.below = o.presetsTop + viewPresetsHeight(o.presetsW) + px(8);
+  // Room kept under them for a toggle and the legend's row at the bottom.
+  if (o.below + px(30) + px(8) + px(30) + px(12) > y + h) {
+    o.presets = false;
+    o.below = o.presetsTop;
+  }
+  return o;
+}
+
+presetClick viewPresets(const std::string& id, float right, float top, float width) {
   presetClick out;
-  const float w = viewPresetsWidth(), h = px(30), x = right - w;
+  const float w = width > 0 ? width : viewPresetsWidth(), h = viewPresetsHeight(w), x = right - w;
   ImGui::SetCursorScreenPos(ImVec2(x, top));
   overlayChild(
       id,
       [&] {
         rectFill(dl(), x, top, x + w, top + h, colOverlay, 8);
         ImGui::SetCursorScreenPos(ImVec2(x + px(3), top));
-        std::vector<std::string> labels;
-        for (const cameraPreset& p : kCameraPresets) labels.push_back(p.label);
-        segResult r = segmented("##vp", labels, -1, {}, 250, 30);
+        segResult r = segmented("##vp", presetLabels(), -1, {}, (w - px(6)) / uiScale, 30);
         if (r.index >= 0) {
           out.index = r.index;
           out.clicked = true;

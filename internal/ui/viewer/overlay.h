@@ -73,8 +73,23 @@ struct presetClick {
   int index = -1;
   bool clicked = false;
 };
-// The camera preset row, right edge x, top y.
-presetClick viewPresets(const std::string& id, float right, float top);
+// The camera preset row, right edge x, top y, w pixels wide (0: its full
+// width); its labels take more rows where they do not fit.
+presetClick viewPresets(const std::string& id, float right, float top, float w = 0);
+// The height of that row at width w.
+float viewPresetsHeight(float w);
+
+// The top of a canvas w × h at (x, y): the name chip at the left and the
+// camera presets at the right, side by side where both fit, else the
+// presets under the chip; the presets no wider than the canvas, and left
+// out of a canvas too short for them (the camera still turns by dragging).
+struct topOverlays {
+  float chipMaxW = 0;  // the chip's widest
+  bool presets = true;
+  float presetsTop = 0, presetsW = 0;
+  float below = 0;  // where what comes under the presets starts
+};
+topOverlays topOverlayLayout(float x, float y, float w, float h);
 
 // A check toggle chip, right edge x, top y; true when flipped this frame.
 // The last item afterwards covers the toggle, for a tooltip.

@@ -123,6 +123,33 @@ TEST_F(VoxelGL, RendersOnlyWhenDirtyAndAgainForANewSize) {
   EXPECT_GT(c[1], c[2] + 40);
 }
 
+TEST_F(VoxelGL, ACutAtTheFirstLayerShowsAWholeFace) {
+  r.init();
+  ASSERT_TRUE(r.err.empty()) << r.err;
+  // Seen at a slant, the 0.05 mm slab under the cut is thinner than a step
+  // of the march along every ray: each ray over the footprint still meets
+  // its face, and shades it orange (no black pixel of a shading fault).
+  view.preset(-0.8f, 0.5f);
+  view.cutOn = true;
+  view.cutZ = 0.05f;
+  view.dirty = true;
+  view.render(r, 200, 150);
+  const std::vector<uint8_t> px = colour();
+  int rays = 0, hits = 0, lit = 0;
+  for (float x = 8.4f; x <= 11.6f; x += 0.4f)
+    for (float y = 3.4f; y <= 6.6f; y += 0.4f) {
+      const imagePoint ip = view.project(glm::vec3(x, y, 0.05f));
+      ASSERT_TRUE(ip.ok);
+      rays++;
+      hits += depthAt(int(ip.x), int(ip.y)) < 1e30f;
+      // Shaded orange: never black.
+      const uint8_t* c = &px[(size_t(150 - 1 - int(ip.y)) * 200 + size_t(ip.x)) * 4];
+      lit += c[0] > 100 && c[0] > c[2] + 40;
+    }
+  EXPECT_EQ(hits, rays);
+  EXPECT_EQ(lit, rays);
+}
+
 TEST_F(VoxelGL, PlateGridShowsFromBelowWhereRaysMissTheSolid) {
   r.init();
   ASSERT_TRUE(r.err.empty()) << r.err;

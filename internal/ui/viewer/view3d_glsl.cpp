@@ -53,6 +53,14 @@ void main() {
   vec3 tf = max(t0, t1);
   float enter = max(max(tn.x, tn.y), tn.z);
   float leave = min(min(tf.x, tf.y), tf.z);
+  // Nothing is solid above the cut: a ray coming down starts just under the
+  // cut plane, so that the slab under a low cut, thinner than a step of the
+  // march, is met on its face and never stepped over; a ray going up ends
+  // there.
+  if (uCutZ < uOrg.z + uSize.z && abs(rd.z) > 1e-6) {
+    float tc = (uCutZ - 1e-3 * uCell.z - ro.z) / rd.z;
+    if (rd.z < 0.0) enter = max(enter, tc); else leave = min(leave, tc);
+  }
   if (enter < leave && leave > 0.0) {
     float stepLen = 0.5 * min(min(uCell.x, uCell.y), uCell.z);
     float t = max(enter, 0.0);
@@ -84,6 +92,10 @@ void main() {
                      density(p + vec3(0, uCell.y, 0)) - density(p - vec3(0, uCell.y, 0)),
                      density(p + vec3(0, 0, uCell.z)) - density(p - vec3(0, 0, uCell.z))) / uCell;
     vec3 n = length(grad) > 1e-4 ? -normalize(grad) : -rd;
+    // On the cut plane the face looks up, whatever the grid says there (under
+    // a cut at the first layer both samples of the gradient along z fall
+    // outside the solid).
+    if (p.z >= uCutZ - 0.01 * uCell.z) n = vec3(0.0, 0.0, 1.0);
     if (dot(n, rd) > 0.0) n = -n;
     vec3 m = normalize(vec3(0.45, 0.35, 0.85));
     vec3 h = -rd;
@@ -92,7 +104,9 @@ void main() {
     float L = length(uCell);
     float ao = 1.0 - 0.45 * clamp(density(p + n * 1.5 * L) + 0.5 * density(p + n * 3.0 * L),
                                   0.0, 1.0);
-    float rim = 0.25 * pow(1.0 - max(dot(n, h), 0.0), 3.0);
+    // dot(n, h) may round to just above 1: pow of a negative base is NaN,
+    // which shows as a black pixel.
+    float rim = 0.25 * pow(max(1.0 - max(dot(n, h), 0.0), 0.0), 3.0);
     vec3 base = p.z > uCutZ - 1.5 * uCell.z ? vec3(1.0, 0.62, 0.22) : uColor;
     col = base * (0.16 + diffuse) * ao + vec3(spec + rim);
   } else if (plateT > 0.0 && q.x >= 0.0 && q.y >= 0.0 && q.x <= uPlate.x && q.y <= uPlate.y) {

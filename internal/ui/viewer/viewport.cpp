@@ -64,7 +64,12 @@ void pane3D(App& app, const std::string& id, bool split, float x, float y, float
 }
 
 void viewport(App& app, const char* id, float x, float y, float w, float h) {
-  const float H = px(48);
+  // The mode switch is 220 points wide, or the header's width in a narrow
+  // viewport, where its labels may take two rows: the header grows with it.
+  const std::vector<std::string> modes{"3D", "Layers", "Split"};
+  const float segW = std::min(px(220), std::max(1.0f, w - px(24)));
+  const float segH = segmentedHeight(modes, segW, 30);
+  const float H = std::max(px(48), segH + px(18));
   viewMode& mode = app.sh.mode();
   const std::array<bool, 3> on = modesEnabled(app);
   if (!on[size_t(mode)]) mode = viewMode::view3D;
@@ -73,15 +78,15 @@ void viewport(App& app, const char* id, float x, float y, float w, float h) {
       std::string("##vh") + id,
       [&] {
         edge(ImVec2(x, y + H - 0.5f), ImVec2(x + w, y + H - 0.5f));
-        const ImVec2 sw(x + (w - px(220)) / 2, y + (H - px(30)) / 2);
+        const ImVec2 sw(x + (w - segW) / 2, y + (H - segH) / 2);
         ImGui::SetCursorScreenPos(sw);
-        const segResult r = segmented("##vmode", {"3D", "Layers", "Split"}, int(mode),
-                                      {!on[0], !on[1], !on[2]}, 220, 30);
+        const segResult r =
+            segmented("##vmode", modes, int(mode), {!on[0], !on[1], !on[2]}, segW / uiScale, 30);
         if (r.changed && r.index >= 0 && r.index < 3) mode = viewMode(r.index);
         // Over a disabled segment no item counts as hovered: test the area.
         const bool overSwitch =
             ImGui::IsWindowHovered() &&
-            ImGui::IsMouseHoveringRect(sw, ImVec2(sw.x + px(220), sw.y + px(30)), false);
+            ImGui::IsMouseHoveringRect(sw, ImVec2(sw.x + segW, sw.y + segH), false);
         if (!on[1] && overSwitch) {
           const auto& printers = prep::Printers();
           const std::string name = printers.empty() ? std::string() : printers.front().Name;

@@ -247,11 +247,13 @@ void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, 
        fontRegular}};
   if (v.cutOn)
     parts.push_back({core::Sprintf("cut at layer %d", d.layer), colHighlight, fontRegular});
-  overlayLabel("##voxchip", parts, x + px(12), y + px(12),
-               w - px(12) - viewPresetsWidth() - px(8) - px(12));
+  const topOverlays head = topOverlayLayout(x, y, w, h);
+  overlayLabel("##voxchip", parts, x + px(12), y + px(12), head.chipMaxW);
 
   // 12. Camera presets.
-  const presetClick pc = viewPresets("##voxpresets", x + w - px(12), y + px(12));
+  const presetClick pc =
+      head.presets ? viewPresets("##voxpresets", x + w - px(12), head.presetsTop, head.presetsW)
+                   : presetClick{};
   if (pc.clicked) {
     if (pc.index == 0) {
       v.resetCamera();
@@ -262,7 +264,7 @@ void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, 
   }
 
   // 13. Toggles.
-  float ty = y + px(50);
+  float ty = head.below;
   if (cutToggleShown(split, v.cut)) {
     if (overlayToggle("##voxcut", "Cut at layer", v.cut, x + w - px(12), ty)) v.dirty = true;
     itemTooltip(

@@ -58,6 +58,11 @@ void rail(App& app, float x, float y, float h) {
       [&] {
         edge(ImVec2(x + px(68) - 0.5f, y), ImVec2(x + px(68) - 0.5f, y + h));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, px(4)));
+        // In a short window the buttons show their icons alone (the label
+        // in a tooltip), so that all of them fit.
+        float tall = px(20);
+        for (const railEntry& e : kRail) tall += *e.label ? px(52) + px(4) : px(9) + px(4);
+        const bool compact = tall > h;
         for (const railEntry& e : kRail) {
           if (!*e.label) {
             ImVec2 c = ImGui::GetCursorScreenPos();
@@ -67,7 +72,7 @@ void rail(App& app, float x, float y, float h) {
             continue;
           }
           if (railButton(std::string("##tool") + e.label, e.icon, e.label,
-                         workOf(app).tool == e.tool)) {
+                         workOf(app).tool == e.tool, compact)) {
             workOf(app).tool = e.tool;
           }
         }

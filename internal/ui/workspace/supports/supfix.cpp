@@ -189,7 +189,7 @@ void supportFixes(App& app, meshDoc& doc) {
       const bool shown = t.shown == r + 1;
       fixes.push_back({showLabel(shown, t.sel, c),
                        shown && c > 1 ? "Turn to the next one."
-                                      : "Mark them on the model in red and turn to the first.",
+                                      : "Mark them on the model in amber and turn to the first.",
                        [a, w, r] {
                          if (std::shared_ptr<meshDoc> d = w.lock()) showDrops(*a, *d, r);
                        }});

@@ -142,10 +142,12 @@ void overlays(App& app, meshDoc& md, float cut, float x, float y, float w, float
       {size, hex(0xA3AAB4), fontRegular}};
   if (!md.cur.M.Fits) parts.push_back({"Does not fit the " + app.printerName(), hex(0xF5B45A)});
   if (cut < 1e8f) parts.push_back({core::Sprintf("cut at Z %.2f mm", double(cut)), hex(0x9FD2FF)});
-  overlayLabel("##objchip", parts, x + 12 * s, y + 12 * s,
-               w - 12 * s - viewPresetsWidth() - 8 * s - 12 * s);
+  const topOverlays top = topOverlayLayout(x, y, w, h);
+  overlayLabel("##objchip", parts, x + 12 * s, y + 12 * s, top.chipMaxW);
 
-  const presetClick pc = viewPresets("##presets", x + w - 12 * s, y + 12 * s);
+  const presetClick pc =
+      top.presets ? viewPresets("##presets", x + w - 12 * s, top.presetsTop, top.presetsW)
+                  : presetClick{};
   if (pc.clicked) {
     if (pc.index == 0) {
       frameModel(v, md);
@@ -289,7 +291,6 @@ void modelCanvas(App& app, meshDoc& md, canvasTools& tools, bool split, float x,
     drawGizmo(app, md, x, y);
   } else if (tool == prepTool::move) {
     drawScaleBox(app, md, x, y);
-    drawMoveLabel(app);
   }
 
   // 15. The tools' markers and the preview's islands.
@@ -305,6 +306,13 @@ void modelCanvas(App& app, meshDoc& md, canvasTools& tools, bool split, float x,
   // 18-22. Overlays and hints.
   overlays(app, md, cut, x, y, w, h);
   hints(app, md, tools, x, y, w, h);
+
+  // The labels beside the pointer of a scale or move drag, over everything
+  // drawn on the canvas.
+  if (tool == prepTool::move) {
+    drawScaleLabel(app);
+    drawMoveLabel(app);
+  }
 }
 
 }  // namespace ui

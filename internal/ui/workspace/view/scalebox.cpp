@@ -222,7 +222,8 @@ void drawScaleBox(App& app, meshDoc& md, float x, float y) {
       if (lit) d->AddCircle(p, r + 2 * s, white, 0, 1.5f * s);
     }
   }
-  drawCursorLabel(sb.label);
 }
+
+void drawScaleLabel(App& app) { drawCursorLabel(viewStateOf(app).sbox.of(app).label); }
 
 }  // namespace ui

@@ -53,5 +53,8 @@ glm::vec3 sbLimits(const meshDoc& md);
 
 bool scaleBoxInput(App& app, meshDoc& md, float x, float y);
 void drawScaleBox(App& app, meshDoc& md, float x, float y);
+// The size label beside the pointer while a handle is dragged; drawn after
+// the canvas's overlays (the height ruler) so that nothing covers it.
+void drawScaleLabel(App& app);
 
 }  // namespace ui
