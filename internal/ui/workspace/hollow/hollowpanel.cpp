@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/text.h"
+#include "hollow/hollow.h"
 #include "ui/kit/figures.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
@@ -223,8 +224,8 @@ void hollowPanel(App& app, meshDoc& doc) {
   panelTitle("Hollow");
   toggleRow("Hollow the model", pp.hollow);
   if (pp.hollow) {
-    sliderRow("##wall", "Wall thickness", core::Sprintf("%.1f mm", double(pp.wall)), pp.wall, 0.8f,
-              10.0f);
+    sliderRow("##wall", "Wall thickness", core::Sprintf("%.1f mm", double(pp.wall)), pp.wall,
+              float(hollow::kMinWallMM), float(hollow::kMaxWallMM));
     toggleRow("Lattice inside", pp.lattice);
     itemTooltip(
         "A cubic grid of struts through the cavity: holds up thin walls\nover large spans, for a "
