@@ -22,6 +22,12 @@
 // each costs and how large the layers get ("out MiB"). Each counts the
 // CRC-32 of that library as the archive needs it: deflate rows take the CRC
 // of the image, inflate rows check it.
+//
+// For the hollowed model, more rows aside from the run split what hollowing
+// costs: the model hollowed once more with the time of each step of the
+// voxel work ("hollow: ..." rows show wall time only), and the final plate
+// sliced once without and once with the hollow clip, whose difference is
+// what the cavity queries of every pixel row cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,9 +45,11 @@
 #include "core/parallel.h"
 #include "core/testdir.h"
 #include "format/format.h"
+#include "hollow/hollow.h"
 #include "mesh/models.h"
 #include "prep/prep.h"
 #include "resin/resin.h"
+#include "slicer/slicer.h"
 #include "zip/zip.h"
 #include "zip/zlib_codec.h"
 
@@ -93,11 +101,18 @@ class Stages {
   }
   // The bytes the running stage made, shown beside it.
   void made(uint64_t bytes) { made_ = bytes; }
+  // A row aside from the run with a wall time measured elsewhere, while no
+  // stage runs.
+  void add(const char* what, double seconds) { rows_.push_back({what, seconds, -1, 0, 0, true}); }
   void print(const char* model) const {
     double total = 0, cpu = 0;
     std::printf("  %s\n  %-18s %9s %9s %10s %9s\n", model, "stage", "seconds", "CPU s", "peak MiB",
                 "out MiB");
     for (const Row& r : rows_) {
+      if (r.cpu < 0) {
+        std::printf("  %-18s %9.3f %9s %10s\n", r.name.c_str(), r.seconds, "-", "-");
+        continue;
+      }
       std::printf("  %-18s %9.3f %9.3f %10.1f", r.name.c_str(), r.seconds, r.cpu, r.peak);
       if (r.made > 0) std::printf(" %9.1f", static_cast<double>(r.made) / (1 << 20));
       std::printf("\n");
@@ -134,10 +149,10 @@ struct Codec {
 
 // zlib's level 6 wrote our archives before libdeflate; the program now
 // writes with libdeflate at zip::kDefaultLevel.
-constexpr Codec kCodecs[] = {{"zlib 6", true, 6},        {"zlib 1", true, 1},
-                             {"libdeflate 1", false, 1}, {"libdeflate 3", false, 3},
-                             {"libdeflate 4", false, 4}, {"libdeflate 6", false, 6},
-                             {"libdeflate 9", false, 9}};
+constexpr Codec kCodecs[] = {
+    {"zlib 6", true, 6},        {"zlib 1", true, 1},        {"libdeflate 1", false, 1},
+    {"libdeflate 3", false, 3}, {"libdeflate 4", false, 4}, {"libdeflate 5", false, 5},
+    {"libdeflate 6", false, 6}, {"libdeflate 7", false, 7}, {"libdeflate 9", false, 9}};
 
 core::Result<zip::Compressed> deflateWith(const Codec& c, std::string_view image) {
   if (!c.zlib) return zip::Compress("layer", image, zip::Method::Deflate, c.level);
@@ -188,6 +203,43 @@ core::Status codecRows(Stages& st, const std::vector<pm7::Layer>& layers) {
   return core::Ok();
 }
 
+// For a hollowed model: hollowing once more with the time of each step, and
+// the final plate sliced without and with the hollow clip; rows aside.
+core::Status hollowRows(Stages& st, const prep::Prepared& p) {
+  if (!p.Hol || !p.Printer) return core::Ok();
+  // The options preparation hollows with.
+  hollow::Options o = p.HollowOpt;
+  o.GroundMM = p.Supports && p.Support.LiftMM > 0 ? p.Support.RaftMM : 0;
+  if (o.Mask.empty()) o.Mask = p.Support.Mask;
+  hollow::Stages steps;
+  st.mark("hollow again", true);
+  auto h = hollow::Build({}, p.Placed, o, &steps);
+  st.mark("");
+  if (!h.ok()) return h.error();
+  const std::pair<const char*, double> rows[] = {
+      {"hollow: voxelise", steps.Voxelise}, {"hollow: distance", steps.Distance},
+      {"hollow: label", steps.Label},       {"hollow: holes", steps.Holes},
+      {"hollow: lattice", steps.Lattice},   {"hollow: runs", steps.Runs}};
+  for (const auto& [name, seconds] : rows) st.add(name, seconds);
+
+  const slicer::Raster raster = p.Printer->Raster();
+  slicer::Options opt;
+  opt.Raster = raster;
+  opt.LayerHeight = p.Settings.LayerHeight;
+  auto [meshes, unclipped] = p.meshes();
+  for (bool clipped : {false, true}) {
+    if (clipped) {
+      opt.Clip = p.clip(raster);
+      opt.Unclipped = unclipped;
+    }
+    st.mark(clipped ? "slice with clip" : "slice, no clip", true);
+    auto layers = slicer::Slice({}, std::span<const mesh::Mesh* const>(meshes), nullptr, opt);
+    st.mark("");
+    if (!layers.ok()) return layers.error();
+  }
+  return core::Ok();
+}
+
 mesh::Mesh hollowBox() {
   mesh::Mesh m;
   m.Prism({{0, 0}, {200, 0}, {200, 110}, {0, 110}}, 0, 100);
@@ -227,6 +279,10 @@ void BM_Stages(benchmark::State& state) {
       break;
     }
     const auto& layers = sliced->Job.Layers;
+    if (auto s = hollowRows(st, sliced->Prepared); !s.ok()) {
+      state.SkipWithError(s.error().Message().c_str());
+      break;
+    }
     if (auto s = codecRows(st, layers); !s.ok()) {
       state.SkipWithError(s.error().Message().c_str());
       break;
