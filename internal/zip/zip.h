@@ -111,8 +111,11 @@ uint32_t CRC32(std::string_view data);
 
 // Deflate levels (libdeflate's: 0 stores in deflate blocks, 12 is the
 // smallest and slowest). The default is the one layer members are written
-// with: deflating every layer of a print is most of the time of writing it,
-// and every layer is read back from a USB stick or over the network.
+// with, chosen by measuring full-plate prints (the deflate and inflate rows
+// of stages_bench): 6 deflates them about twice as fast as zlib did at its
+// level 6, with files from 7 % smaller to 5 % larger; lower levels save
+// little time but make files up to 29 % larger, and every layer travels to
+// the printer on a USB stick or over the network.
 inline constexpr int kMaxLevel = 12;
 inline constexpr int kDefaultLevel = 6;
 
