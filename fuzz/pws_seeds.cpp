@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
   dup.ExtraSections = {{"HEADER", pws::TestHeaderData(dup)}};
   seeds.emplace_back("dup.pwmx", dup);
 
+  pws::TestFile twoStage = withLayers(8, 8, 3);
+  twoStage.ExtraBottom = pws::TestLiftStages{2, 3, 0.5f, 1, 5, 1, 1};
+  twoStage.ExtraNormal = pws::TestLiftStages{2, 2, 1, 1.5f, 6, 1, 1.5f};
+  seeds.emplace_back("twostage.pm5", twoStage);
+
   for (const auto& [name, f] : seeds) {
     auto st = pws::WriteTestFile(dir / name, f);
     if (!st.ok()) {

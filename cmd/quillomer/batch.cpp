@@ -33,20 +33,6 @@ core::Result<resin::Store> catalogueOnly() {
   return s;
 }
 
-// "resin store <dir>: <problem>", one line per problem.
-std::vector<std::string> problemLines(const std::filesystem::path& dir, const std::string& all) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at <= all.size()) {
-    size_t nl = all.find('\n', at);
-    std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-    if (!line.empty()) out.push_back("resin store " + dir.string() + ": " + line);
-    if (nl == std::string::npos) break;
-    at = nl + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>* skipped) {
@@ -56,8 +42,12 @@ core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>*
   if (!config.ok()) return catalogueOnly();
   std::filesystem::path dir = *config / "resins";
   resin::Opened opened = resin::Open(dir);
-  std::vector<std::string> problems;
-  if (!opened.Status.ok()) problems = problemLines(dir, opened.Status.error().Message());
+  // What was left out names itself; a store that could not be opened at all
+  // is named by its folder.
+  std::vector<std::string> problems = opened.Skipped;
+  if (!opened.Store && !opened.Status.ok()) {
+    problems = {"resin store " + dir.string() + ": " + opened.Status.error().Message()};
+  }
   if (!problems.empty() && strict) {
     std::string all;
     for (const std::string& p : problems) all += (all.empty() ? "" : "\n") + p;
@@ -154,6 +144,40 @@ double volume6(const mesh::Mesh& m, const mesh::Vec& corner, int workers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A length in mm as a message shows it: tenths below 10 ("0.5", "5"),
+// whole millimetres up to 1e9, three digits with an exponent beyond.
+std::string lengthText(double mm) {
+  if (mm >= 1e9) return core::Sprintf("%.3g", mm);
+  std::string text = core::Sprintf(mm < 10 ? "%.1f" : "%.0f", mm);
+  if (text.ends_with(".0")) text.resize(text.size() - 2);
+  return text;
+}
+
+}  // namespace
+
+core::Status CheckSize(const std::string& input, const mesh::Mesh& m) {
+  if (m.T.size() == 0) return core::Ok();
+  const mesh::Box b = m.Bounds();
+  const dvec size = sub(b.Hi, b.Lo);
+  const std::string measures = "it measures " + lengthText(size.x) + " × " + lengthText(size.y) +
+                               " × " + lengthText(size.z) + " mm";
+  double farthest = 0;
+  for (float c : {b.Lo.X, b.Lo.Y, b.Lo.Z, b.Hi.X, b.Hi.Y, b.Hi.Z}) {
+    farthest = std::max(farthest, std::fabs(double(c)));
+  }
+  if (!(farthest <= kFarthestCoordinateMM)) {
+    return core::Error(input + ": the model's coordinates are too large to work with (" + measures +
+                       ")");
+  }
+  if (!(std::max({size.x, size.y, size.z}) <= kLargestModelMM)) {
+    return core::Error(input + ": the model is far larger than any printer's build volume (" +
+                       measures + ")");
+  }
+  return core::Ok();
+}
 
 core::Status CheckSolid(const std::string& input, const mesh::Mesh& m, int workers) {
   const core::Error none(input + ": the model has no volume");

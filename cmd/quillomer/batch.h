@@ -28,8 +28,21 @@ std::string OutputPath(const std::string& name, const std::string& input, size_t
 // folder, the built-in catalogue alone (read-only: it has no folder). A user
 // profile file that does not load, or a folder that cannot be used, is an
 // error naming it with strict; otherwise the problem is added to skipped
-// ("resin store <dir>: <file>: <error>") and the rest is used.
+// ("<file>: <error>", "resin store <dir>: <error>") and the rest is used.
 core::Result<resin::Store> OpenResinStore(bool strict, std::vector<std::string>* skipped);
+
+// The largest side a model may measure: far more than any printer's build
+// volume, whose sides are a few hundred millimetres.
+inline constexpr double kLargestModelMM = 10000;
+// Coordinates beyond this are too large to work with: the products of two
+// of them, which normals and distances need, overflow single precision.
+inline constexpr double kFarthestCoordinateMM = 1e18;
+
+// An error naming the model's size in mm when a side measures more than
+// kLargestModelMM ("far more than any printer's build volume") or a
+// coordinate lies beyond kFarthestCoordinateMM ("coordinates are too large
+// to work with"): a model in other units, or with a stray part far away.
+core::Status CheckSize(const std::string& input, const mesh::Mesh& m);
 
 // "<input>: the model has no volume" for a model without triangles, flat
 // or enclosing nothing; an error too for coordinates too large to measure.
@@ -51,10 +64,11 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
 core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orient::Weights& w,
                                                 double liftMM,
                                                 const std::function<void(const char*)>& mark = {});
-// BestOrientation of a mesh that is already a closed solid (mesh::Solid).
+// BestOrientation of a mesh that is already a closed solid (mesh::Solid);
+// with noSupports, for printing straight on the plate (the lift is unused).
 core::Result<orient::Candidate> BestOrientationOfSolid(
     const mesh::Mesh& solid, const orient::Weights& w, double liftMM,
-    const std::function<void(const char*)>& mark = {});
+    const std::function<void(const char*)>& mark = {}, bool noSupports = false);
 
 // -orient: each STL in its best orientation, centred on the plate.
 core::Status OrientFiles(const std::string& out, const std::string& preset,
@@ -72,6 +86,11 @@ struct SliceRequest {
   std::vector<std::string> Inputs;
 };
 
+// Values of a slicing request that no print can have, found before any
+// work: a given layer height outside the layers the printer prints, or a
+// lift as high as its build height.
+core::Status CheckSliceValues(const SliceRequest& req);
+
 // The support request of a slicing run: defaults with the lift and the
 // spacing of the named density (ignoring case; unknown names keep 3.5 mm).
 support::Options SupportOptionsFor(const SliceRequest& req);
@@ -79,6 +98,10 @@ support::Options SupportOptionsFor(const SliceRequest& req);
 struct SlicedModel {
   prep::Prepared Prepared;
   pm7::Job Job;
+  orient::Metrics Orientation;  // the figures of the orientation it was sliced in
+  // Without supports: the first layer could not hold the model, which was
+  // written one layer above the plate, held by nothing.
+  bool OffPlate = false;
 };
 
 // Orients, prepares and slices one model as -slice does; errors of preparing
@@ -96,13 +119,32 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
 std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
                           double layerHeightMM);
 
+// The warnings (one line each, without line breaks) of the final check of a
+// written print that will fail on the printer (the prepared plate's Stats):
+// a first layer with nothing on the plate to hold the print, and islands
+// left in mid-air (IslandWarning), followed by each island with why no
+// support holds it (the first few); empty when it will print.
+std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate);
+
+// The warning -slice -no-supports gives on standard error for a model that
+// cannot print without supports, saying why (from its orientation's first
+// layer and the islands the written file still has); empty when it can.
+std::string NoSupportsWarning(const std::string& path, const SlicedModel& m);
+
 // The layers a model of this height (mm, supports' lift included) gives at
 // this layer height, as the slicer counts them.
 double LayerCountFor(double heightMM, double layerHeightMM);
 
-// -slice: orient, support and slice each STL into a .pm7; warnings (islands
-// left in a written file) go to stderr_, the first overload drops them.
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_);
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_);
+// What a -slice run wrote.
+struct SliceRun {
+  int Written = 0;  // prints written
+  int Failing = 0;  // of those, prints whose final check found faults (PrintFaults)
+};
+
+// -slice: orient, support and slice each STL into a .pm7; the faults of a
+// written print (PrintFaults) go to stderr_, the first overload drops them.
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_);
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_,
+                                  std::ostream& stderr_);
 
 }  // namespace cli

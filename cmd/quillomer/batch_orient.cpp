@@ -55,13 +55,15 @@ core::Result<orient::Candidate> BestOrientation(const mesh::Mesh& m, const orien
   return BestOrientationOfSolid(mesh::Solid(m), w, liftMM, mark);
 }
 
-core::Result<orient::Candidate> BestOrientationOfSolid(
-    const mesh::Mesh& solid, const orient::Weights& w, double liftMM,
-    const std::function<void(const char*)>& mark) {
+core::Result<orient::Candidate> BestOrientationOfSolid(const mesh::Mesh& solid,
+                                                       const orient::Weights& w, double liftMM,
+                                                       const std::function<void(const char*)>& mark,
+                                                       bool noSupports) {
   mesh::Mesh coarse = solid.Simplify(kSearchTriangles);
   if (mark) mark("search");
   orient::Options opt = orient::DefaultOptions();
   opt.LiftMM = liftMM;
+  opt.NoSupports = noSupports;
   auto ranked = orient::Search({}, coarse, opt, orient::kSearchDirections, nullptr, w);
   if (!ranked.ok()) return ranked.error();
   if (ranked->empty()) return core::Error("orientation search found no candidate");
@@ -79,7 +81,6 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
   rule.Flag = "-orient";
   rule.Suffix = "-oriented.stl";
   rule.Extensions = {".stl"};
-  rule.TempSuffix = ".tmp";
   rule.CheckExisting = checkReplaceable;
   auto plan = PlanOutputs(out, inputs, rule);
   if (!plan.ok()) return plan.error();
@@ -88,6 +89,7 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
   for (const Planned& job : *plan) {
     auto m = mesh::Load(job.Input);
     if (!m.ok()) return m.error();
+    CORE_TRY(CheckSize(job.Input, *m));
     CORE_TRY(CheckSolid(job.Input, *m));
     auto best = BestOrientation(*m, p->W, defaults.LiftMM);
     if (!best.ok()) return best.error();
@@ -99,7 +101,7 @@ core::Status OrientFiles(const std::string& out, const std::string& preset,
     stdout_ << core::Sprintf(
         "%s: %.1f mm tall, ~%.1f ml supports, %d support points, peel %.0f "
         "mm²%s\n",
-        job.Output.c_str(), mt.HeightMM, mt.SupportML, static_cast<int>(mt.Minima), mt.MaxAreaMM2,
+        job.Output.c_str(), mt.HeightMM, mt.SupportML, mt.Tips(), mt.MaxAreaMM2,
         mt.Fits ? "" : " (does not fit an M7)");
   }
   return core::Ok();

@@ -18,12 +18,18 @@ namespace cli {
 namespace {
 
 // Analyses one file and writes its report; the file stays open for the caller.
+// A file that cannot be printed gets its report, and a warning saying why.
 core::Status reportOne(const std::string& input, const slice::File& file, const resin::Store& store,
-                       const resin::ProfilePtr& profile, const std::string& path) {
+                       const resin::ProfilePtr& profile, const std::string& path,
+                       std::ostream& warnings) {
   auto stats = analysis::Analyze({}, file);
   if (!stats.ok()) return stats.error().Prefixed(input);
   auto now = std::chrono::system_clock::now();
   advice::Advice adv = advice::Build(file, &*stats, profile.get(), store.Profiles, 0.01, 2);
+  if (!adv.CannotPrint.empty()) {
+    warnings << "Quillomer: " << input << ": this file cannot be printed: " << adv.CannotPrint
+             << "\n";
+  }
   report::Input in;
   in.File = &file;
   in.Stats = &*stats;
@@ -55,19 +61,13 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
   rule.Flag = "-report";
   rule.Suffix = "-report.html";
   rule.Extensions = {".html", ".htm"};
-  rule.TempSuffix = ".tmp";
   rule.CheckInput = [](const std::string& in) { return format::CheckExtension(in); };
   auto plan = PlanOutputs(out, inputs, rule);
   if (!plan.ok()) return plan.error();
   for (const Planned& job : *plan) {
     auto file = format::Open(job.Input);
-    if (!file.ok()) {
-      // Some reader errors ("pm7: zip: not a zip file") do not say which
-      // file they are about.
-      const core::Error& e = file.error();
-      return e.Message().find(job.Input) == std::string::npos ? e.Prefixed(job.Input) : e;
-    }
-    core::Status written = reportOne(job.Input, *file, *store, profile, job.Output);
+    if (!file.ok()) return file.error();
+    core::Status written = reportOne(job.Input, *file, *store, profile, job.Output, stderr_);
     // The print file was only read: how it closes does not change the report.
     (void)file->Close();
     if (!written.ok()) return written;

@@ -6,6 +6,7 @@
 
 #include "batch.h"
 #include "core/file.h"
+#include "core/testdir.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
 #include "format/pws/pws_testfile.h"
@@ -82,7 +83,7 @@ TEST(BatchReport, FirstFailingInputStopsTheRunAndEarlierReportsStay) {
   EXPECT_TRUE(fs::exists(box.dir / "a-report.html"));
   EXPECT_FALSE(fs::exists(box.dir / "broken-report.html"));
   EXPECT_FALSE(fs::exists(box.dir / "c-report.html"));
-  EXPECT_FALSE(fs::exists(box.dir / "a-report.html.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(box.dir).empty());
   EXPECT_EQ(out.str(), (box.dir / "a-report.html").string() + "\n");
   EXPECT_EQ(err.str(), "");
 }
@@ -100,6 +101,45 @@ TEST(BatchReport, ExecutableRunsWithoutADisplay) {
   EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 1);
   auto err = core::ReadFile(box.dir / "err.txt");
   EXPECT_EQ(err->rfind("Quillomer: ", 0), 0u) << *err;
+}
+
+// Files that cannot be printed get a report and a warning saying why, never
+// "Nothing to fix.", through the program as a user runs it.
+TEST(BatchReport, FilesThatCannotPrintAreFlaggedInTheReportAndTheOutput) {
+  Sandbox box;
+  struct Case {
+    const char* name;
+    int layers;
+    float thickness;
+    int litPixels;
+    std::string why;
+  } cases[] = {
+      {"empty.pwmx", 0, 0.05f, 5, "it has no layers"},
+      {"flat.pwmx", 6, 0, 5, "its layers have no thickness, so it is 0 mm tall"},
+      {"blank.pwmx", 6, 0.05f, 0, "none of its layers has anything lit, so its volume is 0 ml"},
+  };
+  for (const Case& c : cases) {
+    pws::TestFile f;
+    std::vector<uint8_t> img(16 * 8, 0);
+    for (int x = 0; x < c.litPixels; ++x) img[3 * 16 + x] = 255;
+    pws::TestLayer layer;
+    layer.Image = pw0::Encode(img);
+    layer.ThicknessMM = c.thickness;
+    f.Layers.assign(c.layers, layer);
+    const fs::path in = box.dir / c.name, out = box.dir / "r.html", err = box.dir / "err.txt";
+    ASSERT_TRUE(pws::WriteTestFile(in, f).ok());
+    std::string cmd = std::string(QUILLOMER_EXE) + " -report " + out.string() + " " + in.string() +
+                      " >/dev/null 2>" + err.string();
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << c.name;
+    EXPECT_EQ(core::ReadFile(err).value(),
+              "Quillomer: " + in.string() + ": this file cannot be printed: " + c.why + "\n");
+    auto page = core::ReadFile(out);
+    ASSERT_TRUE(page.ok()) << c.name;
+    EXPECT_NE(page->find("<b>Cannot print</b> This file cannot be printed: " + c.why + "."),
+              std::string::npos)
+        << c.name;
+    EXPECT_EQ(page->find("Nothing to fix."), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace

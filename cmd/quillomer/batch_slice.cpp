@@ -47,6 +47,35 @@ double layerHeightFor(const SliceRequest& req, const resin::Profile& profile) {
   return 0.05;
 }
 
+// "<what>: the <printer> prints layers of 0.01–0.2 mm" for a layer height
+// outside that range; empty when it is inside.
+std::string layerHeightProblem(double mm, const std::string& what) {
+  const prep::Printer& p = prep::Printers().front();
+  if (mm >= p.MinLayerMM && mm <= p.MaxLayerMM) return {};
+  return core::Sprintf("%s: the %s prints layers of %s–%s mm", what.c_str(), p.Name.c_str(),
+                       core::FormatG(p.MinLayerMM).c_str(), core::FormatG(p.MaxLayerMM).c_str());
+}
+
+}  // namespace
+
+core::Status CheckSliceValues(const SliceRequest& req) {
+  if (req.LayerHeightMM > 0) {
+    const std::string what = "-layer-height " + core::FormatG(req.LayerHeightMM) + " mm";
+    if (std::string problem = layerHeightProblem(req.LayerHeightMM, what); !problem.empty()) {
+      return core::Error(problem);
+    }
+  }
+  const prep::Printer& p = prep::Printers().front();
+  if (req.LiftMM >= p.MaxZ) {
+    return core::Error(core::Sprintf("-lift %s mm: the %s builds at most %s mm high",
+                                     core::FormatG(req.LiftMM).c_str(), p.Name.c_str(),
+                                     core::FormatG(p.MaxZ).c_str()));
+  }
+  return core::Ok();
+}
+
+namespace {
+
 // The pieces of the printed line after the layer count, volume and time.
 std::string supportAndHollowText(const prep::Prepared& p) {
   std::string out;
@@ -55,19 +84,24 @@ std::string supportAndHollowText(const prep::Prepared& p) {
                          p.Sup->Counts[0], p.Sup->Counts[1], p.Sup->Counts[2], p.Sup->Dropped);
   }
   if (p.Hol) {
-    out += core::Sprintf(", %zu cavities (%.1f ml saved) with %zu holes", p.Hol->Cavities.size(),
-                         p.Hol->SavedML, p.Hol->Holes.size());
+    const size_t cavities = p.Hol->Cavities.size(), holes = p.Hol->Holes.size();
+    out += core::Sprintf(", %zu cavit%s (%.1f ml saved) with %zu hole%s", cavities,
+                         cavities == 1 ? "y" : "ies", p.Hol->SavedML, holes, holes == 1 ? "" : "s");
   }
   return out;
 }
 
-core::Status sliceOne(const SliceRequest& req, const Planned& target, const resin::Profile& profile,
-                      const orient::Weights& weights, const support::Options& supportOpt,
-                      std::ostream& stdout_, std::ostream& stderr_) {
+// Slices and writes one model; true when the written print will fail (its
+// faults are told on stderr_).
+core::Result<bool> sliceOne(const SliceRequest& req, const Planned& target,
+                            const resin::Profile& profile, const orient::Weights& weights,
+                            const support::Options& supportOpt, std::ostream& stdout_,
+                            std::ostream& stderr_) {
   auto start = std::chrono::steady_clock::now();
   const std::string& input = target.Input;
   auto m = mesh::Load(input);
   if (!m.ok()) return m.error();
+  CORE_TRY(CheckSize(input, *m));
   CORE_TRY(CheckSolid(input, *m));
   auto sliced = SliceModel(req, input, *m, profile, weights, supportOpt, {});
   if (!sliced.ok()) return sliced.error();
@@ -82,12 +116,16 @@ core::Status sliceOne(const SliceRequest& req, const Planned& target, const resi
   stdout_ << core::Sprintf("%s: %zu layers, %.1f ml, %s print", path.c_str(), job.Layers.size(),
                            job.VolumeML, advice::FmtDuration(printTime).c_str())
           << supportAndHollowText(sliced->Prepared) << core::Sprintf(" [%.1fs]\n", seconds);
-  if (sliced->Prepared.Stats) {
-    std::string warn =
-        IslandWarning(path, *sliced->Prepared.Stats, sliced->Prepared.Settings.LayerHeight);
-    if (!warn.empty()) stderr_ << warn << "\n";
+  // A model that cannot print without supports says why; the last pass's
+  // check is that of the very layers written.
+  std::string why;
+  if (req.NoSupports) {
+    why = NoSupportsWarning(path, *sliced);
+    if (!why.empty()) stderr_ << why << "\n";
   }
-  return core::Ok();
+  std::vector<std::string> faults = PrintFaults(path, sliced->Prepared);
+  for (const std::string& f : faults) stderr_ << f << "\n";
+  return !faults.empty() || !why.empty();
 }
 
 // Discards what is written to it.
@@ -116,6 +154,26 @@ std::string IslandWarning(const std::string& path, const analysis::Stats& stats,
       static_cast<double>(first) * layerHeightMM, n == 1 ? "it" : "them");
 }
 
+std::string NoSupportsWarning(const std::string& path, const SlicedModel& m) {
+  std::string why;
+  if (m.OffPlate) {
+    why = orient::FirstLayerProblem(m.Orientation) +
+          "; written one layer above the plate, held by nothing";
+  } else if (m.Prepared.Stats) {
+    int n = 0;
+    for (const analysis::Island& isl : m.Prepared.Stats->Islands) {
+      n += isl.AreaMM2 >= advice::MinIslandMM2;
+    }
+    if (n > 0) {
+      why = core::Sprintf("%d island%s start%s in mid-air with nothing to hold %s", n,
+                          n == 1 ? "" : "s", n == 1 ? "s" : "", n == 1 ? "it" : "them");
+    }
+  }
+  if (why.empty()) return {};
+  return path + ": cannot print without supports: " + why +
+         ": the print will fail, slice it with supports";
+}
+
 core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string& input,
                                      const mesh::Mesh& m, const resin::Profile& profile,
                                      const orient::Weights& weights,
@@ -125,9 +183,12 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
     if (mark) mark(what);
   };
   // Repaired once: the search and every preparation stage see this solid.
+  // It is centred first (it is placed anew after turning anyway): the
+  // repair's test of which way a part is wound rounds badly on coordinates
+  // far from the origin and would turn such a model inside out.
   note("simplify");
-  const mesh::Mesh solid = mesh::Solid(m);
-  auto best = BestOrientationOfSolid(solid, weights, req.LiftMM, mark);
+  const mesh::Mesh solid = mesh::Solid(m.Transformed(mesh::Rot::Identity(), 0, 0, 0));
+  auto best = BestOrientationOfSolid(solid, weights, req.LiftMM, mark, req.NoSupports);
   if (!best.ok()) return best.error();
   double layerHeight = layerHeightFor(req, profile);
 
@@ -138,11 +199,23 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   CORE_TRY(CheckFinite(input, plan.Model));
   plan.Supports = !req.NoSupports;
   plan.Support = supportOpt;
+  // Without supports, a model whose first layer cannot hold it is written
+  // one layer above the plate, held by nothing as it would be on the
+  // printer, so that the layer checks see it start in mid-air.
+  const bool offPlate = req.NoSupports && !orient::FirstLayerHolds(best->M);
+  if (offPlate) {
+    plan.Supports = true;
+    plan.NoSupport = true;
+    plan.Support.LiftMM = static_cast<float>(layerHeight);
+    plan.Support.RaftMM = 0;
+  }
   // Slicing a model into more layers than the file can hold would cost
   // minutes and gigabytes before the writer refuses them: count first.
-  double layers = LayerCountFor(plan.Model.Bounds().Hi.Z + plan.Bottom(), layerHeight);
+  // A model taller than the build height is told so by the preparation.
+  const double height = plan.Model.Bounds().Hi.Z + plan.Bottom();
+  double layers = LayerCountFor(height, layerHeight);
   size_t most = pm7::MaxLayers(kPreviews);
-  if (layers > static_cast<double>(most)) {
+  if (height <= plan.Printer->MaxZ && layers > static_cast<double>(most)) {
     return core::Error(core::Sprintf(
         "%s: %.0f layers of %s mm are more than a .pm7 file can hold (%zu); use a larger "
         "-layer-height",
@@ -168,7 +241,38 @@ core::Result<SlicedModel> SliceModel(const SliceRequest& req, const std::string&
   auto job = prepared->Slice({}, nullptr);
   if (!job.ok()) return job.error().Prefixed(input);
   note("done");
-  return SlicedModel{std::move(*prepared), std::move(*job)};
+  return SlicedModel{std::move(*prepared), std::move(*job), best->M, offPlate};
+}
+
+std::vector<std::string> PrintFaults(const std::string& path, const prep::Prepared& plate) {
+  std::vector<std::string> out;
+  if (!plate.Stats) return out;
+  const analysis::Stats& stats = *plate.Stats;
+  // Layer 0 has no islands by definition (the plate holds it), so a print
+  // that puts nothing there is told apart.
+  if (stats.AreaMM2.empty() || stats.AreaMM2[0] < advice::MinIslandMM2) {
+    out.push_back(path +
+                  ": nothing stands on the plate in the first layer: the print will not hold "
+                  "to the plate; lay the model on the plate or add supports");
+  }
+  std::string islands = IslandWarning(path, stats, plate.Settings.LayerHeight);
+  if (islands.empty()) return out;
+  out.push_back(std::move(islands));
+  // Which islands, and why: the first few.
+  constexpr size_t kShown = 5;
+  const std::vector<prep::IslandLeft> left = plate.IslandsLeft(advice::MinIslandMM2);
+  for (size_t i = 0; i < left.size() && i < kShown; ++i) {
+    const prep::IslandLeft& l = left[i];
+    out.push_back(core::Sprintf(
+        "%s: island at layer %lld (%.2f mm), x %.1f y %.1f mm, %.2f mm²: %s", path.c_str(),
+        static_cast<long long>(l.Layer), static_cast<double>(l.At.Z), static_cast<double>(l.At.X),
+        static_cast<double>(l.At.Y), l.AreaMM2, l.Why.c_str()));
+  }
+  if (left.size() > kShown) {
+    out.push_back(core::Sprintf("%s: and %zu more island%s", path.c_str(), left.size() - kShown,
+                                left.size() - kShown == 1 ? "" : "s"));
+  }
+  return out;
 }
 
 double LayerCountFor(double heightMM, double layerHeightMM) {
@@ -176,13 +280,14 @@ double LayerCountFor(double heightMM, double layerHeightMM) {
   return std::ceil(heightMM / layerHeightMM - 0.000001);
 }
 
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_) {
   nullBuf none;
   std::ostream dropped(&none);
   return SliceFiles(req, stdout_, dropped);
 }
 
-core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ostream& stderr_) {
+core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_,
+                                  std::ostream& stderr_) {
   orient::Weights weights = weightsFor(req.Preset);
   auto store = OpenResinStore(true, nullptr);
   if (!store.ok()) return store.error();
@@ -190,18 +295,30 @@ core::Status SliceFiles(const SliceRequest& req, std::ostream& stdout_, std::ost
   if (!profile) {
     return core::Error(core::Sprintf("no resin profile named %s", core::Quote(req.Resin).c_str()));
   }
+  CORE_TRY(CheckSliceValues(req));
+  const double layerHeight = layerHeightFor(req, *profile);
+  if (std::string problem =
+          layerHeightProblem(layerHeight, core::Sprintf("the layer height %s mm of %s",
+                                                        core::FormatG(layerHeight).c_str(),
+                                                        core::Quote(profile->Name).c_str()));
+      !problem.empty()) {
+    return core::Error(problem + "; give -layer-height");
+  }
   OutputRule rule;
   rule.Flag = "-slice";
   rule.Suffix = ".pm7";
   rule.Extensions = {".pm7"};
-  rule.TempSuffix = ".part";
   auto plan = PlanOutputs(req.Out, req.Inputs, rule);
   if (!plan.ok()) return plan.error();
   support::Options supportOpt = SupportOptionsFor(req);
+  SliceRun run;
   for (const Planned& target : *plan) {
-    CORE_TRY(sliceOne(req, target, *profile, weights, supportOpt, stdout_, stderr_));
+    auto failing = sliceOne(req, target, *profile, weights, supportOpt, stdout_, stderr_);
+    if (!failing.ok()) return failing.error();
+    ++run.Written;
+    if (*failing) ++run.Failing;
   }
-  return core::Ok();
+  return run;
 }
 
 }  // namespace cli

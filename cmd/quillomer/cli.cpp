@@ -11,7 +11,8 @@ std::string UsageText() {
          "       Quillomer -report out.html [-resin name] slice-file...\n"
          "       Quillomer -orient out.stl [-preset name] model.stl...\n"
          "       Quillomer -slice out.pm7 [-preset name] [-resin name] [-layer-height mm] "
-         "[-hollow mm] model.stl...\n";
+         "[-hollow mm] model.stl...\n"
+         "exit status: 0 done, 1 error, 2 bad command line, 3 written, but the print will fail\n";
 }
 
 namespace {
@@ -52,7 +53,7 @@ void define(FlagSet& fs, Options& o) {
 
 // A batch command line that parses but cannot mean what it says: a flag
 // among the files (parsing stopped at the first file, so it would be taken
-// for an input), or a negative size.
+// for an input), a negative size, or a size the printer cannot print.
 core::Status checkBatchArgs(const FlagSet& fs, const Options& o) {
   for (auto [flag, out] :
        {std::pair{"-slice", &o.slice}, {"-orient", &o.orient}, {"-report", &o.report}}) {
@@ -68,13 +69,25 @@ core::Status checkBatchArgs(const FlagSet& fs, const Options& o) {
        {std::pair{"-layer-height", o.layerHeight}, {"-hollow", o.hollow}, {"-lift", o.lift}}) {
     if (v < 0) return core::Error(std::string(name) + " must not be negative");
   }
-  return core::Ok();
+  SliceRequest req;
+  req.LayerHeightMM = o.layerHeight;
+  req.LiftMM = o.lift;
+  return CheckSliceValues(req);
 }
 
 int finish(const core::Status& s, std::ostream& err) {
   if (s.ok()) return 0;
   err << "Quillomer: " << s.error().Message() << "\n";
   return 1;
+}
+
+// -slice wrote every file, but the final check of some print found that it
+// will fail on the printer (islands left, nothing on the plate).
+constexpr int kExitWillFail = 3;
+
+int finish(const core::Result<SliceRun>& r, std::ostream& err) {
+  if (!r.ok()) return finish(core::Status(r.error()), err);
+  return r->Failing > 0 ? kExitWillFail : 0;
 }
 
 }  // namespace

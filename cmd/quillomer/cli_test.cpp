@@ -35,6 +35,12 @@ TEST(CommandLine, BatchFlagWithoutFilesPrintsUsageWithStatus2) {
   }
 }
 
+TEST(CommandLine, UsageNamesEveryExitStatus) {
+  EXPECT_NE(UsageText().find("exit status: 0 done, 1 error, 2 bad command line, 3 written, but "
+                             "the print will fail\n"),
+            std::string::npos);
+}
+
 TEST(CommandLine, ParseFaultsGiveStatus2AndHelpGivesStatus0) {
   Outcome bad = run({"-nosuch"});
   EXPECT_EQ(bad.status, 2);

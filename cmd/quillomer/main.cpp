@@ -1,10 +1,10 @@
+#include <exception>
 #include <iostream>
-#include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli.h"
+#include "core/failure.h"
 #include "core/tempfiles.h"
 
 int main(int argc, char** argv) {
@@ -14,13 +14,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     return cli::Main(args, std::cout, std::cerr);
-  } catch (const std::bad_alloc&) {
-    // Unwinding has removed the temporaries of unfinished outputs.
-    std::cerr << "Quillomer: out of memory\n";
-    return 1;
-  } catch (const std::system_error& e) {
-    // Threads could not be started (the system is out of resources).
-    std::cerr << "Quillomer: " << e.what() << "\n";
+  } catch (...) {
+    // Out of memory on any thread (parallel loops carry it back here), or
+    // threads that could not be started. Unwinding has removed the
+    // temporaries of unfinished outputs.
+    std::cerr << "Quillomer: " << core::DescribeException(std::current_exception()) << "\n";
     return 1;
   }
 }

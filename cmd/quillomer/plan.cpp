@@ -54,7 +54,9 @@ core::Status checkOutput(const Planned& p, const OutputRule& rule) {
     return core::Error("cannot write " + p.Output + ": the folder " + dir.string() +
                        " does not exist");
   }
-  return core::Ok();
+  // A read-only folder, a name too long for the system: found now rather
+  // than after the work.
+  return core::CheckWritable(out);
 }
 
 }  // namespace
@@ -96,10 +98,6 @@ core::Result<std::vector<Planned>> PlanOutputs(const std::string& name,
     for (const std::string& in : inputs) {
       if (SameFile(p.Output, in)) {
         return core::Error("the output " + p.Output + " would replace the input " + in);
-      }
-      if (SameFile(p.Output + rule.TempSuffix, in)) {
-        return core::Error("the temporary file " + p.Output + rule.TempSuffix +
-                           " would replace the input " + in);
       }
     }
     for (size_t j = 0; j < i; ++j) {

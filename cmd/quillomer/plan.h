@@ -1,8 +1,8 @@
 // The outputs of a batch run, worked out and checked before any work starts,
 // so that a run either does what was asked or refuses without touching a
 // file: every input is a readable regular file, every output has the kind's
-// extension, no output (or its temporary) is one of the inputs, no two
-// outputs are the same file, and each output's folder exists.
+// extension, no output is one of the inputs, no two outputs are the same
+// file, and each output's folder exists and takes a new file.
 #pragma once
 
 #include <functional>
@@ -24,7 +24,6 @@ struct OutputRule {
   std::string Flag;                     // "-report", for messages
   std::string Suffix;                   // added to the input's stem: "-report.html"
   std::vector<std::string> Extensions;  // accepted endings of a given name, lower case
-  std::string TempSuffix;               // the temporary beside each output: ".tmp"
   // Extra check of an input, after it is known to be a readable file; may be empty.
   std::function<core::Status(const std::string&)> CheckInput;
   // Extra check of an output that already exists; may be empty.

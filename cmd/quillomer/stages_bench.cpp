@@ -8,6 +8,11 @@
 // and without supports) and a 200 x 110 x 100 mm box hollowed to 2 mm with
 // supports, both on the full 13312 x 5120 grid at 0.05 mm layers.
 //
+// The report of the checkerboard print (20 layers of 2000 x 2000 pixels, every
+// unlit pixel a suction cup through all layers: the most holes a layer can
+// have) shows what analysis holds per hole: opening, analysing, advice and
+// the page, as -report does.
+//
 // Peak memory is the resident high-water mark, reset before each stage
 // (Linux: /proc/self/clear_refs); elsewhere it reads 0. It includes what
 // earlier stages still hold (the mesh, the job).
@@ -33,21 +38,21 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "advice/advice.h"
 #include "analysis/analysis.h"
+#include "analysis/bench_stack.h"
 #include "batch.h"
 #include "core/parallel.h"
 #include "core/testdir.h"
 #include "format/format.h"
+#include "format/pm7/testdata.h"
 #include "hollow/hollow.h"
 #include "mesh/models.h"
 #include "prep/prep.h"
+#include "report/report.h"
 #include "resin/resin.h"
 #include "slicer/slicer.h"
 #include "zip/zip.h"
@@ -57,29 +62,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The resident high-water mark in MiB since the last reset.
-double peakMiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-  }
-  return 0;
-}
-
 // CPU seconds of all threads of the process so far: a stage whose CPU time
 // is close to its wall time runs on one core and bounds the wall time.
 double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// Returns freed memory to the system first, so a stage is not charged
-// with what an earlier one left in the allocator.
-void resetPeak() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-  std::ofstream out("/proc/self/clear_refs");
-  out << "5";
-}
 
 // Times named stages one after another; mark(name) ends the running stage
 // and starts the next ("" ends the last). A stage marked aside is not a step
@@ -90,12 +75,12 @@ class Stages {
     Clock::time_point now = Clock::now();
     if (!current_.empty() && current_ != "done") {
       rows_.push_back({current_, std::chrono::duration<double>(now - since_).count(),
-                       cpuSeconds() - cpuSince_, peakMiB(), made_, aside_});
+                       cpuSeconds() - cpuSince_, benchstack::peakSinceResetMiB(), made_, aside_});
     }
     current_ = what;
     made_ = 0;
     aside_ = aside;
-    resetPeak();
+    benchstack::resetPeak();
     cpuSince_ = cpuSeconds();
     since_ = Clock::now();
   }
@@ -240,6 +225,13 @@ core::Status hollowRows(Stages& st, const prep::Prepared& p) {
   return core::Ok();
 }
 
+resin::ProfilePtr standardResin(const std::vector<resin::ProfilePtr>& catalog) {
+  for (const auto& p : catalog) {
+    if (p->Name == "Standard Resin") return p;
+  }
+  return nullptr;
+}
+
 mesh::Mesh hollowBox() {
   mesh::Mesh m;
   m.Prism({{0, 0}, {200, 0}, {200, 110}, {0, 110}}, 0, 100);
@@ -252,11 +244,8 @@ void BM_Stages(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const mesh::Mesh source = which == 2 ? hollowBox() : mesh::DenseModel(1100000);
   const std::string stl = source.STLBytes("bench");
-  resin::ProfilePtr profile;
-  auto catalog = resin::Catalog();
-  for (const auto& p : *catalog) {
-    if (p->Name == "Standard Resin") profile = p;
-  }
+  const auto catalog = resin::Catalog();
+  const resin::ProfilePtr profile = standardResin(*catalog);
   cli::SliceRequest req;
   req.NoSupports = which == 1;
   req.HollowMM = which == 2 ? 2 : 0;
@@ -326,6 +315,53 @@ BENCHMARK(BM_Stages)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// -report of the checkerboard print, stage by stage.
+void BM_ReportCheckerboard(benchmark::State& state) {
+  core::TestDir dir("quillomer-stages-bench");
+  const auto path = dir / "checker.pm7";
+  auto saved = pm7::testdata::Save(path, pm7::testdata::CheckerPrint());
+  if (!saved.ok()) {
+    state.SkipWithError(saved.error().Message().c_str());
+    return;
+  }
+  const auto catalog = resin::Catalog();
+  const resin::ProfilePtr profile = standardResin(*catalog);
+  for (auto _ : state) {
+    Stages st;
+    st.mark("open");
+    auto f = format::Open(path);
+    if (!f.ok()) {
+      state.SkipWithError(f.error().Message().c_str());
+      break;
+    }
+    st.mark("analyse");
+    auto stats = analysis::Analyze({}, *f);
+    if (!stats.ok()) {
+      state.SkipWithError(stats.error().Message().c_str());
+      break;
+    }
+    st.mark("advice, report");
+    advice::Advice adv = advice::Build(*f, &*stats, profile.get(), *catalog, 0.01, 2);
+    report::Input in;
+    in.File = &*f;
+    in.Stats = &*stats;
+    in.Advice = &adv;
+    in.Resin = profile.get();
+    in.Version = "bench";
+    auto page = report::Render(in);
+    st.mark("");
+    (void)f->Close();
+    if (!page.ok()) {
+      state.SkipWithError(page.error().Message().c_str());
+      break;
+    }
+    st.print("checkerboard 2000 x 2000, 20 layers");
+    state.counters["cavities"] = static_cast<double>(stats->Cavities.size());
+  }
+}
+
+BENCHMARK(BM_ReportCheckerboard)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <limits>
 
 #include "cli.h"
+#include "ui/rooms.h"
 #include "ui/shell/window.h"
 #include "window.h"
 
@@ -20,6 +21,7 @@ int RunWindow(const WindowStart& start, std::ostream&) {
   opt.Layer = toInt(start.Layer);
   opt.Island = toInt(start.Island);
   opt.Version = kVersion;
+  opt.MakeApp = ui::NewApp;
   return ui::RunWindow(opt);
 }
 

@@ -14,21 +14,22 @@ using resin::Severity;
 
 constexpr double kNanosPerMinute = 60e9;
 
-// Whether a profile's presets were made for the file's printer.
+// Whether a profile's presets were made for the file's printer; a profile
+// for one printer says nothing of a file that does not name its own.
 bool presetsApply(const resin::Profile& p, const slice::File& file) {
   if (p.Presets.empty()) return false;
-  if (p.Printer.empty() || file.Printer.Name.empty()) return true;
-  return resin::SameMachine(p.Printer, file.Printer.Name);
+  if (p.Printer.empty()) return true;
+  return !file.Printer.Name.empty() && resin::SameMachine(p.Printer, file.Printer.Name);
 }
 
 // The file's print time from its own layer table: exposure, a 0.5 s rest and
-// the lifts of every layer.
+// the lift of every layer, each stage up and down at its lift speed.
 double estimateSeconds(const slice::File& file) {
   double sum = 0;
   for (const slice::Layer& l : file.Layers) {
     sum += l.ExposureTime + 0.5;
     if (l.LiftSpeed > 0) sum += 2 * l.LiftHeight / l.LiftSpeed;
-    if (file.Lift2.Speed > 0) sum += 2 * file.Lift2.Height / file.Lift2.Speed;
+    if (l.Lift2Speed > 0) sum += 2 * l.Lift2Height / l.Lift2Speed;
   }
   return sum;
 }
@@ -36,6 +37,20 @@ double estimateSeconds(const slice::File& file) {
 // The time of a plan: seconds rounded to whole minutes, never below zero, so
 // that the differences of plan times always fit a duration.
 Duration planTime(double seconds) { return RoundToMinutes(seconds > 0 ? seconds : 0); }
+
+// The slicer's print time and ours disagree too much for ours to be scaled
+// to it: two times of the file as sliced are then shown, and this says which
+// figure each place uses (the slicer's is always labelled as such).
+void timeNote(Advice& a, Duration stated) {
+  const std::string ours = FmtDuration(a.Plans[0].Time);
+  a.Items.push_back(
+      {Severity::Info, "Print time",
+       core::Sprintf("The slicer states %s, the layers' own settings give %s: the print-time "
+                     "plans and resin times use %s, and %s is shown only as the slicer's.",
+                     FmtDuration(stated).c_str(), ours.c_str(), ours.c_str(),
+                     FmtDuration(stated).c_str()),
+       -1});
+}
 
 // A tip when the fastest preset plan saves more than a tenth of the time.
 void planItems(Advice& a) {
@@ -92,24 +107,6 @@ Duration RoundToMinutes(double seconds) {
   return std::chrono::minutes(minutes);
 }
 
-std::string FmtDuration(Duration d) {
-  if (d <= Duration::zero()) return "–";
-  // Rounded to the nearest minute, halves up, without adding to the count
-  // (which could overflow for the longest durations).
-  const Duration::rep perMinute =
-      std::chrono::duration_cast<Duration>(std::chrono::minutes(1)).count();
-  const Duration::rep ns = d.count();
-  long long minutes = ns / perMinute + (ns % perMinute >= perMinute / 2 ? 1 : 0);
-  long long h = minutes / 60, m = minutes % 60;
-  if (h != 0) return core::Sprintf("%lldh %02lldm", h, m);
-  return core::Sprintf("%lldm", m);
-}
-
-std::string FmtVolumeML(double ml) {
-  if (ml > 0 && ml < 0.005) return "< 0.01 ml";
-  return core::Sprintf("%.2f ml", ml);
-}
-
 PresetTime TimeWithPreset(const slice::File& file, const resin::Preset& p) {
   // A preset without a positive layer height would need endless layers.
   if (!(p.LayerHeight > 0)) return {};
@@ -124,9 +121,23 @@ PresetTime TimeWithPreset(const slice::File& file, const resin::Preset& p) {
   return t;
 }
 
+std::string CannotPrint(const slice::File& file, const analysis::Stats* stats) {
+  if (file.Layers.empty()) return "it has no layers";
+  if (!(file.HeightMM() > 0)) return "its layers have no thickness, so it is 0 mm tall";
+  if (stats != nullptr && !(stats->VolumeML > 0)) {
+    return "none of its layers has anything lit, so its volume is 0 ml";
+  }
+  return "";
+}
+
 Advice Build(const slice::File& file, const analysis::Stats* stats, const resin::Profile* chosen,
              const std::vector<resin::ProfilePtr>& all, double minIslandMM2, double minCavityMM3) {
   Advice a;
+  a.CannotPrint = CannotPrint(file, stats);
+  if (!a.CannotPrint.empty()) {
+    a.Items.push_back({Severity::Warn, "Cannot print",
+                       "This file cannot be printed: " + a.CannotPrint + ".", -1});
+  }
   slice::Settings set = file.Settings();
   if (stats != nullptr) {
     for (const analysis::Island& is : stats->Islands) {
@@ -146,14 +157,18 @@ Advice Build(const slice::File& file, const analysis::Stats* stats, const resin:
 
   double estimate = estimateSeconds(file);
   double stated = std::chrono::duration<double>(file.Summary.PrintTime).count();
+  bool disagree = false;
   if (stated > 0 && estimate > 0) {
     a.TimeFactor = stated / estimate;
-    if (a.TimeFactor < 0.7 || a.TimeFactor > 1.6) a.TimeFactor = 1;
+    disagree = a.TimeFactor < kMinTimeFactor || a.TimeFactor > kMaxTimeFactor;
+    if (disagree) a.TimeFactor = 1;
   }
   a.Plans.push_back({"As sliced", set.LayerHeight, file.LayerCount(),
                      planTime(estimate * a.TimeFactor), std::nullopt});
+  if (disagree) timeNote(a, file.Summary.PrintTime);
 
-  if (chosen != nullptr && presetsApply(*chosen, file)) {
+  // A file that cannot be printed has no print time to compare.
+  if (chosen != nullptr && presetsApply(*chosen, file) && a.CannotPrint.empty()) {
     for (const resin::Preset& pr : chosen->Presets) {
       if (!(pr.LayerHeight > 0)) continue;
       PresetTime t = TimeWithPreset(file, pr);

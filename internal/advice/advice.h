@@ -24,6 +24,12 @@ using Duration = std::chrono::nanoseconds;
 inline constexpr double MinIslandMM2 = 0.01;
 inline constexpr double MinCavityMM3 = 2;
 
+// The band within which the slicer's stated print time and our estimate are
+// taken to differ only in what each counts, so that ours is scaled to it.
+// Outside it the times are shown as they are, with an item saying so.
+inline constexpr double kMinTimeFactor = 0.7;
+inline constexpr double kMaxTimeFactor = 1.6;
+
 struct Item {
   resin::Severity Severity = resin::Severity::Info;
   std::string Topic;    // "Islands", "Resin traps", "Peel force", "Print time", a setting, ...
@@ -55,21 +61,48 @@ struct Advice {
   std::vector<analysis::Island> Islands;  // islands of at least the minimum area
   std::vector<analysis::Cavity> Traps;    // cavities of at least the minimum volume
   std::vector<analysis::Cavity> Cups;
-  double TimeFactor = 1;  // the file's stated print time / this estimate, or 1
+  std::string CannotPrint;  // why the file cannot be printed; empty when it can
+  double TimeFactor = 1;    // the file's stated print time / this estimate, or 1
+                            // (also when they disagree beyond the band)
 };
 
-// Builds the advice; stats and chosen may be null. chosen is compared by
+// Why a file cannot be printed, as the end of "This file cannot be printed:
+// ...": it has no layers, its layers have no thickness, or (once analysed)
+// none of them has anything lit. Empty for a file that can be printed.
+std::string CannotPrint(const slice::File& file, const analysis::Stats* stats);
+
+// Builds the advice; stats and chosen may be null. A file that cannot be
+// printed gets a warning saying why, first of all. chosen is compared by
 // identity with the entries of all. Never fails.
 Advice Build(const slice::File& file, const analysis::Stats* stats, const resin::Profile* chosen,
              const std::vector<resin::ProfilePtr>& all, double minIslandMM2 = MinIslandMM2,
              double minCavityMM3 = MinCavityMM3);
 
-// The one formatter of durations shown to the user: rounded to the nearest
-// minute (halves up), "2h 05m" or "45m"; "–" for a zero or negative duration.
+// The texts of figures shown in the window and written into the report, one
+// formatter each so that they read the same everywhere (money:
+// core::FormatMoney).
+
+// Durations: rounded to the nearest minute (halves up), "2h 05m" or "45m";
+// "–" for a zero or negative duration.
 std::string FmtDuration(Duration d);
 
 // "1.23 ml"; "< 0.01 ml" for an amount above zero that would show as 0.00.
 std::string FmtVolumeML(double ml);
+
+// "12 mm²" from 1 mm² up, "0.16 mm²" below it; "< 0.01 mm²" for an area above
+// zero that would show as 0.00.
+std::string FmtAreaMM2(double mm2);
+
+// "12.3 g"; "< 0.1 g" for a weight above zero that would show as 0.0.
+std::string FmtWeightG(double g);
+
+// "2.0 mm @ 1.0 mm/s", followed by " + 6.0 mm @ 1.0 mm/s" of a second stage
+// whose height and speed are both above zero.
+std::string FmtLift(double heightMM, double speedMMs, double height2MM, double speed2MMs);
+
+// The bottom layers: "25.0 s × 4 layers"; "none, every layer 2.50 s" for a
+// file whose layers share one exposure; "–" for a file without layers.
+std::string FmtBottom(const slice::Settings& s);
 
 // The layer count and seconds of printing the file's height with a preset;
 // zero for a preset without a positive layer height.

@@ -110,6 +110,19 @@ TEST(Advice, TimeFactorFollowsTheFilesOwnEstimateWithinLimits) {
     ASSERT_EQ(a.Plans.size(), 2u);
     EXPECT_EQ(a.Plans[0].Time, c.asSliced) << c.stated;
     EXPECT_EQ(a.Plans[1].Time, c.asSliced - minutes(c.factor == 1 ? 10 : 12)) << c.stated;
+    // Two times of the file as sliced are never shown without saying why.
+    auto notes = withTopic(a, "Print time");
+    if (c.stated == 1.2) {
+      EXPECT_TRUE(notes.empty());
+      continue;
+    }
+    ASSERT_EQ(notes.size(), 1u) << c.stated;
+    const std::string slicer = c.stated == 2 ? "3h 20m" : "50m";
+    EXPECT_EQ(notes[0]->Message, "The slicer states " + slicer +
+                                     ", the layers' own settings give 1h 40m: the print-time plans "
+                                     "and resin times use 1h 40m, and " +
+                                     slicer + " is shown only as the slicer's.");
+    EXPECT_EQ(notes[0]->Severity, resin::Severity::Info);
   }
 }
 
@@ -282,6 +295,83 @@ TEST(FmtVolumeML, TwoDecimalsAndTinyAmountsAsLessThanTheLast) {
   const std::pair<double, const char*> cases[] = {
       {0, "0.00 ml"}, {0.0049, "< 0.01 ml"}, {0.005, "0.01 ml"}, {1.234, "1.23 ml"}};
   for (const auto& [ml, want] : cases) EXPECT_EQ(FmtVolumeML(ml), want) << ml;
+}
+
+TEST(Advice, AFileThatCannotPrintIsFlaggedFirstWithTheReason) {
+  struct Case {
+    const char* name;
+    slice::File file;
+    double volumeML;  // of the statistics; negative: none
+    std::string want;
+  } cases[] = {
+      {"no layers", makeFile(0), -1, "it has no layers"},
+      {"no layers, analysed", makeFile(0), 0, "it has no layers"},
+      {"zero thickness", makeFile(20), -1, "its layers have no thickness, so it is 0 mm tall"},
+      {"nothing lit", makeFile(20), 0,
+       "none of its layers has anything lit, so its volume is 0 ml"},
+      {"printable", makeFile(20), 5, ""},
+      {"printable, not analysed yet", makeFile(20), -1, ""},
+  };
+  for (slice::Layer& l : cases[2].file.Layers) l.Thickness = 0, l.Z = 0;
+  for (Case& c : cases) {
+    analysis::Stats st = statsFor(c.file);
+    st.VolumeML = c.volumeML;
+    resin::ProfilePtr p = profile("P", 20, {preset(0.05, 4.5)});
+    Advice a = Build(c.file, c.volumeML < 0 ? nullptr : &st, p.get(), {p});
+    EXPECT_EQ(a.CannotPrint, c.want) << c.name;
+    if (c.want.empty()) {
+      EXPECT_TRUE(withTopic(a, "Cannot print").empty()) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(a.Items.empty()) << c.name;
+    EXPECT_EQ(a.Plans.size(), 1u) << c.name;  // no preset plans of nothing to print
+    EXPECT_EQ(a.Items[0].Topic, "Cannot print") << c.name;
+    EXPECT_EQ(a.Items[0].Severity, resin::Severity::Warn) << c.name;
+    EXPECT_EQ(a.Items[0].Message, "This file cannot be printed: " + c.want + ".") << c.name;
+  }
+}
+
+TEST(Advice, PresetsOfOnePrinterApplyOnlyToAFileNamingIt) {
+  resin::ProfilePtr p = profile("P", 20, {preset(0.05, 4.5)});
+  p->Printer = "Anycubic Photon Mono M7 Pro";
+  const std::pair<const char*, size_t> cases[] = {
+      {"Anycubic Photon Mono M7", 2}, {"Anycubic Photon Mono X", 1}, {"", 1}};
+  for (const auto& [printer, plans] : cases) {
+    slice::File f = makeFile(100);
+    f.Printer.Name = printer;
+    analysis::Stats st = statsFor(f);
+    Advice a = Build(f, &st, p.get(), {p});
+    EXPECT_EQ(a.Plans.size(), plans) << printer;
+    ASSERT_EQ(a.Options.size(), 1u);
+    EXPECT_EQ(a.Options[0].Time > Duration::zero(), plans == 2) << printer;
+  }
+  // A profile for no printer in particular fits a file that names none.
+  p->Printer.clear();
+  slice::File f = makeFile(100);
+  EXPECT_EQ(Build(f, nullptr, p.get(), {p}).Plans.size(), 2u);
+}
+
+TEST(Figures, SmallAreasAndWeightsNeverShowAsZero) {
+  const std::pair<double, const char*> areas[] = {
+      {0, "0 mm²"},        {0.004, "< 0.01 mm²"}, {0.018, "0.02 mm²"}, {0.16, "0.16 mm²"},
+      {0.994, "0.99 mm²"}, {1, "1 mm²"},          {1234.4, "1234 mm²"}};
+  for (const auto& [mm2, want] : areas) EXPECT_EQ(FmtAreaMM2(mm2), want) << mm2;
+  const std::pair<double, const char*> weights[] = {
+      {0, "0.0 g"}, {0.04, "< 0.1 g"}, {0.05, "0.1 g"}, {12.34, "12.3 g"}};
+  for (const auto& [g, want] : weights) EXPECT_EQ(FmtWeightG(g), want) << g;
+}
+
+TEST(Figures, LiftShowsASecondStageOnlyWithHeightAndSpeed) {
+  EXPECT_EQ(FmtLift(2, 1, 6, 1.5), "2.0 mm @ 1.0 mm/s + 6.0 mm @ 1.5 mm/s");
+  EXPECT_EQ(FmtLift(6, 3, 0, 3), "6.0 mm @ 3.0 mm/s");
+  EXPECT_EQ(FmtLift(6, 3, 4, 0), "6.0 mm @ 3.0 mm/s");
+}
+
+TEST(Figures, BottomLayersOrThatThereAreNone) {
+  EXPECT_EQ(FmtBottom(makeFile(10, 4, 25, 2).Settings()), "25.0 s × 4 layers");
+  EXPECT_EQ(FmtBottom(makeFile(10, 1, 25, 2).Settings()), "25.0 s × 1 layer");
+  EXPECT_EQ(FmtBottom(makeFile(10, 0, 25, 2).Settings()), "none, every layer 2.00 s");
+  EXPECT_EQ(FmtBottom(makeFile(0).Settings()), "–");
 }
 
 TEST(Advice, PeelForceSkipsTheBottomLayers) {

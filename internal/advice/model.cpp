@@ -69,15 +69,15 @@ void cupItem(Advice& a, const slice::File& file) {
   const slice::Layer* last = layerAt(file, wide->LastLayer);
   double depth = (last != nullptr ? last->Z + last->Thickness : 0) - zOf(file, wide->FirstLayer);
   size_t n = a.Cups.size();
-  a.Items.push_back(
-      {Severity::Warn, "Suction cups",
-       Sprintf("%lld cavit%s sealed towards the plate and open only to the FEP "
-               "(largest: %.0f mm² cross-section, %.1f mm deep, layers %lld–%lld). "
-               "Each peel pulls a vacuum there: add a vent hole at its closed end "
-               "(layer %lld) or turn the opening towards the plate.",
-               ll(static_cast<int64_t>(n)), n == 1 ? "y" : "ies", wide->MaxAreaMM2, depth,
-               ll(wide->FirstLayer), ll(wide->LastLayer), ll(wide->FirstLayer)),
-       wide->MaxLayer});
+  a.Items.push_back({Severity::Warn, "Suction cups",
+                     Sprintf("%lld cavit%s sealed towards the plate and open only to the FEP "
+                             "(largest: %s cross-section, %.1f mm deep, layers %lld–%lld). "
+                             "Each peel pulls a vacuum there: add a vent hole at its closed end "
+                             "(layer %lld) or turn the opening towards the plate.",
+                             ll(static_cast<int64_t>(n)), n == 1 ? "y" : "ies",
+                             FmtAreaMM2(wide->MaxAreaMM2).c_str(), depth, ll(wide->FirstLayer),
+                             ll(wide->LastLayer), ll(wide->FirstLayer)),
+                     wide->MaxLayer});
 }
 
 // The largest peel, bottom layers skipped; cavity holes add their suction.

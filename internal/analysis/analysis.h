@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -99,15 +100,18 @@ struct Cavity {
   bool operator==(const Cavity&) const = default;
 };
 
-// One hole of one layer that belongs to a reported cavity.
-struct HoleRef {
-  int64_t Pixels = 0;
-  int32_t MinX = 0;
-  int32_t MinY = 0;
-  int32_t MaxX = 0;
-  int32_t MaxY = 0;
-  int64_t Cavity = 0;  // index into Stats::Cavities
-  bool operator==(const HoleRef&) const = default;
+// Holes of one layer that belong to reported cavities, by hole number (holes
+// are numbered in the order of their first unlit run, row by row): hole
+// First + k, for k < Count, belongs to cavity Cavity + k * Step. Step is 0
+// (the holes share one cavity) or 1 (each begins the next cavity), so the
+// holes of a layer take few spans when neighbouring holes belong together or
+// form a regular pattern.
+struct HoleSpan {
+  int32_t First = 0;
+  int32_t Count = 0;
+  int64_t Cavity = 0;  // index into Stats::Cavities of hole First
+  int32_t Step = 0;
+  bool operator==(const HoleSpan&) const = default;
 };
 
 // The unlit runs of one cavity cross-section on one layer.
@@ -118,16 +122,16 @@ struct HoleShape {
 
 // The result of Analyze. Every per-layer list has one entry per layer.
 struct Stats {
-  std::vector<double> AreaMM2;                    // lit area per layer, grey pixels in proportion
-  double VolumeML = 0;                            // sum of area x thickness, / 1000
-  double MaxArea = 0;                             // largest AreaMM2 (0 when all layers are empty)
-  int64_t MaxLayer = 0;                           // first layer with MaxArea
-  analysis::Box Box;                              // union of the lit boxes of all layers
-  std::vector<Island> Islands;                    // by layer, then by Pixels descending
-  std::vector<int32_t> IslandsCount;              // islands per layer (0 for layer 0)
-  std::vector<Cavity> Cavities;                   // numbered by lowest layer, then hole order
-  std::vector<double> CavityArea;                 // per layer, area of cavity holes, mm²
-  std::vector<std::vector<HoleRef>> CavityHoles;  // per layer, holes of reported cavities
+  std::vector<double> AreaMM2;                     // lit area per layer, grey pixels in proportion
+  double VolumeML = 0;                             // sum of area x thickness, / 1000
+  double MaxArea = 0;                              // largest AreaMM2 (0 when all layers are empty)
+  int64_t MaxLayer = 0;                            // first layer with MaxArea
+  analysis::Box Box;                               // union of the lit boxes of all layers
+  std::vector<Island> Islands;                     // by layer, then by Pixels descending
+  std::vector<int32_t> IslandsCount;               // islands per layer (0 for layer 0)
+  std::vector<Cavity> Cavities;                    // numbered by lowest layer, then hole order
+  std::vector<double> CavityArea;                  // per layer, area of cavity holes, mm²
+  std::vector<std::vector<HoleSpan>> CavityHoles;  // per layer, holes of reported cavities
 };
 
 // The coarse occupancy grid of the 3D view.
@@ -163,6 +167,10 @@ struct Earlier {
 struct Options {
   int Workers = 0;                       // worker threads; 0 means one per logical processor
   analysis::Earlier* Earlier = nullptr;  // none: every layer is analysed
+  // What the workers ahead of the cavity pass may hold (their buffers and
+  // the hole links waiting for it); a worker over it waits with its buffers
+  // given back. Ordinary prints stay far below it.
+  size_t AheadBytes = size_t(512) << 20;
 };
 
 // Analyses every layer of the file in chunks of 32 layers, one worker per

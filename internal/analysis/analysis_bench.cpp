@@ -1,14 +1,21 @@
 // Layer analysis speed on the generated full-size print of bench_stack.h,
 // kept in memory: layers per second with 1, 2, 4, 8 and all workers, and the
-// peak resident memory of the process.
+// peak resident memory of the process. Then the memory the analysis itself
+// takes (peak over what the process held before) on the checkerboard print,
+// read from a .pm7: 20 layers of 2000 x 2000 pixels whose every unlit pixel
+// is a suction cup through all layers, the most holes a layer can have.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/bench_stack.h"
+#include "core/testdir.h"
+#include "format/pm7/pm7.h"
+#include "format/pm7/testdata.h"
 #include "slice/slice.h"
 
 namespace {
@@ -42,6 +49,42 @@ const slice::File& benchFile() {
   }();
   return *file;
 }
+
+void BM_AnalyzeCheckerboard(benchmark::State& state) {
+  core::TestDir dir("quillomer-analysis-bench");
+  const auto path = dir / "checker.pm7";
+  auto saved = pm7::testdata::Save(path, pm7::testdata::CheckerPrint());
+  if (!saved.ok()) {
+    state.SkipWithError(saved.error().Message().c_str());
+    return;
+  }
+  const int workers = static_cast<int>(state.range(0));
+  double before = 0, peak = 0;
+  for (auto _ : state) {
+    benchstack::resetPeak();
+    before = benchstack::peakSinceResetMiB();
+    auto f = pm7::Open(path);
+    if (!f.ok()) {
+      state.SkipWithError(f.error().Message().c_str());
+      break;
+    }
+    auto s = analysis::Analyze({}, *f, nullptr, analysis::Options{workers});
+    if (!s.ok()) state.SkipWithError(s.error().Message().c_str());
+    peak = benchstack::peakSinceResetMiB();
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["analysis_MiB"] = peak - before;
+  state.counters["layers/s"] = benchmark::Counter(20.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["workers"] = workers > 0 ? workers : core::Workers();
+}
+// First, while the process holds nothing else.
+BENCHMARK(BM_AnalyzeCheckerboard)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_Analyze(benchmark::State& state) {
   const slice::File& f = benchFile();

@@ -100,7 +100,7 @@ struct Reference {
   std::vector<std::vector<Island>> islands;                 // per layer
   std::vector<std::vector<std::vector<int>>> islandPixels;  // per layer, per island
   std::vector<Cavity> cavities;
-  std::vector<std::vector<HoleRef>> holeRefs;
+  std::vector<std::vector<std::pair<int32_t, int64_t>>> holeCavity;  // per layer: hole, cavity
   std::vector<double> cavityArea;
   std::vector<std::vector<RefHole>> holes;  // per layer, reported holes only
 };
@@ -276,7 +276,7 @@ Reference reference(const Stack& s) {
   // Per-layer holes in hole order, the cavity statistics, and numbering.
   std::vector<Cavity> acc(comps.size());
   std::vector<bool> seen(comps.size(), false);
-  r.holeRefs.resize(L);
+  r.holeCavity.resize(L);
   r.cavityArea.assign(L, 0.0);
   r.holes.resize(L);
   struct Hole {
@@ -331,17 +331,7 @@ Reference reference(const Stack& s) {
         c.Kind = k.up ? CavityKind::SuctionCup : CavityKind::ResinTrap;
         r.cavities.push_back(c);
       }
-      HoleRef ref;
-      ref.Pixels = static_cast<int64_t>(h.px.size());
-      ref.MinX = ref.MinY = INT32_MAX;
-      for (int q : h.px) {
-        ref.MinX = std::min(ref.MinX, q % W);
-        ref.MinY = std::min(ref.MinY, q / W);
-        ref.MaxX = std::max(ref.MaxX, q % W + 1);
-        ref.MaxY = std::max(ref.MaxY, q / W + 1);
-      }
-      ref.Cavity = k.index;
-      r.holeRefs[i].push_back(ref);
+      r.holeCavity[i].push_back({static_cast<int32_t>(&h - perLayer[i].data()), k.index});
       r.cavityArea[i] += static_cast<double>(h.px.size()) * pa;
       r.holes[i].push_back({h.px, k.index});
     }
@@ -422,10 +412,20 @@ void expectMatches(const Stats& st, const Reference& r) {
     a.VolumeMM3 = b.VolumeMM3;
     EXPECT_EQ(a, b) << k;
   }
-  EXPECT_EQ(st.CavityHoles, r.holeRefs);
+  ASSERT_EQ(st.CavityHoles.size(), r.holeCavity.size());
+  for (size_t i = 0; i < r.holeCavity.size(); ++i) {
+    std::vector<std::pair<int32_t, int64_t>> got;
+    for (const HoleSpan& s : st.CavityHoles[i]) {
+      EXPECT_TRUE(s.Step == 0 || s.Step == 1) << i;
+      for (int32_t k = 0; k < s.Count; ++k) got.push_back({s.First + k, s.Cavity + k * s.Step});
+    }
+    EXPECT_EQ(got, r.holeCavity[i]) << "layer " << i;
+  }
   ASSERT_EQ(st.CavityArea.size(), r.cavityArea.size());
   for (size_t i = 0; i < r.cavityArea.size(); ++i)
-    EXPECT_NEAR(st.CavityArea[i], r.cavityArea[i], 1e-12) << i;
+    // The reference adds hole by hole: over half a million holes its sum
+    // drifts by some 1e-11 of itself.
+    EXPECT_NEAR(st.CavityArea[i], r.cavityArea[i], std::max(1e-12, 1e-10 * r.cavityArea[i])) << i;
 }
 
 std::vector<int> pixelsOf(const std::vector<Run>& runs, int W) {
@@ -499,6 +499,82 @@ TEST(Analysis, RandomStacksAgreeWithPerPixelReference) {
   EXPECT_GT(islands, 20);
 }
 
+// A stack of single-pixel checkerboards: pixel (x, y) of layer i is lit when
+// x + y + (shifted ? i : 0) is even, so every unlit pixel off the border is a
+// hole: stacked into columns, or each a cavity of one layer over lit pixels.
+Stack checkerStack(int W, int H, int L, bool shifted) {
+  Stack s;
+  s.W = W;
+  s.H = H;
+  for (int i = 0; i < L; ++i) {
+    Image img(static_cast<size_t>(W * H));
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) img[y * W + x] = (x + y + (shifted ? i : 0)) % 2 == 0 ? 255 : 0;
+    s.layers.push_back(img);
+  }
+  return s;
+}
+
+// Prints with the most holes a layer can have, and cavities that join and
+// split, agree with the reference on any number of workers, also when every
+// worker ahead of the cavity pass has to wait for it; regular holes take
+// one span per layer.
+TEST(Analysis, HoleHeavyStacksAgreeWithPerPixelReference) {
+  auto rows = [](const std::string& middle) {
+    const std::string edge(middle.size(), '.');
+    const std::string full = "." + std::string(middle.size() - 2, '#') + ".";
+    return edge + "/" + full + "/" + middle + "/" + full + "/" + edge;
+  };
+  const std::string lid = rows(".#######.");
+  const std::string ring = rows(".#####.#.");
+  const std::string wideLid = rows(".#########.");
+  // Holes of one pixel and of three pixels, joined above by a hole that
+  // meets both.
+  const std::string pair = rows(".#.#...#."), join = rows(".#...###.");
+  const std::string joinOpen = rows(".#...#...");  // the larger hole also opens to the side
+  const std::string lidOpen = rows(".#####...");   // the larger hole lies over an opening
+  // A hole that begins a cavity after another one was finished joins a
+  // cavity that began earlier.
+  const std::string early = rows(".#.###...#."), later = rows(".#####...#.");
+  const std::string meet = rows(".#.....###.");
+  struct Case {
+    const char* name;
+    Stack stack;
+    bool oneSpanPerLayer;
+  } cases[] = {
+      {"checkerboard columns", checkerStack(13, 11, 70, false), true},
+      {"checkerboard shifted each layer", checkerStack(12, 10, 70, true), true},
+      // More cavities than the cavity pass keeps in one block.
+      {"checkerboard of half a million cavities", checkerStack(1030, 1030, 2, false), true},
+      {"a larger hole joined to a smaller one above", fromArt({lid, pair, join, lid}), false},
+      {"a hole open to the film joined to a closed one", fromArt({lid, pair, joinOpen, lid}),
+       false},
+      {"a hole open to the plate joined to a closed one", fromArt({lidOpen, pair, join, lid}),
+       false},
+      {"one hole split above", fromArt({lid, join, pair, pair, lid}), false},
+      {"a later cavity joining an earlier one",
+       fromArt({wideLid, early, later, early, meet, wideLid}), false},
+      {"closed rings over open ones", fromArt({lid, ring, lid, ring, ring, lid, ring}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    slice::File f = makeFile(c.stack);
+    Reference r = reference(c.stack);
+    Stats one = analyze(f, 1);
+    expectMatches(one, r);
+    for (int workers : {0, 3}) {
+      expectSame(one, analyze(f, workers));
+      auto waiting = Analyze({}, f, nullptr, Options{workers, nullptr, 0});
+      ASSERT_TRUE(waiting.ok());
+      expectSame(one, *waiting);
+    }
+    if (!c.oneSpanPerLayer) continue;
+    EXPECT_FALSE(one.Cavities.empty());
+    for (size_t i = 0; i < one.CavityHoles.size(); ++i)
+      EXPECT_EQ(one.CavityHoles[i].size(), 1u) << "layer " << i;
+  }
+}
+
 // A second analysis after some layers changed takes over the results of
 // the layers whose image and the one below are unchanged, and finds what a
 // fresh analysis of the changed print finds, on any number of workers.
@@ -522,9 +598,13 @@ TEST(Analysis, AnAnalysisAfterChangedLayersEqualsAFreshOne) {
     }
     const slice::File first = makeFile(before), second = makeFile(after);
     const Stats fresh = analyze(second, 1);
-    for (int workers : {1, 3, 0}) {
+    // The last run makes every worker ahead of the cavity pass wait for it.
+    for (auto [workers, ahead] : {std::pair<int, size_t>{1, Options{}.AheadBytes},
+                                  {3, Options{}.AheadBytes},
+                                  {0, Options{}.AheadBytes},
+                                  {3, 0}}) {
       Earlier earlier;
-      Options opt{workers, &earlier};
+      Options opt{workers, &earlier, ahead};
       ASSERT_TRUE(Analyze({}, first, nullptr, opt).ok());
       earlier.Same = same;
       auto again = Analyze({}, second, nullptr, opt);

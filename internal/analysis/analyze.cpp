@@ -1,11 +1,13 @@
 // The analysis driver: every layer on all cores in chunks of 32 layers, each
-// chunk restarting from the layer before it, then the statistics assembled in
-// layer order.
+// chunk restarting from the layer before it; the hole links are joined into
+// cavities in layer order as they come, and the statistics are assembled in
+// layer order at the end.
 #include <algorithm>
 #include <atomic>
 #include <utility>
 
 #include "analysis/internal.h"
+#include "analysis/linkqueue.h"
 #include "core/text.h"
 
 namespace analysis {
@@ -14,7 +16,9 @@ namespace {
 
 constexpr int64_t chunkLayers = 32;
 
-// The per-layer slots; each is written by exactly one worker.
+// The per-layer slots; each is written by exactly one worker. The links are
+// kept only for a later analysis (Earlier); otherwise they go to the cavity
+// builder and are dropped there.
 struct Slots {
   std::vector<double> area;
   std::vector<int32_t> islandCount;
@@ -29,7 +33,12 @@ struct Slots {
 struct Worker {
   detail::RunLayer prevRuns, curRuns;
   detail::EmptyLayer prevHoles, curHoles;
-  std::vector<int32_t> parents;
+  detail::IslandScratch islands;
+
+  size_t bytes() const {
+    return prevRuns.bytes() + curRuns.bytes() + prevHoles.bytes() + curHoles.bytes() +
+           islands.bytes();
+  }
 };
 
 Box litBox(const detail::RunLayer& l) {
@@ -69,12 +78,14 @@ struct Earlier::Results {
 
 namespace {
 
-// Analyses layers [b, min(b + 32, layers)); a layer whose take flag is set
-// has its results moved over from `from` instead. Returns Cancelled on a stop
-// request; returns early with no error when another worker has failed.
-core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& slots, Slots* from,
-                          const std::vector<uint8_t>& take, std::stop_token stop,
-                          const std::atomic<bool>& failed, Progress* progress) {
+// Analyses layers [b, min(b + 32, layers)) on worker `id` and hands their
+// hole links to the queue; a layer whose take flag is set has its results
+// moved over from `from` instead. Returns Cancelled on a stop request;
+// returns early with no error when another worker has failed.
+core::Status analyzeChunk(const slice::File& file, int64_t b, int id, Worker& w, Slots& slots,
+                          Slots* from, const std::vector<uint8_t>& take, detail::LinkQueue& queue,
+                          std::stop_token stop, const std::atomic<bool>& failed,
+                          Progress* progress) {
   const int64_t layers = file.LayerCount();
   const int32_t width = static_cast<int32_t>(file.Printer.ResX);
   const int64_t pixels = file.PixelCount();
@@ -84,17 +95,26 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& 
     return e.Prefixed(core::Sprintf("layer %lld", static_cast<long long>(i)));
   };
   bool prevRead = false;  // w.prevRuns and w.prevHoles hold layer i - 1
+  size_t made = 0;        // bytes of the last link made
   const int64_t end = std::min(b + chunkLayers, layers);
   for (int64_t i = b; i < end; ++i) {
     if (stop.stop_requested()) return core::Cancelled();
     if (failed.load(std::memory_order_relaxed)) return core::Ok();
+    if (!queue.mayStart(i, id, w.bytes(), made)) {
+      // Ahead of the cavity builder and over the budget: give the buffers
+      // back while waiting, and read layer i - 1 again afterwards.
+      w = Worker{};
+      prevRead = false;
+      if (!queue.waitToStart(i, id, stop))
+        return stop.stop_requested() ? core::Cancelled() : core::Ok();
+    }
     const size_t s = static_cast<size_t>(i);
     if (from != nullptr && take[s] != 0) {
       slots.area[s] = from->area[s];
       slots.islandCount[s] = from->islandCount[s];
       slots.islands[s] = std::move(from->islands[s]);
       slots.boxes[s] = from->boxes[s];
-      slots.links[s] = std::move(from->links[s]);
+      queue.put(i, std::move(from->links[s]));
       prevRead = false;
       if (progress != nullptr) progress->Add();
       continue;
@@ -113,7 +133,7 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& 
     core::Status runs = detail::runsFromEnc(file, *enc, w.curRuns);
     if (!runs.ok()) return atLayer(i, runs.error());
     if (i > 0) {
-      auto found = detail::findIslands(file, i, w.prevRuns, w.curRuns, w.parents, false);
+      auto found = detail::findIslands(file, i, w.prevRuns, w.curRuns, w.islands, false);
       auto& list = slots.islands[s];
       list.reserve(found.size());
       for (const IslandShape& f : found) list.push_back(static_cast<const Island&>(f));
@@ -121,7 +141,9 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& 
     }
     slots.boxes[s] = litBox(w.curRuns);
     detail::findHoles(w.curRuns, width, w.curHoles, true);
-    slots.links[s] = detail::linkHoles(w.prevHoles, w.curHoles, i > 0);
+    detail::HoleLink link = detail::linkHoles(w.prevHoles, w.curHoles, i > 0);
+    made = detail::linkBytes(link);
+    queue.put(i, std::move(link));
     std::swap(w.prevRuns, w.curRuns);
     std::swap(w.prevHoles, w.curHoles);
     if (progress != nullptr) progress->Add();
@@ -129,10 +151,15 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, Worker& w, Slots& 
   return core::Ok();
 }
 
-Stats assemble(const slice::File& file, Slots& slots) {
+// The statistics of the finished slots. The island lists of the slots move
+// over unless `keep` asks for them to stay (for a later analysis).
+Stats assemble(const slice::File& file, Slots& slots, detail::CavityBuilder& builder, bool keep) {
   const size_t layers = slots.area.size();
   Stats st;
   double volume = 0;
+  size_t islands = 0;
+  for (const auto& list : slots.islands) islands += list.size();
+  st.Islands.reserve(islands);
   for (size_t i = 0; i < layers; ++i) {
     widen(st.Box, slots.boxes[i]);
     if (slots.area[i] > st.MaxArea) {
@@ -143,10 +170,11 @@ Stats assemble(const slice::File& file, Slots& slots) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Island& a, const Island& b) { return a.Pixels > b.Pixels; });
     st.Islands.insert(st.Islands.end(), list.begin(), list.end());
+    if (!keep) std::vector<Island>().swap(list);
     volume += slots.area[i] * file.Layers[i].Thickness;
   }
   st.VolumeML = volume / 1000;
-  auto cav = detail::cavities(file, slots.links);
+  auto cav = builder.finish();
   st.Cavities = std::move(cav.cavities);
   st.CavityHoles = std::move(cav.holes);
   st.CavityArea = std::move(cav.area);
@@ -183,28 +211,42 @@ core::Result<Stats> Analyze(std::stop_token stop, const slice::File& file, Progr
   int workers = options.Workers > 0 ? options.Workers : core::Workers();
   workers = static_cast<int>(std::clamp<int64_t>(chunks, 1, workers));
 
+  detail::CavityBuilder builder(file, static_cast<size_t>(layers));
+  detail::LinkQueue queue(static_cast<size_t>(layers), workers, builder,
+                          earlier != nullptr ? &slots.links : nullptr, options.AheadBytes);
   std::atomic<int64_t> next{0};
   std::atomic<bool> failed{false};
   // Each worker pulls chunk starts in ascending order until none is left.
-  core::Status st = core::ParallelFor(workers, workers, stop, [&](int64_t) -> core::Status {
+  core::Status st = core::ParallelFor(workers, workers, stop, [&](int64_t worker) -> core::Status {
+    const int id = static_cast<int>(worker);
     Worker w;
-    for (;;) {
-      if (failed.load(std::memory_order_relaxed)) return core::Ok();
-      const int64_t c = next.fetch_add(1);
-      if (c >= chunks) return core::Ok();
-      core::Status s =
-          analyzeChunk(file, c * chunkLayers, w, slots, from, take, stop, failed, progress);
-      if (!s.ok()) {
-        failed = true;
-        return s;
+    try {
+      for (;;) {
+        if (failed.load(std::memory_order_relaxed)) break;
+        const int64_t c = next.fetch_add(1);
+        if (c >= chunks) break;
+        core::Status s = analyzeChunk(file, c * chunkLayers, id, w, slots, from, take, queue, stop,
+                                      failed, progress);
+        if (!s.ok()) {
+          failed = true;
+          queue.abort();
+          return s;
+        }
       }
+    } catch (...) {
+      // Out of memory: no worker may be left waiting for this one.
+      failed = true;
+      queue.abort();
+      throw;
     }
+    queue.leave(id);
+    return core::Ok();
   });
   if (!st.ok()) {
     if (earlier != nullptr) earlier->Layers.reset();  // partly moved out
     return st.error();
   }
-  Stats stats = assemble(file, slots);
+  Stats stats = assemble(file, slots, builder, earlier != nullptr);
   if (earlier != nullptr) {
     earlier->Layers = std::make_shared<Earlier::Results>();
     earlier->Layers->slots = std::move(slots);

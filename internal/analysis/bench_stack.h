@@ -14,6 +14,10 @@
 #if defined(__unix__)
 #include <sys/resource.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <fstream>
 
 #include "core/parallel.h"
 #include "format/pw0/pw0.h"
@@ -32,6 +36,27 @@ inline double peakMiB() {
 #else
   return 0;
 #endif
+}
+
+// The resident high-water mark in MiB since the last resetPeak (Linux); 0
+// where it cannot be asked.
+inline double peakSinceResetMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+// Returns freed memory to the system first, so that a measure is not charged
+// with what ran before it, then restarts the high-water mark.
+inline void resetPeak() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
 }
 
 struct Span {

@@ -1,5 +1,5 @@
 // Holes (enclosed unlit regions) of each layer, their links to the layer
-// below, and the cavities they form across layers.
+// below, and the outlines of one layer's cavity holes.
 #include <algorithm>
 #include <numeric>
 
@@ -75,28 +75,34 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
   collectBackground(layer, width, el);
   joinBackground(width, el);
 
-  // Number the holes in the order of their first background run.
+  // Number the holes in the order of their first background run, then
+  // measure them; the records take exactly their room, since a link may keep
+  // them while later layers are worked on.
   const int32_t n = static_cast<int32_t>(el.bg.size());
   auto& p = el.parents;
   const int32_t outRoot = findRoot(p, n);
   el.hole.assign(static_cast<size_t>(n), -1);
-  std::vector<int32_t> number(static_cast<size_t>(n), -1);
+  auto& number = el.number;
+  number.assign(static_cast<size_t>(n), -1);
+  int32_t holes = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t root = findRoot(p, i);
     if (root == outRoot) continue;
-    if (number[root] < 0) {
-      number[root] = static_cast<int32_t>(el.holes.size());
-      HoleRec h;
-      h.minX = el.bg[i].X0;
-      h.maxX = el.bg[i].X1;
-      h.minY = el.bg[i].Y;
-      h.maxY = el.bg[i].Y + 1;
-      el.holes.push_back(h);
-    }
-    const int32_t num = number[root];
-    el.hole[i] = num;
+    if (number[root] < 0) number[root] = holes++;
+    el.hole[i] = number[root];
+  }
+  el.holes.resize(static_cast<size_t>(holes));
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t num = el.hole[i];
+    if (num < 0) continue;
     const Run& r = el.bg[i];
     HoleRec& h = el.holes[num];
+    if (h.pixels == 0) {
+      h.minX = r.X0;
+      h.maxX = r.X1;
+      h.minY = r.Y;
+      h.maxY = r.Y + 1;
+    }
     const int64_t len = r.X1 - r.X0;
     h.pixels += len;
     h.sx += static_cast<double>(int64_t(r.X0) + r.X1 - 1) * static_cast<double>(len) / 2;
@@ -106,144 +112,53 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
     h.minY = std::min(h.minY, r.Y);
     h.maxY = std::max(h.maxY, r.Y + 1);
   }
+  el.holeCount = el.holes.size();
   if (!withShapes) return;
   // Group the background runs by hole (count, prefix sum, fill).
-  el.shapeStart.assign(el.holes.size() + 1, 0);
+  el.shapeStart.assign(el.holeCount + 1, 0);
   for (int32_t i = 0; i < n; ++i)
     if (el.hole[i] >= 0) ++el.shapeStart[el.hole[i] + 1];
-  for (size_t h = 0; h < el.holes.size(); ++h) el.shapeStart[h + 1] += el.shapeStart[h];
+  for (size_t h = 0; h < el.holeCount; ++h) el.shapeStart[h + 1] += el.shapeStart[h];
   el.shapeRuns.resize(static_cast<size_t>(el.shapeStart.back()));
-  std::vector<int32_t> fill(el.shapeStart.begin(), el.shapeStart.end() - 1);
+  number.assign(el.shapeStart.begin(), el.shapeStart.end() - 1);  // next free place per hole
   for (int32_t i = 0; i < n; ++i)
-    if (el.hole[i] >= 0) el.shapeRuns[fill[el.hole[i]]++] = el.bg[i];
+    if (el.hole[i] >= 0) el.shapeRuns[number[el.hole[i]]++] = i;
 }
 
-HoleLink linkHoles(const EmptyLayer& prev, const EmptyLayer& cur, bool hasPrev) {
+HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev) {
   HoleLink link;
-  link.holes = cur.holes;
+  link.holes = std::move(cur.holes);
+  cur.holes.clear();
   if (!hasPrev) return link;
   // Consecutive runs of one hole mostly touch the same hole above, so a
   // repeat of the last pair is dropped at once; the rest are sorted out
   // below. The link outlives the layer, so its lists keep no spare capacity.
   std::vector<std::pair<int32_t, int32_t>> edges;
-  for (size_t h = 0; h < prev.holes.size(); ++h) {
+  for (size_t h = 0; h < prev.holeCount; ++h) {
     bool up = false;
     const int32_t hh = static_cast<int32_t>(h);
     int32_t last = -1;
     for (int32_t k = prev.shapeStart[h]; k < prev.shapeStart[h + 1]; ++k)
-      up |= cur.touch(prev.shapeRuns[k], [&](int32_t t) {
+      up |= cur.touch(prev.shapeRun(k), [&](int32_t t) {
         if (t == last) return;
         last = t;
         edges.emplace_back(hh, t);
       });
     if (up) link.prevUp.push_back(hh);
   }
-  std::sort(edges.begin(), edges.end());
+  if (!std::is_sorted(edges.begin(), edges.end())) std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   link.edges.assign(edges.begin(), edges.end());
   link.prevUp.shrink_to_fit();
-  for (size_t h = 0; h < cur.holes.size(); ++h) {
+  for (size_t h = 0; h < cur.holeCount; ++h) {
     for (int32_t k = cur.shapeStart[h]; k < cur.shapeStart[h + 1]; ++k) {
-      if (prev.touch(cur.shapeRuns[k])) {
+      if (prev.touch(cur.shapeRun(k))) {
         link.holes[h].down = true;
         break;
       }
     }
   }
   return link;
-}
-
-namespace {
-
-// One cavity while it is gathered.
-struct Acc {
-  bool made = false;
-  bool up = false;
-  bool down = false;
-  int64_t index = -1;
-  Cavity c;
-};
-
-}  // namespace
-
-CavityResult cavities(const slice::File& file, const std::vector<HoleLink>& links) {
-  const size_t layers = links.size();
-  CavityResult res;
-  res.holes.assign(layers, {});
-  res.area.assign(layers, 0.0);
-  std::vector<int64_t> base(layers + 1, 0);
-  for (size_t i = 0; i < layers; ++i)
-    base[i + 1] = base[i] + static_cast<int64_t>(links[i].holes.size());
-  const int64_t total = base[layers];
-  if (total == 0) return res;
-
-  // Union-find over all holes, then each hole's entry is replaced by the
-  // number of its cavity, numbered in order of the cavity's first hole.
-  // Unions make the smaller index the parent, so every parent comes before
-  // its children and one ascending pass can do this in place.
-  std::vector<int64_t> p(static_cast<size_t>(total));
-  std::iota(p.begin(), p.end(), int64_t(0));
-  for (size_t i = 1; i < layers; ++i)
-    for (auto [a, b] : links[i].edges) unite(p, base[i - 1] + a, base[i] + b);
-  int64_t sets = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    // A parent is always a smaller index, already replaced by its number.
-    const int64_t parent = p[i];
-    p[i] = parent == static_cast<int64_t>(i) ? sets++ : p[static_cast<size_t>(parent)];
-  }
-
-  const double pixelArea = file.Printer.PixelX * file.Printer.PixelY / 1e6;
-  std::vector<Acc> acc(static_cast<size_t>(sets));
-  std::vector<uint8_t> openUp;
-  for (size_t i = 0; i < layers; ++i) {
-    const auto& holes = links[i].holes;
-    openUp.assign(holes.size(), 0);
-    if (i + 1 < layers)
-      for (int32_t h : links[i + 1].prevUp) openUp[h] = 1;
-    const double thickness = i < file.Layers.size() ? file.Layers[i].Thickness : 0.0;
-    const int64_t li = static_cast<int64_t>(i);
-    for (size_t h = 0; h < holes.size(); ++h) {
-      const HoleRec& r = holes[h];
-      Acc& a = acc[static_cast<size_t>(p[static_cast<size_t>(base[i]) + h])];
-      if (!a.made) {
-        a.made = true;
-        a.c.FirstLayer = a.c.LastLayer = li;
-        a.c.MaxLayer = -1;
-      }
-      a.down = a.down || r.down;
-      a.up = a.up || openUp[h] || i + 1 == layers;
-      const double area = static_cast<double>(r.pixels) * pixelArea;
-      a.c.VolumeMM3 += thickness * static_cast<double>(r.pixels) * pixelArea;
-      a.c.FirstLayer = std::min(a.c.FirstLayer, li);
-      a.c.LastLayer = std::max(a.c.LastLayer, li);
-      if (area > a.c.MaxAreaMM2) {
-        a.c.MaxAreaMM2 = area;
-        a.c.MaxLayer = li;
-        a.c.MinX = r.minX;
-        a.c.MinY = r.minY;
-        a.c.MaxX = r.maxX;
-        a.c.MaxY = r.maxY;
-        a.c.CX = r.sx / static_cast<double>(r.pixels);
-        a.c.CY = r.sy / static_cast<double>(r.pixels);
-      }
-    }
-  }
-  for (size_t i = 0; i < layers; ++i) {
-    const auto& holes = links[i].holes;
-    for (size_t h = 0; h < holes.size(); ++h) {
-      Acc& a = acc[static_cast<size_t>(p[static_cast<size_t>(base[i]) + h])];
-      if (a.down) continue;
-      if (a.index < 0) {
-        a.index = static_cast<int64_t>(res.cavities.size());
-        a.c.Kind = a.up ? CavityKind::SuctionCup : CavityKind::ResinTrap;
-        res.cavities.push_back(a.c);
-      }
-      const HoleRec& r = holes[h];
-      res.area[i] += static_cast<double>(r.pixels) * pixelArea;
-      res.holes[i].push_back({r.pixels, r.minX, r.minY, r.maxX, r.maxY, a.index});
-    }
-  }
-  return res;
 }
 
 }  // namespace detail
@@ -258,19 +173,16 @@ core::Result<std::vector<HoleShape>> HolesAt(const slice::File& file, int64_t la
   CORE_TRY(detail::readRuns(file, layer, runs));
   detail::EmptyLayer el;
   detail::findHoles(runs, static_cast<int32_t>(file.Printer.ResX), el, true);
-  const auto& refs = stats->CavityHoles[static_cast<size_t>(layer)];
-  for (size_t h = 0; h < el.holes.size(); ++h) {
-    const detail::HoleRec& r = el.holes[h];
-    auto it = std::find_if(refs.begin(), refs.end(), [&](const HoleRef& ref) {
-      return ref.Pixels == r.pixels && ref.MinX == r.minX && ref.MinY == r.minY &&
-             ref.MaxX == r.maxX && ref.MaxY == r.maxY;
-    });
-    if (it == refs.end()) continue;
-    HoleShape s;
-    s.Runs.assign(el.shapeRuns.begin() + el.shapeStart[h],
-                  el.shapeRuns.begin() + el.shapeStart[h + 1]);
-    s.Cavity = it->Cavity;
-    out.push_back(std::move(s));
+  for (const HoleSpan& span : stats->CavityHoles[static_cast<size_t>(layer)]) {
+    for (int32_t k = 0; k < span.Count; ++k) {
+      const size_t h = static_cast<size_t>(span.First) + static_cast<size_t>(k);
+      if (h >= el.holeCount) break;
+      HoleShape s;
+      for (int32_t r = el.shapeStart[h]; r < el.shapeStart[h + 1]; ++r)
+        s.Runs.push_back(el.shapeRun(r));
+      s.Cavity = span.Cavity + k * span.Step;
+      out.push_back(std::move(s));
+    }
   }
   return out;
 }

@@ -49,24 +49,12 @@ core::Status readRuns(const slice::File& file, int64_t i, RunLayer& out) {
   return runsFromEnc(file, *enc, out);
 }
 
-namespace {
-
-// One connected region while it is measured.
-struct Component {
-  bool supported = false;
-  int64_t pixels = 0;
-  double sx = 0, sy = 0;
-  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
-};
-
-}  // namespace
-
 std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, const RunLayer& below,
-                                     const RunLayer& cur, std::vector<int32_t>& parents,
-                                     bool withRuns) {
+                                     const RunLayer& cur, IslandScratch& scratch, bool withRuns) {
   std::vector<IslandShape> out;
   const size_t n = cur.runs.size();
   if (n == 0) return out;
+  auto& parents = scratch.parents;
   parents.resize(n);
   for (size_t i = 0; i < n; ++i) parents[i] = static_cast<int32_t>(i);
 
@@ -87,11 +75,14 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
     }
   }
 
-  // Gather one component per root. A run is supported when a run of the
-  // layer below on the same row shares at least one column with it; both
-  // lists are ascending and disjoint, so one cursor per row suffices.
-  std::vector<Component> comps(n);
-  std::vector<uint8_t> isRoot(n, 0);
+  // Gather one component per root, in the order of the roots' first runs.
+  // A run is supported when a run of the layer below on the same row shares
+  // at least one column with it; both lists are ascending and disjoint, so
+  // one cursor per row suffices.
+  auto& compOf = scratch.compOf;
+  auto& comps = scratch.comps;
+  compOf.assign(n, -1);
+  comps.clear();
   const size_t belowRows = below.rows();
   for (size_t y = 0; y < rows; ++y) {
     int32_t q = 0, qe = 0;
@@ -101,21 +92,22 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
     }
     for (int32_t i = cur.row[y]; i < cur.row[y + 1]; ++i) {
       const Run& r = cur.runs[i];
-      int32_t root = findRoot(parents, i);
-      Component& c = comps[root];
-      const int64_t len = r.X1 - r.X0;
-      if (!isRoot[root]) {
-        isRoot[root] = 1;
+      const int32_t root = findRoot(parents, i);
+      if (compOf[root] < 0) {
+        compOf[root] = static_cast<int32_t>(comps.size());
+        IslandScratch::Component c;
         c.minX = r.X0;
         c.maxX = r.X1;
         c.minY = r.Y;
         c.maxY = r.Y + 1;
-      } else {
-        c.minX = std::min(c.minX, r.X0);
-        c.maxX = std::max(c.maxX, r.X1);
-        c.minY = std::min(c.minY, r.Y);
-        c.maxY = std::max(c.maxY, r.Y + 1);
+        comps.push_back(c);
       }
+      IslandScratch::Component& c = comps[static_cast<size_t>(compOf[root])];
+      const int64_t len = r.X1 - r.X0;
+      c.minX = std::min(c.minX, r.X0);
+      c.maxX = std::max(c.maxX, r.X1);
+      c.minY = std::min(c.minY, r.Y);
+      c.maxY = std::max(c.maxY, r.Y + 1);
       c.pixels += len;
       c.sx += static_cast<double>(int64_t(r.X0) + r.X1 - 1) * static_cast<double>(len) / 2;
       c.sy += static_cast<double>(r.Y) * static_cast<double>(len);
@@ -125,11 +117,13 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
   }
 
   const double pixelArea = file.Printer.PixelX * file.Printer.PixelY / 1e6;
+  // Each component that becomes an island keeps its place in out; the
+  // others get -1.
   std::vector<int32_t> slot;
-  if (withRuns) slot.assign(n, -1);
-  for (size_t i = 0; i < n; ++i) {
-    if (!isRoot[i] || comps[i].supported) continue;
-    const Component& c = comps[i];
+  if (withRuns) slot.assign(comps.size(), -1);
+  for (size_t k = 0; k < comps.size(); ++k) {
+    const IslandScratch::Component& c = comps[k];
+    if (c.supported) continue;
     IslandShape s;
     s.Layer = layer;
     s.Pixels = c.pixels;
@@ -140,12 +134,13 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
     s.MaxY = c.maxY;
     s.CX = c.sx / static_cast<double>(c.pixels);
     s.CY = c.sy / static_cast<double>(c.pixels);
-    if (withRuns) slot[i] = static_cast<int32_t>(out.size());
+    if (withRuns) slot[k] = static_cast<int32_t>(out.size());
     out.push_back(std::move(s));
   }
   if (withRuns) {
     for (size_t i = 0; i < n; ++i) {
-      int32_t s = slot[findRoot(parents, static_cast<int32_t>(i))];
+      const int32_t root = findRoot(parents, static_cast<int32_t>(i));
+      const int32_t s = slot[static_cast<size_t>(compOf[root])];
       if (s >= 0) out[s].Runs.push_back(cur.runs[i]);
     }
   }
@@ -159,8 +154,8 @@ core::Result<std::vector<IslandShape>> IslandsAt(const slice::File& file, int64_
   detail::RunLayer below, cur;
   CORE_TRY(detail::readRuns(file, layer - 1, below));
   CORE_TRY(detail::readRuns(file, layer, cur));
-  std::vector<int32_t> parents;
-  return detail::findIslands(file, layer, below, cur, parents, true);
+  detail::IslandScratch scratch;
+  return detail::findIslands(file, layer, below, cur, scratch, true);
 }
 
 }  // namespace analysis

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 
 #include "core/bytes.h"
 #include "core/file.h"
+#include "core/money.h"
 #include "core/parallel.h"
 #include "core/paths.h"
 #include "core/result.h"
@@ -66,6 +69,22 @@ TEST(Text, RoundingClampsNonFiniteValues) {
   EXPECT_EQ(RoundClamp(42, 1, 9), 9);
 }
 
+TEST(Money, ReadsTheSameForEveryCurrencySpellingAndNeverShowsNothingAsZero) {
+  const struct {
+    const char* currency;
+    double amount;
+    const char* want;
+  } cases[] = {
+      {"€", 0.03, "€0.03"},      {"EUR", 0.374, "€0.37"},
+      {" EUR ", 12.5, "€12.50"}, {"$", 1, "$1.00"},
+      {"USD", 1.005, "$1.00"},   {"CHF", 0.37, "CHF 0.37"},
+      {"", 0.37, "0.37"},        {"  ", 2, "2.00"},
+      {"€", 0.004, "< €0.01"},   {"CHF", 0.001, "< CHF 0.01"},
+      {"€", 0.005, "€0.01"},     {"€", 0, "€0.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMoney(c.amount, c.currency), c.want) << c.currency;
+}
+
 TEST(Result, PrefixKeepsKind) {
   Result<int> r = Cancelled();
   auto p = std::move(r).Prefixed("pm7");
@@ -105,6 +124,9 @@ TEST(Parallel, FirstErrorStopsAndIsReturned) {
   Status s = ParallelFor(100000, 4, {}, [&](int64_t i) -> Status {
     ran++;
     if (i == 10) return Error("boom");
+    // Slow enough that the others cannot finish every index while the
+    // failing one is descheduled on a busy machine.
+    std::this_thread::sleep_for(std::chrono::microseconds(10));
     return Ok();
   });
   ASSERT_FALSE(s.ok());
@@ -239,126 +261,106 @@ TEST(Parallel, BackgroundWorkRunsBesideLoopsAndStops) {
   EXPECT_FALSE(onCaller.load());
 }
 
+// fn that throws std::bad_alloc only on pool threads: the calling thread's
+// share waits (up to a limit) until a pool thread has taken an index, so
+// that the failure really comes from one.
+struct poolThrower {
+  std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> poolRan{false};
+  void operator()() {
+    if (std::this_thread::get_id() != caller) {
+      poolRan = true;
+      throw std::bad_alloc();
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!poolRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  }
+};
+
+// Out of memory on a pool thread, in each kind of loop (a loop inside a
+// loop included): the caller gets the exception once every worker has
+// left, the process lives on, and the pool serves the next loops.
+TEST(Parallel, AnExceptionOnAPoolThreadReachesTheCallerOfTheLoop) {
+  if (Workers() < 2) GTEST_SKIP() << "needs a pool thread";
+  struct Case {
+    const char* name;
+    std::function<void(poolThrower&)> loop;
+  } cases[] = {
+      {"ParallelFor",
+       [](poolThrower& t) { (void)ParallelFor(1000, 0, {}, [&](int64_t) { t(); }); }},
+      {"ParallelForScratch",
+       [](poolThrower& t) {
+         (void)ParallelForScratch<std::vector<int>>(1000, 0, {},
+                                                    [&](int64_t, std::vector<int>&) { t(); });
+       }},
+      {"ParallelForChunks",
+       [](poolThrower& t) { ParallelForChunks(1000, 1, 0, [&](size_t, size_t, size_t) { t(); }); }},
+      {"a loop inside a loop",
+       [](poolThrower& t) {
+         (void)ParallelFor(
+             4, 0, {}, [&](int64_t) { return ParallelFor(1000, 0, {}, [&](int64_t) { t(); }); });
+       }},
+      // The caller's share sees the stop (the loop's first failure is then
+      // the cancellation) before the pool thread throws: the exception
+      // still reaches the caller.
+      {"a stop request just before",
+       [](poolThrower& t) {
+         std::stop_source stop;
+         (void)ParallelFor(1000, 0, stop.get_token(), [&](int64_t) {
+           if (std::this_thread::get_id() != t.caller) {
+             stop.request_stop();
+             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+           }
+           t();
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    poolThrower t;
+    EXPECT_THROW(c.loop(t), std::bad_alloc) << c.name;
+    EXPECT_TRUE(t.poolRan) << c.name;
+  }
+  std::vector<std::atomic<int>> hits(3000);
+  ASSERT_TRUE(ParallelFor(3000, 0, {}, [&](int64_t i) { hits[size_t(i)]++; }).ok());
+  for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
+// Background work runs on pool threads only: its exception ends it and
+// Stop hands it to the owner, once; the destructor of failed work drops it.
+TEST(Parallel, AnExceptionOfBackgroundWorkIsRethrownByStop) {
+  if (Workers() < 2) GTEST_SKIP() << "background work needs a pool thread";
+  std::atomic<int> ran{0};
+  auto thrower = [&](int64_t) {
+    ran++;
+    throw std::bad_alloc();
+  };
+  auto waitForARun = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ran.load() == 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  {
+    BackgroundWork work(100, thrower, BackgroundWork::When::Now);
+    waitForARun();
+    EXPECT_THROW(work.Stop(), std::bad_alloc);
+    EXPECT_NO_THROW(work.Stop());
+  }
+  EXPECT_LT(ran.load(), Workers());  // no thread took another index after its exception
+  ran = 0;
+  {
+    BackgroundWork dropped(100, thrower, BackgroundWork::When::Now);
+    waitForARun();
+  }
+  EXPECT_LT(ran.load(), Workers());
+}
+
 TEST(Progress, FractionIsZeroWithoutTotal) {
   Progress p;
   EXPECT_EQ(p.Fraction(), 0);
   p.Reset(4);
   p.Add(1);
   EXPECT_DOUBLE_EQ(p.Fraction(), 0.25);
-}
-
-TEST(AtomicFile, AbandonLeavesTargetUntouched) {
-  TestDir dir("core_atomic_test");
-  auto target = dir / "out.txt";
-  ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
-  {
-    AtomicFile f;
-    ASSERT_TRUE(f.Open(target, ".part").ok());
-    ASSERT_TRUE(f.Write("new").ok());
-  }  // destroyed without Commit
-  EXPECT_EQ(*ReadFile(target), "old");
-  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt.part"));
-  ASSERT_TRUE(WriteFileAtomic(target, "new").ok());
-  EXPECT_EQ(*ReadFile(target), "new");
-  EXPECT_EQ(ReadFile(dir / "missing").error().Kind(), ErrorKind::NotFound);
-}
-
-TEST(ReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
-  TestDir dir("core_read_test");
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  std::filesystem::create_directories(dir / "folder");
-  struct Case {
-    std::filesystem::path path;
-    std::string want;
-  } cases[] = {
-      {dir / "fifo", "not a regular file"},
-      {"/dev/zero", "not a regular file"},
-      {dir / "folder", "is a folder"},
-      {dir / "missing", "No such file"},
-  };
-  for (const Case& c : cases) {
-    auto r = ReadFile(c.path);
-    ASSERT_FALSE(r.ok()) << c.path;
-    EXPECT_NE(r.error().Message().find(c.want), std::string::npos) << r.error().Message();
-    EXPECT_NE(r.error().Message().find(c.path.string()), std::string::npos);
-    auto b = ReadFileBytes(c.path);
-    ASSERT_FALSE(b.ok()) << c.path;
-    EXPECT_NE(b.error().Message().find(c.want), std::string::npos) << b.error().Message();
-  }
-}
-
-// Large files are read in pieces on all cores: every byte lands where it
-// belongs, whatever the size (empty, under a piece, pieces and a remainder).
-TEST(ReadFile, LargeFilesReadInPiecesGiveEveryByte) {
-  TestDir dir("core_read_pieces_test");
-  for (size_t size : {size_t{0}, size_t{1}, size_t{4} << 20, (size_t{9} << 20) + 3}) {
-    std::string content(size, '\0');
-    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
-    auto path = dir / ("f" + std::to_string(size));
-    ASSERT_TRUE(WriteFileDirect(path, content).ok());
-    auto b = ReadFileBytes(path);
-    ASSERT_TRUE(b.ok()) << b.error().Message();
-    EXPECT_TRUE(b->View() == content) << size;
-    auto r = ReadFile(path);
-    ASSERT_TRUE(r.ok());
-    EXPECT_TRUE(*r == content) << size;
-  }
-}
-
-// Runs fn in a child process and returns its wait status.
-template <class F>
-int inChild(F fn) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    fn();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
-
-TEST(AtomicFile, AStoppingSignalRemovesTheTemporaryAndKeepsTheTarget) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    TestDir dir("core_signal_test");
-    auto target = dir / "out.bin";
-    ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
-    int status = inChild([&] {
-      RemoveTempsOnSignal();
-      AtomicFile f;
-      if (!f.Open(target, ".part").ok() || !f.Write("half").ok()) ::_exit(3);
-      std::raise(sig);
-      ::_exit(4);  // not reached: the signal ends the process
-    });
-    ASSERT_TRUE(WIFSIGNALED(status)) << sig;
-    EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part")) << sig;
-    EXPECT_EQ(*ReadFile(target), "old");
-  }
-}
-
-// A full disk, as a file-size limit: the write fails with an error instead of
-// killing the process, and neither the temporary nor a half file stays.
-TEST(AtomicFile, AFileSizeLimitIsAnErrorAndLeavesTheOldTarget) {
-  TestDir dir("core_fsize_test");
-  auto target = dir / "out.bin";
-  ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
-  auto errFile = dir / "err.txt";
-  int status = inChild([&] {
-    RemoveTempsOnSignal();
-    struct rlimit lim {
-      4096, 4096
-    };
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-    Status s = WriteFileAtomic(target, std::string(1 << 20, 'x'), ".part");
-    std::ofstream(errFile) << (s.ok() ? std::string("ok") : s.error().Message());
-    ::_exit(s.ok() ? 5 : 0);
-  });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(ReadFile(errFile)->find("File too large"), std::string::npos) << *ReadFile(errFile);
-  EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part"));
-  EXPECT_EQ(*ReadFile(target), "old");
 }
 
 TEST(Paths, ARelativeXDGFolderIsIgnoredAndAMissingHomeIsAnError) {

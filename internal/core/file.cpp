@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <system_error>
 
 #include "core/parallel.h"
@@ -14,11 +16,54 @@
 namespace core {
 
 namespace {
+
 Error errnoError(std::string_view what, const std::filesystem::path& path) {
   int e = errno;
   return Error(std::string(what) + " " + path.string() + ": " + std::strerror(e),
                e == ENOENT ? ErrorKind::NotFound : ErrorKind::Generic);
 }
+
+Error cannotWrite(const std::filesystem::path& target, std::string_view reason) {
+  return Error("cannot write " + target.string() + ": " + std::string(reason));
+}
+
+Error cannotWriteErrno(const std::filesystem::path& target) {
+  return cannotWrite(target, std::strerror(errno));
+}
+
+// Ten letters and digits from a generator seeded once from the system's
+// random source: names no other writer, and no one guessing, is likely to
+// hold.
+std::string randomName() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mutex mu;
+  static std::mt19937_64 gen{std::random_device{}()};
+  std::lock_guard<std::mutex> lock(mu);
+  std::string out(10, ' ');
+  for (char& c : out) c = kAlphabet[gen() % (sizeof kAlphabet - 1)];
+  return out;
+}
+
+// A new temporary in folder, made exclusively under a fresh random name;
+// a name that is taken is passed over for the next.
+os::NewFile createTemp(const std::filesystem::path& folder, std::string_view suffix,
+                       std::filesystem::path& temp) {
+  constexpr int kTries = 64;
+  os::NewFile made;
+  for (int i = 0; i < kTries; ++i) {
+    temp = folder / (std::string(kTempPrefix) + randomName() + std::string(suffix));
+    made = os::CreateNew(temp);
+    if (!made.Taken) return made;
+  }
+  made.Reason = "no free name for a temporary file in its folder";
+  return made;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+  std::filesystem::path dir = target.parent_path();
+  return dir.empty() ? std::filesystem::path(".") : dir;
+}
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { Abandon(); }
@@ -26,15 +71,22 @@ AtomicFile::~AtomicFile() { Abandon(); }
 Status AtomicFile::Open(const std::filesystem::path& target, std::string_view suffix) {
   Abandon();
   target_ = target;
-  temp_ = target;
-  temp_ += std::string(suffix);
   size_ = 0;
-  f_ = std::fopen(temp_.string().c_str(), "wb");
-  if (f_ == nullptr) {
-    Error e = errnoError("open", temp_);
-    temp_.clear();
-    return e;
+  // Only a regular file (or a link to one) is ever replaced: renaming over
+  // a device or a pipe (/dev/stdout) would put a file in its place.
+  std::error_code ec;
+  const auto st = std::filesystem::status(target, ec);
+  if (std::filesystem::is_directory(st)) return cannotWrite(target, "it is a folder");
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    return cannotWrite(target, "it is not a regular file");
   }
+  os::NewFile made = createTemp(folderOf(target), suffix, temp_);
+  if (made.Stream == nullptr) {
+    temp_.clear();
+    return cannotWrite(target, made.Reason);
+  }
+  f_ = made.Stream;
+  id_ = made.Id;
   slot_ = RegisterTemp(temp_.string());
   // Large writes (a print file is tens of megabytes, handed over in small
   // pieces) go to the system in blocks of a megabyte, not of a page.
@@ -45,32 +97,41 @@ Status AtomicFile::Open(const std::filesystem::path& target, std::string_view su
 }
 
 Status AtomicFile::Write(const void* data, size_t n) {
-  if (f_ == nullptr) return Error("write: file is not open");
-  if (n > 0 && std::fwrite(data, 1, n, f_) != n) return errnoError("write", temp_);
+  if (f_ == nullptr) return cannotWrite(target_, "the file is not open");
+  if (n > 0 && std::fwrite(data, 1, n, f_) != n) return cannotWriteErrno(target_);
   size_ += n;
   return Ok();
 }
 
 Status AtomicFile::Commit() {
-  if (f_ == nullptr) return Error("commit: file is not open");
-  bool flushed = std::fflush(f_) == 0;
-  bool closed = std::fclose(f_) == 0;
+  if (f_ == nullptr) return cannotWrite(target_, "the file is not open");
+  int err = 0;
+  if (!os::FlushToDisk(f_)) err = errno;
+  if (std::fclose(f_) != 0 && err == 0) err = errno;
   f_ = nullptr;
-  if (!flushed || !closed) {
-    Error e = errnoError("close", temp_);
+  if (err != 0) {
+    Error e = cannotWrite(target_, std::strerror(err));
     Abandon();
     return e;
   }
   std::error_code ec;
   std::filesystem::rename(temp_, target_, ec);
   if (ec) {
-    Error e("rename " + temp_.string() + ": " + ec.message());
+    Error e = cannotWrite(target_, ec.message());
     Abandon();
     return e;
   }
   temp_.clear();
   UnregisterTemp(slot_);
   slot_ = -1;
+  // Another writer of the same target may have renamed its file over this
+  // one in the meantime: then the bytes in place are not these (told by
+  // the file's identity, where the file system keeps one through a rename).
+  if (id_ && os::IdOf(target_) != id_) {
+    return cannotWrite(target_,
+                       "another program replaced the file at the same moment, so it does not "
+                       "hold what this run wrote");
+  }
   return Ok();
 }
 
@@ -102,6 +163,20 @@ Status WriteFileDirect(const std::filesystem::path& target, std::string_view con
   bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) return errnoError("write", target);
+  return Ok();
+}
+
+Status CheckWritable(const std::filesystem::path& target) {
+  // A name longer than the system takes is told by looking it up; a
+  // missing file is what most outputs are.
+  std::error_code ec;
+  (void)std::filesystem::symlink_status(target, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return cannotWrite(target, ec.message());
+  std::filesystem::path temp;
+  os::NewFile probe = createTemp(folderOf(target), ".tmp", temp);
+  if (probe.Stream == nullptr) return cannotWrite(target, probe.Reason);
+  std::fclose(probe.Stream);
+  std::filesystem::remove(temp, ec);
   return Ok();
 }
 
@@ -143,6 +218,28 @@ Result<std::string> ReadFile(const std::filesystem::path& path) {
   bool err = std::ferror(f) != 0;
   std::fclose(f);
   if (err) return errnoError("read", path);
+  return out;
+}
+
+Result<std::string> ReadFileAtMost(const std::filesystem::path& path, uint64_t maxBytes) {
+  CORE_TRY(CheckReadableFile(path));
+  auto tooLarge = [&](uint64_t size) {
+    return Error(path.string() + ": too large (" + FormatBytes(size) + "; at most " +
+                 FormatBytes(maxBytes) + ")");
+  };
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > maxBytes) return tooLarge(size);
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (f == nullptr) return errnoError("open", path);
+  // One byte past the limit tells a file that grew since it was measured.
+  std::string out(static_cast<size_t>(maxBytes) + 1, '\0');
+  const size_t have = std::fread(out.data(), 1, out.size(), f);
+  const bool err = std::ferror(f) != 0;
+  std::fclose(f);
+  if (err) return errnoError("read", path);
+  if (have > maxBytes) return tooLarge(have);
+  out.resize(have);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -47,8 +48,12 @@ struct loop {
   const std::function<Status(int, int64_t)>* fn = nullptr;
   std::atomic<int64_t> next{0};
   std::atomic<bool> failed{false};
-  std::once_flag once;
+  // The first error (an error fn returned, or cancellation) and the first
+  // exception fn threw on any thread (out of memory), each set once; the
+  // exception, which the caller rethrows, is kept even after an error.
+  std::once_flag once, thrownOnce;
   std::optional<Error> first;
+  std::exception_ptr thrown;
   int joined = 1;  // workers handed out, the caller included; guarded by the pool's mutex
   int inside = 0;  // pool threads still working on it; guarded by the pool's mutex
   // Idle work: taken only by pool threads that no ordinary loop can use,
@@ -57,6 +62,9 @@ struct loop {
 
   bool open() const { return joined < cap && next.load(std::memory_order_relaxed) < n; }
 
+  // Never throws: an exception of fn ends the loop like an error, so that
+  // a pool thread carries it back to the caller instead of ending the
+  // process.
   void work(int w) {
     while (!failed.load(std::memory_order_relaxed)) {
       if (idle && ordinaryLoopOpen()) return;
@@ -67,13 +75,25 @@ struct loop {
       }
       int64_t i = next.fetch_add(1);
       if (i >= n) return;
-      Status s = (*fn)(w, i);
-      if (!s.ok()) {
+      try {
+        Status s = (*fn)(w, i);
+        if (s.ok()) continue;
         std::call_once(once, [&] { first = s.error(); });
-        failed = true;
-        return;
+      } catch (...) {
+        std::call_once(thrownOnce, [&] { thrown = std::current_exception(); });
       }
+      failed = true;
+      return;
     }
+  }
+
+  // The outcome once every worker has left: the exception rethrown, else
+  // the first error, else cancellation when it was asked for.
+  Status outcome() const {
+    if (thrown) std::rethrow_exception(thrown);
+    if (first) return *first;
+    if (stop.stop_requested()) return Cancelled();
+    return Ok();
   }
 };
 
@@ -123,22 +143,14 @@ class pool {
       loops_.push_back(&l);
     }
     work_.notify_all();
-    // The loop must outlive the threads inside it, also when the caller's
-    // own share throws (out of memory): stop the others, wait, rethrow.
-    std::exception_ptr thrown;
-    try {
-      l.work(0);
-    } catch (...) {
-      thrown = std::current_exception();
-      l.failed = true;
-    }
+    l.work(0);
+    // The loop lives on the caller's stack: it must outlive the threads
+    // inside it, whatever the outcome.
     std::unique_lock<std::mutex> lock(mu_);
     std::erase(loops_, &l);
     left_.wait(lock, [&] { return l.inside == 0; });
-    if (thrown) std::rethrow_exception(thrown);
-    if (l.first) return *l.first;
-    if (l.stop.stop_requested()) return Cancelled();
-    return Ok();
+    lock.unlock();
+    return l.outcome();
   }
 
  private:
@@ -208,13 +220,18 @@ BackgroundWork::BackgroundWork(int64_t n, std::function<void(int64_t)> fn, When 
   s_->offered = true;
 }
 
-BackgroundWork::~BackgroundWork() { Stop(); }
+BackgroundWork::~BackgroundWork() { halt(); }
 
-void BackgroundWork::Stop() {
+void BackgroundWork::halt() noexcept {
   if (!s_ || !s_->offered) return;
   s_->stop.request_stop();
   pool::get().leave(s_->l);
   s_->offered = false;
+}
+
+void BackgroundWork::Stop() {
+  halt();
+  if (s_ && s_->l.thrown) std::rethrow_exception(std::exchange(s_->l.thrown, nullptr));
 }
 
 Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
@@ -227,9 +244,7 @@ Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
   l.fn = &fn;
   if (l.cap == 1) {
     l.work(0);
-    if (l.first) return *l.first;
-    if (stop.stop_requested()) return Cancelled();
-    return Ok();
+    return l.outcome();
   }
   return pool::get().run(l);
 }

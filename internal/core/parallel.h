@@ -47,8 +47,10 @@ Status parallelForImpl(int64_t n, int workers, std::stop_token stop,
 // Calls fn(i) for every i in [0, n) on `workers` threads (0 means Workers()),
 // handing out indices in increasing order from a shared counter. fn returns
 // Status or nothing. Stops early on the first error, which is returned, or
-// when `stop` is requested, which returns Cancelled(). With one worker, runs
-// on the calling thread.
+// when `stop` is requested, which returns Cancelled(). An exception fn
+// throws on any thread (std::bad_alloc above all) stops the loop too and is
+// rethrown to the caller once every worker has left, as if the caller's own
+// share had thrown it. With one worker, runs on the calling thread.
 template <class F>
 Status ParallelFor(int64_t n, int workers, std::stop_token stop, F&& fn) {
   return parallelForImpl(n, workers, stop, [&](int, int64_t i) -> Status {
@@ -105,7 +107,8 @@ void ParallelForChunks(size_t n, size_t chunk, int workers, F&& fn) {
 // ahead on work that is needed later (and done then if it was not done
 // here), so results must not depend on how much of it ran. Stop, or the
 // destructor, ends it: no index starts afterwards, and it returns once the
-// running ones have finished. fn must not throw.
+// running ones have finished. An exception of fn ends the work as well;
+// Stop rethrows it to its caller (the destructor drops it).
 class BackgroundWork {
  public:
   enum class When { Idle, Now };
@@ -116,6 +119,7 @@ class BackgroundWork {
   void Stop();
 
  private:
+  void halt() noexcept;
   struct state;
   std::unique_ptr<state> s_;
 };

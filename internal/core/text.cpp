@@ -133,6 +133,14 @@ std::string Counted(int64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+std::string FormatBytes(uint64_t n) {
+  const double v = double(n);
+  if (n >= (uint64_t(1) << 30)) return Sprintf("%.1f GB", v / double(uint64_t(1) << 30));
+  if (n >= (uint64_t(1) << 20)) return Sprintf("%.1f MB", v / double(uint64_t(1) << 20));
+  if (n < 1024) return Sprintf("%llu B", static_cast<unsigned long long>(n));
+  return Sprintf("%.0f kB", v / 1024);
+}
+
 std::string ToLowerASCII(std::string_view s) {
   std::string out(s);
   for (char& c : out) {

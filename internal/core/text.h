@@ -23,6 +23,10 @@ std::string FormatG(double v);
 // A count and the word in its number: "1 island", "2 islands".
 std::string Counted(int64_t n, std::string_view one, std::string_view many);
 
+// A size in bytes as people read it: "512 B", "12 kB", "3.4 MB", "1.0 GB"
+// (kilo, mega and giga in powers of 1024).
+std::string FormatBytes(uint64_t n);
+
 // Lower-cases ASCII letters.
 std::string ToLowerASCII(std::string_view s);
 

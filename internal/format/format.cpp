@@ -37,11 +37,7 @@ core::Status CheckExtension(std::string_view path) {
 }
 
 core::Result<slice::File> Open(const std::filesystem::path& path) {
-  CORE_TRY(CheckExtension(path.string()));
-  if (auto st = core::CheckReadableFile(path);
-      !st.ok() && st.error().Kind() != core::ErrorKind::NotFound) {
-    return st.error();
-  }
+  CORE_TRY(CheckExtension(path.string()).Prefixed(path.string()));
   std::string ext = ExtensionOf(path.string());
   if (ext == ".pm7") return pm7::Open(path);
   return pws::Open(path);

@@ -24,8 +24,10 @@ std::string ExtensionOf(std::string_view path);
 core::Status CheckExtension(std::string_view path);
 
 // Opens the file with the reader of its extension; the readers' errors are
-// returned unchanged. A path that names a pipe, a device or a folder is
-// refused before it is opened, so opening never blocks on one.
+// returned unchanged. Every error names the file first ("<path>: pm7: ...",
+// "<path>: unsupported file type ...") or is the file system's ("open <path>:
+// No such file or directory"). A path that names a pipe, a device or a
+// folder is refused before it is opened, so opening never blocks on one.
 core::Result<slice::File> Open(const std::filesystem::path& path);
 
 }  // namespace format

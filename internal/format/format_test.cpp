@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file.h"
 #include "core/testdir.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
@@ -58,7 +59,43 @@ TEST(Format, OpensByExtensionWhateverItsCase) {
   fs::copy_file(upper, wrong, fs::copy_options::overwrite_existing);
   auto w = Open(wrong);
   ASSERT_FALSE(w.ok());
-  EXPECT_EQ(w.error().Message().rfind("pm7: ", 0), 0u) << w.error().Message();
+  EXPECT_EQ(w.error().Message().rfind(wrong.string() + ": pm7: ", 0), 0u) << w.error().Message();
+}
+
+// Whatever goes wrong, the message begins with the file it is about, so that
+// the window and the batch runs name it alike.
+TEST(Format, ErrorsNameTheFileFirst) {
+  core::TestDir dir("format_errors");
+  pm7::testdata::Plate plate;
+  plate.W = 64;
+  plate.H = 32;
+  plate.Parts = 1;
+  fs::path good = dir / "good.pm7";
+  ASSERT_TRUE(pm7::testdata::Save(good, pm7::testdata::MakeJob(plate, 3, 1), 1).ok());
+  const std::string bytes = core::ReadFile(good).value();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string want;  // after the path
+  } cases[] = {
+      {"cut.pm7", bytes.substr(0, bytes.size() / 2),
+       ": pm7: zip: the file is truncated: the archive's directory at its end is missing"},
+      {"text.pm7", "not an archive at all", ": pm7: zip: not a zip file"},
+      {"empty.pm7", "", ": pm7: zip: the file is empty"},
+      {"text.pwmx", "not a print file", ": pws: not a Photon Workshop file"},
+  };
+  for (const Case& c : cases) {
+    fs::path p = dir / c.name;
+    ASSERT_TRUE(core::WriteFileDirect(p, c.bytes).ok());
+    auto f = Open(p);
+    ASSERT_FALSE(f.ok()) << c.name;
+    EXPECT_EQ(f.error().Message(), p.string() + c.want) << c.name;
+  }
+  auto missing = Open(dir / "missing.pwmx");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Message(),
+            "open " + (dir / "missing.pwmx").string() + ": No such file or directory");
+  EXPECT_EQ(missing.error().Kind(), core::ErrorKind::NotFound);
 }
 
 TEST(Format, OtherExtensionsAreRefusedWithTheSupportedList) {
@@ -67,7 +104,8 @@ TEST(Format, OtherExtensionsAreRefusedWithTheSupportedList) {
   for (const auto& [path, quoted] : cases) {
     auto r = Open(path);
     ASSERT_FALSE(r.ok()) << path;
-    EXPECT_EQ(r.error().Message(), "unsupported file type " + quoted + " " + kSupported);
+    EXPECT_EQ(r.error().Message(),
+              std::string(path) + ": unsupported file type " + quoted + " " + kSupported);
   }
 }
 

@@ -1,6 +1,7 @@
 // Drain and vent holes: candidate start points, bore directions, the walk
 // out of the model, manual drills and the capsule's cross-section with a row.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -30,14 +31,18 @@ int64_t voxelOf(const Result& r, Vec p) {
   return x + int64_t(r.nx) * (y + int64_t(r.ny) * z);
 }
 
-std::vector<Vec> makeDirections(bool drain) {
+std::vector<Vec> makeDirections(BoreKind kind) {
   std::vector<Vec> out;
   for (int i = 0; i < 200; ++i) {
     double z = 1 - (i + 0.5) * 2 / 200;
     double a = i * std::numbers::pi * 0.7639320225002102;
     double r = std::sqrt(1 - z * z);
     Vec d{float(std::cos(a) * r), float(std::sin(a) * r), float(z)};
-    if (drain ? d.Z <= 0.25f : d.Z >= -0.25f) out.push_back(d);
+    const bool keep = kind == BoreKind::Drain        ? d.Z <= 0.25f
+                      : kind == BoreKind::LevelDrain ? d.Z <= 0
+                      : kind == BoreKind::Vent       ? d.Z >= -0.25f
+                                                     : d.Z >= 0;
+    if (keep) out.push_back(d);
   }
   std::stable_sort(out.begin(), out.end(),
                    [](Vec a, Vec b) { return std::fabs(a.Z) > std::fabs(b.Z); });
@@ -46,10 +51,11 @@ std::vector<Vec> makeDirections(bool drain) {
 
 }  // namespace
 
-const std::vector<Vec>& directions(bool drain) {
-  static const std::vector<Vec> drains = makeDirections(true);
-  static const std::vector<Vec> vents = makeDirections(false);
-  return drain ? drains : vents;
+const std::vector<Vec>& directions(BoreKind kind) {
+  static const std::array<std::vector<Vec>, 4> all = {
+      makeDirections(BoreKind::Drain), makeDirections(BoreKind::LevelDrain),
+      makeDirections(BoreKind::Vent), makeDirections(BoreKind::LevelVent)};
+  return all[size_t(kind)];
 }
 
 bool solidAt(const Result& r, std::span<const uint8_t> inside, Vec p) {
@@ -83,14 +89,15 @@ std::vector<Vec> candidates(const Result& r, std::span<const int32_t> members,
   return out;
 }
 
-std::optional<Hole> drill1(const Result& r, std::span<const uint8_t> inside, bool drain,
+std::optional<Hole> drill1(const Result& r, std::span<const uint8_t> inside, BoreKind kind,
                            const PaintGrid* paint, float R, Vec p, const Options& opt) {
   const float v = r.Voxel;
   const float reach = 6 * opt.WallMM + 10 * v;
   const float step = v / 2;
+  const bool drain = kind == BoreKind::Drain || kind == BoreKind::LevelDrain;
   float best = kInf;
   std::optional<Hole> hole;
-  for (Vec d : directions(drain)) {
+  for (Vec d : directions(kind)) {
     bool in = false;
     for (int k = 1;; ++k) {
       float e = float(k) * step;
@@ -118,24 +125,24 @@ std::optional<Hole> drill1(const Result& r, std::span<const uint8_t> inside, boo
   return hole;
 }
 
-std::optional<Hole> drill(const Result& r, std::span<const uint8_t> inside, bool drain,
+std::optional<Hole> drill(const Result& r, std::span<const uint8_t> inside, BoreKind kind,
                           const PaintGrid* paint, float R, Vec p, const Options& opt) {
-  if (paint == nullptr) return drill1(r, inside, drain, nullptr, R, p, opt);
-  if (auto h = drill1(r, inside, drain, paint, R, p, opt)) {
+  if (paint == nullptr) return drill1(r, inside, kind, nullptr, R, p, opt);
+  if (auto h = drill1(r, inside, kind, paint, R, p, opt)) {
     h->Painted = false;
     return h;
   }
-  auto h = drill1(r, inside, drain, nullptr, R, p, opt);
+  auto h = drill1(r, inside, kind, nullptr, R, p, opt);
   if (h) h->Painted = true;
   return h;
 }
 
 std::optional<Hole> drillBest(const Result& r, std::span<const uint8_t> inside,
-                              std::span<const Vec> points, bool drain, const PaintGrid* paint,
+                              std::span<const Vec> points, BoreKind kind, const PaintGrid* paint,
                               float R, const Options& opt) {
   std::optional<Hole> best;
   for (Vec p : points) {
-    auto h = drill(r, inside, drain, paint, R, p, opt);
+    auto h = drill(r, inside, kind, paint, R, p, opt);
     if (!h) continue;
     if (!best || (best->Painted && !h->Painted) ||
         (best->Painted == h->Painted && h->Bore < best->Bore - r.Voxel / 2))
@@ -161,8 +168,22 @@ void autoHoles(Result& r, std::span<const uint8_t> inside, std::span<const int32
     bool skipped = std::any_of(opt.Skip.begin(), opt.Skip.end(),
                                [&](const Auto& a) { return a.Cav == i && a.Drain == drain; });
     if (skipped) continue;
-    auto points = candidates(r, members, ends, drain, depth);
-    if (auto h = drillBest(r, inside, points, drain, pg, R, opt)) {
+    // A drain that starts above the floor, or rises on its way out, leaves
+    // the resin below its opening in a pocket sealed towards the plate (a
+    // suction cup); a vent that starts below the roof, or falls, cuts a
+    // wedge of the roof loose over the cavity (an island). Each is bored
+    // from the end layer itself, never back towards the cavity; only where
+    // no such bore exists (or only through paint) it may start in the band
+    // of layers beside the end, as before.
+    std::optional<Hole> h =
+        drillBest(r, inside, candidates(r, members, ends, drain, 0),
+                  drain ? BoreKind::LevelDrain : BoreKind::LevelVent, pg, R, opt);
+    if (!h || h->Painted) {
+      auto band = drillBest(r, inside, candidates(r, members, ends, drain, depth),
+                            drain ? BoreKind::Drain : BoreKind::Vent, pg, R, opt);
+      if (band && (!h || !band->Painted)) h = band;
+    }
+    if (h) {
       h->Cav = i;
       r.Holes.push_back(*h);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/pw0/pw0.h"
+#include "mesh/models.h"
 #include "slicer/slicer.h"
 
 namespace hollow {
@@ -127,9 +128,10 @@ TEST(Build, DrainHoleLeadsFromTheCavityThroughTheWallToTheOutside) {
   EXPECT_EQ(drain.Cav, 0);
   EXPECT_FLOAT_EQ(drain.R, 1.5f);
   EXPECT_TRUE(r->Sealed().empty());
-  // It opens above the plate margin and no deeper than the first sample out.
+  // It opens above the plate margin, its outer end 1 mm past the opening.
   EXPECT_GE(drain.Bore, 2.0f);
-  EXPECT_GE(std::min(drain.A.Z, drain.B.Z), 1.8f);
+  const mesh::Vec out = drain.B - (drain.B - drain.A).Normalize();
+  EXPECT_GE(out.Z, 1.8f);
 
   // In the layer through the inner end, the unlit area reached from the
   // plate's corner includes the cavity's centre; without holes it does not.
@@ -140,6 +142,48 @@ TEST(Build, DrainHoleLeadsFromTheCavityThroughTheWallToTheOutside) {
   EXPECT_TRUE(outsideReachesCentre(drilled[k]));
   EXPECT_FALSE(outsideReachesCentre(sealed[k]));
   EXPECT_LT(drilled[k].Lit, sealed[k].Lit);
+}
+
+// A drain that opens above the cavity's floor, or rises on its way out,
+// leaves the resin below its opening in a pocket sealed towards the plate.
+// Drains start on the floor's own layer and bore level or downwards; only
+// where that cannot open high enough over the plate they start higher up.
+TEST(Build, AutomaticDrainsAreLevelWithTheCavityFloor) {
+  mesh::Mesh cylinder;
+  cylinder.Frustum({20, 20, 0}, {20, 20, 30}, 10, 10, 96);
+  struct Case {
+    const char* name;
+    mesh::Mesh model;
+    float wall, ground;
+    bool level;  // a level drain exists
+  } cases[] = {
+      {"cube on the plate", cube20(), 2, 0, true},
+      {"cylinder on the plate", cylinder, 2, 0, true},
+      {"lifted sphere", mesh::Sphere({20, 20, 16}, 10, 64, 32), 1.5f, 1, true},
+      {"thin-walled cube on the plate", cube20(), 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    o.WallMM = c.wall;
+    o.GroundMM = c.ground;
+    auto r = build(c.model, o);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Cavities.size(), 1u);
+    ASSERT_FALSE(r->Holes.empty());
+    const Hole& drain = r->Holes[0];
+    ASSERT_TRUE(drain.Drain);
+    const Cavity& cav = r->Cavities[0];
+    const mesh::Vec opening = drain.B - (drain.B - drain.A).Normalize();  // B is 1 mm out
+    EXPECT_GE(opening.Z, c.ground + drain.R + 0.3f);
+    if (c.level) {
+      EXPECT_LE(drain.A.Z - drain.R, cav.Min.Z);
+      EXPECT_LT(drain.A.Z, cav.Min.Z + r->Voxel);
+      EXPECT_LE(drain.B.Z, drain.A.Z);
+    } else {
+      EXPECT_GT(drain.A.Z, cav.Min.Z + r->Voxel);
+    }
+  }
 }
 
 TEST(Build, SkippedDrainLeavesTheVent) {
@@ -294,6 +338,50 @@ TEST(Build, InvalidInputGivesAnErrorNotAGrid) {
     ASSERT_FALSE(r.ok()) << c.want;
     EXPECT_NE(r.error().Message().find(c.want), std::string::npos) << r.error().Message();
     EXPECT_EQ(r.error().Message().rfind("hollow: ", 0), 0u);
+  }
+}
+
+// A rod 12 mm across and 12 mm tall standing on the plate; with `ringed`, a
+// vertex ring lies exactly on every sampling height of the voxel layers as
+// the slicer sees them (vertices moved into the grid, whose origin is 2
+// voxels below the rod).
+mesh::Mesh rod(bool ringed, float voxel) {
+  const float r = 6, top = 12, oz = 0 - 2 * voxel;
+  std::vector<mesh::Ring> rings{{0, r}};
+  for (int k = 0; ringed && slicer::SampleZ(k, voxel) + oz < top; ++k) {
+    const float want = slicer::SampleZ(k, voxel);
+    float z = want + oz;
+    for (int step = 0; step < 8 && z - oz != want; ++step)
+      z = std::nextafter(z, z - oz < want ? top : -top);
+    if (z - oz == want && z > 0) rings.push_back({z, r});
+  }
+  rings.push_back({top, r});
+  return mesh::Revolved({10, 10, 0}, 24, rings);
+}
+
+// Vertices on the voxel planes must not empty a voxel layer: that would put
+// a slab of outside across the core, split the cavity in two and leave the
+// upper part without a working drain.
+TEST(Build, VertexRingsOnVoxelPlanesHollowLikeAPlainRod) {
+  Options o;
+  o.WallMM = 1.2f;
+  o.HoleMM = 3;
+  const mesh::Mesh ringed = rod(true, 0.3f);
+  ASSERT_GT(ringed.V.size(), 30u * 24);
+  auto plain = build(rod(false, 0.3f), o), got = build(ringed, o);
+  ASSERT_TRUE(plain && got);
+  ASSERT_FLOAT_EQ(got->Voxel, 0.3f);
+  ASSERT_EQ(plain->Cavities.size(), 1u);
+  ASSERT_EQ(got->Cavities.size(), 1u);
+  EXPECT_EQ(got->Cavities[0].VolumeML, plain->Cavities[0].VolumeML);
+  EXPECT_TRUE(got->Sealed().empty());
+  ASSERT_EQ(got->runs.size(), plain->runs.size());
+  for (size_t i = 0; i < got->runs.size(); ++i) {
+    ASSERT_EQ(got->runs[i].size(), plain->runs[i].size()) << "row " << i;
+    for (size_t k = 0; k < got->runs[i].size(); ++k) {
+      EXPECT_EQ(got->runs[i][k].x0, plain->runs[i][k].x0);
+      EXPECT_EQ(got->runs[i][k].x1, plain->runs[i][k].x1);
+    }
   }
 }
 

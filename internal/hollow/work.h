@@ -32,9 +32,16 @@ std::optional<PaintGrid> newPaintGrid(const mesh::Mesh& m, std::span<const uint8
 // The point of triangle (a, b, c) closest to p.
 Vec closest(Vec p, Vec a, Vec b, Vec c);
 
-// Unit directions to bore along: drains downwards and sideways, vents upwards
-// and sideways, most vertical first.
-const std::vector<Vec>& directions(bool drain);
+// What a bore is for, which decides the directions it may take.
+enum class BoreKind {
+  Drain,       // downwards and sideways, up to a little upwards
+  LevelDrain,  // a drain from the cavity's floor that never rises
+  Vent,        // upwards and sideways, up to a little downwards
+  LevelVent,   // a vent from the cavity's roof that never falls
+};
+
+// Unit directions to bore along, most vertical first.
+const std::vector<Vec>& directions(BoreKind kind);
 
 // Voxel look-ups of a point: inside the model (cavity included), and the
 // label of its voxel; false and 0 outside the grid.
@@ -48,14 +55,14 @@ std::vector<Vec> candidates(const Result& r, std::span<const int32_t> members,
 
 // The shortest bore from p out of the model that opens high enough and, when
 // paint is given, keeps R + 1 mm away from painted triangles.
-std::optional<Hole> drill1(const Result& r, std::span<const uint8_t> inside, bool drain,
+std::optional<Hole> drill1(const Result& r, std::span<const uint8_t> inside, BoreKind kind,
                            const PaintGrid* paint, float R, Vec p, const Options& opt);
 // drill1 avoiding paint, else through it (marked Painted).
-std::optional<Hole> drill(const Result& r, std::span<const uint8_t> inside, bool drain,
+std::optional<Hole> drill(const Result& r, std::span<const uint8_t> inside, BoreKind kind,
                           const PaintGrid* paint, float R, Vec p, const Options& opt);
 // The best hole over the candidate points.
 std::optional<Hole> drillBest(const Result& r, std::span<const uint8_t> inside,
-                              std::span<const Vec> points, bool drain, const PaintGrid* paint,
+                              std::span<const Vec> points, BoreKind kind, const PaintGrid* paint,
                               float R, const Options& opt);
 // The hole of Drills[i].
 Hole place(const Result& r, std::span<const int32_t> labels, int i, const Drill& d,

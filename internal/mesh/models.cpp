@@ -62,6 +62,77 @@ Mesh Torus(Vec c, float major, float minor, int nu, int nv) {
   return Mesh{List<Vec>(std::move(v)), List<Triangle>(std::move(t))};
 }
 
+Mesh Revolved(Vec c, int sides, std::span<const Ring> rings) {
+  sides = std::max(sides, 3);
+  std::vector<Vec> v;
+  std::vector<Triangle> t;
+  // Per ring, its first vertex; a pole is one vertex.
+  std::vector<uint32_t> first;
+  for (const Ring& r : rings) {
+    first.push_back(static_cast<uint32_t>(v.size()));
+    const int n = r.R > 0 ? sides : 1;
+    for (int j = 0; j < n; ++j) {
+      const double a = 2 * std::numbers::pi * j / sides;
+      v.push_back({c.X + static_cast<float>(r.R * std::cos(a)),
+                   c.Y + static_cast<float>(r.R * std::sin(a)), r.Z});
+    }
+  }
+  auto at = [&](size_t k, int j) {
+    return rings[k].R > 0 ? first[k] + static_cast<uint32_t>(j % sides) : first[k];
+  };
+  for (size_t k = 0; k + 1 < rings.size(); ++k) {
+    for (int j = 0; j < sides; ++j) {
+      if (rings[k].R > 0) t.push_back({at(k, j), at(k, j + 1), at(k + 1, j + 1)});
+      if (rings[k + 1].R > 0) t.push_back({at(k, j), at(k + 1, j + 1), at(k + 1, j)});
+    }
+  }
+  // Flat ends: a fan around a centre vertex.
+  auto cap = [&](size_t k, bool top) {
+    if (rings[k].R <= 0) return;
+    const uint32_t mid = static_cast<uint32_t>(v.size());
+    v.push_back({c.X, c.Y, rings[k].Z});
+    for (int j = 0; j < sides; ++j) {
+      if (top) {
+        t.push_back({mid, at(k, j), at(k, j + 1)});
+      } else {
+        t.push_back({mid, at(k, j + 1), at(k, j)});
+      }
+    }
+  };
+  if (!rings.empty()) {
+    cap(0, false);
+    cap(rings.size() - 1, true);
+  }
+  return Mesh{List<Vec>(std::move(v)), List<Triangle>(std::move(t))};
+}
+
+Mesh Without(const Mesh& m, const std::function<bool(const Corners&)>& drop) {
+  std::vector<Triangle> kept;
+  for (size_t i = 0; i < m.T.size(); ++i) {
+    if (!drop(m.Tri(i))) kept.push_back(m.T[i]);
+  }
+  return Mesh{m.V, List<Triangle>(std::move(kept))};
+}
+
+Mesh Seamed(const Mesh& m, const std::function<bool(Vec)>& onSeam,
+            const std::function<bool(const Corners&)>& side, Vec shift) {
+  std::vector<Vec> v(m.V.begin(), m.V.end());
+  std::vector<Triangle> t(m.T.begin(), m.T.end());
+  std::vector<int64_t> copy(v.size(), -1);
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!side(m.Tri(i))) continue;
+    for (uint32_t& k : t[i]) {
+      if (!onSeam(m.V[k])) continue;
+      if (copy[k] < 0) {
+        copy[k] = static_cast<int64_t>(v.size());
+        v.push_back(m.V[k] + shift);
+      }
+      k = static_cast<uint32_t>(copy[k]);
+    }
+  }
+  return Mesh{List<Vec>(std::move(v)), List<Triangle>(std::move(t))};
+}
+
 Mesh DenseModel(int64_t triangles) {
   // Budget: two spheres a quarter each, two tori a quarter each.
   auto sphereSides = [&](double share) {
@@ -82,6 +153,18 @@ Mesh DenseModel(int64_t triangles) {
   auto [u2, v2] = torusSides(0.25, 3);
   m.Append(Torus({120, 64, 80}, 40, 9, u2, v2));
   return m;
+}
+
+Mesh TiltedBar(float side, float length, double tiltDeg) {
+  const float h = side / 2;
+  Mesh bar;
+  bar.Prism({{0, -h}, {length, -h}, {length, h}, {0, h}}, -h, h);
+  const double pi = std::numbers::pi;
+  const Rot turn = AxisAngle({0, -1, 0}, tiltDeg * pi / 180).Mul(AxisAngle({1, 0, 0}, pi / 4));
+  Mesh out = bar.Linear(turn);
+  const Box b = out.Bounds();
+  for (Vec& v : out.V.mut()) v = v.Sub(b.Lo);
+  return out;
 }
 
 }  // namespace mesh

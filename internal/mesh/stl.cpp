@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <system_error>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/file.h"
@@ -148,45 +150,108 @@ core::Result<float> parseNumber(std::string_view s) {
   return f;
 }
 
-core::Result<Mesh> parseASCII(std::string_view data) {
-  Welder w(1024, 1024);
-  std::vector<Vec> poly;
-  size_t pos = 0;
-  int64_t lineNo = 0;
-  while (pos < data.size()) {
-    ++lineNo;
-    size_t nl = data.find('\n', pos);
-    size_t end = nl == std::string_view::npos ? data.size() : nl;
-    std::string_view line = data.substr(pos, end - pos);
-    pos = nl == std::string_view::npos ? data.size() : nl + 1;
+// An ASCII STL read line by line, so that a file can be fed in pieces and
+// a line past the limit ends the reading where it is found.
+class asciiParser {
+ public:
+  // One line, without its line feed.
+  core::Status Line(std::string_view line) {
+    ++lineNo_;
     if (line.size() > kMaxLine) {
-      return core::Error(core::Sprintf("line %lld: line longer than 1 MiB", (long long)lineNo));
+      return core::Error(core::Sprintf("line %lld: line longer than 1 MiB", (long long)lineNo_));
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!started_) {
+      // The text starts with "solid" after blank space, the rule by which
+      // an ASCII file is told.
+      const size_t text = line.find_first_not_of(" \t\r");
+      if (text == std::string_view::npos) return core::Ok();
+      if (line.substr(text, 5) != "solid") return core::Error("not an STL file");
+      started_ = true;
+    }
     std::string_view f[4];
     int n = fields(line, f, 4);
-    if (n == 0) continue;
-    if (equalFold(f[0], "vertex")) {
-      if (n < 4) return core::Error(core::Sprintf("line %lld: short vertex", (long long)lineNo));
-      float c[3];
-      for (int k = 0; k < 3; ++k) {
-        auto r = parseNumber(f[k + 1]);
-        if (!r) return r.error().Prefixed(core::Sprintf("line %lld", (long long)lineNo));
-        c[k] = *r;
-      }
-      Vec p{c[0], c[1], c[2]};
-      if (!finite(p)) {
-        return core::Error(
-            core::Sprintf("line %lld: coordinate is not a finite number", (long long)lineNo));
-      }
-      poly.push_back(p);
-    } else if (equalFold(f[0], "endfacet")) {
-      for (size_t j = 2; j < poly.size(); ++j) w.Tri(poly[0], poly[j - 1], poly[j]);
-      poly.clear();
+    if (n == 0) return core::Ok();
+    if (equalFold(f[0], "vertex")) return vertex(f, n);
+    if (equalFold(f[0], "endfacet")) {
+      for (size_t j = 2; j < poly_.size(); ++j) w_.Tri(poly_[0], poly_[j - 1], poly_[j]);
+      poly_.clear();
     }
+    return core::Ok();
   }
-  if (w.Triangles() == 0) return core::Error("no triangles");
-  return w.Take();
+
+  core::Result<Mesh> Finish() {
+    if (w_.Triangles() == 0) return core::Error("no triangles");
+    return w_.Take();
+  }
+
+ private:
+  core::Status vertex(const std::string_view* f, int n) {
+    if (n < 4) return core::Error(core::Sprintf("line %lld: short vertex", (long long)lineNo_));
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      auto r = parseNumber(f[k + 1]);
+      if (!r) return r.error().Prefixed(core::Sprintf("line %lld", (long long)lineNo_));
+      c[k] = *r;
+    }
+    Vec p{c[0], c[1], c[2]};
+    if (!finite(p)) {
+      return core::Error(
+          core::Sprintf("line %lld: coordinate is not a finite number", (long long)lineNo_));
+    }
+    poly_.push_back(p);
+    return core::Ok();
+  }
+
+  Welder w_{1024, 1024};
+  std::vector<Vec> poly_;
+  int64_t lineNo_ = 0;
+  bool started_ = false;  // the "solid" at the start was seen
+};
+
+core::Result<Mesh> parseASCII(std::string_view data) {
+  asciiParser parser;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t nl = data.find('\n', pos);
+    size_t end = nl == std::string_view::npos ? data.size() : nl;
+    CORE_TRY(parser.Line(data.substr(pos, end - pos)));
+    pos = nl == std::string_view::npos ? data.size() : nl + 1;
+  }
+  return parser.Finish();
+}
+
+// parseASCII of a file read a megabyte at a time: what is held besides the
+// mesh is one piece and the line being read, and a line past the limit
+// stops the reading at once (a file that starts with "solid" may go on
+// with gigabytes of something else).
+core::Result<Mesh> loadASCII(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.string().c_str(), "rb"),
+                                                    &std::fclose);
+  if (!f) return core::ReadFile(path).error();
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::vector<char> piece(kPiece);
+  asciiParser parser;
+  std::string pending;  // the start of a line whose line feed has not come yet
+  size_t n;
+  while ((n = std::fread(piece.data(), 1, kPiece, f.get())) > 0) {
+    std::string_view rest(piece.data(), n);
+    for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1)) {
+      if (pending.empty()) {
+        CORE_TRY(parser.Line(rest.substr(0, nl)));
+        continue;
+      }
+      pending.append(rest.substr(0, nl));
+      CORE_TRY(parser.Line(pending));
+      pending.clear();
+    }
+    pending.append(rest);
+    // Line refuses an over-long line before anything else.
+    if (pending.size() > kMaxLine) return parser.Line(pending).error();
+  }
+  if (std::ferror(f.get())) return core::Error("read " + path.string() + ": read failed");
+  if (!pending.empty()) CORE_TRY(parser.Line(pending));
+  return parser.Finish();
 }
 
 bool startsWithSolid(std::string_view data) {
@@ -238,6 +303,7 @@ core::Result<Mesh> Load(const std::filesystem::path& path) {
     size_t text = first->find_first_not_of(" \t\r\n");
     bool ascii = text == std::string::npos || first->compare(text, 5, "solid") == 0;
     if (!binary && !ascii) return core::Error(path.string() + ": not an STL file");
+    if (!binary) return loadASCII(path).Prefixed(path.string());
   }
   auto data = core::ReadFileBytes(path);
   if (!data) return data.error();

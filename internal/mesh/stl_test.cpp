@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -220,6 +223,75 @@ TEST(STL, LoadJudgesAFileByItsFirstBytesAndRefusesPipes) {
   auto dev = Load("/dev/zero");
   ASSERT_FALSE(dev.ok());
   EXPECT_NE(dev.error().Message().find("not a regular file"), std::string::npos);
+}
+
+// Load reads an ASCII file a megabyte at a time: it gives what Parse gives
+// for the whole text, with lines across the borders of its pieces, CR LF
+// split by a border, and lines at and just past the length limit.
+TEST(STL, LoadReadsTextInPiecesAsParseReadsItWhole) {
+  const std::string facet =
+      "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n"
+      " endloop\nendfacet\n";
+  const size_t piece = size_t{1} << 20;
+  auto padTo = [](std::string text, size_t at) {
+    text += std::string(at - text.size() - 1, ' ') + "\n";  // a blank line up to `at`
+    return text;
+  };
+  const std::string cases[] = {
+      "solid x\n" + facet + "endsolid x\n",
+      "solid x\n" + facet,                                   // no last line feed
+      padTo("solid x\n", piece - 20) + facet + facet,        // a facet across the border
+      padTo("solid x\n", piece - 1) + "\r\n" + facet,        // CR LF across it
+      "solid x\n" + std::string(piece, ' ') + "\n" + facet,  // a line of exactly 1 MiB
+      "solid x\n" + facet + std::string(piece + 1, ' ') + "\n" + facet,  // one byte more
+      "solid x\n" + facet + std::string(3 * piece, 'x'),                 // no line feed at all
+      "\n \n  solid x\n" + facet,
+      padTo("", 2 * piece) + "solid x\n" + facet,
+      "hello\n" + facet,
+  };
+  core::TestDir dir("mesh_stl_pieces_test");
+  const auto path = dir / "m.stl";
+  for (const std::string& text : cases) {
+    ASSERT_TRUE(core::WriteFileDirect(path, text).ok());
+    auto whole = Parse(text);
+    auto loaded = Load(path);
+    ASSERT_EQ(loaded.ok(), whole.ok()) << text.size();
+    if (!whole.ok()) {
+      EXPECT_EQ(loaded.error().Message(), path.string() + ": " + whole.error().Message());
+      continue;
+    }
+    EXPECT_EQ(loaded->T.vec(), whole->T.vec()) << text.size();
+    EXPECT_EQ(loaded->V.size(), whole->V.size()) << text.size();
+  }
+}
+
+// A text that starts as an ASCII model and goes on with gigabytes of zero
+// bytes (a sparse file, costing nothing on disk) is refused at its first
+// over-long line without reading on: in a child limited to 256 MB of
+// address space, Load gives the line's error.
+TEST(STL, AnOverlongLineStopsTheReadingWhereItIs) {
+  if (core::kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
+  core::TestDir dir("mesh_stl_long_line_test");
+  const auto path = dir / "zeros.stl";
+  ASSERT_TRUE(core::WriteFileDirect(path, "solid x\n").ok());
+  std::filesystem::resize_file(path, uint64_t(5) << 30);
+  const auto said = dir / "said.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    struct rlimit lim {
+      256 << 20, 256 << 20
+    };
+    ::setrlimit(RLIMIT_AS, &lim);
+    auto m = Load(path);
+    std::ofstream(said) << (m.ok() ? std::string("loaded") : m.error().Message());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(said);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, path.string() + ": line 2: line longer than 1 MiB");
 }
 
 }  // namespace

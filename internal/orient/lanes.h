@@ -50,6 +50,8 @@ inline M4 notGreater(F4 a, F4 b) { return {_mm_cmpngt_ps(a.v, b.v)}; }
 inline M4 all(bool yes) { return {_mm_castsi128_ps(_mm_set1_epi32(yes ? -1 : 0))}; }
 inline M4 operator&(M4 a, M4 b) { return {_mm_and_ps(a.v, b.v)}; }
 inline M4 operator|(M4 a, M4 b) { return {_mm_or_ps(a.v, b.v)}; }
+// a and not b.
+inline M4 andNot(M4 a, M4 b) { return {_mm_andnot_ps(b.v, a.v)}; }
 // Bit i set where lane i says yes.
 inline unsigned bits(M4 m) { return static_cast<unsigned>(_mm_movemask_ps(m.v)); }
 // yes ? a : +0.0 and yes ? a : b.
@@ -165,6 +167,9 @@ inline M4 operator&(M4 a, M4 b) {
 }
 inline M4 operator|(M4 a, M4 b) {
   return each<M4>([&](int i) { return a.v[i] || b.v[i]; });
+}
+inline M4 andNot(M4 a, M4 b) {
+  return each<M4>([&](int i) { return a.v[i] && !b.v[i]; });
 }
 inline unsigned bits(M4 m) {
   unsigned b = 0;

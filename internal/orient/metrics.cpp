@@ -8,6 +8,7 @@
 
 #include "mesh/repair.h"
 #include "orient/lanes.h"
+#include "support/support.h"
 
 namespace orient::detail {
 
@@ -16,6 +17,13 @@ namespace {
 // A face whose highest corner (or a minimum) lies within this height of the
 // lowest point rests on the plate and needs no support unless lifted.
 constexpr double kRestMM = 0.05;
+
+// The tips a lifted model's sloping underside needs for the peel: one per
+// area a "Middle" tip carries, of that underside seen from below (mm²).
+int peelTips(double underMM2) {
+  const double tips = std::ceil(underMM2 / support::PeelPerTipMM2(support::Sizes[1].TipD));
+  return tips >= 1 ? static_cast<int>(std::min(tips, 1e9)) : 0;
+}
 
 // Open-addressing set of undirected edges keyed by (smaller, larger) index.
 class EdgeSet {
@@ -126,11 +134,46 @@ void setFits(const Options& opt, Metrics& m) {
   m.Fits = m.FootW <= opt.PlateW && m.FootH <= opt.PlateH && m.HeightMM <= opt.MaxZ;
 }
 
+// The mesh moved so that the middle of its bounding box lies at the origin.
+// Heights are computed in single precision from the coordinates, so a model
+// far from the origin would score with the rounding of its large
+// coordinates (at x = 1e6 a float steps by 0.06 mm) while no figure depends
+// on where the model lies. The shift is applied in double precision, where
+// it is exact, so that the same model anywhere gets the same coordinates.
+// Coordinates that are not finite take no part in the bounds.
+Mesh centred(const Mesh& m) {
+  double lo[3], hi[3];
+  std::fill_n(lo, 3, std::numeric_limits<double>::infinity());
+  std::fill_n(hi, 3, -std::numeric_limits<double>::infinity());
+  for (const Vec& v : m.V) {
+    const double c[3] = {v.X, v.Y, v.Z};
+    for (int a = 0; a < 3; ++a) {
+      if (!std::isfinite(c[a])) continue;
+      lo[a] = std::min(lo[a], c[a]);
+      hi[a] = std::max(hi[a], c[a]);
+    }
+  }
+  double mid[3];
+  for (int a = 0; a < 3; ++a) mid[a] = lo[a] <= hi[a] ? (lo[a] + hi[a]) / 2 : 0;
+  if (mid[0] == 0 && mid[1] == 0 && mid[2] == 0) return m;
+  std::vector<Vec> moved;
+  moved.reserve(m.V.size());
+  for (const Vec& v : m.V) {
+    moved.push_back({static_cast<float>(v.X - mid[0]), static_cast<float>(v.Y - mid[1]),
+                     static_cast<float>(v.Z - mid[2])});
+  }
+  Mesh out = m;
+  out.V = mesh::List<Vec>(std::move(moved));
+  return out;
+}
+
 }  // namespace
 
 Prepared prepare(const Mesh& model, const Options& opt) {
   Prepared p;
-  p.solid = std::make_shared<const Mesh>(mesh::Solid(model));
+  // Centred first: the repair's test of which way a part is wound must not
+  // suffer the rounding of far coordinates either.
+  p.solid = std::make_shared<const Mesh>(mesh::Solid(centred(model)));
   p.m = p.solid.get();
   const Mesh& m = *p.m;
   p.opt = opt;
@@ -140,10 +183,12 @@ Prepared prepare(const Mesh& model, const Options& opt) {
   p.ea.reserve(tris.size() * 3 / 2 + 3);
   p.eb.reserve(tris.size() * 3 / 2 + 3);
   EdgeSet seen(tris.size() * 3 / 2 + 3);
+  p.vn.assign(m.V.size(), Vec{0, 0, 0});
   for (size_t t = 0; t < tris.size(); ++t) {
     const auto& tri = tris[t];
     Vec p0 = m.V[tri[0]], p1 = m.V[tri[1]], p2 = m.V[tri[2]];
     Vec c = mesh::TriCross(p0, p1, p2);
+    for (uint32_t v : tri) p.vn[v] = p.vn[v].Add(c);
     float len = c.Len();
     p.area[t] = 0.5f * len;
     p.n[t] = len > 0 ? Vec{c.X / len, c.Y / len, c.Z / len} : Vec{0, 0, 0};
@@ -181,6 +226,124 @@ Prepared prepare(const Mesh& model, const Options& opt) {
     p.sz.push_back(m.V[i].Z);
   }
   return p;
+}
+
+// What the face pass of a batch reads: the up vectors, lowest heights and
+// bin scales of its lanes, the overhang threshold (b < overBelow, exactly
+// as b < -cos of the angle), the lift and the number of directions.
+struct batchFrame {
+  const float *ux, *uy, *uz, *lo, *scale;
+  float overBelow = 0;
+  float lift = 0;
+  int k = 0;
+};
+
+// The sums of the face pass, per direction.
+struct faceSums {
+  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
+  double under[kBatch] = {};  // the sloping underside seen from below
+  double first[kBatch] = {};  // bare: the first layer
+};
+
+// The sloping underside is summed in single precision over runs of this
+// many faces, each run's sum then in double: it only decides a count.
+constexpr size_t kUnderRun = 64;
+
+// Faces: overhangs with their shadow, stairs, the sloping underside,
+// without supports (kBare) the first layer, and the area profile into
+// buf.hist. The lane loop works out each face's terms for all directions at
+// once; the per-lane loop then adds them, spreading the projected area over
+// the bins the face spans (a fixed run of kShareRun, the rest in a loop).
+template <bool kBare>
+void scoreFaces(const Prepared& p, const float* h, const batchFrame& fr, faceSums& out,
+                ScoreBuffer& buf) {
+  using namespace lanes;
+  const int k = fr.k;
+  // Local copies, which nothing in the loops can alias.
+  float ux[kBatch], uy[kBatch], uz[kBatch], lo[kBatch], scale[kBatch];
+  std::copy_n(fr.ux, kBatch, ux);
+  std::copy_n(fr.uy, kBatch, uy);
+  std::copy_n(fr.uz, kBatch, uz);
+  std::copy_n(fr.lo, kBatch, lo);
+  std::copy_n(fr.scale, kBatch, scale);
+  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
+  const F4 overBelowV = splat(fr.overBelow), restAboveV = splat(atMost(kRestMM));
+  const F4 stairAboveV = splat(atMost(0.906)), stairBelowV = splat(atLeast(0.9994));
+  const F4 liftV = splat(fr.lift), three = splat(3), zero = splat(0);
+  const M4 liftedM = all(fr.lift > 0);
+  const float firstAt = static_cast<float>(kFirstLayerMM);
+  const F4 firstAtV = splat(firstAt);
+  const I4 one = splatInt(1);
+  const Prepared::Faces& fc = p.faces;
+  const size_t nf = fc.area.size();
+  for (size_t run = 0; run < nf; run += kUnderRun) {
+    F4 under0 = zero, under1 = zero;
+    const size_t end = std::min(nf, run + kUnderRun);
+    for (size_t t = run; t < end; ++t) {
+      const float a = fc.area[t];
+      const float nx = fc.nx[t], ny = fc.ny[t], nz = fc.nz[t];
+      const float* h0 = h + size_t{fc.v0[t]} * kBatch;
+      const float* h1 = h + size_t{fc.v1[t]} * kBatch;
+      const float* h2 = h + size_t{fc.v2[t]} * kBatch;
+      double share[kBatch];
+      int32_t k0[kBatch], cnt[kBatch];
+      unsigned nearPlate = 0;  // the lanes where the face reaches below the first layer
+      const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
+      for (int g = 0; g < kBatch; g += 4) {
+        const F4 b = nxv * load(ux + g) + nyv * load(uy + g) + nzv * load(uz + g);
+        const F4 kp = neg(b) * av;
+        const F4 z0 = load(h0 + g), z1 = load(h1 + g), z2 = load(h2 + g);
+        const F4 zmin = pickLess(z2, pickLess(z1, z0));
+        const F4 zmax = pickGreater(z2, pickGreater(z1, z0));
+        const F4 low = load(lo + g);
+        if constexpr (kBare) nearPlate |= bits(less(zmin - low, firstAtV)) << g;
+        const M4 steep = less(b, overBelowV);
+        const M4 over = steep & (liftedM | greater(zmax - low, restAboveV));
+        // Lifted, a face that faces down less steeply than an overhang hangs
+        // on the tips around it: its area seen from below, and the space
+        // under it, which their columns fill like those under an overhang.
+        const M4 sloping = andNot(less(b, zero), steep);
+        addWide(overhang + g, keep(over, av));
+        addWide(shadow + g,
+                keep(over | (sloping & liftedM), ((z0 + z1 + z2) / three - low + liftV) * kp));
+        const F4 slope = keep(sloping, kp);
+        if (g == 0) {
+          under0 = under0 + slope;
+        } else {
+          under1 = under1 + slope;
+        }
+        addWide(stair + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
+        const F4 sc = load(scale + g);
+        const I4 b0 = binsOf((zmin - low) * sc);
+        const I4 c = binsOf((zmax - low) * sc) - b0 + one;
+        store(k0 + g, b0);
+        store(cnt + g, c);
+        divideWide(kp, c, share + g);
+      }
+      // The first layer is the signed area, seen from below, of the faces'
+      // parts below it: rarely more than a few faces per direction.
+      if (kBare && nearPlate != 0) {
+        for (int i = 0; i < k; ++i) {
+          if (!(nearPlate >> i & 1)) continue;
+          const float kp = -(nx * ux[i] + ny * uy[i] + nz * uz[i]) * a;
+          out.first[i] += kp * shareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
+        }
+      }
+      for (int i = 0; i < k; ++i) {
+        double* bins = buf.hist[i].data() + k0[i];
+        static_assert(kShareRun == 3);
+        addShares3(bins, share[i], cnt[i]);
+        for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[i];
+      }
+    }
+    float sum[kBatch];
+    store(sum, under0);
+    store(sum + 4, under1);
+    for (int i = 0; i < kBatch; ++i) out.under[i] += sum[i];
+  }
+  std::copy_n(overhang, kBatch, out.overhang);
+  std::copy_n(shadow, kBatch, out.shadow);
+  std::copy_n(stair, kBatch, out.stair);
 }
 
 // Every loop over the model below runs all kBatch lanes, four at a time in
@@ -239,14 +402,13 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
 
   // 3. Per-direction set-up.
   // A lift of 0 or less (or not a number) rests the model on the plate; it
-  // never makes the print lower than the model.
-  const float lift = p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
+  // never makes the print lower than the model. Without supports it rests on
+  // the plate whatever the lift.
+  const bool bare = p.opt.NoSupports;
+  const float lift = !bare && p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
   const bool lifted = lift > 0;
   const double cosO = std::cos(p.opt.OverhangDeg * std::numbers::pi / 180);
-  const float overBelow = atLeast(-cosO);    // b < -cosO
-  const float restAbove = atMost(kRestMM);   // dz > kRestMM
-  const float stairAbove = atMost(0.906);    // b > 0.906
-  const float stairBelow = atLeast(0.9994);  // b < 0.9994
+  const float restAbove = atMost(kRestMM);  // dz > kRestMM
   float span[kBatch], scale[kBatch];
   for (int i = 0; i < kBatch; ++i) {
     span[i] = std::max(hi[i] - lo[i], 0.000001f);
@@ -258,52 +420,20 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     buf.hist[i].fill(0);
   }
 
-  // 4. Faces: overhangs with their shadow, stairs, and the area profile.
-  // The lane loop works out each face's terms for all directions at once;
-  // the per-lane loop then adds them, spreading the projected area over the
-  // bins the face spans (a fixed run of kShareRun, the rest in a loop).
-  const F4 overBelowV = splat(overBelow), restAboveV = splat(restAbove);
-  const F4 stairAboveV = splat(stairAbove), stairBelowV = splat(stairBelow);
-  const F4 liftV = splat(lift), three = splat(3);
-  const M4 liftedM = all(lifted);
-  const I4 one = splatInt(1);
-  const Prepared::Faces& fc = p.faces;
-  const size_t nf = fc.area.size();
-  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
-  for (size_t t = 0; t < nf; ++t) {
-    const float a = fc.area[t];
-    const float nx = fc.nx[t], ny = fc.ny[t], nz = fc.nz[t];
-    const float* h0 = h + size_t{fc.v0[t]} * kBatch;
-    const float* h1 = h + size_t{fc.v1[t]} * kBatch;
-    const float* h2 = h + size_t{fc.v2[t]} * kBatch;
-    double share[kBatch];
-    int32_t k0[kBatch], cnt[kBatch];
-    const F4 av = splat(a), nxv = splat(nx), nyv = splat(ny), nzv = splat(nz);
-    for (int g = 0; g < kBatch; g += 4) {
-      const F4 b = nxv * load(ux + g) + nyv * load(uy + g) + nzv * load(uz + g);
-      const F4 kp = neg(b) * av;
-      const F4 z0 = load(h0 + g), z1 = load(h1 + g), z2 = load(h2 + g);
-      const F4 zmin = pickLess(z2, pickLess(z1, z0));
-      const F4 zmax = pickGreater(z2, pickGreater(z1, z0));
-      const F4 low = load(lo + g);
-      const M4 over = less(b, overBelowV) & (liftedM | greater(zmax - low, restAboveV));
-      addWide(overhang + g, keep(over, av));
-      addWide(shadow + g, keep(over, ((z0 + z1 + z2) / three - low + liftV) * kp));
-      addWide(stair + g, keep(greater(b, stairAboveV) & less(b, stairBelowV), av));
-      const F4 sc = load(scale + g);
-      const I4 b0 = binsOf((zmin - low) * sc);
-      const I4 c = binsOf((zmax - low) * sc) - b0 + one;
-      store(k0 + g, b0);
-      store(cnt + g, c);
-      divideWide(kp, c, share + g);
-    }
-    for (int i = 0; i < k; ++i) {
-      double* bins = buf.hist[i].data() + k0[i];
-      static_assert(kShareRun == 3);
-      addShares3(bins, share[i], cnt[i]);
-      for (int j = kShareRun; j < cnt[i]; ++j) bins[j] += share[i];
-    }
+  // 4. Faces: overhangs with their shadow, stairs, the sloping underside,
+  // without supports the first layer, and the area profile.
+  const batchFrame frame{ux, uy, uz, lo, scale, atLeast(-cosO), lift, k};
+  faceSums sums;
+  if (bare) {
+    scoreFaces<true>(p, h, frame, sums, buf);
+  } else {
+    scoreFaces<false>(p, h, frame, sums, buf);
   }
+  const double* overhang = sums.overhang;
+  const double* shadow = sums.shadow;
+  const double* stair = sums.stair;
+  const double* under = sums.under;
+  const double* first = sums.first;
 
   // 5. Cross-sections are the running sums of the signed projected areas;
   // the last bin holds only faces touching the very top.
@@ -312,6 +442,7 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     mi.OverhangMM2 = overhang[i];
     mi.ShadowMM3 = shadow[i];
     mi.StairMM2 = stair[i];
+    mi.PeelTips = lifted ? peelTips(under[i]) : 0;
     double sum = 0;
     for (int j = 0; j < kProfileBins; ++j) {
       sum += buf.hist[i][j];
@@ -347,15 +478,23 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
     f[vb] &= static_cast<uint8_t>(~clearB);
   }
 
-  // 7. Count the surviving minima that need a support.
-  int minima[kBatch] = {};
+  // 7. Count the surviving minima that need a support, and among them the
+  // islands: those whose triangles face down there.
+  int minima[kBatch] = {}, islands[kBatch] = {};
   for (size_t v = 0; v < nv; ++v) {
     if (f[v] == 0) continue;
     for (int i = 0; i < k; ++i) {
-      if ((f[v] >> i & 1) && (lifted || h[v * kBatch + i] - lo[i] > restAbove)) ++minima[i];
+      if (!(f[v] >> i & 1) || !(lifted || h[v * kBatch + i] - lo[i] > restAbove)) continue;
+      ++minima[i];
+      const Vec n = p.vn[v];
+      if (n.X * ux[i] + n.Y * uy[i] + n.Z * uz[i] < 0) ++islands[i];
     }
   }
-  for (int i = 0; i < k; ++i) out[i].Minima = minima[i];
+  for (int i = 0; i < k; ++i) {
+    out[i].Minima = minima[i];
+    out[i].Islands = islands[i];
+    if (bare) standAlone(out[i], first[i]);
+  }
 }
 
 void protect(const Prepared& p, Vec d, Metrics& m) {
@@ -423,6 +562,46 @@ void xRange(const float* qx, const float* qy, size_t np, float ca, float sa, flo
   }
 }
 
+// A footprint that misses the plate at every one of the ten-degree yaws may
+// still fit at a yaw between them, as a part a little longer than the plate
+// is wide fits across its diagonal. The yaws 0° to 179° in steps of 1° are
+// tried, each also a quarter turn further, and the one that fits with the
+// smallest footprint is taken (the first of equals). Tried only when the
+// model is low enough and its narrowest side at the ten-degree yaws is no
+// wider than the plate's narrower side.
+void fitTurned(const float* qx, const float* qy, size_t np, const Options& opt, double narrowest,
+               Metrics& m) {
+  if (opt.PlateW == 0 || !(m.HeightMM <= opt.MaxZ)) return;
+  if (!(narrowest <= std::min(opt.PlateW, opt.PlateH))) return;
+  bool found = false;
+  double bestArea = 0;
+  for (int deg = 0; deg < 180; ++deg) {
+    const double a = deg * std::numbers::pi / 180;
+    const float ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+    float lx = 0, hx = 0, ly = 0, hy = 0;
+    for (size_t j = 0; j < np; ++j) {
+      const float x = qx[j] * ca - qy[j] * sa, y = qx[j] * sa + qy[j] * ca;
+      lx = j == 0 ? x : std::min(lx, x);
+      hx = j == 0 ? x : std::max(hx, x);
+      ly = j == 0 ? y : std::min(ly, y);
+      hy = j == 0 ? y : std::max(hy, y);
+    }
+    const double ex = hx - lx, ey = hy - ly;
+    const double turns[2][3] = {{a, ex, ey}, {a + std::numbers::pi / 2, ey, ex}};
+    for (const auto& [yaw, w, dep] : turns) {
+      if (!(w <= opt.PlateW && dep <= opt.PlateH)) continue;
+      const double area = w * dep;
+      if (found && !(area < bestArea)) continue;
+      found = true;
+      bestArea = area;
+      m.FootW = w;
+      m.FootH = dep;
+      m.Yaw = yaw;
+    }
+  }
+  if (found) m.Fits = true;
+}
+
 // The sample points turned down by DownTo(d) (X and Y only, as Rot::Apply
 // computes them), then the range under every yaw.
 void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
@@ -467,6 +646,7 @@ void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
   const bool wide = p.opt.PlateW >= p.opt.PlateH;
   bool found = false;
   double bestArea = 0;
+  double narrowest = std::numeric_limits<double>::infinity();
   for (int i = 0; i < kYaws; ++i) {
     const double a = i * std::numbers::pi / 18;
     double ex = x1[i] - x0[i], ey = y1[i] - y0[i];
@@ -484,6 +664,7 @@ void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
       w = ey;
       dep = ex;
     }
+    narrowest = std::min(narrowest, std::min(w, dep));
     double area = w * dep;
     if (!found || area < bestArea) {
       found = true;
@@ -494,6 +675,7 @@ void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d) {
     }
   }
   setFits(p.opt, m);
+  if (!m.Fits) fitTurned(qx, qy, np, p.opt, narrowest, m);
 }
 
 void footprintAt(const Prepared& p, Metrics& m, double yaw, Vec d) {

@@ -19,16 +19,22 @@ inline constexpr int kBatch = 8;
 
 // One model prepared for scoring: the closed, outward-wound solid of the
 // mesh (mesh::Solid), so that an open base or flipped normals score as the
-// solid the slicer prints. The solid shares the mesh's lists when it needed
-// no repair; either way it lives as long as this record.
+// solid the slicer prints, moved so that its bounding box is centred on the
+// origin, so that it scores the same wherever it lies. The solid shares the
+// mesh's triangles (and its vertices when it needed neither repair nor
+// moving); either way it lives as long as this record.
 struct Prepared {
   std::shared_ptr<const Mesh> solid;
-  const Mesh* m = nullptr;   // the solid
+  const Mesh* m = nullptr;   // the solid, centred
   std::vector<Vec> n;        // unit outward normal per triangle, zero when degenerate
   std::vector<float> area;   // area per triangle, mm²
   std::vector<uint32_t> ea;  // edges as (ea[k], eb[k]), ea < eb, in order of first appearance
   std::vector<uint32_t> eb;
   std::vector<uint32_t> lone;  // vertices on no edge, never counted as minima
+  // Per vertex the sum of its triangles' cross products: a minimum whose
+  // sum points down starts a region in mid-air, one whose sum points up
+  // (the floor of a cavity) only opens a hole.
+  std::vector<Vec> vn;
   // The faces of non-zero area (not-a-number areas included) in their
   // order, one array per field, so that scoring reads them in straight runs.
   struct Faces {
@@ -68,7 +74,8 @@ void scoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metrics
 // Adds the painted areas that would need support with d facing down.
 void protect(const Prepared& p, Vec d, Metrics& m);
 
-// Chooses the yaw of the smallest footprint and fills FootW, FootH, Yaw, Fits.
+// Chooses the yaw of the smallest footprint (when that misses the plate, the
+// smallest that fits, in steps of a degree) and fills FootW, FootH, Yaw, Fits.
 void footprint(const Prepared& p, Metrics& m, ScoreBuffer& buf, Vec d);
 
 // The same for a given yaw.
@@ -77,8 +84,22 @@ void footprintAt(const Prepared& p, Metrics& m, double yaw, Vec d);
 // scoreBatch of d alone, then protect.
 Metrics score(const Prepared& p, ScoreBuffer& buf, Vec d);
 
+// The stand-alone verdict of a candidate scored without supports, from its
+// first layer (mm²) and the rest of its figures.
+void standAlone(Metrics& m, double firstMM2);
+
+// The area share of a triangle with corner heights a, b, c (above the
+// lowest point) that lies below height t.
+double shareBelow(float a, float b, float c, float t);
+
+// Up to `most` outward normals of the model's largest flat faces, largest
+// first: the directions a model printed on the plate may rest on.
+std::vector<Vec> flatDirections(const Prepared& p, int most);
+
 // The search's steps, open to the benchmark.
 
+// The flat faces' normals a search without supports scores besides.
+inline constexpr int kFlatDirections = 12;
 // The axis directions scored besides the even spread.
 inline constexpr Vec kAxes[] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0},
                                 {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};

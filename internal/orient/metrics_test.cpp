@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "mesh/models.h"
 #include "orient/metrics.h"
 #include "orient/orient.h"
 #include "orient/testmesh.h"
@@ -139,6 +140,33 @@ TEST(OrientMetrics, MinimaNearTheLowestPointCountOnlyWhenLifted) {
   EXPECT_EQ(Evaluate(m, restingOptions(), Vec{0, 0, 1}).M.Minima, 1);
 }
 
+// The 240 mm bar tilted 27° across the plate, an edge down: its underside
+// faces down at about 51°, no overhang, yet lifted the whole bar hangs on
+// tips. One "Middle" tip carries 31.4 mm² of it seen from below.
+TEST(OrientMetrics, ASlopingUndersideIsCountedInTipsThatCarryItsPeel) {
+  const mesh::Mesh bar = mesh::TiltedBar(10, 240, 27);
+  double under = 0;  // the underside seen from below: faces down, not overhangs
+  for (size_t i = 0; i < bar.T.size(); ++i) {
+    auto [a, b, c] = bar.Tri(i);
+    const Vec n = mesh::TriNormal(a, b, c);
+    if (n.Z < 0 && n.Z >= -std::cos(45 * std::numbers::pi / 180)) {
+      under += 0.5 * mesh::TriCross(a, b, c).Len() * -n.Z;
+    }
+  }
+  EXPECT_NEAR(under,
+              2 * 2400 * std::cos(27 * std::numbers::pi / 180) / std::sqrt(2) +
+                  100 * std::sin(27 * std::numbers::pi / 180),
+              1);
+  const Metrics lifted = Evaluate(bar, Options{}, kDown).M;
+  EXPECT_EQ(lifted.OverhangMM2, 0);
+  EXPECT_EQ(lifted.Minima, 1);
+  EXPECT_EQ(lifted.PeelTips, static_cast<int>(std::ceil(under / 31.4159)));
+  EXPECT_EQ(lifted.PeelTips, 98);
+  // Resting on the plate, or standing upright, nothing hangs on tips.
+  EXPECT_EQ(Evaluate(bar, restingOptions(), kDown).M.PeelTips, 0);
+  EXPECT_EQ(Evaluate(Box(10, 10, 200), Options{}, kDown).M.PeelTips, 0);
+}
+
 TEST(OrientMetrics, PaintedFacesCountWhenTheyFaceDown) {
   struct Case {
     Vec n;
@@ -170,6 +198,12 @@ TEST(OrientMetrics, FootprintFitsThePlateOrNot) {
       {120, 120, 200, 100, false},
       {120, 120, 0, 0, true},  // no plate: everything fits
       {500, 500, 0, 0, true},
+      // Longer than the plate is wide, but not than its diagonal (223.6 mm):
+      // it fits turned about 25°.
+      {240, 10, 200, 100, false},
+      {210, 10, 200, 100, true},
+      {212, 10, 200, 100, true},
+      {230, 20, 200, 100, false},
   };
   for (const auto& c : cases) {
     Options o;
@@ -178,7 +212,16 @@ TEST(OrientMetrics, FootprintFitsThePlateOrNot) {
     o.MaxZ = 100;
     Metrics m = Evaluate(Box(c.sx, c.sy, 10), o, kDown).M;
     EXPECT_EQ(m.Fits, c.fits) << c.sx << "x" << c.sy;
+    if (m.Fits && c.plateW > 0) {
+      EXPECT_LE(m.FootW, c.plateW) << c.sx << "x" << c.sy;
+      EXPECT_LE(m.FootH, c.plateH) << c.sx << "x" << c.sy;
+    }
   }
+  // The 240 mm bar on the printer's plate lies across it.
+  const Metrics bar = Evaluate(Box(240, 10, 10), Options{}, kDown).M;
+  EXPECT_TRUE(bar.Fits);
+  EXPECT_NEAR(std::remainder(bar.Yaw, std::numbers::pi) * 180 / std::numbers::pi, 0, 30);
+  EXPECT_GT(std::fabs(std::remainder(bar.Yaw, std::numbers::pi)), 20 * std::numbers::pi / 180);
   Options tall;
   tall.MaxZ = 12;
   EXPECT_FALSE(Evaluate(Box(10, 10, 10), tall, kDown).M.Fits);  // 10 mm + 5 mm lift
@@ -226,7 +269,7 @@ TEST(OrientMetrics, FaceNormalsAreTheCrossProductDividedByItsLength) {
   m.T = mesh::List<mesh::Triangle>({{0, 1, 2}, {0, 3, 4}, {0, 5, 6}});
   const detail::Prepared p = detail::prepare(m, Options{});
   for (size_t t = 0; t < m.T.size(); ++t) {
-    auto [a, b, c] = m.Tri(t);
+    auto [a, b, c] = p.m->Tri(t);  // the scored solid, centred on the origin
     const Vec cr = (b - a).Cross(c - a);
     const float len = cr.Len();
     EXPECT_TRUE(p.n[t] == (Vec{cr.X / len, cr.Y / len, cr.Z / len})) << "triangle " << t;

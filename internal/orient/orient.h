@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,20 +49,41 @@ struct Options {
   double PlateH = 5120 * 0.024703126907348633;   // usable plate depth along Y, mm
   double MaxZ = 230;                             // largest printable height, mm
   std::vector<orient::Protect> Protect;          // painted faces, one entry per triangle
+  // Printed straight on the plate, without supports: no lift whatever
+  // LiftMM says, and nothing will hold the model but its first layer, so
+  // the search looks for one that holds and starts no island before the
+  // usual scores (see Metrics::StandsAlone).
+  bool NoSupports = false;
 };
 
 // Bins of the cross-section area profile over the model's height.
 inline constexpr int kProfileBins = 128;
 
 // The figures of one orientation.
+//
+// PeelTips: a lifted model hangs on its tips, and an underside that faces
+// down less steeply than an overhang gets no tips from the overhang rule;
+// these are the further tips it needs to carry the peel of the layers above
+// it, one per support::PeelPerTipMM2 of a "Middle" tip of it seen from below.
+//
+// Bare, FirstMM2, StandsAlone: scored with Options::NoSupports. The first
+// layer is the cross-section kFirstLayerMM above the lowest point, what
+// holds the model on the plate; it holds when it is at least FirstLayerNeedMM2
+// of the largest layer. The model stands alone (StandsAlone) when it holds
+// and no island starts in mid-air.
+//
+// ShadowMM3: lifted, the sloping underside's tips need columns too, which
+// fill the space under it as those of the overhangs do, so it counts.
 struct Metrics {
   double HeightMM = 0;     // height along up plus the lift
   double OverhangMM2 = 0;  // area of faces that need support
-  double ShadowMM3 = 0;    // volume between those faces and the plate
+  double ShadowMM3 = 0;    // volume between those faces (see above) and the plate
   double SupportML = 0;    // ShadowMM3 * SupportFill / 1000
   double MaxAreaMM2 = 0;   // largest cross-section (peel force)
   double MaxAreaZ = 0;     // its height above the lowest point, mm
   int Minima = 0;          // vertices lower than all neighbours (support tips)
+  int Islands = 0;         // of those, the ones where a new region starts in mid-air
+  int PeelTips = 0;        // lifted: tips for the peel of its sloping underside (above)
   double StairMM2 = 0;     // upward faces nearly but not exactly horizontal
   double ProtectMM2 = 0;   // weighted painted area needing support
   double NeverMM2 = 0;     // painted area of weight >= 10 needing support
@@ -70,8 +92,35 @@ struct Metrics {
   double FootH = 0;        // footprint extent along Y after the yaw, mm
   double Yaw = 0;          // radians, turn about Z after turning down
   bool Fits = false;       // footprint and height fit the printer
+  bool Bare = false;       // scored for printing without supports (Options::NoSupports)
+  double FirstMM2 = 0;     // bare: the first layer's area, mm²
+  bool StandsAlone = false;
   std::array<float, kProfileBins> AreaProfile{};  // cross-section area per height bin
+
+  // The support tips the orientation needs: at the minima and for the peel.
+  int Tips() const { return Minima + PeelTips; }
 };
+
+// The height above the lowest point at which the first layer is measured:
+// the middle of a first layer of 0.05 mm, where the slicer cuts it.
+inline constexpr double kFirstLayerMM = 0.025;
+
+// The first layer a model printed straight on the plate needs to hold it:
+// a share (about a sixteenth) of its largest layer, mm².
+double FirstLayerNeedMM2(double maxAreaMM2);
+
+// Whether the first layer holds the model on the plate (Metrics::Bare).
+bool FirstLayerHolds(const Metrics& m);
+
+// For a candidate scored without supports whose first layer does not hold,
+// why, as a phrase (the first part of WhyNotAlone); else empty.
+std::string FirstLayerProblem(const Metrics& m);
+
+// Why a candidate scored for printing without supports cannot print so, as
+// a phrase ("its first layer on the plate would be 0.03 mm² under a largest
+// layer of 624 mm², and it needs 40 mm² to hold", "2 islands would start in
+// mid-air", or both); empty when it can or was not scored so.
+std::string WhyNotAlone(const Metrics& m);
 
 // Weights of the six score criteria.
 struct Weights {
@@ -124,7 +173,8 @@ using Progress = core::Progress;
 // the batch runs.
 inline constexpr int kSearchDirections = 1500;
 
-// Scores Directions(n) plus the six axis directions, refines the five best
+// Scores Directions(n) plus the six axis directions (without supports also
+// the normals of the model's largest flat faces), refines the five best
 // distinct ones and returns every candidate ranked best first. `workers` 0
 // means one per logical processor; the result does not depend on it. The only
 // error is cancellation through `stop`.
@@ -139,7 +189,9 @@ Candidate Evaluate(const Mesh& m, const Options& opt, Vec down);
 Candidate EvaluateRot(const Mesh& m, const Options& opt, const Rot& r);
 
 // Sets every Score from the weighted, normalised criteria and sorts best
-// first, keeping the order of equal scores (NaN scores first).
+// first, keeping the order of equal scores (NaN scores first). Candidates
+// scored without supports also rank by their first layer, and those that
+// cannot stand alone come after those that can.
 void Rank(std::vector<Candidate>& cands, const Weights& w);
 
 // Up to n candidates, in order, whose directions are pairwise at least

@@ -155,10 +155,9 @@ void BM_Search1M(benchmark::State& state) {
 // The search of -slice, as cmd/quillomer's BestOrientation makes it, with the
 // CPU seconds of all threads per search; state.range(0) workers (0: one per
 // logical processor; 1 shows the work alone on a busy machine).
-void BM_SearchDense(benchmark::State& state) {
+void searchDense(benchmark::State& state, const orient::Options& opt) {
   const int workers = static_cast<int>(state.range(0));
   const mesh::Mesh& m = modelDense();
-  const orient::Options opt = orient::DefaultOptions();
   double cpu = 0;
   for (auto _ : state) {
     const double c0 = cpuSeconds();
@@ -171,11 +170,22 @@ void BM_SearchDense(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(m.T.size());
 }
 
+void BM_SearchDense(benchmark::State& state) { searchDense(state, orient::DefaultOptions()); }
+
+// The same for printing straight on the plate (-slice -no-supports), which
+// also measures the first layer and scores the largest flat faces.
+void BM_SearchDenseNoSupports(benchmark::State& state) {
+  orient::Options opt = orient::DefaultOptions();
+  opt.NoSupports = true;
+  searchDense(state, opt);
+}
+
 BENCHMARK(BM_SearchPhases60k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchPhases1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search60k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Search1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchDense)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchDenseNoSupports)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -31,7 +31,7 @@ constexpr Criterion kCriteria[] = {
     {[](const Metrics& m) { return m.SupportML + 0.0001 * m.OverhangMM2; }, &Weights::Supports},
     {[](const Metrics& m) { return m.HeightMM; }, &Weights::Time},
     {[](const Metrics& m) { return m.MaxAreaMM2; }, &Weights::Peel},
-    {[](const Metrics& m) { return static_cast<double>(m.Minima); }, &Weights::Points},
+    {[](const Metrics& m) { return static_cast<double>(m.Tips()); }, &Weights::Points},
     {[](const Metrics& m) { return m.StairMM2; }, &Weights::Surface},
     {[](const Metrics& m) { return m.ProtectMM2; }, &Weights::Protect},
 };
@@ -40,6 +40,37 @@ constexpr Criterion kCriteria[] = {
 constexpr double kMisfitPenalty = 100;
 constexpr double kNeverPenalty = 3;
 constexpr double kNeverLimitMM2 = 1;
+// Without supports: a model that cannot stand alone comes after every one
+// that can (the terms and the never-support penalty add up to at most 10.7);
+// both penalties together stay below the misfit's.
+constexpr double kFallsPenalty = 11;
+// And of those, one that would touch the plate with no more than a point
+// (its first layer below kPointMM2) comes after the others: it has nothing
+// at all to rest on, and written off the plate it starts with a speck too
+// small for the layer checks to count as an island.
+constexpr double kPointMM2 = 0.1;
+constexpr double kPointPenalty = 11;
+// Without supports a larger first layer holds the model better; as a
+// criterion of its own it weighs more than any preset's, so that the model
+// rests on its largest flat face unless that is much worse in every other
+// way.
+constexpr double kFirstLayerWeight = 2;
+
+// Adds weight × (value − lo) / (hi − lo) to every score, lo and hi the
+// range of the values over the candidates (values that are not numbers take
+// no part in it); nothing when all values are equal.
+template <class Value>
+void addNormalised(std::vector<Candidate>& cands, double weight, Value&& value) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (const auto& c : cands) {
+    double v = value(c.M);
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+  if (!(lo < hi)) return;
+  for (auto& c : cands) c.Score += (value(c.M) - lo) * weight / (hi - lo);
+}
 
 }  // namespace
 
@@ -56,22 +87,16 @@ Options DefaultOptions() { return Options{}; }
 void Rank(std::vector<Candidate>& cands, const Weights& w) {
   if (cands.empty()) return;
   for (auto& c : cands) c.Score = 0;
-  for (const auto& cr : kCriteria) {
-    // Values that are not numbers take no part in the range.
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    for (const auto& c : cands) {
-      double v = cr.value(c.M);
-      if (v < lo) lo = v;
-      if (v > hi) hi = v;
-    }
-    if (!(lo < hi)) continue;
-    const double weight = w.*cr.weight;
-    for (auto& c : cands) c.Score += (cr.value(c.M) - lo) * weight / (hi - lo);
-  }
+  for (const auto& cr : kCriteria) addNormalised(cands, w.*cr.weight, cr.value);
+  // Only candidates scored without supports have a first layer.
+  addNormalised(cands, kFirstLayerWeight, [](const Metrics& m) { return -m.FirstMM2; });
   for (auto& c : cands) {
     if (!c.M.Fits) c.Score += kMisfitPenalty;
     if (c.M.NeverMM2 > kNeverLimitMM2 && w.Protect > 0) c.Score += kNeverPenalty;
+    if (c.M.Bare && !c.M.StandsAlone) {
+      c.Score += kFallsPenalty;
+      if (!(c.M.FirstMM2 >= kPointMM2)) c.Score += kPointPenalty;
+    }
   }
   std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) {
     return nanFirstLess(a.Score, b.Score);

@@ -17,6 +17,7 @@
 #include "orient/metrics.h"
 #include "orient/orient.h"
 #include "orient/testmesh.h"
+#include "support/support.h"
 
 namespace orient {
 namespace {
@@ -28,6 +29,19 @@ using detail::Prepared;
 // time on one thread.
 
 constexpr double kRestMM = 0.05;
+
+// The share of a triangle below height t, from its corner heights.
+double refShareBelow(float a, float b, float c, float t) {
+  float s[3] = {a, b, c};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2 - i; ++j)
+      if (s[j + 1] < s[j]) std::swap(s[j], s[j + 1]);
+  if (!(t > s[0])) return 0;
+  if (t >= s[2]) return 1;
+  const double lo = s[0], mid = s[1], hi = s[2], at = t;
+  if (at <= mid) return (at - lo) * (at - lo) / ((hi - lo) * (mid - lo));
+  return 1 - (hi - at) * (hi - at) / ((hi - lo) * (hi - mid));
+}
 
 int refBinOf(float dz, float scale) {
   float t = dz * scale;
@@ -75,7 +89,9 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
   if (nv == 0) {
     for (int i = 0; i < k; ++i) lo[i] = hi[i] = 0;
   }
-  const float lift = p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
+  const bool bare = p.opt.NoSupports;
+  const float lift = !bare && p.opt.LiftMM > 0 ? static_cast<float>(p.opt.LiftMM) : 0.0f;
+  const float firstAt = static_cast<float>(kFirstLayerMM);
   const double cosO = std::cos(p.opt.OverhangDeg * std::numbers::pi / 180);
   float span[kBatch], scale[kBatch];
   std::array<std::array<double, kProfileBins + 1>, kBatch> hist{};
@@ -86,7 +102,10 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
     scale[i] = static_cast<float>(kProfileBins) / span[i];
   }
   const auto& tris = m.T.vec();
-  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {};
+  double overhang[kBatch] = {}, shadow[kBatch] = {}, stair[kBatch] = {}, under[kBatch] = {};
+  float underRun[kBatch] = {};  // summed over 64 faces of non-zero area at a time
+  size_t faces = 0;
+  double first[kBatch] = {};
   for (size_t t = 0; t < tris.size(); ++t) {
     const float a = p.area[t];
     if (a == 0) continue;
@@ -99,11 +118,18 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
       float kp = -b * a;
       float zmin = std::min({h0[i], h1[i], h2[i]});
       float zmax = std::max({h0[i], h1[i], h2[i]});
+      const bool sloping = b < 0 && !(b < -cosO);
       if (b < -cosO && (lift > 0 || zmax - lo[i] > kRestMM)) {
         overhang[i] += a;
         shadow[i] += ((h0[i] + h1[i] + h2[i]) / 3 - lo[i] + lift) * kp;
+      } else if (sloping && lift > 0) {
+        shadow[i] += ((h0[i] + h1[i] + h2[i]) / 3 - lo[i] + lift) * kp;
       }
       if (b > 0.906 && b < 0.9994) stair[i] += a;
+      if (sloping) underRun[i] += kp;
+      if (bare && zmin - lo[i] < firstAt) {
+        first[i] += kp * refShareBelow(h0[i] - lo[i], h1[i] - lo[i], h2[i] - lo[i], firstAt);
+      }
       int k0 = refBinOf(zmin - lo[i], scale[i]);
       int k1 = refBinOf(zmax - lo[i], scale[i]);
       auto& bins = hist[i];
@@ -114,12 +140,21 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
         for (int j = k0; j <= k1; ++j) bins[j] += share;
       }
     }
+    if (++faces % 64 == 0) {
+      for (int i = 0; i < k; ++i) {
+        under[i] += underRun[i];
+        underRun[i] = 0;
+      }
+    }
   }
   for (int i = 0; i < k; ++i) {
     Metrics& mi = out[i];
     mi.OverhangMM2 = overhang[i];
     mi.ShadowMM3 = shadow[i];
     mi.StairMM2 = stair[i];
+    under[i] += underRun[i];
+    const double tips = std::ceil(under[i] / support::PeelPerTipMM2(support::Sizes[1].TipD));
+    mi.PeelTips = lift > 0 && tips >= 1 ? static_cast<int>(std::min(tips, 1e9)) : 0;
     double sum = 0;
     for (int j = 0; j < kProfileBins; ++j) {
       sum += hist[i][j];
@@ -155,14 +190,26 @@ void refScoreBatch(const Prepared& p, std::span<const Vec> downs, std::span<Metr
     f[va] &= static_cast<uint8_t>(~clearA);
     f[vb] &= static_cast<uint8_t>(~clearB);
   }
-  int minima[kBatch] = {};
+  int minima[kBatch] = {}, islands[kBatch] = {};
   for (size_t v = 0; v < nv; ++v) {
     if (f[v] == 0) continue;
     for (int i = 0; i < k; ++i) {
-      if ((f[v] >> i & 1) && (lift > 0 || h[v * kBatch + i] - lo[i] > kRestMM)) ++minima[i];
+      if ((f[v] >> i & 1) && (lift > 0 || h[v * kBatch + i] - lo[i] > kRestMM)) {
+        ++minima[i];
+        if (p.vn[v].Dot(up[i]) < 0) ++islands[i];
+      }
     }
   }
-  for (int i = 0; i < k; ++i) out[i].Minima = minima[i];
+  for (int i = 0; i < k; ++i) {
+    Metrics& mi = out[i];
+    mi.Minima = minima[i];
+    mi.Islands = islands[i];
+    if (!bare) continue;
+    mi.Bare = true;
+    mi.FirstMM2 = first[i] > 0 ? first[i] : 0;
+    mi.StandsAlone =
+        mi.Islands == 0 && mi.FirstMM2 > 0 && mi.FirstMM2 >= FirstLayerNeedMM2(mi.MaxAreaMM2);
+  }
 }
 
 void refProtect(const Prepared& p, Vec d, Metrics& m) {
@@ -185,6 +232,7 @@ void refFootprint(const Prepared& p, Metrics& m, Vec d) {
   const bool wide = p.opt.PlateW >= p.opt.PlateH;
   bool found = false;
   double bestArea = 0;
+  double narrowest = std::numeric_limits<double>::infinity();
   for (int i = 0; i < 18; ++i) {
     const double a = i * std::numbers::pi / 18;
     const float ca = static_cast<float>(std::cos(a));
@@ -212,6 +260,7 @@ void refFootprint(const Prepared& p, Metrics& m, Vec d) {
       w = ey;
       dep = ex;
     }
+    if (std::min(w, dep) < narrowest) narrowest = std::min(w, dep);
     double area = w * dep;
     if (!found || area < bestArea) {
       found = true;
@@ -222,6 +271,42 @@ void refFootprint(const Prepared& p, Metrics& m, Vec d) {
     }
   }
   refSetFits(p.opt, m);
+  // Missing the plate, the smallest footprint that fits at a whole degree.
+  if (m.Fits || p.opt.PlateW == 0 || !(m.HeightMM <= p.opt.MaxZ) ||
+      !(narrowest <= std::min(p.opt.PlateW, p.opt.PlateH))) {
+    return;
+  }
+  found = false;
+  for (int deg = 0; deg < 180; ++deg) {
+    const double a = deg * std::numbers::pi / 180;
+    const float ca = static_cast<float>(std::cos(a)), sa = static_cast<float>(std::sin(a));
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (size_t j = 0; j < points.size(); ++j) {
+      float x = points[j].X * ca - points[j].Y * sa;
+      float y = points[j].X * sa + points[j].Y * ca;
+      if (j == 0) {
+        x0 = x1 = x;
+        y0 = y1 = y;
+        continue;
+      }
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+    const double ex = x1 - x0, ey = y1 - y0;
+    for (int q = 0; q < 2; ++q) {
+      const double w = q == 0 ? ex : ey, dep = q == 0 ? ey : ex;
+      if (!(w <= p.opt.PlateW && dep <= p.opt.PlateH)) continue;
+      if (found && !(w * dep < bestArea)) continue;
+      found = true;
+      bestArea = w * dep;
+      m.FootW = w;
+      m.FootH = dep;
+      m.Yaw = q == 0 ? a : a + std::numbers::pi / 2;
+    }
+  }
+  if (found) m.Fits = true;
 }
 
 std::vector<Candidate> refScoreAll(const Prepared& p, const std::vector<Vec>& dirs) {
@@ -249,6 +334,10 @@ std::vector<Candidate> refSearch(const Mesh& m, const Options& opt, int n, const
   const Prepared p = detail::prepare(m, opt);
   std::vector<Vec> dirs = Directions(n);
   dirs.insert(dirs.end(), std::begin(kRefAxes), std::end(kRefAxes));
+  if (opt.NoSupports) {
+    const std::vector<Vec> flat = detail::flatDirections(p, 12);
+    dirs.insert(dirs.end(), flat.begin(), flat.end());
+  }
   std::vector<Candidate> all = refScoreAll(p, dirs);
   Rank(all, w);
   std::vector<Vec> fine;
@@ -295,6 +384,11 @@ std::string firstDifference(const Metrics& a, const Metrics& b) {
     }
   }
   if (a.Minima != b.Minima) return "Minima";
+  if (a.PeelTips != b.PeelTips) return "PeelTips";
+  if (a.Islands != b.Islands) return "Islands";
+  if (a.Bare != b.Bare) return "Bare";
+  if (!same(a.FirstMM2, b.FirstMM2)) return "FirstMM2";
+  if (a.StandsAlone != b.StandsAlone) return "StandsAlone";
   if (a.Fits != b.Fits) return "Fits";
   for (int j = 0; j < kProfileBins; ++j) {
     if (!same(a.AreaProfile[j], b.AreaProfile[j])) return "AreaProfile[" + std::to_string(j) + "]";
@@ -350,6 +444,12 @@ Options resting() {
   return o;
 }
 
+Options bare() {
+  Options o;
+  o.NoSupports = true;
+  return o;
+}
+
 struct Case {
   const char* name;
   mesh::Mesh (*model)();
@@ -365,6 +465,10 @@ const Case kCases[] = {
     {"tilted cylinder", tiltedCylinder, DefaultOptions, kSearchDirections, 3},
     {"lumpy painted", testmesh::Lumpy, painted, 700, 5},
     {"lumpy with leftovers, resting", lumpyWithLeftovers, resting, 333, 1},
+    {"box without supports", [] { return testmesh::Box(30, 20, 8); }, bare, 400, 0},
+    {"bar longer than the plate is wide", [] { return testmesh::Box(240, 10, 10); }, bare, 400, 0},
+    {"tilted cylinder without supports", tiltedCylinder, bare, kSearchDirections, 4},
+    {"lumpy with leftovers, without supports", lumpyWithLeftovers, bare, 333, 0},
 };
 
 TEST(OrientReference, SearchRanksExactlyAsTheReferenceWithAnyNumberOfWorkers) {
@@ -390,7 +494,7 @@ TEST(OrientReference, EveryBatchSizeScoresAsTheReferenceOnAReusedBuffer) {
   std::mt19937 rng(7);
   std::normal_distribution<float> g;
   detail::ScoreBuffer buf;
-  for (const Options& o : {DefaultOptions(), resting()}) {
+  for (const Options& o : {DefaultOptions(), resting(), bare()}) {
     for (const mesh::Mesh& m : models) {
       const Prepared p = detail::prepare(m, o);
       for (int k : {8, 1, 2, 3, 4, 5, 6, 7, 8, 3}) {

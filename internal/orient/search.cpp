@@ -103,8 +103,14 @@ core::Result<std::vector<Candidate>> Search(std::stop_token stop, const Mesh& m,
 
   std::vector<Vec> dirs = Directions(n);
   dirs.insert(dirs.end(), std::begin(detail::kAxes), std::end(detail::kAxes));
+  // On the plate the model rests best on a flat face, which the even spread
+  // only comes close to.
+  if (opt.NoSupports) {
+    const std::vector<Vec> flat = detail::flatDirections(p, detail::kFlatDirections);
+    dirs.insert(dirs.end(), flat.begin(), flat.end());
+  }
   if (progress) {
-    progress->Total.store(static_cast<int64_t>(n) + 6 +
+    progress->Total.store(static_cast<int64_t>(dirs.size()) +
                           detail::kRefineCount * detail::kRefinePerCentre);
     progress->Done.store(0);
   }

@@ -144,6 +144,37 @@ TEST(OrientSearch, EvaluateRotGivesBackTheCandidatesDirectionAndYaw) {
   EXPECT_LE(best.M.FootW * best.M.FootH, e.M.FootW * e.M.FootH + 1e-3);
 }
 
+// A model far from the origin ranks exactly as the same model at the
+// origin: the models' coordinates lie on a 1/16 mm grid, which a float holds
+// exactly out to a million millimetres, so every copy is the same model.
+TEST(OrientSearch, RankingDoesNotDependOnWhereTheModelLies) {
+  auto onGrid = [](mesh::Mesh m) {
+    for (Vec& v : m.V.mut())
+      v = {std::round(v.X * 16) / 16, std::round(v.Y * 16) / 16, std::round(v.Z * 16) / 16};
+    return m;
+  };
+  const mesh::Mesh models[] = {testmesh::Box(30, 20, 10), onGrid(testmesh::Lumpy())};
+  const Vec offsets[] = {{1e6f, 0, 0}, {0, -5e5f, 0}, {0, 0, 2.5e5f}, {-3e5f, 2e5f, 1e5f}};
+  const Weights w = preset("Balanced");
+  for (const mesh::Mesh& m : models) {
+    auto here = Search({}, m, Options{}, 300, nullptr, w);
+    ASSERT_TRUE(here.ok());
+    for (Vec d : offsets) {
+      mesh::Mesh far = m;
+      for (Vec& v : far.V.mut()) v = v.Add(d);
+      auto there = Search({}, far, Options{}, 300, nullptr, w);
+      ASSERT_TRUE(there.ok());
+      ASSERT_EQ(there->size(), here->size());
+      for (size_t i = 0; i < here->size(); ++i) {
+        ASSERT_EQ((*there)[i].Down, (*here)[i].Down)
+            << "offset " << d.X << " " << d.Y << " " << d.Z << ", rank " << i;
+        ASSERT_EQ((*there)[i].Score, (*here)[i].Score);
+        expectSameMetrics((*there)[i].M, (*here)[i].M);
+      }
+    }
+  }
+}
+
 TEST(OrientSearch, PresetsPickTheObviousOrientationOfAThinPlate) {
   const mesh::Mesh plate = testmesh::Box(100, 60, 2);
   struct Case {
@@ -155,9 +186,10 @@ TEST(OrientSearch, PresetsPickTheObviousOrientationOfAThinPlate) {
     ASSERT_TRUE(r.ok());
     const Candidate& best = r->front();
     if (c.flat) {
-      // Flat to within a few degrees (a slight tilt shrinks the peel area).
-      EXPECT_GT(std::fabs(best.Down.Z), 0.998f) << c.preset;
-      EXPECT_LT(best.M.HeightMM, 12);
+      // Flat to within a few degrees (a slight tilt shrinks the peel area;
+      // the tips its slightly sloping rim needs weigh little against it).
+      EXPECT_GT(std::fabs(best.Down.Z), 0.996f) << c.preset;
+      EXPECT_LT(best.M.HeightMM, 16);
     } else {
       // Standing on an edge: the large faces are upright.
       EXPECT_LT(std::fabs(best.Down.Z), 0.05f) << c.preset;
@@ -198,9 +230,15 @@ TEST(OrientRank, PenaltiesAndTiesOrderAsPromised) {
        {cand(1, 10), cand(2, 20)},
        Weights{1, 1, 1, 1, 1, 0},
        {1, 2}},
+      {"tips that carry the peel count as support points",
+       {cand(1, 10), cand(2, 12)},
+       preset("Fewest supports"),
+       {2, 1}},
   };
   cases[2].in[0].M.NeverMM2 = 1.5;
   cases[3].in[0].M.NeverMM2 = 1.5;
+  cases[4].in[0].M.PeelTips = 40;
+  cases[4].in[1].M.Minima = 2;
   for (auto& c : cases) {
     Rank(c.in, c.w);
     ASSERT_EQ(c.in.size(), c.order.size());

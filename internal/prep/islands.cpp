@@ -123,6 +123,66 @@ std::vector<Vec> Prepared::islandPoints(const slice::File& file,
   return out;
 }
 
+namespace {
+
+// Why a support point was dropped, as the reason an island stays.
+const char* dropText(support::DropReason why) {
+  switch (why) {
+    case support::NoWayDown:
+      return "its support has no way down to the base and no room to stand on the model";
+    case support::TooClose:
+      return "it lies less than 0.3 mm above the model below, too close for a support";
+    case support::TooLow:
+      return "it lies too close to the base for a support";
+    case support::NotOnModel:
+      return "its support has no way down to the base, and supports may not stand on the model";
+    case support::PastEdge:
+      return "its support would stand past the edge of the printing area";
+    case support::InHole:
+      return "every way down for its support would stand in a drilled hole";
+    case support::Removed:
+      return "it lies in a region where supports were removed by hand";
+  }
+  return "its support point was dropped";
+}
+
+}  // namespace
+
+std::vector<IslandLeft> Prepared::IslandsLeft(double minAreaMM2) const {
+  std::vector<IslandLeft> out;
+  if (!Stats || !Printer) return out;
+  const double px = Printer->PxX, py = Printer->PxY, height = double(Printer->ResY);
+  for (const analysis::Island& isl : Stats->Islands) {
+    if (isl.AreaMM2 < minAreaMM2) continue;
+    // The island's pixel box on the plate (rows flipped), widened by 1 mm.
+    const float x0 = float(isl.MinX * px) - 1, x1 = float(isl.MaxX * px) + 1;
+    const float y0 = float((height - isl.MaxY) * py) - 1, y1 = float((height - isl.MinY) * py) + 1;
+    const float z = float(double(isl.Layer) * Settings.LayerHeight);
+    auto at = [&](Vec v) {
+      return v.X >= x0 && v.X <= x1 && v.Y >= y0 && v.Y <= y1 && std::fabs(v.Z - z) < 1;
+    };
+    IslandLeft left;
+    left.Layer = isl.Layer;
+    left.At = {(x0 + x1) / 2, (y0 + y1) / 2, z};
+    left.AreaMM2 = isl.AreaMM2;
+    for (const Prepared* part : parts()) {
+      if (!part->Sup || !left.Why.empty()) continue;
+      for (const support::Drop& d : part->Sup->Drops)
+        if (at(d.P)) {
+          left.Why = dropText(d.Why);
+          break;
+        }
+      if (left.Why.empty() && std::any_of(part->Sup->Extra().begin(), part->Sup->Extra().end(), at))
+        left.Why = "a support was added under it but does not hold it";
+    }
+    if (left.Why.empty())
+      left.Why = anySupported(*this) ? "the rounds of island supports ended before it was reached"
+                                     : "the print has no supports";
+    out.push_back(std::move(left));
+  }
+  return out;
+}
+
 core::Result<int64_t> Prepared::SettleIslands(std::stop_token stop, int div, int n,
                                               core::Progress* progress) {
   // Without supports on the plate nothing can be added: look once and tell.

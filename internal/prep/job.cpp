@@ -37,8 +37,12 @@ std::future<std::vector<slice::Image>> drawPreviews(const Prepared& p) {
 // those of the layers it took over unchanged.
 class packer {
  public:
-  // Stops deflating, waiting for the images being deflated.
-  void stop() { work_.reset(); }
+  // Stops deflating, waiting for the images being deflated; an exception
+  // that ended the deflating (out of memory) is rethrown here.
+  void stop() {
+    if (work_) work_->Stop();
+    work_.reset();
+  }
 
   // After a pass sliced: keeps the members of the layers it took over
   // unchanged (same) and drops the others.
@@ -59,7 +63,7 @@ class packer {
   // they are until stop.
   void start(const std::vector<slicer::Layer>& layers, bool last) {
     if (all_ && work_) return;  // already deflating every layer of this pass
-    work_.reset();              // before reading what it wrote
+    stop();                     // before reading what it wrote
     if (layers.size() != packed_.size()) return;
     std::vector<size_t> todo;
     for (size_t i = 0; i < layers.size(); ++i) {

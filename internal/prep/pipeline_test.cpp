@@ -4,6 +4,8 @@
 #include <functional>
 #include <random>
 
+#include "core/testdir.h"
+#include "format/pm7/json.h"
 #include "format/pm7/pm7.h"
 #include "prep/prep.h"
 #include "zip/zip.h"
@@ -82,6 +84,33 @@ TEST(Printers, OneM7WithItsProAlias) {
   EXPECT_EQ(r.W, 13312);
   EXPECT_EQ(r.H, 5120);
   EXPECT_TRUE(r.FlipY);
+}
+
+// The layer heights a printer takes are those every resin of its machine
+// profile allows.
+TEST(Printers, LayerHeightsAreThoseOfTheMachineProfile) {
+  for (const Printer& p : Printers()) {
+    auto text = pm7::Template(p.Name);
+    ASSERT_TRUE(text.has_value()) << p.Name;
+    auto profile = pm7::json::Parse(*text);
+    ASSERT_TRUE(profile.ok());
+    const pm7::json::Value* ext = profile->Get("machine_extern");
+    ASSERT_NE(ext, nullptr);
+    int resins = 0;
+    for (const char* list : {"user_resins", "factory_resins"}) {
+      for (const pm7::json::Value& entry : ext->Get(list)->Items) {
+        const pm7::json::Value* curve = entry.Get("depth_penetration_curve");
+        if (curve == nullptr) continue;
+        double lo = 0, hi = 0;
+        ASSERT_TRUE(pm7::json::GetNumber(*curve, "zthick_min", lo).ok());
+        ASSERT_TRUE(pm7::json::GetNumber(*curve, "zthick_max", hi).ok());
+        EXPECT_EQ(lo, p.MinLayerMM) << p.Name;
+        EXPECT_EQ(hi, p.MaxLayerMM) << p.Name;
+        ++resins;
+      }
+    }
+    EXPECT_GT(resins, 0) << p.Name;
+  }
 }
 
 TEST(Prepare, FitCheckOnPlateAndHeight) {
@@ -244,7 +273,7 @@ TEST(Slice, AnIslandBesideADrainHoleIsSupported) {
 // Checks a written job against what the reader gives back.
 void expectWrittenAsJob(const pm7::Job& job, const std::filesystem::path& path) {
   ASSERT_TRUE(WriteFile(path, job).ok());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   auto f = pm7::Open(path);
   ASSERT_TRUE(f.ok()) << f.error().Message();
   EXPECT_EQ(f->LayerCount(), static_cast<int64_t>(job.Layers.size()));
@@ -349,15 +378,21 @@ TEST(Slice, SupportedOverhangsLeaveNoIslands) {
   }
 }
 
-TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
-  // Supports that miss everything: the lifted model starts in mid-air.
-  Steps steps;
+// The floating() plate lifted on supports that miss everything: the model
+// starts in mid-air.
+core::Result<Prepared> floatingOnNoSupports() {
   Plan p = planFor(floating());
   p.Supports = true;
   p.NoSupport = true;
   auto prepared = Prepare({}, p);
+  if (prepared.ok()) prepared->Sup = support::Result{};
+  return prepared;
+}
+
+TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
+  Steps steps;
+  auto prepared = floatingOnNoSupports();
   ASSERT_TRUE(prepared.ok());
-  prepared->Sup = support::Result{};
   prepared->OnStep = steps.fn();
   auto job = prepared->Slice({}, nullptr);
   ASSERT_TRUE(job.ok()) << job.error().Message();
@@ -376,12 +411,8 @@ TEST(Slice, IslandLoopSupportsWhatTheFirstSupportsMissed) {
 // final plate with the island supports.
 TEST(Slice, LaterPassesEqualAFreshSlicingOfTheFinalPlate) {
   Steps steps;
-  Plan p = planFor(floating());
-  p.Supports = true;
-  p.NoSupport = true;
-  auto prepared = Prepare({}, p);
+  auto prepared = floatingOnNoSupports();
   ASSERT_TRUE(prepared.ok());
-  prepared->Sup = support::Result{};
   prepared->OnStep = steps.fn();
   auto job = prepared->Slice({}, nullptr);
   ASSERT_TRUE(job.ok()) << job.error().Message();
@@ -447,6 +478,43 @@ TEST(Slice, IslandsOutsideEverySupportedOutlineStopAfterOnePass) {
   EXPECT_EQ(steps.seen,
             (StepList{{StepSlice, 0}, {StepAnalyse, 0}, {StepFix, 0}, {StepPackage, 0}}));
   EXPECT_FALSE(pb->Stats->Islands.empty());
+}
+
+// An island no support may hold: the rounds stop as soon as one adds
+// nothing new, and the plate says which island is left and why.
+TEST(Slice, IslandsThatCannotBeHeldStopTheRoundsAndSayWhy) {
+  Steps steps;
+  auto prepared = floatingOnNoSupports();
+  ASSERT_TRUE(prepared.ok());
+  // The floating box's underside removed by hand.
+  const mesh::Box b = prepared->Placed.Bounds();
+  prepared->Support.Remove = {{b.Lo + Vec{11, 2, 3}, 4}};
+  prepared->OnStep = steps.fn();
+  auto job = prepared->Slice({}, nullptr);
+  ASSERT_TRUE(job.ok()) << job.error().Message();
+  EXPECT_EQ(steps.seen, (StepList{{StepSlice, 0},
+                                  {StepAnalyse, 0},
+                                  {StepFix, 0},
+                                  {StepSlice, 1},
+                                  {StepAnalyse, 1},
+                                  {StepFix, 1},
+                                  {StepPackage, 0}}));
+  std::vector<IslandLeft> left = prepared->IslandsLeft(0.01);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Layer, 90);  // the box's underside, 3 mm up the model lifted by 6 mm
+  EXPECT_NEAR(left[0].At.X, b.Lo.X + 11, 0.1);
+  EXPECT_NEAR(left[0].AreaMM2, 16, 0.5);
+  EXPECT_EQ(left[0].Why, "it lies in a region where supports were removed by hand");
+  EXPECT_TRUE(prepared->IslandsLeft(20).empty());
+
+  // Without supports on the plate nothing could hold it.
+  Plan bare = planFor(floating());
+  auto unsupported = Prepare({}, bare);
+  ASSERT_TRUE(unsupported.ok());
+  ASSERT_TRUE(unsupported->Slice({}, nullptr).ok());
+  left = unsupported->IslandsLeft(0.01);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Why, "the print has no supports");
 }
 
 TEST(Slice, ErrorsComeBackAsValues) {

@@ -26,7 +26,8 @@ slicer::Raster Printer::Raster() const {
 
 const std::vector<Printer>& Printers() {
   static const std::vector<Printer> printers = {
-      {"Anycubic Photon Mono M7", 13312, 5120, 0.016800029754638672, 0.024703126907348633, 230},
+      {"Anycubic Photon Mono M7", 13312, 5120, 0.016800029754638672, 0.024703126907348633, 230,
+       0.01, 0.2},
   };
   return printers;
 }
@@ -160,6 +161,14 @@ bool Prepared::supportIslands(const std::vector<Vec>& points) {
     for (Vec v : points) {
       if (v.X >= x0 && v.X <= x1 && v.Y >= y0 && v.Y <= y1) kept.push_back(v);
     }
+    // A point an earlier round added comes back when its island is still
+    // there; generating again with it would build the same supports (the
+    // generation takes points closer than 0.3 mm as one).
+    const std::vector<Vec>& earlier = part->Sup->Extra();
+    std::erase_if(kept, [&](Vec v) {
+      return std::any_of(earlier.begin(), earlier.end(),
+                         [&](Vec e) { return (e - v).Len() < 0.3f; });
+    });
     if (kept.empty()) continue;
     support::Options o = part->supportOptions();
     o.Extra = part->Sup->Extra();

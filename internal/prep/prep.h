@@ -39,6 +39,9 @@ struct Printer {
   int64_t ResX = 0, ResY = 0;  // pixels
   double PxX = 0, PxY = 0;     // pixel pitch, mm
   double MaxZ = 0;             // build height, mm
+  // The layer heights the printer's machine profile allows (its resins'
+  // zthick_min and zthick_max), mm.
+  double MinLayerMM = 0, MaxLayerMM = 0;
 
   double PlateW() const { return static_cast<double>(ResX) * PxX; }
   double PlateH() const { return static_cast<double>(ResY) * PxY; }
@@ -91,6 +94,15 @@ struct Plan {
   void step(Step s, int pass) const;
 };
 
+// An island the last check of a sliced plate still found, and why the
+// island rounds did not hold it.
+struct IslandLeft {
+  int64_t Layer = 0;
+  mesh::Vec At;        // the middle of its pixel box on the plate, mm; z: the layer's bottom
+  double AreaMM2 = 0;  // its area
+  std::string Why;     // why no support holds it
+};
+
 // A prepared object: its plan, the placed mesh and what the stages made.
 // A copy is a full copy (meshes and results share their immutable storage).
 struct Prepared : Plan {
@@ -133,6 +145,11 @@ struct Prepared : Plan {
   core::Result<std::pair<slice::File, analysis::Stats>> analyse(
       std::stop_token stop, std::shared_ptr<const std::vector<slicer::Layer>> layers,
       analysis::Earlier* earlier = nullptr) const;
+  // The islands of Stats of at least minAreaMM2 in layer order, each with
+  // why no support holds it: the reason its support point was dropped, no
+  // supports on the plate, a support added under it that does not hold it,
+  // or the rounds of island supports ending before it was reached.
+  std::vector<IslandLeft> IslandsLeft(double minAreaMM2) const;
   // Points (plate mm) under the islands of a sliced file, which may be a
   // preview at reduced resolution.
   std::vector<mesh::Vec> islandPoints(const slice::File& file, const analysis::Stats& stats) const;
@@ -150,8 +167,9 @@ struct Prepared : Plan {
 // fit message, hollowing errors and cancellation.
 core::Result<Prepared> Prepare(std::stop_token stop, const Plan& plan);
 
-// Writes the job as a .pm7 through path + ".part", renamed over the target
-// when complete; a failed write leaves neither file behind.
+// Writes the job as a .pm7 through a temporary beside it (core::AtomicFile),
+// renamed over the target when complete; a failed write leaves neither file
+// behind.
 core::Status WriteFile(const std::filesystem::path& path, const pm7::Job& job);
 
 }  // namespace prep

@@ -7,6 +7,7 @@
 
 #include "core/file.h"
 #include "core/text.h"
+#include "resin/yamlerror.h"
 
 namespace prep {
 
@@ -70,7 +71,11 @@ namespace {
 double factor(const YAML::Node& m, const char* key) {
   YAML::Node v = m[key];
   if (!v || v.IsNull()) return 0;
-  return v.as<double>();
+  try {
+    return v.as<double>();
+  } catch (const YAML::BadConversion&) {
+    throw YAML::Exception(v.Mark(), std::string(key) + ": expected a number");
+  }
 }
 
 // The loader keeps only profiles with a name and positive factors; saving
@@ -102,7 +107,7 @@ std::vector<Profile> decode(const std::string& text) {
 }  // namespace
 
 core::Result<std::vector<Profile>> LoadProfiles(const std::filesystem::path& path) {
-  auto text = core::ReadFile(path);
+  auto text = core::ReadFileAtMost(path, core::kMaxSettingsFileBytes);
   if (!text.ok()) {
     if (text.error().Kind() == core::ErrorKind::NotFound) return std::vector<Profile>{};
     return text.error();
@@ -110,7 +115,7 @@ core::Result<std::vector<Profile>> LoadProfiles(const std::filesystem::path& pat
   try {
     return decode(*text);
   } catch (const std::exception& e) {
-    return core::Error(path.filename().string() + ": " + e.what());
+    return core::Error(path.filename().string() + ": " + resin::YAMLErrorText(e));
   }
 }
 

@@ -55,7 +55,8 @@ LayerParam LayerParams(int64_t i, const Split& split, double areaMM2, const pm7:
 // Reads the user's profiles; a missing file gives no profiles and no error.
 // Entries without a name or with a factor that is not positive are dropped.
 core::Result<std::vector<Profile>> LoadProfiles(const std::filesystem::path& path);
-// Writes the profiles under the key "profiles" through path + ".tmp".
+// Writes the profiles under the key "profiles" through a temporary beside
+// path (core::AtomicFile).
 core::Status SaveProfiles(const std::filesystem::path& path, const std::vector<Profile>& profiles);
 
 }  // namespace prep

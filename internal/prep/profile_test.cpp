@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/file.h"
+#include "core/testdir.h"
 
 namespace prep {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(ProfilesFile, RoundTripsAndDropsIncompleteEntries) {
 
   std::vector<Profile> in = {{"Mine: \"quoted\" & odd", 1.1, 0.7, 1.3}, {"Gentle", 1.5, 0.3, 3}};
   ASSERT_TRUE(SaveProfiles(path, in).ok());
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "profiles.yaml.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(dir_).empty());
   auto back = LoadProfiles(path);
   ASSERT_TRUE(back.ok()) << back.error().Message();
   EXPECT_EQ(*back, in);
@@ -169,8 +170,13 @@ TEST_F(ProfilesFile, BrokenYamlIsAnErrorNotAnException) {
        {"profiles: [", "profiles: {a: 1}", "profiles:\n  - {name: A, rest: x}", "- 1\n- 2\n"}) {
     std::ofstream(path) << text;
     auto r = LoadProfiles(path);
-    EXPECT_FALSE(r.ok()) << text;
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error().Message().rfind("profiles.yaml: ", 0), 0u) << r.error().Message();
+    EXPECT_EQ(r.error().Message().find("yaml-cpp"), std::string::npos) << r.error().Message();
   }
+  std::ofstream(path) << "profiles:\n  - {name: A, rest: x}";
+  EXPECT_EQ(LoadProfiles(path).error().Message(),
+            "profiles.yaml: line 2, column 21: rest: expected a number");
   auto unwritable = SaveProfiles(dir_ / "no" / "such" / "profiles.yaml", {{"A", 1, 1, 1}});
   EXPECT_FALSE(unwritable.ok());
 }

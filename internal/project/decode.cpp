@@ -1,13 +1,18 @@
 // Reading the JSON form of a project: keys match field names without regard
 // to case, unknown keys are ignored, missing keys and null values leave the
 // field as it is, and a value of the wrong type is an error naming the field.
+// The text is parsed within what a project can hold (nesting, values, objects,
+// list entries), refused as soon as it goes past, before the document grows.
 #include <nlohmann/json.hpp>
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/base64.h"
 #include "core/text.h"
@@ -24,9 +29,101 @@ struct decodeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fail(const std::string& where, const char* what) {
-  throw decodeError(where + ": " + what);
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+  throw decodeError(where.empty() ? what : where + ": " + what);
 }
+
+// What the text of a project may hold. A project of a full plate, every
+// object with hundreds of supports and holes placed by hand, stays below.
+constexpr int kMaxDepth = 16;              // a support point's position is 6 deep
+constexpr size_t kMaxValues = 2000000;     // numbers, texts, lists and records
+constexpr size_t kMaxListEntries = 10000;  // entries of one list other than Objects
+
+// Reads the text once before the document is built, one event at a time,
+// and fails at the first value that goes past a limit, naming where it is.
+// A syntax error ends the reading; the parse that follows reports it.
+class parseGuard : public nlohmann::json_sax<json> {
+ public:
+  bool null() override { return enter(); }
+  bool boolean(bool) override { return enter(); }
+  bool number_integer(number_integer_t) override { return enter(); }
+  bool number_unsigned(number_unsigned_t) override { return enter(); }
+  bool number_float(number_float_t, const string_t&) override { return enter(); }
+  bool string(string_t&) override { return enter(); }
+  bool binary(binary_t&) override { return enter(); }
+  bool start_object(std::size_t) override { return open(false); }
+  bool start_array(std::size_t) override { return open(true); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    if (!stack_.empty()) stack_.back().key = k;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  struct frame {
+    bool array = false;
+    size_t count = 0;  // entries so far, for a list
+    std::string step;  // how its parent reaches it: a key or "[i]"
+    std::string key;   // for a record, the key of the value that comes next
+  };
+
+  bool open(bool array) {
+    enter();
+    if (stack_.size() >= kMaxDepth)
+      fail(path(), core::Sprintf("nested more than %d levels deep", kMaxDepth));
+    stack_.push_back({array, 0, step(), ""});
+    return true;
+  }
+
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  // A value (or a list or record) begins inside the top of the stack.
+  bool enter() {
+    if (++values_ > kMaxValues)
+      fail(path(), core::Sprintf("more than %zu values: not a project", kMaxValues));
+    if (stack_.empty() || !stack_.back().array) return true;
+    frame& list = stack_.back();
+    ++list.count;
+    const bool objects = stack_.size() == 2 && core::ToLowerASCII(list.step) == "objects";
+    const size_t most = objects ? kMaxObjects : kMaxListEntries;
+    if (list.count <= most) return true;
+    const std::string where = path(stack_.size());
+    fail(where, objects ? core::Sprintf("more than %zu objects, more than a plate holds", most)
+                        : core::Sprintf("more than %zu entries", most));
+  }
+
+  // The step to the value beginning now.
+  std::string step() const {
+    if (stack_.empty()) return "";
+    const frame& top = stack_.back();
+    return top.array ? "[" + std::to_string(top.count - 1) + "]" : top.key;
+  }
+
+  // Where the value beginning now is ("Objects[3].SupAdd"); with `depth`,
+  // where the container at that depth is.
+  std::string path(size_t depth = SIZE_MAX) const {
+    std::string out;
+    auto add = [&out](const std::string& s) {
+      if (s.empty()) return;
+      if (!out.empty() && s[0] != '[') out += '.';
+      out += s;
+    };
+    const size_t n = std::min(depth, stack_.size());
+    for (size_t i = 1; i < n; ++i) add(stack_[i].step);
+    if (depth == SIZE_MAX) add(step());
+    return out;
+  }
+
+  std::vector<frame> stack_;
+  size_t values_ = 0;
+};
 
 using handler = std::function<void(const json&, const std::string&)>;
 
@@ -264,10 +361,23 @@ Object object(const json& j, const std::string& where) {
   return o;
 }
 
+// The JSON library opens its messages with the name of its exception
+// ("[json.exception.parse_error.101] parse error at line 1, ..."); the
+// message for the user starts after it.
+std::string withoutExceptionName(std::string_view what) {
+  if (what.starts_with("[json.exception.")) {
+    const size_t end = what.find("] ");
+    if (end != std::string_view::npos) what.remove_prefix(end + 2);
+  }
+  return std::string(what);
+}
+
 }  // namespace
 
 core::Result<Project> DecodeJSON(const std::string& text) {
   try {
+    parseGuard guard;
+    json::sax_parse(text, &guard);
     json j = json::parse(text);
     Project p;
     fields(j, "",
@@ -298,7 +408,7 @@ core::Result<Project> DecodeJSON(const std::string& text) {
   } catch (const decodeError& e) {
     return core::Error(e.what());
   } catch (const json::exception& e) {
-    return core::Error(std::string("json: ") + e.what());
+    return core::Error("json: " + withoutExceptionName(e.what()));
   } catch (const std::exception& e) {
     return core::Error(std::string("json: ") + e.what());
   }

@@ -5,6 +5,7 @@
 
 #include "core/file.h"
 #include "core/text.h"
+#include "project/check.h"
 #include "zip/zip.h"
 
 namespace project {
@@ -16,6 +17,29 @@ namespace {
 // 40 million triangles of binary STL take.
 constexpr uint64_t kMaxJSON = uint64_t(64) << 20;
 constexpr uint64_t kMaxMeshes = uint64_t(2) << 30;
+// The coordinates of a binary STL deflate to a third of their size or more,
+// a small member at worst to a few kilobytes: a member that inflates more
+// than this many times beyond the floor below is no mesh.
+constexpr uint64_t kMeshRatio = 100;
+constexpr uint64_t kMeshFloor = uint64_t(16) << 20;
+
+// Reads a mesh member within the budget left and within what its packed
+// size can hold.
+core::Result<std::string> readMesh(const zip::Reader& z, const std::string& name, uint64_t budget) {
+  const int64_t at = z.Find(name);
+  if (at >= 0) {
+    const zip::Entry& e = z.Entries()[static_cast<size_t>(at)];
+    const uint64_t most = std::max(kMeshFloor, kMeshRatio * e.CompressedSize);
+    if (e.Size > most)
+      return core::Error(
+          core::Sprintf("%s: inflates to %llu bytes from %llu, more than %llu times: not a mesh",
+                        name.c_str(), static_cast<unsigned long long>(e.Size),
+                        static_cast<unsigned long long>(e.CompressedSize),
+                        static_cast<unsigned long long>(kMeshRatio)));
+    budget = std::min(budget, most);
+  }
+  return z.Read(name, budget);
+}
 
 }  // namespace
 
@@ -67,6 +91,8 @@ core::Result<Project> Load(const std::filesystem::path& path) {
     return core::Error(core::Sprintf("%s was written by a newer quillomer (format %lld)",
                                      base.c_str(), static_cast<long long>(p.Version)));
   }
+  core::Status values = detail::checkValues(p);
+  if (!values.ok()) return values.error().Prefixed(base);
 
   // Member names only ever select members of this archive.
   std::map<std::string, std::shared_ptr<mesh::Mesh>> loaded;
@@ -75,7 +101,7 @@ core::Result<Project> Load(const std::filesystem::path& path) {
     if (auto it = loaded.find(o.File); it != loaded.end()) {
       o.Mesh = it->second;
     } else {
-      auto bytes = z.Read(o.File, budget);
+      auto bytes = readMesh(z, o.File, budget);
       if (!bytes.ok()) return bytes.error().Prefixed(base);
       budget -= std::min<uint64_t>(bytes->size(), budget);
       auto m = mesh::Parse(*bytes);
@@ -86,6 +112,8 @@ core::Result<Project> Load(const std::filesystem::path& path) {
     if (o.Paint.size() != o.Mesh->T.size()) o.Paint.clear();
   }
   if (p.Objects.empty()) return core::Error(base + " holds no objects");
+  core::Status models = detail::checkModels(p);
+  if (!models.ok()) return models.error().Prefixed(base);
   p.Selected = std::clamp<int64_t>(p.Selected, 0, static_cast<int64_t>(p.Objects.size()) - 1);
   return p;
 }

@@ -25,6 +25,12 @@ using mesh::Vec;
 // The format number Save writes; Load refuses larger ones.
 inline constexpr int64_t kVersion = 1;
 
+// The most objects a project holds: more than the plate of any supported
+// printer takes side by side (the arrangement keeps 6 mm between objects, so
+// even specks fill a 224 x 127 mm plate at 38 x 22). Also what keeps the
+// window quick with a project open.
+inline constexpr size_t kMaxObjects = 1000;
+
 // A custom standard support size as stored (the name owned here).
 struct Size {
   std::string Name;
@@ -100,7 +106,8 @@ struct Project {
 };
 
 // Writes the project (setting its Version and every object's File) through
-// path + ".tmp"; a failure leaves any existing file at path untouched.
+// a temporary beside it (core::AtomicFile); a failure leaves any existing
+// file at path untouched.
 core::Status Save(const std::filesystem::path& path, Project* p);
 
 // Reads a project with every object's Mesh set; objects that named the same

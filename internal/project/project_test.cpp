@@ -2,7 +2,12 @@
 #include "core/testdir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <functional>
 #include <random>
 
 #include "core/file.h"
@@ -34,6 +39,12 @@ void writeArchive(const std::filesystem::path& path,
   ASSERT_TRUE(core::WriteFileDirect(path, bytes).ok());
 }
 
+// The JSON of an object that names its mesh member, with `extra` members
+// appended.
+std::string objectJSON(const std::string& file, const std::string& extra = "") {
+  return R"({"File": ")" + file + R"(")" + extra + "}";
+}
+
 Project sample() {
   Project p;
   p.Printer = "Anycubic Photon Mono M7";
@@ -41,12 +52,18 @@ Project sample() {
   p.LayerH = 0.05;
   p.Settings.LayerHeight = 0.05;
   p.Settings.Exposure = 2.5;
+  p.Settings.BottomExposure = 25;
   p.Settings.BottomLayers = 5;
+  p.Settings.LiftHeight = 6;
+  p.Settings.LiftSpeed = 2;
+  p.Settings.BottomLiftHeight = 8;
+  p.Settings.BottomLiftSpeed = 1.5;
+  p.Settings.RetractSpeed = 4;
   p.Settings.Lift2Height = 3;
   p.Motion = 2;
   p.Prof = {"Fast", 0.8, 1.6, 0.5};
   p.Split = true;
-  p.SplitCM2 = 0.1f;
+  p.SplitCM2 = 2.1f;
   p.Selected = 1;
   p.Slice = "out/plate.pm7";
   auto shared = cube(10), other = cube(4);
@@ -79,6 +96,7 @@ Project sample() {
   c.Mesh = other;
   c.Hollow = true;
   c.WallMM = 1.5f;
+  c.HoleMM = 3;
   p.Objects = {a, b, c};
   return p;
 }
@@ -87,7 +105,7 @@ TEST(Project, RoundTripsWithSharedMeshesStoredOnce) {
   auto path = tempPath("plate.qlp");
   Project p = sample();
   ASSERT_TRUE(Save(path, &p).ok());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   EXPECT_EQ(p.Version, 1);
   EXPECT_EQ(p.Objects[0].File, "meshes/1.stl");
   EXPECT_EQ(p.Objects[1].File, "meshes/1.stl");
@@ -123,7 +141,7 @@ TEST(Project, JsonFollowsTheFileConventions) {
   EXPECT_EQ(j.substr(j.size() - 2), "}\n");
   EXPECT_NE(j.find("\"Resin\": \"Grey \\u003cstandard\\u003e \\u0026 co\""), std::string::npos);
   EXPECT_NE(j.find("b \\u2028 line.stl"), std::string::npos);
-  EXPECT_NE(j.find("\"SplitCM2\": 0.1,"), std::string::npos);  // single-precision shortest
+  EXPECT_NE(j.find("\"SplitCM2\": 2.1,"), std::string::npos);  // single-precision shortest
   EXPECT_NE(j.find("\"Scale\": 1.5,"), std::string::npos);
   EXPECT_NE(j.find("\"ArmMM\": 0,"), std::string::npos);
   EXPECT_EQ(j.find("\"PadD\""), std::string::npos);
@@ -163,8 +181,12 @@ TEST(Project, DecodingIgnoresCaseAndUnknownKeysButNotWrongTypes) {
        {R"({"Version": "1"})", R"({"Version": 1.5})", R"({"Objects": {}})",
         R"({"Objects": [{"Scale": true}]})", R"({"Objects": [{"Paint": "a"}]})",
         R"({"Objects": [{"SupAdd": [{"Mask": 300}]}]})", R"({"LayerH": 1e999})", "[1]", "{"}) {
-    EXPECT_FALSE(DecodeJSON(bad).ok()) << bad;
+    auto r = DecodeJSON(bad);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.error().Message().find("json.exception"), std::string::npos) << r.error().Message();
   }
+  EXPECT_EQ(DecodeJSON("{").error().Message().rfind("json: parse error at line 1, column 2", 0), 0u)
+      << DecodeJSON("{").error().Message();
 }
 
 TEST(Project, SaveFailsOnAMissingMeshAndWritesNothing) {
@@ -175,7 +197,7 @@ TEST(Project, SaveFailsOnAMissingMeshAndWritesNothing) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Message(), "object 3 has no mesh");
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   Project none;
   s = Save(path, &none);
   ASSERT_FALSE(s.ok());
@@ -202,7 +224,7 @@ TEST(Project, LoadRejectsBadArchives) {
       {"badjson.qlp", {{"project.json", "{\"Version\": "}}, "badjson.qlp: "},
       {"nomember.qlp",
        {{"project.json", R"({"Objects": [{"File": "../../etc/passwd"}]})"}},
-       "nomember.qlp: "},
+       "nomember.qlp: zip: "},
       {"badstl.qlp",
        {{"meshes/1.stl", "solid x\nfacet"},
         {"project.json", R"({"Objects": [{"File": "meshes/1.stl"}]})"}},
@@ -240,6 +262,172 @@ TEST(Project, LoadClampsSelectionAndDropsPaintOfTheWrongLength) {
     EXPECT_EQ(r->Selected, c.want);
     EXPECT_TRUE(r->Objects[1].Paint.empty());
     EXPECT_EQ(r->Version, 0);
+  }
+}
+
+// A binary STL of `triangles` triangles whose corners are all 0, deflated
+// piece by piece, so that a gigabyte never has to be held.
+zip::Compressed zeroMesh(const std::string& name, uint32_t triangles) {
+  zip::Compressed c;
+  c.Name = name;
+  std::string head(84, '\0');
+  for (int k = 0; k < 4; ++k) head[80 + k] = static_cast<char>((triangles >> (8 * k)) & 0xFF);
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::string zeros(1 << 20, '\0');
+  uint64_t left = uint64_t(triangles) * 50;
+  uLong crc = crc32(0, nullptr, 0);
+  char out[1 << 16];
+  auto feed = [&](const std::string& in, size_t n, int flush) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(n);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(in.data()), static_cast<uInt>(n));
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(out);
+      zs.avail_out = sizeof out;
+      deflate(&zs, flush);
+      c.Data.append(out, sizeof out - zs.avail_out);
+    } while (zs.avail_out == 0);
+  };
+  feed(head, head.size(), Z_NO_FLUSH);
+  while (left > 0) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    left -= n;
+    feed(zeros, n, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+  }
+  deflateEnd(&zs);
+  c.CRC = static_cast<uint32_t>(crc);
+  c.Size = 84 + uint64_t(triangles) * 50;
+  return c;
+}
+
+// How a load in a child process ended.
+struct Outcome {
+  bool exited = false;  // ended by itself, not by a signal
+  int status = -1;      // 0 refused, 3 loaded
+  std::string message;
+};
+
+// Loads the project in a child process limited to 1 GiB of address space.
+// Sanitizers reserve more address space than that: there the load runs in
+// this process, without a limit.
+Outcome loadWithinAGibibyte(const std::filesystem::path& path) {
+  if (core::kSanitized) {
+    auto r = Load(path);
+    return {true, r.ok() ? 3 : 0, r.ok() ? "loaded" : r.error().Message()};
+  }
+  const std::filesystem::path said = path.string() + ".said";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit lim{rlim_t(1) << 30, rlim_t(1) << 30};
+    ::setrlimit(RLIMIT_AS, &lim);
+    auto r = Load(path);
+    (void)core::WriteFileDirect(said, r.ok() ? "loaded" : r.error().Message());
+    ::_exit(r.ok() ? 3 : 0);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  Outcome o;
+  o.exited = WIFEXITED(st);
+  o.status = o.exited ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  auto text = core::ReadFile(said);
+  if (text.ok()) o.message = *text;
+  return o;
+}
+
+// Projects damaged or made up as an attacker would, each refused with its
+// field named within 1 GiB of address space; none aborts or runs out of
+// memory. Before these checks the first took 12 GB, the fourth 3 GB and the
+// fifth ran out of memory, and the last five loaded.
+TEST(Project, DamagedProjectsAreRefusedWithinAGibibyteNamingTheField) {
+  const std::string stl = cube(3)->STLBytes("x");
+  const std::string settings =
+      R"("LayerHeight": 0.05, "Exposure": 2.5, "BottomExposure": 25, "BottomLayers": 4,
+      "LiftHeight": 6, "LiftSpeed": 2, "BottomLiftHeight": 8, "BottomLiftSpeed": 1.5,
+      "RetractSpeed": 4)";
+  auto withObject = [](const std::string& extra, const std::string& top = "") {
+    return "{" + top + R"("Objects": [)" + objectJSON("meshes/1.stl", extra) + "]}";
+  };
+  auto repeated = [](const std::string& open, const std::string& item, size_t n,
+                     const std::string& close) {
+    std::string s = open;
+    s.reserve(open.size() + item.size() * n + close.size());
+    for (size_t i = 0; i < n; ++i) s += item;
+    if (n > 0 && s.back() == ',') s.pop_back();
+    return s + close;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> json;  // the description
+    std::string want;                   // the start of the message after the file name
+    std::function<zip::Compressed()> mesh = nullptr;  // meshes/1.stl, a cube when none
+  };
+  const Case cases[] = {
+      {"20 million empty objects",
+       [&] { return repeated(R"({"Objects": [)", "{},", 20000000, "]}"); },
+       "Objects: more than 1000 objects, more than a plate holds"},
+      {"a million objects sharing one mesh",
+       [&] {
+         return repeated(R"({"Objects": [)", objectJSON("meshes/1.stl") + ",", 1000000, "]}");
+       },
+       "Objects: more than 1000 objects"},
+      {"nesting 30 million levels deep",
+       [&] {
+         return R"({"Printer": )" + std::string(30000000, '[') + std::string(30000000, ']') + "}";
+       },
+       "Printer[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]: nested more than 16 levels deep"},
+      {"a 1 MB mesh member inflating to 1 GB", [&] { return withObject(""); },
+       "meshes/1.stl: inflates to 1000000084 bytes from",
+       [] { return zeroMesh("meshes/1.stl", 20000000); }},
+      {"a mesh of collapsed triangles", [&] { return withObject(""); },
+       "meshes/1.stl: no triangles", [] { return zeroMesh("meshes/1.stl", 1000); }},
+      {"20000 hand-added supports",
+       [&] { return withObject(repeated(R"(, "SupAdd": [)", "{},", 20000, "]")); },
+       "Objects[0].SupAdd: more than 10000 entries"},
+      {"a support size of a million sides",
+       [&] {
+         return withObject(
+             R"(, "Std": {"TipD": 0.4, "TipLen": 2, "ShaftD": 1.2, "BaseD": 2.6, "Sides": 1000000})");
+       },
+       "Objects[0].Std.Sides: 1000000 is outside 3 to 64"},
+      {"exposure -5",
+       [&] {
+         return withObject("",
+                           R"("Motion": 2, "Settings": {)" + settings + R"(, "Exposure": -5},)");
+       },
+       "Settings.Exposure: -5 s is not above 0"},
+      {"zero speeds",
+       [&] {
+         return withObject("", R"("Motion": 2, "Settings": {)" + settings +
+                                   R"(, "LiftSpeed": 0, "RetractSpeed": 0},)");
+       },
+       "Settings.LiftSpeed: 0 mm/s is not above 0"},
+      {"Rot all zero", [&] { return withObject(R"(, "Rot": [0, 0, 0, 0, 0, 0, 0, 0, 0])"); },
+       "Objects[0].Rot: not a rotation"},
+      {"Scale 1e30", [&] { return withObject(R"(, "Scale": 1e30)"); },
+       "Objects[0].Scale: 1e+30 makes the model 3e+30 mm across, outside 0.001 to 10000 mm"},
+      {"X 1e30", [&] { return withObject(R"(, "X": 1e30)"); },
+       "Objects[0].X: 1e+30 mm is outside -1000 to 1000 mm"},
+      {"a name that climbs out of its folder",
+       [&] { return withObject(R"(, "Name": "../../.bashrc")"); },
+       "Objects[0].Name: \"../../.bashrc\" is not a file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = tempPath("damaged.qlp");
+    {
+      std::string bytes;
+      zip::Writer w(zip::StringSink(bytes));
+      ASSERT_TRUE((c.mesh ? w.Add(c.mesh()) : w.Add("meshes/1.stl", stl)).ok());
+      ASSERT_TRUE(w.Add("project.json", c.json()).ok());
+      ASSERT_TRUE(w.Finish().ok());
+      ASSERT_TRUE(core::WriteFileDirect(path, bytes).ok());
+    }
+    const Outcome o = loadWithinAGibibyte(path);
+    EXPECT_TRUE(o.exited) << "ended by signal " << o.status - 128;
+    EXPECT_EQ(o.status, 0) << o.message;
+    const std::string want = "damaged.qlp: " + c.want;
+    EXPECT_EQ(o.message.substr(0, want.size()), want) << o.message;
   }
 }
 

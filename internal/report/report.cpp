@@ -8,6 +8,7 @@
 
 #include "core/base64.h"
 #include "core/file.h"
+#include "core/money.h"
 #include "core/text.h"
 #include "slice/png.h"
 
@@ -35,13 +36,6 @@ std::string zText(const slice::File& f, int64_t layer) {
 
 std::string mmx(const slice::File& f, double px) { return f1(px * f.Printer.PixelX / 1000); }
 std::string mmy(const slice::File& f, double px) { return f1(px * f.Printer.PixelY / 1000); }
-
-// Amount followed by its currency, when there is one.
-std::string money(double v, const std::string& currency) {
-  std::string s = f2(v);
-  if (!currency.empty()) s += " " + currency;
-  return s;
-}
 
 // Year-month-day hour:minute in local time. std::localtime shares one buffer
 // per process, so calls are serialised.
@@ -74,15 +68,9 @@ void putSettings(mu::data& d, const slice::File& f) {
   slice::Settings s = f.Settings();
   if (s.LayerHeight != 0) d.set("layerHeight", f3(s.LayerHeight) + " mm");
   if (s.Exposure != 0) d.set("exposure", f2(s.Exposure) + " s");
-  if (s.BottomLayers != 0) {
-    d.set("bottom",
-          f1(s.BottomExposure) + " s × " + core::Counted(s.BottomLayers, "layer", "layers"));
-  }
+  if (s.Layers != 0) d.set("bottom", advice::FmtBottom(s));
   if (s.LiftHeight != 0 || s.LiftSpeed != 0) {
-    std::string lift = f1(s.LiftHeight) + " mm @ " + f1(s.LiftSpeed) + " mm/s";
-    if (f.Lift2.Height > 0)
-      lift += " + " + f1(f.Lift2.Height) + " mm @ " + f1(f.Lift2.Speed) + " mm/s";
-    d.set("lift", lift);
+    d.set("lift", advice::FmtLift(s.LiftHeight, s.LiftSpeed, f.Lift2.Height, f.Lift2.Speed));
   }
   d.set("slicer", f.Summary.Software.empty() ? "–" : f.Summary.Software);
   d.set("printTime", advice::FmtDuration(f.Summary.PrintTime));
@@ -92,7 +80,7 @@ void putMaterial(mu::data& d, const Input& in) {
   if (in.Stats != nullptr) {
     mu::data st;
     st.set("volume", advice::FmtVolumeML(in.Stats->VolumeML));
-    st.set("maxArea", Sprintf("%.0f", in.Stats->MaxArea));
+    st.set("maxArea", advice::FmtAreaMM2(in.Stats->MaxArea));
     st.set("maxLayer", num(in.Stats->MaxLayer));
     d.set("stats", st);
   }
@@ -100,8 +88,8 @@ void putMaterial(mu::data& d, const Input& in) {
     if (!o.Selected || o.Profile == nullptr) continue;
     mu::data sel;
     sel.set("resin", o.Profile->Name);
-    if (o.WeightG != 0) sel.set("weight", f1(o.WeightG));
-    if (o.Cost != 0) sel.set("cost", money(o.Cost, o.Profile->Currency));
+    if (o.WeightG != 0) sel.set("weight", advice::FmtWeightG(o.WeightG));
+    if (o.Cost != 0) sel.set("cost", core::FormatMoney(o.Cost, o.Profile->Currency));
     d.set("selected", sel);
     break;
   }
@@ -141,8 +129,8 @@ void putOptions(mu::data& d, const advice::Advice& a) {
     const resin::Profile& p = *o.Profile;
     mu::data it;
     it.set("name", p.Name);
-    it.set("cost", o.Cost != 0 ? money(o.Cost, p.Currency) : "–");
-    it.set("weight", o.WeightG != 0 ? f1(o.WeightG) + " g" : "");
+    it.set("cost", o.Cost != 0 ? core::FormatMoney(o.Cost, p.Currency) : "–");
+    it.set("weight", o.WeightG != 0 ? advice::FmtWeightG(o.WeightG) : "");
     it.set("time", advice::FmtDuration(o.Time));
     it.set("elongation", p.Elongation.Set() ? p.Elongation.String() + " %" : "");
     it.set("wash", p.Wash);
@@ -153,10 +141,23 @@ void putOptions(mu::data& d, const advice::Advice& a) {
   d.set("options", opts);
 }
 
+// The cavity and island tables list this many rows at most; the heading
+// then gives the whole count.
+constexpr size_t kListedRows = 100;
+
+// "Islands", or "Islands (first 100 of 250)" for a list that is cut.
+std::string listHeading(const char* title, size_t all) {
+  std::string heading = title;
+  if (all > kListedRows) heading += core::Sprintf(" (first %zu of %zu)", kListedRows, all);
+  return heading;
+}
+
 void putCavities(mu::data& d, const Input& in) {
   const slice::File& f = *in.File;
+  const size_t all = in.Advice->Traps.size() + in.Advice->Cups.size();
   mu::list rows;
   auto add = [&](const analysis::Cavity& c, const char* kind) {
+    if (rows.size() >= kListedRows) return;
     mu::data it;
     it.set("kind", kind);
     it.set("first", num(c.FirstLayer));
@@ -170,17 +171,15 @@ void putCavities(mu::data& d, const Input& in) {
   for (const analysis::Cavity& c : in.Advice->Traps) add(c, "resin trap");
   for (const analysis::Cavity& c : in.Advice->Cups) add(c, "suction cup");
   d.set("hasCavities", !rows.empty());
+  d.set("cavityHeading", listHeading("Cavities", all));
   d.set("cavities", rows);
 }
 
 void putIslands(mu::data& d, const Input& in) {
   const slice::File& f = *in.File;
   const std::vector<analysis::Island>& all = in.Advice->Islands;
-  const size_t shown = 100;
-  std::string heading = "Islands";
-  if (all.size() > shown) heading += " (first 100 of " + std::to_string(all.size()) + ")";
   mu::list rows;
-  for (size_t i = 0; i < all.size() && i < shown; ++i) {
+  for (size_t i = 0; i < all.size() && i < kListedRows; ++i) {
     const analysis::Island& is = all[i];
     mu::data it;
     it.set("layer", num(is.Layer));
@@ -191,7 +190,7 @@ void putIslands(mu::data& d, const Input& in) {
     rows.push_back(it);
   }
   d.set("hasIslands", !rows.empty());
-  d.set("islandHeading", heading);
+  d.set("islandHeading", listHeading("Islands", all.size()));
   d.set("islands", rows);
 }
 

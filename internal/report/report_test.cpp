@@ -169,6 +169,24 @@ TEST(Report, EmptyAdviceAndManyIslands) {
   ASSERT_TRUE(page.ok());
   EXPECT_NE(page->find("<h2>Islands (first 100 of 250)</h2>"), std::string::npos);
   EXPECT_EQ(count(*page, "<tr><td class=\"n\">5</td>"), 100u);
+
+  // Cavities stop at 100 rows too, traps first: 17,424 suction cups would
+  // make a page of megabytes.
+  analysis::Cavity cup;
+  cup.Kind = analysis::CavityKind::SuctionCup;
+  cup.VolumeMM3 = 3;
+  fx.adv.Traps.assign(3, analysis::Cavity{});
+  fx.adv.Cups.assign(17424, cup);
+  page = Render(fx.input());
+  ASSERT_TRUE(page.ok());
+  EXPECT_NE(page->find("<h2>Cavities (first 100 of 17427)</h2>"), std::string::npos);
+  EXPECT_EQ(count(*page, "<tr><td>resin trap</td>"), 3u);
+  EXPECT_EQ(count(*page, "<tr><td>suction cup</td>"), 97u);
+  EXPECT_LT(page->size(), 100000u);
+  fx.adv.Cups.resize(97);
+  page = Render(fx.input());
+  ASSERT_TRUE(page.ok());
+  EXPECT_NE(page->find("<h2>Cavities</h2>"), std::string::npos);
 }
 
 // A factor that shows as 1.00 scales nothing a reader could see; a trap of

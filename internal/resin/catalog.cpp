@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "resin/resin.h"
 #include "resin/yaml.h"
+#include "resin/yamlerror.h"
 
 namespace resin {
 
@@ -54,7 +55,7 @@ core::Result<std::vector<ProfilePtr>> Catalog() {
       out.push_back(std::move(p));
     }
   } catch (const std::exception& e) {
-    return core::Error(std::string("built-in resin catalogue: ") + e.what());
+    return core::Error("built-in resin catalogue: " + YAMLErrorText(e));
   }
   return out;
 }

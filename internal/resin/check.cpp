@@ -16,10 +16,11 @@ struct rangeLine {
   const Range& range;
   const char* format;
   const char* unit;
+  bool zeroIsValue = false;  // 0 is what the file does, not a value it leaves unset
 };
 
 void checkRange(const Profile& p, const rangeLine& l, std::vector<Finding>& out) {
-  if (!l.range.Set() || l.value == 0) return;
+  if (!l.range.Set() || (l.value == 0 && !l.zeroIsValue)) return;
   std::string v = core::Sprintf(l.format, l.value) + l.unit;
   if (l.range.Min != 0 && l.value < l.range.Min) {
     out.push_back(
@@ -67,7 +68,14 @@ void checkPreset(const Profile& p, const Preset& ref, const slice::Settings& s,
   }
   const Range& bl = ref.BottomLayers;
   long long n = static_cast<long long>(s.BottomLayers);
-  if (!p.BottomLayers.Set() && bl.Set() && n > 0) {
+  if (!p.BottomLayers.Set() && bl.Set() && bl.Min > 0 && s.NoBottomLayers()) {
+    std::string want = bl.String() + " bottom layers";
+    if (ref.BottomExposure > 0) want += core::Sprintf(" of %.0f s", ref.BottomExposure);
+    out.push_back({Severity::Warn, "Bottom layers",
+                   core::Sprintf("No bottom layers: every layer is exposed %.2f s and the preset "
+                                 "wants %s. The print may not hold to the plate.",
+                                 s.Exposure, want.c_str())});
+  } else if (!p.BottomLayers.Set() && bl.Set() && n > 0) {
     double nd = static_cast<double>(n);
     if (bl.Min > 0 && nd < bl.Min && (bl.Min > 5 || n < 3)) {
       out.push_back({Severity::Warn, "Bottom layers",
@@ -150,7 +158,9 @@ std::vector<Finding> Check(const Profile& p, const slice::Settings& s, std::stri
   }
   checkRange(p, {"Exposure", s.Exposure, p.Exposure, "%.2f", " s"}, out);
   checkRange(p, {"Bottom exposure", s.BottomExposure, p.BottomExposure, "%.1f", " s"}, out);
-  checkRange(p, {"Bottom layers", static_cast<double>(s.BottomLayers), p.BottomLayers, "%.0f", ""},
+  checkRange(p,
+             {"Bottom layers", static_cast<double>(s.BottomLayers), p.BottomLayers, "%.0f", "",
+              s.NoBottomLayers()},
              out);
   checkRange(p, {"Lift speed", s.LiftSpeed, p.LiftSpeed, "%.1f", " mm/s"}, out);
 
@@ -158,7 +168,12 @@ std::vector<Finding> Check(const Profile& p, const slice::Settings& s, std::stri
   if (p.Presets.empty() || h == 0) return out;
   const Preset& ref = *p.PresetFor(h);
   std::string file(printer);
-  if (!p.Printer.empty() && !file.empty() && !SameMachine(p.Printer, file)) {
+  if (!p.Printer.empty() && file.empty()) {
+    out.push_back({Severity::Info, "Printer",
+                   core::Sprintf("%s's presets are for the %s; the file does not name its "
+                                 "printer, so exposure is not compared.",
+                                 p.Name.c_str(), p.Printer.c_str())});
+  } else if (!p.Printer.empty() && !SameMachine(p.Printer, file)) {
     out.push_back({Severity::Info, "Printer",
                    core::Sprintf("%s's presets are for the %s; exposure is not compared on %s.",
                                  p.Name.c_str(), p.Printer.c_str(), withArticle(file).c_str())});

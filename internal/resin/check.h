@@ -24,7 +24,9 @@ struct Finding {
   std::string Message;  // plain text; may contain a percent sign
 };
 
-// Findings in the order the rules run; empty when nothing is found.
+// Findings in the order the rules run; empty when nothing is found. The
+// presets of a profile made for one printer are compared only for a file of
+// that printer (printer: the name the file gives; empty when it gives none).
 std::vector<Finding> Check(const Profile& p, const slice::Settings& s, std::string_view printer);
 
 // Whether two printer names name the same machine (case, an "Anycubic "

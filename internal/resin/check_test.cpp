@@ -17,6 +17,9 @@ const Profile& catalogProfile(const std::string& name) {
   return none;
 }
 
+// The printer the catalogue's presets are for, as files name it.
+constexpr const char* kM7 = "Anycubic Photon Mono M7";
+
 // Settings that match the common 0.05 mm preset exactly.
 slice::Settings matching() { return {4, 25, 2.0, 0.05, 8, 6}; }
 
@@ -52,6 +55,17 @@ TEST(Check, RangesJudgeOnlyWhatIsSetAndNonZero) {
   EXPECT_EQ(fs[0].Setting, "Layer height");
   EXPECT_EQ(fs[0].Message, "Layer height 0.070 mm is above Mine's maximum 0.050 mm");
   EXPECT_EQ(fs[1].Message, "Exposure 1.50 s is below Mine's minimum 2.00 s");
+
+  // No bottom layers is a value the range judges; an empty file is not.
+  s = matching();
+  s.BottomLayers = 0;
+  s.BottomExposure = 0;
+  EXPECT_EQ(summary(Check(p, s, "")),
+            "warn Lift speed: Lift speed 6.0 mm/s is above Mine's maximum 4.0 mm/s\n");
+  s.Layers = 400;
+  EXPECT_EQ(summary(Check(p, s, "")),
+            "warn Bottom layers: Bottom layers 0 is below Mine's minimum 5\n"
+            "warn Lift speed: Lift speed 6.0 mm/s is above Mine's maximum 4.0 mm/s\n");
 }
 
 TEST(Check, MatchingCataloguePresetOnlySuggestsTheFasterHeight) {
@@ -61,7 +75,7 @@ TEST(Check, MatchingCataloguePresetOnlySuggestsTheFasterHeight) {
   EXPECT_EQ(fs[0].Message,
             "Standard Resin has a 0.10 mm preset (~92 mm/h vs ~25 mm/h at 0.05 mm): 50% fewer "
             "layers if the detail is not needed.");
-  EXPECT_TRUE(Check(catalogProfile("ABS-Like Resin 2.0"), matching(), "").empty());
+  EXPECT_TRUE(Check(catalogProfile("ABS-Like Resin 2.0"), matching(), kM7).empty());
 }
 
 TEST(Check, ExposureAgainstThePresetHasInclusiveBounds) {
@@ -83,7 +97,7 @@ TEST(Check, ExposureAgainstThePresetHasInclusiveBounds) {
   for (const Case& c : cases) {
     slice::Settings s = matching();
     s.Exposure = c.exposure;
-    EXPECT_EQ(summary(Check(p, s, "")), c.want) << c.exposure;
+    EXPECT_EQ(summary(Check(p, s, kM7)), c.want) << c.exposure;
   }
 }
 
@@ -100,14 +114,19 @@ TEST(Check, BottomLayersAgainstThePreset) {
       {"BJD Wear-Resistant Resin", 4, ""},
       {"16K Standard Resin (Orange Red)", 4,
        "warn Bottom layers: 4 bottom layers, the preset wants 15.\n"},
+      // Every layer has one exposure: a file with no bottom layers says so.
+      {"ABS-Like Resin 2.0", 0,
+       "warn Bottom layers: No bottom layers: every layer is exposed 2.00 s and the preset wants "
+       "3–4 bottom layers of 25 s. The print may not hold to the plate.\n"},
   };
   for (const Case& c : cases) {
     const Profile& p = catalogProfile(c.profile);
     slice::Settings s = matching();
+    s.Layers = 400;
     s.BottomLayers = c.layers;
-    s.BottomExposure = p.Presets[0].BottomExposure;
+    s.BottomExposure = c.layers > 0 ? p.Presets[0].BottomExposure : 0;
     s.Exposure = p.Presets[0].Exposure;
-    EXPECT_EQ(summary(Check(p, s, "")), c.want) << c.profile << " " << c.layers;
+    EXPECT_EQ(summary(Check(p, s, kM7)), c.want) << c.profile << " " << c.layers;
   }
 }
 
@@ -116,7 +135,7 @@ TEST(Check, BottomExposureAndLiftSpeedAgainstThePreset) {
   slice::Settings s = matching();
   s.BottomExposure = 19;
   s.LiftSpeed = 8;
-  auto fs = Check(p, s, "");
+  auto fs = Check(p, s, kM7);
   ASSERT_EQ(fs.size(), 2u) << summary(fs);
   EXPECT_EQ(fs[0].Message,
             "Bottom exposure 19 s is under the 25 s preset: the raft may not stick.");
@@ -126,7 +145,7 @@ TEST(Check, BottomExposureAndLiftSpeedAgainstThePreset) {
       "this resin's viscosity.");
   s = matching();
   s.BottomExposure = 41;
-  fs = Check(p, s, "");
+  fs = Check(p, s, kM7);
   ASSERT_EQ(fs.size(), 1u);
   EXPECT_EQ(fs[0].Severity, Severity::Tip);
   EXPECT_EQ(fs[0].Setting, "Bottom exposure");
@@ -150,13 +169,24 @@ TEST(Check, OtherPrinterOrMissingHeightSkipsThePresets) {
         << other[0].Message;
   }
   s.LayerHeight = 0.07;
-  fs = Check(p, s, "");
+  fs = Check(p, s, kM7);
   ASSERT_EQ(fs.size(), 1u) << summary(fs);
   EXPECT_EQ(fs[0].Message,
             "No ABS-Like Resin 2.0 preset for 0.070 mm layers (it has 0.05 mm); exposure is not "
             "compared.");
   s.LayerHeight = 0;
-  EXPECT_TRUE(Check(p, s, "").empty());
+  EXPECT_TRUE(Check(p, s, kM7).empty());
+
+  // A file that names no printer may come from any: the presets of one
+  // printer say nothing of it.
+  s = matching();
+  s.Exposure = 9;
+  fs = Check(p, s, "");
+  ASSERT_EQ(fs.size(), 1u) << summary(fs);
+  EXPECT_EQ(fs[0].Setting, "Printer");
+  EXPECT_EQ(fs[0].Message,
+            "ABS-Like Resin 2.0's presets are for the Anycubic Photon Mono M7 Pro; the file does "
+            "not name its printer, so exposure is not compared.");
   EXPECT_EQ(PresetHeights(catalogProfile("Standard Resin")), "0.05 mm, 0.1 mm");
 }
 

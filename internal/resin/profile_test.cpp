@@ -130,9 +130,19 @@ TEST(Profile, YamlLeavesOutEmptyValuesAndRejectsWrongShapes) {
   for (const char* key : {"name", "density", "price", "bottle_ml"}) {
     EXPECT_NE(text->find(key), std::string::npos) << key;
   }
-  for (const char* bad : {"name: [unclosed", "- a\n- b\n", "exposure_s: 5\n", "price: cheap\n",
-                          "presets: {a: 1}\n"}) {
-    EXPECT_FALSE(DecodeYAML(bad).ok()) << bad;
+  // Errors say where and what in the program's words, never naming the
+  // YAML library.
+  const std::pair<const char*, const char*> bad[] = {
+      {"name: [unclosed", "line 1, column 1: end of sequence flow not found"},
+      {"- a\n- b\n", "expected a mapping of profile keys"},
+      {"exposure_s: 5\n", "exposure_s: expected a mapping with min and max"},
+      {"name: Mine\nprice: cheap\n", "line 2, column 8: price: expected a number"},
+      {"presets: {a: 1}\n", "presets: expected a list"},
+  };
+  for (const auto& [text, want] : bad) {
+    auto r = DecodeYAML(text);
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_EQ(r.error().Message(), want) << text;
   }
   EXPECT_TRUE(DecodeYAML("").ok());
 }

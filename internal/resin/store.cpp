@@ -42,11 +42,11 @@ core::Result<std::vector<std::string>> entryNames(const fs::path& dir) {
 }  // namespace
 
 core::Result<Profile> LoadFile(const fs::path& path) {
-  auto text = core::ReadFile(path);
+  auto text = core::ReadFileAtMost(path, core::kMaxSettingsFileBytes);
   if (!text.ok()) return text.error();
   std::string base = path.filename().string();
   auto p = DecodeYAML(*text);
-  if (!p.ok()) return p.error().Prefixed(base);
+  if (!p.ok()) return p.error().Prefixed(path.string());
   if (p->Name.empty()) {
     p->Name = base;
     if (p->Name.size() >= 5 && p->Name.ends_with(".yaml")) p->Name.resize(p->Name.size() - 5);
@@ -81,6 +81,7 @@ Opened Open(const fs::path& dir) {
   auto note = [&](const core::Error& e) {
     if (!problems.empty()) problems += "\n";
     problems += e.Message();
+    out.Skipped.push_back(e.Message());
   };
   for (const std::string& n : files) {
     auto p = LoadFile(dir / n);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct Store {
 
   // The first profile whose name equals name exactly; null when none does.
   ProfilePtr Find(std::string_view name) const;
-  // Writes the profile to its file (name + ".tmp", then renamed) and adds it
-  // to the store when it is new. Never overwrites a file it did not load.
+  // Writes the profile to its file (through a temporary, then renamed) and
+  // adds it to the store when it is new. Never overwrites a file it did not
+  // load.
   core::Status Save(const ProfilePtr& p);
   // Removes a user profile and its file; a catalogue profile it shadowed
   // comes back.
@@ -35,6 +37,9 @@ struct Store {
 struct Opened {
   std::optional<resin::Store> Store;
   core::Status Status;
+  // What the store left out, each naming itself: "<profile file>: <error>",
+  // or the built-in catalogue's problem.
+  std::vector<std::string> Skipped;
 };
 
 // Opens the store over dir (created when missing): every *.yaml file there,
@@ -42,6 +47,7 @@ struct Opened {
 Opened Open(const std::filesystem::path& dir);
 
 // Reads one profile file; a profile without a name takes the file's stem.
+// Errors name the file by its path: "<path>: line 2, column 1: ...".
 core::Result<Profile> LoadFile(const std::filesystem::path& path);
 
 }  // namespace resin

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/file.h"
+#include "core/testdir.h"
 #include "core/text.h"
 
 namespace resin {
@@ -67,7 +68,7 @@ TEST_F(StoreTest, SaveAndReopenRoundTripsAUserProfile) {
   p->Exposure = {2, 3};
   ASSERT_TRUE(s.Save(p).ok());
   EXPECT_EQ(p->FileName, "my-resin.yaml");
-  EXPECT_FALSE(fs::exists(dir_ / "my-resin.yaml.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(dir_).empty());
   EXPECT_EQ(s.Find("My Resin!"), p);
 
   Store again = open();
@@ -108,6 +109,9 @@ TEST_F(StoreTest, FileNamesNeverClobberOtherFilesEvenIgnoringCase) {
   ASSERT_TRUE(o.Store.has_value());
   ASSERT_FALSE(o.Status.ok());
   EXPECT_NE(o.Status.error().Message().find("my-resin.yaml: "), std::string::npos);
+  EXPECT_EQ(o.Skipped, std::vector<std::string>{(dir_ / "my-resin.yaml").string() +
+                                                ": line 1, column 1: end of sequence flow not "
+                                                "found"});
   Store s = std::move(*o.Store);
   EXPECT_EQ(s.Profiles.size(), 18u);
 
@@ -128,6 +132,21 @@ TEST_F(StoreTest, FileNamesNeverClobberOtherFilesEvenIgnoringCase) {
   ASSERT_TRUE(s.Save(else_).ok());
   EXPECT_EQ(else_->FileName, "Other-Resin.yaml");
   EXPECT_NE(read("Other-Resin.yaml").find("edited"), std::string::npos);
+}
+
+// A profile file of gigabytes (here sparse, costing nothing on disk) is
+// skipped with its size before it is read; the other profiles load.
+TEST_F(StoreTest, AFileLargerThanAnyProfileIsSkippedUnread) {
+  put("big.yaml", "name: Big\n");
+  fs::resize_file(dir_ / "big.yaml", uint64_t(3) << 30);
+  put("mine.yaml", "name: Mine\n");
+  Opened o = Open(dir_);
+  ASSERT_TRUE(o.Store.has_value());
+  ASSERT_FALSE(o.Status.ok());
+  EXPECT_EQ(o.Status.error().Message(),
+            (dir_ / "big.yaml").string() + ": too large (3.0 GB; at most 1.0 MB)");
+  EXPECT_NE(o.Store->Find("Mine"), nullptr);
+  EXPECT_EQ(o.Store->Find("Big"), nullptr);
 }
 
 TEST_F(StoreTest, PunctuationOnlyNamesAndNamelessFiles) {

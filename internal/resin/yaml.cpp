@@ -1,6 +1,7 @@
 // The YAML form of profiles and presets, shared by the store and the
 // catalogue. yaml-cpp throws; every exception stops here.
 #include "resin/yaml.h"
+#include "resin/yamlerror.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -19,14 +20,24 @@ struct shapeError : std::runtime_error {
 
 bool present(const YAML::Node& n) { return n.IsDefined() && !n.IsNull(); }
 
-void readNumber(const YAML::Node& m, const char* key, double& out) {
+// A value of the wrong kind names its key and where it stands.
+template <class T>
+void readValue(const YAML::Node& m, const char* key, T& out, const char* want) {
   YAML::Node v = m[key];
-  if (present(v)) out = v.as<double>();
+  if (!present(v)) return;
+  try {
+    out = v.as<T>();
+  } catch (const YAML::BadConversion&) {
+    throw YAML::Exception(v.Mark(), std::string(key) + ": expected " + want);
+  }
+}
+
+void readNumber(const YAML::Node& m, const char* key, double& out) {
+  readValue(m, key, out, "a number");
 }
 
 void readText(const YAML::Node& m, const char* key, std::string& out) {
-  YAML::Node v = m[key];
-  if (present(v)) out = v.as<std::string>();
+  readValue(m, key, out, "a text");
 }
 
 void readRange(const YAML::Node& m, const char* key, Range& out) {
@@ -125,13 +136,21 @@ void ReadProfileNode(const YAML::Node& m, Profile& p) {
   readText(m, "notes", p.Notes);
 }
 
+std::string YAMLErrorText(const std::exception& e) {
+  const auto* y = dynamic_cast<const YAML::Exception*>(&e);
+  if (y == nullptr) return e.what();
+  if (y->mark.is_null()) return y->msg;
+  return core::Sprintf("line %d, column %d: %s", y->mark.line + 1, y->mark.column + 1,
+                       y->msg.c_str());
+}
+
 core::Result<Profile> DecodeYAML(std::string_view text) {
   try {
     Profile p;
     ReadProfileNode(YAML::Load(std::string(text)), p);
     return p;
   } catch (const std::exception& e) {
-    return core::Error(e.what());
+    return core::Error(YAMLErrorText(e));
   }
 }
 

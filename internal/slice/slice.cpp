@@ -22,8 +22,8 @@ Status Pw0Codec::Runs(std::string_view enc, int64_t w, int64_t h, RunFunc fn, vo
 
 Result<std::string> MemCodec::ReadLayer(int64_t i) const {
   if (i < 0 || i >= static_cast<int64_t>(layers_.size())) {
-    return core::Error(core::Sprintf("layer %lld out of range [0,%zu)",
-                                     static_cast<long long>(i), layers_.size()));
+    return core::Error(core::Sprintf("layer %lld out of range [0,%zu)", static_cast<long long>(i),
+                                     layers_.size()));
   }
   return layers_[static_cast<size_t>(i)];
 }
@@ -35,8 +35,7 @@ Status File::Close() {
 
 Status File::DecodeLayer(int64_t i, std::span<uint8_t> dst) const {
   if (i < 0 || i >= LayerCount()) {
-    return core::Error(core::Sprintf("layer %lld out of range [0,%lld)",
-                                     static_cast<long long>(i),
+    return core::Error(core::Sprintf("layer %lld out of range [0,%lld)", static_cast<long long>(i),
                                      static_cast<long long>(LayerCount())));
   }
   if (static_cast<int64_t>(dst.size()) != PixelCount()) {
@@ -82,11 +81,15 @@ double Mode(const std::vector<Layer>& layers, size_t from, double Layer::*column
 
 slice::Settings ReadSettings(const std::vector<Layer>& layers) {
   slice::Settings s;
+  s.Layers = static_cast<int64_t>(layers.size());
   if (layers.empty()) return s;
-  s.BottomExposure = layers[0].ExposureTime;
   size_t bottom = 0;
   while (bottom < layers.size() && layers[bottom].ExposureTime == layers[0].ExposureTime) ++bottom;
+  // One exposure on every layer: nothing tells bottom layers apart, and the
+  // layers themselves are the normal ones.
+  if (bottom == layers.size()) bottom = 0;
   s.BottomLayers = static_cast<int64_t>(bottom);
+  if (bottom > 0) s.BottomExposure = layers[0].ExposureTime;
   s.Exposure = Mode(layers, bottom, &Layer::ExposureTime);
   s.LayerHeight = Mode(layers, bottom, &Layer::Thickness);
   s.LiftHeight = Mode(layers, bottom, &Layer::LiftHeight);

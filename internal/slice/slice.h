@@ -53,7 +53,8 @@ struct Summary {
   std::string Currency;
 };
 
-// Second stage of a two-stage lift for normal layers (0, 0 when single-stage).
+// Second stage of a two-stage lift for normal layers (0, 0 when single-stage),
+// as the file states it; each layer's row carries the stages it lifts.
 struct Lift2 {
   double Height = 0;  // mm
   double Speed = 0;   // mm/s
@@ -65,18 +66,27 @@ struct Layer {
   double Z = 0;             // bottom face above the plate, mm
   double Thickness = 0;     // mm
   double ExposureTime = 0;  // s
-  double LiftHeight = 0;    // mm
+  double LiftHeight = 0;    // mm; the first stage of a two-stage lift
   double LiftSpeed = 0;     // mm/s
+  double Lift2Height = 0;   // mm; the second stage, 0 for a lift of one stage
+  double Lift2Speed = 0;    // mm/s
 };
 
-// Typical settings read back from the layer table.
+// Typical settings read back from the layer table. The bottom layers are
+// the leading run with a longer (or shorter) exposure than the layers after
+// it; when every layer shares one exposure there are none, and the other
+// settings come from all layers.
 struct Settings {
-  int64_t BottomLayers = 0;
-  double BottomExposure = 0;  // s
+  int64_t BottomLayers = 0;   // 0 when no layer is exposed apart
+  double BottomExposure = 0;  // s; 0 without bottom layers
   double Exposure = 0;        // s
   double LayerHeight = 0;     // mm
   double LiftHeight = 0;      // mm
   double LiftSpeed = 0;       // mm/s
+  int64_t Layers = 0;         // layers read; 0 for a file without any
+
+  // The file has layers, but none is exposed as a bottom layer.
+  bool NoBottomLayers() const { return Layers > 0 && BottomLayers == 0; }
 };
 
 // An RGBA image, 4 bytes per pixel, row-major.
@@ -182,5 +192,8 @@ inline constexpr double MaxPixelUM = 10000;
 Status CheckLayer(const Layer& l);
 // The same for a second lift stage: "second lift stage: speed NaN mm/s ...".
 Status CheckLift2(const slice::Lift2& l);
+// The same for one stage of a lift as a file's motion settings state it:
+// "retract speed -2 mm/s is outside 0 to 1000 mm/s".
+Status CheckLiftStage(double heightMM, double speedMMs, double retractMMs);
 
 }  // namespace slice

@@ -17,21 +17,34 @@ std::vector<Layer> layersWith(std::vector<double> exposures, double thickness = 
   return out;
 }
 
-TEST(Settings, BottomRunAndModesOfTheRest) {
-  Settings s = ReadSettings(layersWith({25, 25, 25, 2, 2, 2.5}));
-  EXPECT_EQ(s.BottomLayers, 3);
-  EXPECT_EQ(s.BottomExposure, 25);
-  EXPECT_EQ(s.Exposure, 2);
-  EXPECT_EQ(s.LayerHeight, 0.05);
-  EXPECT_EQ(s.LiftHeight, 5);
-
-  Settings one = ReadSettings(layersWith({7}));
-  EXPECT_EQ(one.BottomLayers, 1);
-  EXPECT_EQ(one.BottomExposure, 7);
-  EXPECT_EQ(one.Exposure, 0);
-  EXPECT_EQ(one.LayerHeight, 0);
-
-  EXPECT_EQ(ReadSettings({}).BottomLayers, 0);
+TEST(Settings, BottomLayersAreTheLeadingRunExposedApart) {
+  struct Case {
+    const char* name;
+    std::vector<double> exposures;
+    int64_t bottomLayers;
+    double bottomExposure, exposure;
+  } cases[] = {
+      {"bottom run and modes of the rest", {25, 25, 25, 2, 2, 2.5}, 3, 25, 2},
+      {"one bottom layer", {30, 2, 2, 2}, 1, 30, 2},
+      // Nothing tells bottom layers apart: the layers are all normal ones.
+      {"one exposure on every layer", {2.5, 2.5, 2.5, 2.5}, 0, 0, 2.5},
+      {"one layer", {7}, 0, 0, 7},
+  };
+  for (const Case& c : cases) {
+    Settings s = ReadSettings(layersWith(c.exposures));
+    EXPECT_EQ(s.BottomLayers, c.bottomLayers) << c.name;
+    EXPECT_EQ(s.BottomExposure, c.bottomExposure) << c.name;
+    EXPECT_EQ(s.Exposure, c.exposure) << c.name;
+    EXPECT_EQ(s.LayerHeight, 0.05) << c.name;
+    EXPECT_EQ(s.LiftHeight, 5) << c.name;
+    EXPECT_EQ(s.LiftSpeed, 3) << c.name;
+    EXPECT_EQ(s.Layers, static_cast<int64_t>(c.exposures.size())) << c.name;
+    EXPECT_EQ(s.NoBottomLayers(), c.bottomLayers == 0) << c.name;
+  }
+  Settings none = ReadSettings({});
+  EXPECT_EQ(none.BottomLayers, 0);
+  EXPECT_EQ(none.LayerHeight, 0);
+  EXPECT_FALSE(none.NoBottomLayers());
 }
 
 TEST(Settings, ModeRoundsToThreeDecimalsAndFirstToReachTheCountWins) {
@@ -73,9 +86,9 @@ TEST(File, DecodeLayerChecksIndexThenBufferBeforeReading) {
 }
 
 TEST(File, LayerAreaCountsGreyInProportion) {
-  File f = fileOf({pw0::Encode(std::vector<uint8_t>(30, 255)),
-                   pw0::Encode(std::vector<uint8_t>(30, 17))},
-                  6, 5);
+  File f = fileOf(
+      {pw0::Encode(std::vector<uint8_t>(30, 255)), pw0::Encode(std::vector<uint8_t>(30, 17))}, 6,
+      5);
   double full = 30 * f.Printer.PixelAreaMM2();
   EXPECT_DOUBLE_EQ(*f.LayerArea(0), full);
   EXPECT_DOUBLE_EQ(*f.LayerArea(1), full / 15);

@@ -32,6 +32,8 @@ Status CheckLayer(const Layer& l) {
       {"exposure", l.ExposureTime, MaxExposureS, "s"},
       {"lift height", l.LiftHeight, MaxLiftHeightMM, "mm"},
       {"lift speed", l.LiftSpeed, MaxLiftSpeedMMs, "mm/s"},
+      {"second lift height", l.Lift2Height, MaxLiftHeightMM, "mm"},
+      {"second lift speed", l.Lift2Speed, MaxLiftSpeedMMs, "mm/s"},
   };
   for (const bounded& b : values) {
     Status s = checkValue(b);
@@ -47,6 +49,15 @@ Status CheckLift2(const slice::Lift2& l) {
                            bounded{"speed", l.Speed, MaxLiftSpeedMMs, "mm/s"}}) {
     Status s = checkValue(b);
     if (!s.ok()) return s.error().Prefixed("second lift stage");
+  }
+  return core::Ok();
+}
+
+Status CheckLiftStage(double heightMM, double speedMMs, double retractMMs) {
+  for (const bounded& b : {bounded{"lift height", heightMM, MaxLiftHeightMM, "mm"},
+                           bounded{"lift speed", speedMMs, MaxLiftSpeedMMs, "mm/s"},
+                           bounded{"retract speed", retractMMs, MaxLiftSpeedMMs, "mm/s"}}) {
+    CORE_TRY(checkValue(b));
   }
   return core::Ok();
 }

@@ -51,6 +51,8 @@ void scratch::cutSegments(const plate& pl, float z) {
   const auto& v = pl.verts;
   for (uint32_t id : pass_) {
     const tri& t = pl.tris[id];
+    // A corner on the plane counts as above it: the rule by which the
+    // triangle was listed for this layer (SampleZ).
     bool above[3] = {v[t.v[0]].Z >= z, v[t.v[1]].Z >= z, v[t.v[2]].Z >= z};
     if (above[0] == above[1] && above[1] == above[2]) continue;
     int down = -1, up = -1;

@@ -97,15 +97,32 @@ float gather(std::span<const mesh::Mesh* const> meshes, const Options& opt, int 
   return top;
 }
 
-// The layer range [j0, j1] whose sampling heights lie in [zmin, zmax]; false
-// when there is none.
+// The first of n layers whose plane lies above z (SampleZ(j) > z), n when
+// none does; inv is 1 / h. The guess in double precision is right unless z
+// lies within rounding of a plane (a vertex on it); there the
+// single-precision heights that the cut compares settle it, or the layer
+// would lose the triangles that end on its plane.
+int64_t firstAbove(float z, double h, double inv, int64_t n) {
+  // Roughly, the planes above z are those of the layers j > u.
+  const double u = std::clamp(static_cast<double>(z) * inv - 0.5, -1.0, static_cast<double>(n));
+  int64_t below = static_cast<int64_t>(u);
+  if (static_cast<double>(below) > u) --below;
+  const double frac = u - static_cast<double>(below);
+  const double near = 1e-6 * (std::fabs(u) + 1);
+  int64_t k = std::min(below + 1, n);
+  if (frac > near && 1 - frac > near) return k;
+  while (k > 0 && SampleZ(k - 1, h) > z) --k;
+  while (k < n && !(SampleZ(k, h) > z)) ++k;
+  return k;
+}
+
+// The layers [j0, j1] whose planes the triangle crosses, zmin < SampleZ(j)
+// <= zmax, as the cut decides it; false when there is none.
 bool layerRange(const tri& t, double h, int64_t n, int64_t& j0, int64_t& j1) {
-  double a = std::max(0.0, std::ceil(t.zmin / h - 0.5));
-  double b = std::min(static_cast<double>(n - 1), std::floor(t.zmax / h - 0.5));
-  if (!(a <= b)) return false;
-  j0 = static_cast<int64_t>(a);
-  j1 = static_cast<int64_t>(b);
-  return true;
+  const double inv = 1 / h;
+  j0 = firstAbove(t.zmin, h, inv, n);
+  j1 = firstAbove(t.zmax, h, inv, n) - 1;
+  return j0 <= j1;
 }
 
 // Layers per block of the tall-triangle lists, and the most layers a
@@ -123,16 +140,17 @@ struct buckets {
   std::vector<uint32_t> ids, blockIds;
 
   // Layer j's triangles in triangle order, into out.
-  void layer(const plate& pl, double h, int64_t n, int64_t j, std::vector<uint32_t>& out) const {
+  void layer(const plate& pl, double h, int64_t j, std::vector<uint32_t>& out) const {
     out.clear();
     const uint32_t* a = ids.data() + start[j];
     const uint32_t* ae = ids.data() + start[j + 1];
     const int64_t blk = j / kBlock;
     const uint32_t* b = blockIds.data() + blockStart[blk];
     const uint32_t* be = blockIds.data() + blockStart[blk + 1];
-    int64_t j0, j1;
+    const float z = SampleZ(j, h);
     for (; b < be; ++b) {
-      if (!layerRange(pl.tris[*b], h, n, j0, j1) || j < j0 || j > j1) continue;
+      const tri& t = pl.tris[*b];
+      if (!(t.zmin < z && z <= t.zmax)) continue;
       while (a < ae && *a < *b) out.push_back(*a++);
       out.push_back(*b);
     }
@@ -269,8 +287,8 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
   };
   core::Status sliced =
       core::ParallelForScratch<worker>(n, workers, stop, [&](int64_t i, worker& w) {
-        float z = static_cast<float>((static_cast<double>(i) + 0.5) * h);
-        bk.layer(pl, h, n, i, w.ids);
+        const float z = SampleZ(i, h);
+        bk.layer(pl, h, i, w.ids);
         if (earlier) {
           keys[i] = w.f.layer(pl, plateFp, meshFps, opt.Changing, i, w.ids.data(), w.ids.size());
           if (match && keys[i] != kNone && keys[i] == earlier->Keys[i]) {

@@ -101,6 +101,16 @@ core::Result<std::vector<Layer>> Slice(std::stop_token stop,
 core::Result<std::vector<Layer>> Slice(std::stop_token stop, std::span<const mesh::Mesh> meshes,
                                        Progress* progress, const Options& opt);
 
+// The height layer i of layers h mm apart is cut at: (i + 0.5)·h, worked out
+// in double precision and used in single precision, like every vertex. A
+// triangle belongs to a layer when zmin < SampleZ <= zmax: a corner on the
+// plane counts as above it, so the triangles ending on the plane cut it and
+// those starting there do not. Listing the triangles of a layer and cutting
+// them both use this value and this rule.
+inline float SampleZ(int64_t i, double h) {
+  return static_cast<float>((static_cast<double>(i) + 0.5) * h);
+}
+
 // The most layers one call produces.
 inline constexpr int64_t kMaxLayers = 1'000'000;
 

@@ -8,6 +8,7 @@
 #include "format/pw0/pw0.h"
 #include "mesh/mesh.h"
 #include "mesh/models.h"
+#include "mesh/repair.h"
 
 namespace slicer {
 namespace {
@@ -205,6 +206,112 @@ TEST(Slicer, TallAndShortTrianglesReachEveryLayerOnce) {
     }
     expectConsistent(both, o.Raster);
   }
+}
+
+// A rod (or, with four sides, a box) from z = 0 to the top of n layers with a
+// vertex ring exactly on every `every`-th sampling height of layer height h.
+Mesh ringedRod(int sides, double h, int n, int every) {
+  // Placed so that no pixel centre lies on a side.
+  const float r = 4.01f;
+  std::vector<mesh::Ring> rings{{0, r}};
+  for (int i = 0; i < n; i += every) rings.push_back({SampleZ(i, h), r});
+  rings.push_back({static_cast<float>(n * h), r});
+  return mesh::Revolved({6.43f, 6.37f, 0}, sides, rings);
+}
+
+// Where a ring of vertices lies exactly on a layer's plane, the triangles
+// ending there and those starting there must be told apart by the same
+// single-precision comparison when they are listed as when they are cut: no
+// inner layer may lose its area. Layer heights as the program uses them: the
+// 0.05 and 0.1 mm presets, the 0.3 mm voxels of hollowing and the 0.1 mm
+// float raster of the island search.
+TEST(Slicer, VertexRingsOnSamplingHeightsKeepEveryLayerWhole) {
+  const double heights[] = {0.05, 0.1, double(0.3f), double(0.1f)};
+  for (double h : heights) {
+    for (int sides : {4, 24}) {
+      const int n = 120;
+      Options o = grid(128, 128, 0.1, 0.1, h);
+      const auto plain = slice({ringedRod(sides, h, n, n)}, o);
+      ASSERT_GE(plain.size(), size_t(n));
+      for (int i = 0; i < n; ++i) ASSERT_EQ(plain[i].Lit, plain[0].Lit) << h << " layer " << i;
+      ASSERT_GT(plain[0].Lit, 0);
+      // Rings on every plane (each triangle in one layer) and on every 20th
+      // (triangles tall enough to be listed by blocks of layers).
+      for (int every : {1, 20}) {
+        const auto ringed = slice({ringedRod(sides, h, n, every)}, o);
+        ASSERT_EQ(ringed.size(), plain.size());
+        for (int i = 0; i < n; ++i) {
+          ASSERT_TRUE(ringed[i].Image == plain[i].Image)
+              << "h " << h << " sides " << sides << " every " << every << " layer " << i << ": lit "
+              << ringed[i].Lit << " of " << plain[i].Lit;
+        }
+      }
+    }
+  }
+  // A 40 mm rod from CAD at 0.1 mm layers, rings at 3.15, 7.25, 11.35 ... mm:
+  // all 400 layers hold the same area.
+  std::vector<mesh::Ring> rings{{0, 4}};
+  for (double z = 3.15; z < 40; z += 4.1) rings.push_back({static_cast<float>(z), 4});
+  rings.push_back({40, 4});
+  const auto rod =
+      slice({mesh::Revolved({6.43f, 6.37f, 0}, 32, rings)}, grid(128, 128, 0.1, 0.1, 0.1));
+  ASSERT_EQ(rod.size(), 400u);
+  for (const Layer& l : rod) ASSERT_EQ(l.Lit, rod[0].Lit);
+}
+
+int64_t litSum(const std::vector<Layer>& layers) {
+  int64_t n = 0;
+  for (const Layer& l : layers) n += l.Lit;
+  return n;
+}
+
+// Repair may only add what an open mesh lacks: sliced, the repaired mesh
+// lights no fewer pixels than the mesh as it is (the slicer closes its open
+// contours layer by layer), and a cylinder open at the bottom whose side seam
+// lies a hair apart lights what the closed cylinder does.
+TEST(Slicer, RepairedOpenMeshesLightNoLessThanTheMeshAsItIs) {
+  Mesh cyl;
+  cyl.Frustum({20, 20, 0}, {20, 20, 20}, 15, 15, 64);
+  auto bottom = [](const mesh::Corners& t) { return t[0].Z == 0 && t[1].Z == 0 && t[2].Z == 0; };
+  auto seamed = [&](float gap) {
+    return mesh::Seamed(
+        mesh::Without(cyl, bottom), [](Vec p) { return p.X == 20 && p.Y > 20; },
+        [](const mesh::Corners& t) { return t[0].X + t[1].X + t[2].X < 60; }, {-gap, 0, 0});
+  };
+  Mesh tilted = mesh::Without(cyl, bottom);
+  const mesh::Rot turn = mesh::AxisAngle({1, 0, 0}, 0.3);
+  for (Vec& v : tilted.V.mut()) v = turn.Apply(v - Vec{20, 20, 10}) + Vec{20, 20, 14};
+  struct Case {
+    const char* name;
+    Mesh m;
+  };
+  const Case cases[] = {
+      {"cylinder open at the bottom, seam 1 µm apart", seamed(0.001f)},
+      {"cylinder open at the bottom, seam 0.1 mm apart", seamed(0.1f)},
+      {"tilted cylinder open at the bottom", tilted},
+      {"box missing a side", mesh::Without(box(5, 5, 0, 35, 35, 20),
+                                           [](const mesh::Corners& t) {
+                                             return t[0].X == 35 && t[1].X == 35 && t[2].X == 35;
+                                           })},
+      {"sphere with a patch of its side missing",
+       mesh::Without(mesh::Sphere({20, 20, 12}, 10, 48, 24),
+                     [](const mesh::Corners& t) {
+                       return t[0].X > 27 && t[1].X > 27 && t[2].X > 27 &&
+                              std::fabs(t[0].Z - 12) < 3;
+                     })},
+  };
+  const Options o = grid(400, 400, 0.1, 0.1, 0.1);
+  const int64_t closed = litSum(slice({cyl}, o));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto raw = slice({c.m}, o), repaired = slice({mesh::Solid(c.m)}, o);
+    ASSERT_EQ(repaired.size(), raw.size());
+    // A cap and the slicer's straight closing may round a pixel apart per row.
+    for (size_t i = 0; i < raw.size(); ++i) ASSERT_GE(repaired[i].Lit + 400, raw[i].Lit) << i;
+    EXPECT_NEAR(double(litSum(repaired)), double(litSum(raw)), 0.002 * double(litSum(raw)));
+  }
+  EXPECT_NEAR(double(litSum(slice({mesh::Solid(seamed(0.001f))}, o))), double(closed),
+              0.002 * double(closed));
 }
 
 TEST(Slicer, OverlappingBoxesUniteAndOpenMeshesAreClosed) {

@@ -144,17 +144,17 @@ struct padRaster {
   int W = 0, H = 0;
   std::vector<int32_t> label;
 
-  // Draws the discs whose group passes the filter at level f; returns the
-  // number of newly labelled cells.
+  // Draws the discs whose group passes the filter at level f, each narrowed
+  // by shrink; returns the number of newly labelled cells.
   template <class Filter>
   int64_t draw(const std::vector<disc>& ds, const std::vector<int>& group, float thickness, float f,
-               Filter&& pass) {
+               Filter&& pass, float shrink = 0) {
     std::fill(label.begin(), label.end(), 0);
     int64_t count = 0;
     for (size_t i = 0; i < ds.size(); ++i) {
       if (!pass(group[i])) continue;
       const disc& d = ds[i];
-      float rho = d.r - std::min(thickness, d.r / 2) * f;
+      float rho = d.r - std::min(thickness, d.r / 2) * f - shrink;
       int c0 = clampCell((d.x - rho - lo[0]) / cell, W),
           c1 = clampCell((d.x + rho - lo[0]) / cell, W);
       int r0 = clampCell((d.y - rho - lo[1]) / cell, H),
@@ -219,10 +219,11 @@ struct padScratch {
 // Adds to `ring` the groups of the discs that, drawn at level f, border a gap
 // the outside cannot reach.
 void ringGroups(padScratch& sc, const std::vector<disc>& ds, const std::vector<int>& group,
-                float thickness, float f, std::set<int>& ring) {
+                float thickness, float f, float shrink, std::set<int>& ring) {
   padRaster& ras = sc.ras;
   const int W = ras.W, H = ras.H;
-  ras.draw(ds, group, thickness, f, [](int) { return true; });
+  ras.draw(
+      ds, group, thickness, f, [](int) { return true; }, shrink);
   std::vector<uint8_t>& outside = sc.outside;
   std::fill(outside.begin(), outside.end(), 0);
   std::vector<int32_t>& stack = sc.stack;
@@ -316,16 +317,23 @@ double pads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o, fl
   const int64_t budget =
       std::max<int64_t>(1, (int64_t(1) << 25) / (int64_t(ras.W) * int64_t(ras.H)));
   const int levelWorkers =
-      int(std::min<int64_t>(core::LoopWorkers(kGapLevels.size(), workers), budget));
+      int(std::min<int64_t>(core::LoopWorkers(kGapLevels.size() + 1, workers), budget));
 
   // 4. Enclosed gaps: unlabelled cells the outside fill does not reach, at
   // the pads' top and at heights down to their narrower foot, where discs
-  // that cover a gap at the top may leave a pocket between them.
-  std::array<std::set<int>, kGapLevels.size()> rings;
+  // that cover a gap at the top may leave a pocket between them. A pocket
+  // is widest at the foot, on the plate, and only one closed there keeps
+  // resin (one open there drains to the side): the foot is also drawn with
+  // the discs narrowed by most of a cell, so a pocket narrower than a cell,
+  // which the printer's far finer pixels still see, shows as well.
+  const float narrowed = 0.75f * ras.cell;
+  std::array<std::set<int>, kGapLevels.size() + 1> rings;
   (void)core::ParallelForScratch<padScratch>(
-      int64_t(kGapLevels.size()), levelWorkers, {}, [&](int64_t l, padScratch& sc) {
+      int64_t(rings.size()), levelWorkers, {}, [&](int64_t l, padScratch& sc) {
         sc.like(ras);
-        ringGroups(sc, ds, group, thickness, kGapLevels[size_t(l)], rings[size_t(l)]);
+        const bool foot = size_t(l) == kGapLevels.size();
+        ringGroups(sc, ds, group, thickness, foot ? 1.0f : kGapLevels[size_t(l)],
+                   foot ? narrowed : 0, rings[size_t(l)]);
       });
   std::set<int> ring;
   for (const std::set<int>& r : rings) ring.insert(r.begin(), r.end());

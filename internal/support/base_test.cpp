@@ -125,10 +125,11 @@ TEST(SupportPads, PadsThatEncloseAPocketBelowTheirTopMerge) {
     float s;
     bool merged;
   } cases[] = {
-      {8, false},    // covered at every height
-      {9.5f, true},  // covered at the top, a pocket between the feet
-      {11, true},    // a gap already at the top
-      {13, false},   // apart at the top: no enclosure at all
+      {8, false},     // covered at every height
+      {9.5f, true},   // covered at the top, a pocket between the feet
+      {8.75f, true},  // a pocket between the feet narrower than a raster cell
+      {11, true},     // a gap already at the top
+      {13, false},    // apart at the top: no enclosure at all
   };
   Options o;
   mesh::Mesh one;
@@ -170,6 +171,28 @@ TEST(SupportGeometry, StraightColumnReachesIntoTheModel) {
   EXPECT_FLOAT_EQ(b.Lo.Z, 0.9f);   // the foot cone starts 0.1 mm into the base
   EXPECT_FLOAT_EQ(b.Hi.Z, 21.2f);  // the tip 0.2 mm into the model
   EXPECT_NEAR(b.Hi.Y, 1.3, 1e-5);  // the foot is BaseD wide
+}
+
+// Foot cones of neighbours on the base never meet, so a row or ring of close
+// columns leaves the space between them open; a lone column keeps its full
+// foot, and no cone narrows below its shaft.
+TEST(SupportGeometry, FootConesOfCloseColumnsDoNotMeet) {
+  std::vector<column> cols = {onBase(0, 0), onBase(1.75f, 0), onBase(2.75f, 0), onBase(20, 0),
+                              onBase(0, 1.7f)};
+  cols[4].p.OnBody = true;  // stands on the model: not a neighbour on the base
+  fitFeet(cols);
+  EXPECT_FLOAT_EQ(cols[0].footR, (1.75f - 0.1f) / 2);
+  EXPECT_FLOAT_EQ(cols[1].footR, 0.6f);  // 1 mm from its neighbour: the shaft's radius
+  EXPECT_FLOAT_EQ(cols[2].footR, 0.6f);
+  EXPECT_FLOAT_EQ(cols[3].footR, 1.3f);  // alone: BaseD / 2
+  EXPECT_FLOAT_EQ(cols[4].footR, 0);
+  for (size_t i = 0; i + 1 < 3; ++i) {
+    const float d = cols[i + 1].foot.X - cols[i].foot.X;
+    if (d > 1.2f + 0.1f) EXPECT_LE(cols[i].footR + cols[i + 1].footR, d - 0.1f + 1e-5f);
+  }
+  mesh::Mesh m;
+  build(cols[0], m);
+  EXPECT_LE(m.Bounds().Hi.X, (1.75f - 0.1f) / 2 + 1e-5f);  // the cone's widest corner
 }
 
 TEST(SupportGeometry, BraceHeights) {

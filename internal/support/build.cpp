@@ -19,11 +19,11 @@ void build(const column& c, mesh::Mesh& m) {
   if (c.pin) {
     Vec mid = (P + c.foot).Scale(0.5f);
     m.Frustum(c.foot - Vec{0, 0, 0.2f}, mid, rt, rs, sides);
-    m.Frustum(mid - Vec{0, 0, 0.05f}, P + Vec{0, 0, 0.2f}, rs, rt, sides);
+    m.Frustum(mid - Vec{0, 0, 0.05f}, P + Vec{0, 0, kTipDepth}, rs, rt, sides);
     return;
   }
   Vec u = (P - c.elbow).Normalize();
-  m.Frustum(c.elbow, P + u.Scale(0.2f), rs, rt, sides);
+  m.Frustum(c.elbow, P + u.Scale(kTipDepth), rs, rt, sides);
   if (c.arm) {
     Vec v = (c.elbow - c.tip).Normalize();
     m.Frustum(c.tip - v.Scale(0.05f), c.elbow + v.Scale(0.05f), rs, rs, sides);
@@ -35,10 +35,37 @@ void build(const column& c, mesh::Mesh& m) {
     start = top;
   } else {
     float h = std::min((c.tip.Z - c.foot.Z) / 3, 1.2f);
-    m.Frustum(c.foot - Vec{0, 0, 0.1f}, c.foot + Vec{0, 0, h}, c.sz.BaseD / 2, rs, sides);
+    const float rb = c.footR > 0 ? c.footR : c.sz.BaseD / 2;
+    m.Frustum(c.foot - Vec{0, 0, 0.1f}, c.foot + Vec{0, 0, h}, rb, rs, sides);
     start = c.foot.Z;
   }
   m.Frustum({c.foot.X, c.foot.Y, start}, c.tip + Vec{0, 0, 0.05f}, rs, rs, sides);
+}
+
+namespace {
+
+// The gap left between the foot cones of neighbouring columns, mm: a few
+// pixels of the printer, so that the space between them stays open.
+constexpr float kFootGap = 0.1f;
+
+}  // namespace
+
+void fitFeet(std::vector<column>& cols) {
+  float widest = 0;
+  for (const column& c : cols) widest = std::max(widest, c.sz.BaseD);
+  if (!(widest > 0)) return;
+  // Every column on the base with its foot, pins too (their lower cone
+  // stands there as well).
+  hash feet(widest + kFootGap);
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (!cols[i].p.OnBody) feet.add(int32_t(i), cols[i].foot);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    column& c = cols[i];
+    if (c.p.OnBody || c.pin) continue;
+    const float want = c.sz.BaseD / 2;
+    const float d = feet.clearance(int32_t(i), 2 * want + kFootGap, c.foot);
+    c.footR = std::max(std::min(want, (d - kFootGap) / 2), c.sz.ShaftD / 2);
+  }
 }
 
 void brace(const grid& g, mesh::Mesh& m, const std::vector<column>& cols, float base, float clear,

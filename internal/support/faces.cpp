@@ -1,8 +1,8 @@
-// The face pass of the candidate points: the overhanging faces and the
-// lowest vertices with their normals (the sum of their triangles' cross
-// products) and paint classes. The triangles are split among threads; each
-// vertex then visits its own triangles in triangle order, so every float is
-// the same as in one pass over the triangles in order.
+// The face pass of the candidate points: the overhanging faces, the sloping
+// underside of a lifted model and the lowest vertices with their normals (the sum of their
+// triangles' cross products) and paint classes. The triangles are split among threads; each vertex
+// then visits its own triangles in triangle order, so every float is the same as in one pass over
+// the triangles in order.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -46,11 +46,12 @@ faceData faceScan(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float c
   // 1. The triangles that count (a non-zero cross product), the hanging ones
   // of each block and how many triangles each vertex belongs to.
   std::unique_ptr<uint8_t[]> used(new uint8_t[nt]);
-  std::vector<std::vector<hang>> blockHangs(size_t(blocks(nt)));
+  std::vector<std::vector<hang>> blockHangs(size_t(blocks(nt))), blockSlopes(blockHangs.size());
   std::vector<std::atomic<uint32_t>> fill(nv);
   (void)core::ParallelFor(blocks(nt), workers, {}, [&](int64_t b) {
     const size_t end = std::min(nt, size_t(b + 1) * kBlock);
     std::vector<hang>& hs = blockHangs[size_t(b)];
+    std::vector<hang>& slopes = blockSlopes[size_t(b)];
     for (size_t i = size_t(b) * kBlock; i < end; ++i) {
       const mesh::Triangle& t = T[i];
       Vec a = V[t[0]], p = V[t[1]], c = V[t[2]];
@@ -60,8 +61,12 @@ faceData faceScan(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float c
       if (E == 0) continue;
       for (int k = 0; k < 3; ++k) fill[t[k]].fetch_add(1, std::memory_order_relaxed);
       float nz = x.Z / E;
-      if (nz < -cosOver && !(onPlate && a.Z < 0.05f && p.Z < 0.05f && c.Z < 0.05f))
-        hs.push_back({uint32_t(i), E / 2});
+      if (nz < -cosOver) {
+        if (!(onPlate && a.Z < 0.05f && p.Z < 0.05f && c.Z < 0.05f))
+          hs.push_back({uint32_t(i), E / 2});
+      } else if (!onPlate && nz < 0) {
+        slopes.push_back({uint32_t(i), E / 2});
+      }
     }
   });
   for (std::vector<hang>& hs : blockHangs) {
@@ -71,6 +76,12 @@ faceData faceScan(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float c
       out.areas.push_back(h.area);
     }
     std::vector<hang>().swap(hs);
+  }
+  for (std::vector<hang>& slopes : blockSlopes) {
+    for (const hang& h : slopes) {
+      out.slopes.push_back(h.tri);
+      out.slopeAreas.push_back(h.area);
+    }
   }
 
   // 2. Each vertex's triangles in ascending order (a triangle that names a

@@ -155,6 +155,23 @@ float grid::zAt(float x, float y, float z) const {
   return best;
 }
 
+bool grid::restsOn(float x, float y, float z) const {
+  int k = cellOf(x, y);
+  if (k < 0) return false;
+  float best = -kInf, lim = z - 0.001f;
+  bool up = false;
+  for (uint32_t t : in(size_t(k))) {
+    auto [a, b, c] = m->Tri(t);
+    float h;
+    if (!heightAt(a, b, c, x, y, h) || !(h < lim) || h < best) continue;
+    // Wound outward: counter-clockwise seen from above faces up.
+    const bool faceUp = (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) > 0;
+    up = h > best ? faceUp : (up || faceUp);
+    best = h;
+  }
+  return up;
+}
+
 float grid::zAbove(float x, float y, float z) const {
   int k = cellOf(x, y);
   if (k < 0) return kInf;
@@ -290,6 +307,15 @@ int32_t hash::nearest(float r, Vec p) const {
   each(r, p, [&](int32_t i, Vec q) {
     float d = (q - p).Len();
     if (d < r && (best < 0 || d < bd)) best = i, bd = d;
+    return false;
+  });
+  return best;
+}
+
+float hash::clearance(int32_t self, float r, Vec p) const {
+  float best = r;
+  each(r, p, [&](int32_t i, Vec q) {
+    if (i != self) best = std::min(best, (q - p).Len());
     return false;
   });
   return best;

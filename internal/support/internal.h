@@ -54,6 +54,11 @@ struct grid {
   float zAt(float x, float y, float z) const;
   // Lowest surface straight above (x, y) strictly above z; +inf.
   float zAbove(float x, float y, float z) const;
+  // The surface zAt finds faces up (material below it): something to stand
+  // on. Below the underside of a shell that overlaps another, the highest
+  // surface below a point inside the model faces down, and a foot there
+  // would stick out under the model.
+  bool restsOn(float x, float y, float z) const;
   // Centre height and the highest of centre and 24 ring samples of radius r.
   bool below(float r, float x, float y, float z, float& centre, float& top) const;
   // Nothing of the model under the disc of radius r.
@@ -85,6 +90,9 @@ struct hash {
   // The point closest to p of those closer than r (the first added of a
   // cell, the lowest cell in z, y, x order on a tie), or -1.
   int32_t nearest(float r, Vec p) const;
+  // The distance from p to the closest point other than `self` when it is
+  // below r, else r.
+  float clearance(int32_t self, float r, Vec p) const;
 
   struct key {
     int32_t x, y, z;
@@ -168,11 +176,16 @@ struct faceData {
   std::vector<float> areas;     // their areas (faceOf's)
   double overArea = 0;          // their area, summed in that order
   std::vector<lowVertex> lows;  // the lowest vertices in ascending order
+  // Without onPlate, the sloping underside: the triangles that face down
+  // but less steeply than an overhang, in ascending order, and their areas.
+  std::vector<uint32_t> slopes;
+  std::vector<float> slopeAreas;
 };
 
 // The face pass: the triangles (with a non-zero cross product) that hang
 // over more steeply than cosOver (cosine of the angle from straight down;
-// with onPlate, faces lying on the plate do not hang), and the vertices no
+// with onPlate, faces lying on the plate do not hang), without onPlate the
+// other triangles that face down (the sloping underside), and the vertices no
 // higher than any other corner of their triangles whose normal (the sum of
 // those triangles' cross products in triangle order) points down at least
 // 0.2, except on the plate (onPlate, within 0.05 of bottom). Runs on
@@ -213,6 +226,11 @@ std::vector<Point> candidates(const grid& g, const mesh::Mesh& m, float bottom, 
 bool crossesBore(const std::vector<Bore>& holes, Vec a, Vec b, float r);
 // Why an island point at p cannot be supported (Removed, InHole), or false.
 bool keptOutIsland(const Options& o, Vec p, DropReason& why);
+// Moves a point that lies within margin of a drilled hole straight away from
+// the hole's axis onto the model's underside beside it, as far as needed to
+// clear every hole by margin; false (p unchanged) when there is no such
+// place within a few steps.
+bool moveOutOfHoles(const grid& g, const std::vector<Bore>& holes, Vec& p, float margin);
 
 // The size class of a candidate from its area, kind and paint (before the
 // raise of tall columns).
@@ -228,13 +246,30 @@ struct column {
   bool pin = false;
   float rest = 0;
   Vec foot;
+  float footR = 0;  // radius of the foot cone on the base; 0: BaseD / 2
 };
 
 struct placed {
   column c;
   DropReason why = NoWayDown;
   bool ok = false;
+  bool within = false;  // the point lies inside the model (a face of a shell inside
+                        // another): the printed layers hold it, it needs no support
 };
+
+// How far a contact tip reaches into the model, mm.
+inline constexpr float kTipDepth = 0.2f;
+
+// How far a contact beside a drilled hole keeps from the hole's wall, mm:
+// the rim of a hole that opens on an underside hangs from its very edge, so
+// the tip reaches over the rim to hold it.
+inline constexpr float kRimMargin = 0.05f;
+
+// The contact point of pt moved inward, up to a few steps of its tip's
+// radius, until the part of its tip inside the model's layers lies under
+// the model (at a bottom edge it would stand out past the side wall); the
+// point itself when it already does or no such place is near.
+Vec tipInside(const grid& g, const Point& pt, const Size& sz);
 
 placed placeColumn(const grid& g, float base, float clear, const Point& pt, const Options& o);
 std::vector<Vec> slideOffsets(float T);
@@ -249,6 +284,12 @@ void innerColumns(const std::vector<Vec>& tops, std::vector<column>& cols, std::
 std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float base, float clear,
                              const Options& o, int workers = 0);
 
+// Narrows the foot cones of the columns standing on the base (footR) where
+// neighbours stand so close that their cones would meet: cones that meet
+// all round a group of columns close a ring over the pad, a pocket that is
+// sealed towards the plate and open upwards (a suction cup). A cone keeps at
+// least the shaft's radius.
+void fitFeet(std::vector<column>& cols);
 // Appends the column's solids.
 void build(const column& c, mesh::Mesh& m);
 // Appends the braces between the given columns; the clearance tests run on

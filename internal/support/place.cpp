@@ -50,6 +50,17 @@ struct router {
   Size sz;
   float T, r, L;
   bool pastEdge = false;
+  bool inHole = false;  // some route was stopped only by a drilled hole
+
+  // No drilled hole comes within rad of the segment a→b. A support's
+  // contact and its foot on the model lie on material the hole left; the
+  // axes of its cones, shaft and arm never enter a hole, so no support
+  // stands in one (it may reach over the rim of a mouth it holds).
+  bool clearOfHoles(Vec a, Vec b, float rad = 0) {
+    if (o.Holes.empty() || !crossesBore(o.Holes, a, b, rad)) return true;
+    inHole = true;
+    return false;
+  }
 
   bool inBed(Vec c) const {
     if (o.Bed[0] >= o.Bed[2]) return true;
@@ -65,10 +76,13 @@ struct router {
     return false;
   }
   // A shaft from c down onto the model.
-  bool stand(Vec c, column& col) const {
+  bool stand(Vec c, column& col) {
     float centre, top;
     if (!g.below(L, c.X, c.Y, c.Z, centre, top)) return false;
     if (!std::isfinite(centre) || c.Z - top < T + 0.5f || top - centre > 1.5f * T) return false;
+    if (!g.restsOn(c.X, c.Y, c.Z)) return false;
+    const Vec foot{c.X, c.Y, centre};
+    if (!clearOfHoles(c, foot) || !clearOfHoles(foot, foot, r)) return false;
     col.tip = c;
     col.foot = {c.X, c.Y, centre};
     col.rest = top;
@@ -78,16 +92,60 @@ struct router {
   }
 };
 
+// The model covers the disc of radius r around p from a height of at most
+// top: the model's underside lies over every ring sample of the disc, no
+// higher than top.
+bool coveredAbove(const grid& g, Vec p, float r, float top) {
+  for (int k = 0; k < 8; ++k) {
+    const double a = k * std::numbers::pi / 4;
+    const float x = p.X + r * float(std::cos(a)), y = p.Y + r * float(std::sin(a));
+    if (!(g.zAbove(x, y, p.Z - r - 0.3f) <= top)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+Vec tipInside(const grid& g, const Point& pt, const Size& sz) {
+  // The tip reaches kTipDepth into the model, leaning from straight up by
+  // at most the lean of its cone; within those layers its section must stay
+  // inside the model's outline or it prints as a nub on the side wall.
+  const Vec dir = (pt.N + Vec{0, 0, -1.5f}).Normalize();
+  const float lean = kTipDepth * std::sqrt(dir.X * dir.X + dir.Y * dir.Y);
+  const float T = std::max(sz.TipLen, 0.1f);
+  const float r = sz.TipD / 2 + (sz.ShaftD - sz.TipD) / 2 * kTipDepth / T + lean + 0.03f;
+  // The underside over the disc may rise by its radius (an overhang face is
+  // at most 45 degrees from level) plus the tip's depth.
+  auto reach = [&](Vec q) { return q.Z + r + kTipDepth; };
+  Vec p = pt.P;
+  for (int step = 0; step < 4; ++step) {
+    if (coveredAbove(g, p, r, reach(p))) return p;
+    // Away from the ring samples the model does not cover.
+    float dx = 0, dy = 0;
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * std::numbers::pi / 4;
+      const float cx = float(std::cos(a)), cy = float(std::sin(a));
+      if (!(g.zAbove(p.X + r * cx, p.Y + r * cy, p.Z - r - 0.3f) <= reach(p))) dx -= cx, dy -= cy;
+    }
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0)) break;
+    const float x = p.X + dx / len * r, y = p.Y + dy / len * r;
+    const float z = g.zAbove(x, y, p.Z - r - 0.3f);
+    if (!(z <= p.Z + r)) break;  // no underside within reach there
+    p = {x, y, z};
+  }
+  return pt.P;
+}
 
 placed placeColumn(const grid& g, float base, float clear, const Point& pt, const Options& o) {
   placed out;
   router rt{g, base, clear, o, SizeFor(pt.Size, o), 0, 0, 0};
   rt.T = rt.sz.TipLen, rt.r = rt.sz.ShaftD / 2, rt.L = rt.r + clear;
   const float T = rt.T;
-  const Vec P = pt.P;
   column col;
   col.p = pt;
+  if (!pt.Manual) col.p.P = tipInside(g, pt, rt.sz);
+  const Vec P = col.p.P;
   auto fail = [&](DropReason why) {
     out.why = why;
     out.ok = false;
@@ -100,6 +158,15 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
     return out;
   };
   const DropReason noWay = o.OnModel ? NoWayDown : NotOnModel;
+  // Just outside the surface there is material when the face belongs to a
+  // shell inside another: the highest surface below faces down.
+  if (const Vec out1 = P + pt.N.Scale(0.1f); !pt.Manual &&
+                                             std::isfinite(g.zAt(out1.X, out1.Y, out1.Z)) &&
+                                             !g.restsOn(out1.X, out1.Y, out1.Z)) {
+    out.within = true;
+    return fail(NoWayDown);
+  }
+  if (!rt.clearOfHoles(P, P, kRimMargin)) return fail(InHole);  // on material cut away
 
   // 1-2. The gap below; short points get a pin where they can.
   float zb = std::max(g.zAt(P.X, P.Y, P.Z - 0.05f), base);
@@ -107,7 +174,9 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
   bool isShort = gap < 2 * T + 1;
   if (isShort) {
     if (gap < 0.3f) return fail(TooClose);
-    if (zb <= base || o.OnModel) {
+    const Vec foot{P.X, P.Y, zb};
+    if ((zb <= base || (o.OnModel && g.restsOn(P.X, P.Y, P.Z - 0.05f))) &&
+        rt.clearOfHoles(foot, P) && (zb <= base || rt.clearOfHoles(foot, foot, kRimMargin))) {
       col.tip = P;
       col.foot = {P.X, P.Y, zb};
       col.elbow = P;
@@ -124,10 +193,12 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
   Vec start = P + pt.N.Scale(0.1f);
   Vec dir = (pt.N + Vec{0, 0, -1.5f}).Normalize();
   Vec G = P + dir.Scale(T);
-  if (g.hitBetween(start, G)) {
+  if (g.hitBetween(start, G) || !rt.clearOfHoles(G, P)) {
     G = P - Vec{0, 0, T};
     if (g.hitBetween(start, G)) return fail(noWay);
   }
+  // A cone into a hole leaves only the slid columns, whose cones lean away.
+  const bool coneClear = rt.clearOfHoles(G, P);
   // 4.
   if (G.Z <= base + 0.5f) return fail(TooLow);
 
@@ -137,8 +208,8 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
     std::vector<Vec> offsets = slideOffsets(T);
     for (size_t k = 0; k < offsets.size(); ++k) {
       Vec c = G + offsets[k];
-      if (k > 0 && g.hitBetween(start, c)) continue;
-      if (rt.usable(c)) {
+      if ((k > 0 || !coneClear) && (g.hitBetween(start, c) || !rt.clearOfHoles(c, P))) continue;
+      if (rt.usable(c) && rt.clearOfHoles(c, {c.X, c.Y, base})) {
         col.tip = col.elbow = c;
         col.foot = {c.X, c.Y, base};
         col.p.Foot = col.foot;
@@ -156,18 +227,19 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
       }
   // 8. Bent arms.
   std::vector<Vec> r2;
-  for (Vec E : armEnds(o.ArmMM, G, pt.N)) {
-    if (E.Z < base + 1.5f || !g.clearPath(rt.L, G, E)) continue;
-    if (rt.usable(E)) {
-      col.tip = E;
-      col.elbow = G;
-      col.arm = true;
-      col.foot = {E.X, E.Y, base};
-      col.p.Foot = col.foot;
-      return done();
+  if (coneClear)
+    for (Vec E : armEnds(o.ArmMM, G, pt.N)) {
+      if (E.Z < base + 1.5f || !g.clearPath(rt.L, G, E) || !rt.clearOfHoles(G, E)) continue;
+      if (rt.usable(E) && rt.clearOfHoles(E, {E.X, E.Y, base})) {
+        col.tip = E;
+        col.elbow = G;
+        col.arm = true;
+        col.foot = {E.X, E.Y, base};
+        col.p.Foot = col.foot;
+        return done();
+      }
+      r2.push_back(E);
     }
-    r2.push_back(E);
-  }
   // 9.
   if (o.OnModel)
     for (Vec E : r2)
@@ -178,6 +250,7 @@ placed placeColumn(const grid& g, float base, float clear, const Point& pt, cons
       }
   // 10.
   if (rt.pastEdge) return fail(PastEdge);
+  if (rt.inHole) return fail(InHole);
   return fail(noWay);
 }
 
@@ -214,6 +287,50 @@ float segmentDistance(Vec p1, Vec q1, Vec p2, Vec q2) {
 bool crossesBore(const std::vector<Bore>& holes, Vec a, Vec b, float r) {
   for (const Bore& h : holes)
     if (segmentDistance(a, b, h.A, h.B) < h.R + r) return true;
+  return false;
+}
+
+namespace {
+
+// The point of segment a→b nearest to p.
+Vec nearestOnSegment(Vec a, Vec b, Vec p) {
+  const Vec d = b - a;
+  const float l2 = d.Dot(d);
+  const float t = l2 > 0 ? std::clamp((p - a).Dot(d) / l2, 0.0f, 1.0f) : 0;
+  return a + d * t;
+}
+
+}  // namespace
+
+bool moveOutOfHoles(const grid& g, const std::vector<Bore>& holes, Vec& p, float margin) {
+  Vec q = p;
+  for (int step = 0; step < 6; ++step) {
+    const Bore* in = nullptr;
+    float depth = 0;
+    for (const Bore& h : holes) {
+      if (!crossesBore({h}, q, q, margin)) continue;
+      const float d = (q - nearestOnSegment(h.A, h.B, q)).Len();
+      if (in == nullptr || h.R + margin - d > depth) in = &h, depth = h.R + margin - d;
+    }
+    if (in == nullptr) {
+      p = q;
+      return true;
+    }
+    // Straight away from the hole's axis across the plate, onto the
+    // underside there.
+    const Vec axis = nearestOnSegment(in->A, in->B, q);
+    float dx = q.X - axis.X, dy = q.Y - axis.Y, l = std::sqrt(dx * dx + dy * dy);
+    if (!(l > 1e-4f)) {
+      const Vec along = in->B - in->A;  // on the axis: across it
+      dx = -along.Y, dy = along.X, l = std::sqrt(dx * dx + dy * dy);
+      if (!(l > 1e-4f)) dx = 1, dy = 0, l = 1;
+    }
+    const float move = std::max(depth, 0.05f) + 0.05f;
+    const float x = q.X + dx / l * move, y = q.Y + dy / l * move;
+    const float z = g.zAbove(x, y, q.Z - move - 0.5f);
+    if (!(z <= q.Z + move + 0.5f)) return false;  // no underside beside the hole
+    q = {x, y, z};
+  }
   return false;
 }
 
@@ -297,8 +414,8 @@ std::vector<placed> placeAll(const std::vector<Point>& pts, const grid& g, float
   (void)core::ParallelFor(static_cast<int64_t>(pts.size()), workers, {}, [&](int64_t k) {
     const size_t i = static_cast<size_t>(k);
     placed p = placeColumn(g, base, clear, pts[i], o);
-    if (!p.ok && clear > retry &&
-        (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge)) {
+    if (!p.ok && !p.within && clear > retry &&
+        (p.why == NoWayDown || p.why == NotOnModel || p.why == PastEdge || p.why == InHole)) {
       placed q = placeColumn(g, base, retry, pts[i], o);
       q.why = p.why;
       if (!q.ok) q.c = column{};

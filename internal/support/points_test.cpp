@@ -5,6 +5,7 @@
 
 #include "core/parallel.h"
 #include "mesh/models.h"
+#include "slicer/slicer.h"
 #include "support/internal.h"
 #include "support/testmodels.h"
 
@@ -72,6 +73,30 @@ TEST(SupportIslands, StartsOfRegionsWithNothingBelow) {
   for (auto& c : cases) {
     bool onPlate = std::string(c.name) != "corner";
     EXPECT_EQ(starts(c.m, onPlate).size(), c.want) << c.name;
+  }
+}
+
+// A lifted rod and a lifted sphere with a vertex ring exactly on every
+// plane the island search slices at: a layer emptied by the rings would make
+// the next one start in mid-air. Each has its lowest layer as its only start.
+TEST(SupportIslands, VertexRingsOnSamplingPlanesStartNothingInside) {
+  const double h = double(0.1f);  // the search's raster and layer height
+  auto ringed = [&](float z0, float z1, auto radius) {
+    std::vector<mesh::Ring> rings{{z0, radius(z0)}};
+    for (int i = 0; slicer::SampleZ(i, h) < z1; ++i) {
+      const float z = slicer::SampleZ(i, h);
+      if (z > z0) rings.push_back({z, radius(z)});
+    }
+    rings.push_back({z1, radius(z1)});
+    return mesh::Revolved({10, 10, 0}, 32, rings);
+  };
+  const mesh::Mesh rod = ringed(2, 14, [](float) { return 4.f; });
+  const mesh::Mesh ball =
+      ringed(2, 14, [](float z) { return std::sqrt(std::max(0.f, 36 - (z - 8) * (z - 8))); });
+  for (const mesh::Mesh* m : {&rod, &ball}) {
+    std::vector<Vec> s = starts(*m, false);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_NEAR(s[0].Z, 2, 0.2);
   }
 }
 
@@ -219,11 +244,19 @@ TEST(SupportPoints, OverhangLimitIsExclusive) {
   ASSERT_NEAR(steepest, std::sqrt(0.5f), 1e-6);
   grid g = newGrid(w, 2);
   Options o;
+  // At the limit the lower faces are no overhang: no point takes over any
+  // of their area (they get the lowest points and, lifted, the tips that
+  // carry their peel). Just past it their 200 mm² are sampled.
+  auto overhangArea = [](const std::vector<Point>& ps) {
+    double a = 0;
+    for (const Point& p : ps) a += p.Area;
+    return a;
+  };
   std::vector<Point> at = candidates(g, w, 5, steepest, 3.5f, o);
   ASSERT_FALSE(at.empty());
-  for (const Point& p : at) EXPECT_TRUE(p.Min);
+  EXPECT_EQ(overhangArea(at), 0);
   std::vector<Point> past = candidates(g, w, 5, steepest - 0.01f, 3.5f, o);
-  EXPECT_GT(past.size(), at.size() + 5);
+  EXPECT_NEAR(overhangArea(past), 200, 20);
 }
 
 // A face's normal is its cross product divided by the length, which for

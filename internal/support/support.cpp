@@ -150,7 +150,7 @@ Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int
   for (size_t i = 0; i < pts.size(); ++i) {
     if (pl[i].ok) {
       cols.push_back(pl[i].c);
-    } else {
+    } else if (!pl[i].within) {
       ++res.Dropped;
       res.Drops.push_back({pts[i].P, pl[i].why, i >= extraFrom && i < extraTo});
     }
@@ -161,15 +161,18 @@ Result generate(const mesh::Mesh& m, const Options& options, Stages* stages, int
 
   // 9-11. Solids and braces.
   mesh::Mesh& sm = *res.Mesh;
-  std::vector<column> outside;
   for (column& c : cols) {
     int cls = std::clamp(c.p.Size, 0, 2);
     if (c.tip.Z - c.foot.Z > 25 && cls < 2) ++cls;
     c.p.Size = cls;
     c.sz = SizeFor(cls, o);
+  }
+  fitFeet(cols);
+  std::vector<column> outside;
+  for (const column& c : cols) {
     build(c, sm);
     res.Points.push_back(c.p);
-    ++res.Counts[size_t(cls)];
+    ++res.Counts[size_t(c.p.Size)];
     if (c.p.Mask >= 2) ++res.Protected;
     if (!c.p.Inside) outside.push_back(c);
   }

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,23 @@ inline const std::array<Size, 3> Sizes{{
     {"Heavy", 0.6f, 3.0f, 1.5f, 3.4f, 12},
 }};
 
+// How much peel one contact tip may carry. As a layer separates from the
+// film it pulls on the part with about kPeelNPerMM2 per mm² of the layer.
+// A tip's contact is cured resin, still green while it prints; it holds
+// about 10 N per mm² of its cross-section, of which half is counted
+// (kTipHoldNPerMM2), for the stress that gathers at the narrow contact and
+// for the resin that cures less there. So a tip of diameter d carries the
+// peel of 5 / 0.02 = 250 times its contact area π d²/4: 31 mm² of layer for
+// the 0.4 mm tip, 18 mm² for 0.3 mm, 71 mm² for 0.6 mm. What a tip carries
+// is the new area of the layers above its share of the underside (each
+// layer's part that does not rest on the layer below), which summed over the
+// layers is that share's area seen from below.
+inline constexpr double kPeelNPerMM2 = 0.02;
+inline constexpr double kTipHoldNPerMM2 = 5;
+inline constexpr double PeelPerTipMM2(double tipD) {
+  return kTipHoldNPerMM2 / kPeelNPerMM2 * std::numbers::pi * tipD * tipD / 4;
+}
+
 // A keep-out sphere: p is inside when |p - C| < R.
 struct Keep {
   Vec C;        // centre, mm
@@ -79,7 +97,7 @@ enum DropReason : uint8_t {
   TooLow = 2,      // the tip cone would end within 0.5 mm of the base top
   NotOnModel = 3,  // no way down, even bent out, and standing on the model is off
   PastEdge = 4,    // the foot would stand past the edge of the printing area
-  InHole = 5,      // an island point whose support would stand in or cross a drilled hole
+  InHole = 5,      // every way down would stand in or cross a drilled hole
   Removed = 6,     // an island point inside a region removed by hand
 };
 
@@ -127,7 +145,7 @@ struct Options {
                                // except island starts and Extra points, which must be held
   std::vector<Vec> Extra;      // further points that must be supported (islands): Avoid does
                                // not apply to them, Remove and Holes do, as drops
-  std::vector<Bore> Holes;     // drilled holes no island support may stand in or cross
+  std::vector<Bore> Holes;     // drilled holes no support may stand in or cross
   std::vector<Point> Add;      // hand-added points
   std::vector<Keep> Remove;    // hand-removed regions
   std::vector<uint8_t> Mask;   // paint class per triangle

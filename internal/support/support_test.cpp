@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <stop_token>
 
 #include "analysis/analysis.h"
+#include "format/pw0/pw0.h"
+#include "mesh/models.h"
 #include "slice/slice.h"
 #include "slicer/slicer.h"
 #include "support/internal.h"
@@ -132,22 +136,31 @@ TEST(Support, IslandPointsInCavitiesBecomeCavityColumns) {
 }
 
 TEST(Support, IslandPointsAreHeldBesideHolesOrListedAsDrops) {
-  // A 24 mm plate lifted to z = 6, drilled at (36, 36); a no-support zone
-  // around (30, 30) and a region removed by hand around (24, 40).
+  // A 24 mm plate lifted to z = 6 (x, y 20..44), drilled at (36, 36) and at
+  // its edge (43.5, 30); a no-support zone around (30, 30) and a region
+  // removed by hand around (24, 40).
   mesh::Mesh m = plateAt(6);
   Options o;
   o.Avoid = {{{30, 30, 6}, 4}};
-  o.Holes = {{{36, 36, 8.5f}, {36, 36, 5}, 1}};
+  o.Holes = {{{36, 36, 8.5f}, {36, 36, 5}, 1}, {{43.5f, 30, 8.5f}, {43.5f, 30, 5}, 1}};
   o.Remove = {{{24, 40, 6}, 1.5f}};
-  o.Extra = {{30, 30, 6}, {36, 36, 6}, {24, 40, 6}};
+  o.Extra = {{30, 30, 6}, {36, 36, 6}, {24, 40, 6}, {43.5f, 30, 6}};
   Result r = Generate(m, o);
-  bool held = false;
-  for (const Point& p : r.Points) held |= (p.P - Vec{30, 30, 6}).Len() < 0.5f;
+  bool held = false, beside = false;
+  for (const Point& p : r.Points) {
+    held |= (p.P - Vec{30, 30, 6}).Len() < 0.5f;
+    // Moved out of the hole onto the plate's underside beside it.
+    const float d = std::hypot(p.P.X - 36, p.P.Y - 36);
+    beside |= d >= 1 + kRimMargin - 1e-4f && d < 1.5f && p.P.Z == 6;
+  }
   EXPECT_TRUE(held) << "an island in a no-support zone is still supported";
+  EXPECT_TRUE(beside) << "an island in a hole is supported beside the hole";
+  for (const Point& p : r.Points) EXPECT_FALSE(crossesBore(o.Holes, p.P, p.Foot, 0)) << p.P.X;
+  // Beside the hole at the edge there is no underside to stand under.
   struct Want {
     Vec p;
     DropReason why;
-  } want[] = {{{36, 36, 6}, InHole}, {{24, 40, 6}, Removed}};
+  } want[] = {{{43.5f, 30, 6}, InHole}, {{24, 40, 6}, Removed}};
   for (const Want& w : want) {
     bool found = false;
     for (const Drop& d : r.Drops) found |= d.P == w.p && d.Why == w.why && d.Island;
@@ -161,8 +174,10 @@ TEST(Support, IslandPointsAreHeldBesideHolesOrListedAsDrops) {
   for (Vec e : o.Extra) again.Extra.push_back(e + Vec{0.1f, 0.05f, 0});
   Result r2 = Generate(m, again);
   EXPECT_EQ(r2.DroppedIslands, 2);
-  EXPECT_EQ(r2.Extra().size(), 6u);
-  for (const Drop& d : r.Drops) EXPECT_EQ(d.Island, d.Why == InHole || d.Why == Removed);
+  EXPECT_EQ(r2.Extra().size(), 2 * o.Extra.size());
+  // Other points whose supports would stand in a hole are drops too.
+  for (const Drop& d : r.Drops)
+    if (!d.Island) EXPECT_TRUE(d.Why == InHole || d.Why == NoWayDown) << int(d.Why);
 
   // In a cavity: a column whose way down to the floor crosses a hole is a
   // drop; one beside a no-support zone stands on the floor.
@@ -231,6 +246,113 @@ TEST(Support, SupportsHoldThePrint) {
                            << is.Pixels << " px)";
     }
   }
+}
+
+// A model made of overlapping shells (as many are): the underside of a
+// shell inside another is no overhang of the print. No support is placed
+// under it, none is counted as dropped, and no foot sticks out under the
+// outer shell.
+TEST(Support, FacesOfAShellInsideAnotherGetNoSupport) {
+  mesh::Mesh m;
+  m.Prism({{20, 20}, {40, 20}, {40, 40}, {20, 40}}, 6, 12);
+  m.Prism({{25, 25}, {35, 25}, {35, 35}, {25, 35}}, 10, 14);  // its underside inside
+  Options o;
+  o.Bed = {0, 0, 80, 80};
+  Result r = Generate(m, o);
+  for (const Point& p : r.Points) EXPECT_LT(p.P.Z, 7) << p.P.X << ", " << p.P.Y << ", " << p.P.Z;
+  EXPECT_EQ(r.Dropped, 0);
+  EXPECT_TRUE(islandsLeft(m, r).empty());
+}
+
+// Contact tips reach 0.2 mm into the model. At the bottom edges of a lifted
+// box and cylinder, the part of every tip within those first layers of the
+// model lies inside the model's outline: no nub stands out of a side wall.
+TEST(Support, ContactTipsStayInsideTheModelsOutline) {
+  struct Case {
+    const char* name;
+    mesh::Mesh model;
+    std::function<bool(double, double)> inside;  // within the footprint
+  };
+  mesh::Mesh cyl;
+  cyl.Frustum({40, 40, 6}, {40, 40, 16}, 12, 12, 96);
+  Case cases[] = {
+      {"box", plateAt(6),
+       [](double x, double y) { return x >= 20 && x <= 44 && y >= 20 && y <= 44; }},
+      {"cylinder", cyl, [](double x, double y) { return std::hypot(x - 40, y - 40) <= 12; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = Generate(c.model, Options{});
+    ASSERT_FALSE(r.Points.empty());
+    const double px = 0.025;
+    slicer::Options so;
+    so.Raster = {3200, 3200, px, px, false};
+    so.LayerHeight = 0.05;
+    std::vector<mesh::Mesh> meshes{*r.Mesh};
+    auto layers =
+        slicer::Slice(std::stop_token{}, std::span<const mesh::Mesh>(meshes), nullptr, so);
+    ASSERT_TRUE(layers.ok());
+    std::vector<uint8_t> img(size_t(3200) * 3200);
+    int64_t outside = 0;
+    for (size_t i = 120; i < 124; ++i) {  // sampled at 6.025 ... 6.175 mm
+      ASSERT_TRUE(pw0::Decode((*layers)[i].Image, img).ok());
+      for (int y = 0; y < 3200; ++y)
+        for (int x = 0; x < 3200; ++x)
+          if (img[size_t(y) * 3200 + x] != 0 && !c.inside((x + 0.5) * px, (y + 0.5) * px))
+            ++outside;
+    }
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+TEST(Support, OneTipCarriesThePeelOf250TimesItsContactArea) {
+  EXPECT_NEAR(PeelPerTipMM2(0.4), 31.4, 0.05);
+  EXPECT_NEAR(PeelPerTipMM2(0.3), 17.7, 0.05);
+  EXPECT_NEAR(PeelPerTipMM2(0.6), 70.7, 0.05);
+  EXPECT_DOUBLE_EQ(PeelPerTipMM2(0.4), 250 * std::numbers::pi * 0.2 * 0.2);
+}
+
+// The 240 mm bar tilted 27° across the plate, an edge down, lifted: its
+// underside faces down at about 51°, so it has no overhang and only its
+// lowest corner used to get a tip, the whole bar hanging on it. Every layer
+// must now be carried by the tips beneath it, each holding at most the peel
+// of its tip's PeelPerTipMM2 (the rule above).
+TEST(Support, EveryLayerOfABarTiltedAcrossThePlateIsCarriedByTheTipsBeneathIt) {
+  mesh::Mesh bar = mesh::TiltedBar(10, 240, 27);
+  for (Vec& v : bar.V.mut()) v = v + Vec{5, 50, 6};
+  const Result r = Generate(bar, Options{});
+  EXPECT_EQ(r.Dropped, 0);
+  ASSERT_GE(r.Points.size(), 98u);  // its underside seen from below, 3071 mm², over 31.4 mm²
+
+  const float px = 0.25f, h = 0.5f;
+  slicer::Options so;
+  so.Raster = {900, 400, px, px, false};
+  so.LayerHeight = h;
+  auto layers = slicer::Slice({}, std::span<const mesh::Mesh>(&bar, 1), nullptr, so);
+  ASSERT_TRUE(layers.ok());
+  std::vector<uint8_t> img(size_t(so.Raster.W) * so.Raster.H);
+  int checked = 0;
+  for (size_t k = 0; k < layers->size(); ++k) {
+    const double area = double((*layers)[k].Lit) * px * px;
+    if (area < 1) continue;
+    ASSERT_TRUE(pw0::Decode((*layers)[k].Image, img).ok());
+    const float z = (float(k) + 0.5f) * h;
+    // A tip is beneath the layer when it lies below it, inside its outline.
+    double held = 0;
+    for (const Point& p : r.Points) {
+      if (p.P.Z > z) continue;
+      const int c = int(p.P.X / px), w = int(p.P.Y / px);
+      bool under = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) under |= img[size_t(w + dy) * so.Raster.W + c + dx] != 0;
+      if (under) held += PeelPerTipMM2(SizeFor(p.Size, Options{}).TipD);
+    }
+    // Less than half a tip's worth may be left to the tips beside it (the
+    // top corner, above the last stretch of underside).
+    EXPECT_GE(held + PeelPerTipMM2(0.4) / 2, area) << "layer at " << z << " mm";
+    ++checked;
+  }
+  EXPECT_GT(checked, 200);
 }
 
 // A later round of island supports on the same model takes over the island

@@ -86,6 +86,7 @@ struct refFaces {
   std::vector<face> faces;
   double overArea = 0;
   std::vector<lowVertex> lows;
+  std::vector<face> slopes;
 };
 
 refFaces serialFaces(const mesh::Mesh& m, const std::vector<uint8_t>& mask, float cosOver,
@@ -112,6 +113,8 @@ refFaces serialFaces(const mesh::Mesh& m, const std::vector<uint8_t>& mask, floa
     if (n.Z < -cosOver && !(onPlate && a.Z < 0.05f && b.Z < 0.05f && c.Z < 0.05f)) {
       out.faces.push_back({a, b, c, n, E / 2, cls});
       out.overArea += E / 2;
+    } else if (!onPlate && n.Z < 0 && !(n.Z < -cosOver)) {
+      out.slopes.push_back({a, b, c, n, E / 2, cls});
     }
   }
   for (size_t v = 0; v < nv; ++v) {
@@ -192,13 +195,13 @@ struct refRaster {
   // number of newly labelled cells.
   template <class Filter>
   int64_t draw(const std::vector<refDisc>& ds, const std::vector<int>& group, float thickness,
-               float f, Filter&& pass) {
+               float f, Filter&& pass, float shrink = 0) {
     std::fill(label.begin(), label.end(), 0);
     int64_t count = 0;
     for (size_t i = 0; i < ds.size(); ++i) {
       if (!pass(group[i])) continue;
       const refDisc& d = ds[i];
-      float rho = d.r - std::min(thickness, d.r / 2) * f;
+      float rho = d.r - std::min(thickness, d.r / 2) * f - shrink;
       int c0 = clampCell((d.x - rho - lo[0]) / cell, W),
           c1 = clampCell((d.x + rho - lo[0]) / cell, W);
       int r0 = clampCell((d.y - rho - lo[1]) / cell, H),
@@ -224,12 +227,13 @@ struct refRaster {
 constexpr std::array<float, 9> kRefGapLevels = {0,      0.125f, 0.25f,  0.375f, 0.5f,
                                                 0.625f, 0.75f,  0.875f, 1};
 
-// Adds to `ring` the groups of the discs that, drawn at level f, border a gap
-// the outside cannot reach.
+// Adds to `ring` the groups of the discs that, drawn at level f narrowed by
+// shrink, border a gap the outside cannot reach.
 void refRingGroups(refRaster& ras, const std::vector<refDisc>& ds, const std::vector<int>& group,
-                   float thickness, float f, std::set<int>& ring) {
+                   float thickness, float f, float shrink, std::set<int>& ring) {
   const int W = ras.W, H = ras.H;
-  ras.draw(ds, group, thickness, f, [](int) { return true; });
+  ras.draw(
+      ds, group, thickness, f, [](int) { return true; }, shrink);
   std::vector<uint8_t> outside(size_t(W) * size_t(H), 0);
   std::vector<int32_t> stack;
   auto seed = [&](int k, int j) {
@@ -320,7 +324,8 @@ double refPads(mesh::Mesh& m, const std::vector<column>& cols, const Options& o,
   // the pads' top and at heights down to their narrower foot, where discs
   // that cover a gap at the top may leave a pocket between them.
   std::set<int> ring;
-  for (float f : kRefGapLevels) refRingGroups(ras, ds, group, thickness, f, ring);
+  for (float f : kRefGapLevels) refRingGroups(ras, ds, group, thickness, f, 0, ring);
+  refRingGroups(ras, ds, group, thickness, 1, 0.75f * ras.cell, ring);
   // 5. Single pads, and the rim points of the ring groups.
   std::vector<std::pair<int, std::vector<XY>>> rims;
   auto rimOf = [&](int grp) -> std::vector<XY>& {
@@ -461,6 +466,15 @@ TEST(SupportWorkers, FacePassMatchesOnePassInTriangleOrder) {
             ASSERT_TRUE(same(f.a, e.a) && same(f.b, e.b) && same(f.c, e.c) && same(f.n, e.n) &&
                         same(f.area, e.area) && same(got.areas[k], e.area) && f.mask == e.mask)
                 << what << " face " << k;
+          }
+          ASSERT_EQ(got.slopes.size(), want.slopes.size()) << what;
+          ASSERT_EQ(got.slopeAreas.size(), want.slopes.size()) << what;
+          for (size_t k = 0; k < want.slopes.size(); ++k) {
+            face f = faceOf(m, mask, got.slopes[k]);
+            const face& e = want.slopes[k];
+            ASSERT_TRUE(same(f.a, e.a) && same(f.b, e.b) && same(f.c, e.c) &&
+                        same(got.slopeAreas[k], e.area) && f.mask == e.mask)
+                << what << " slope " << k;
           }
           ASSERT_EQ(got.lows.size(), want.lows.size()) << what;
           for (size_t k = 0; k < want.lows.size(); ++k)

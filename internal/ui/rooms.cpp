@@ -3,6 +3,8 @@
 // and the dialogs only through its services (shell/services.h); this is the
 // one place that knows all of them and hands each call to the room it
 // belongs to.
+#include "ui/rooms.h"
+
 #include <imgui.h>
 
 #include <cstdlib>
@@ -22,38 +24,40 @@
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/docstats.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/state.h"
 #include "ui/viewer/suggest.h"
 #include "ui/viewer/viewport.h"
-#include "ui/workspace/devreport.h"
-#include "ui/workspace/job.h"
-#include "ui/workspace/meshview.h"
+#include "ui/workspace/allsettings.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/jobwindow.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/job/preview.h"
+#include "ui/workspace/job/previewmarks.h"
+#include "ui/workspace/job/run.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/plate.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/model/toolprefs.h"
+#include "ui/workspace/model/transform.h"
 #include "ui/workspace/modelstats.h"
 #include "ui/workspace/objmenu.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/plate.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/preview.h"
-#include "ui/workspace/printsettings.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
 #include "ui/workspace/projectplate.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/suggestions.h"
-#include "ui/workspace/supportsizes.h"
-#include "ui/workspace/toolprefs.h"
+#include "ui/workspace/scripted/devreport.h"
+#include "ui/workspace/scripted/keywords.h"
+#include "ui/workspace/suggestions/suggestions.h"
+#include "ui/workspace/supports/supportsizes.h"
 #include "ui/workspace/toolsnap.h"
-#include "ui/workspace/transform.h"
+#include "ui/workspace/view/islandmarks.h"
+#include "ui/workspace/view/meshview.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
 namespace {
-
-bool envSet(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
 
 // The scripted input schedule's last action is at frame 260.
 constexpr int kLastDragFrame = 260;
@@ -61,7 +65,16 @@ constexpr int kLastDragFrame = 260;
 // The commands of the plate (the selected model's); each does nothing
 // without a selection.
 void plateCommand(App& app, command c) {
-  const meshDocPtr d = app.mdoc;
+  const meshDocPtr d = workOf(app).mdoc;
+  if (c == command::toggleErase) {
+    paintOf(app).erase = !paintOf(app).erase;
+    return;
+  }
+  if (c == command::holesTool) {
+    app.sh.ws = workspaceTab::prepare;
+    workOf(app).tool = prepTool::holes;
+    return;
+  }
   if (c == command::addModel) {
     App* a = &app;
     openFileAsk(app, "Add an STL to the plate", {".stl"},
@@ -91,8 +104,8 @@ void plateCommand(App& app, command c) {
     case command::addSupports:
       // Supports on, the Supports tool in view, and a run that prepares them.
       d->pp.supports = true;
-      app.sh.ws = 0;
-      app.sh.tool = 2;
+      app.sh.ws = workspaceTab::prepare;
+      workOf(app).tool = prepTool::supports;
       runPrepare(app, d);
       break;
     default:
@@ -101,13 +114,17 @@ void plateCommand(App& app, command c) {
 }
 
 struct upperRooms final : shellServices {
-  void applyToolPrefs(App& app) override { applyShell(app); }
-  void loadStores(App& app) override { loadResinsAndProfiles(app); }
+  void applyToolPrefs(App& app) override { applyToolSettings(app); }
+  void loadStores(App& app) override {
+    loadProfiles(app);
+    loadResins(app);
+  }
   void upkeep(App& app) override {
     updatePreview(app);
     devReportStep(app);
-    syncToolPrefs(app,
-                  app.mdoc ? std::optional<toolPrefs>(toolPrefsNow(app, *app.mdoc)) : std::nullopt);
+    syncToolPrefs(app, workOf(app).mdoc
+                           ? std::optional<toolPrefs>(toolPrefsNow(app, *workOf(app).mdoc))
+                           : std::nullopt);
   }
 
   void prepareWorkspace(App& app, float x, float y, float w, float h) override {
@@ -143,13 +160,13 @@ struct upperRooms final : shellServices {
   }
   void dialogOpening(App& app, int kind) override {
     if (kind != kResinDialog) return;
-    resinEditor& ed = app.dialogs->editor;
+    resinEditor& ed = dialogsOf(app).editor;
     if (!(ed.dirty && ed.sel)) {
       if (resin::ProfilePtr inUse = app.resin()) ed.edit(inUse);
     }
   }
   int dialogAsked(App& app) override {
-    resinEditor& ed = app.dialogs->editor;
+    resinEditor& ed = dialogsOf(app).editor;
     if (!ed.open) return kNoDialog;
     ed.open = false;
     app.sh.m.resinTab = ed.dirty || !ed.sel ? 1 : 0;
@@ -159,18 +176,24 @@ struct upperRooms final : shellServices {
   void objectMenu(App& app) override { ui::objectMenu(app); }
 
   std::string modelFileName(const App& app) const override {
-    return app.mdoc ? baseName(app.mdoc->path) : "";
+    return workOf(app).mdoc ? baseName(workOf(app).mdoc->path) : "";
   }
   std::vector<figure> modelStats(const App& app) const override { return modelFigures(app); }
   progressReport modelProgress(const App& app) const override { return modelJobProgress(app); }
   modelPrint modelPrintFigures(const App& app) const override { return modelPrintOf(app); }
   bool sliceable(const App& app) const override { return preparablePrinter(app) != nullptr; }
   std::shared_ptr<document> previewDoc(const App& app) const override {
-    return app.mdoc && app.mdoc->pv ? app.mdoc->pv->d : nullptr;
+    return workOf(app).mdoc && workOf(app).preview ? workOf(app).preview->d : nullptr;
   }
 
+  void openSliced(App& app, std::shared_ptr<slice::File> file, int layer) override {
+    ui::openSliced(app, std::move(file));
+    if (layer > 0) requestLayer(app, layer);
+  }
+  void closeSliced(App& app) override { ui::closeSliced(app); }
   std::shared_ptr<slice::File> slicedFile(const App& app) const override {
-    return app.doc ? app.doc->file : nullptr;
+    const std::shared_ptr<document> d = openDoc(app);
+    return d ? d->file : nullptr;
   }
   std::vector<figure> slicedStats(const App& app) const override { return docFigures(app); }
   std::string slicedSettings(const App& app) const override { return docSettingsChip(app); }
@@ -178,42 +201,61 @@ struct upperRooms final : shellServices {
   std::string slicedFailure(const App& app) const override { return docFailure(app); }
   modelPrint slicedPrintFigures(const App& app) const override { return docPrintOf(app); }
   int issueCount(const App& app) const override {
-    const std::shared_ptr<document> d = app.ldoc();
+    const std::shared_ptr<document> d = currentDoc(app);
     if (!d || !d->stats) return 0;
     return int(d->issues.shown.size() + d->cavs.shown.size());
   }
   void redrawLayer(App& app) override {
-    if (const std::shared_ptr<document> d = app.ldoc()) {
+    if (const std::shared_ptr<document> d = currentDoc(app)) {
       d->redecode = d->pending;
-      app.requestLayer(d->layer);
+      requestLayer(app, d->layer);
     }
   }
   std::string previewError(const App& app) const override {
-    return app.mdoc && app.mdoc->pv ? app.mdoc->pv->err : std::string();
+    return workOf(app).mdoc && workOf(app).preview ? workOf(app).preview->err : std::string();
   }
   float previewFraction(const App& app) const override {
-    return app.mdoc && app.mdoc->pv ? float(app.mdoc->pv->prog->Fraction()) : 0.0f;
+    return workOf(app).mdoc && workOf(app).preview ? float(workOf(app).preview->prog->Fraction())
+                                                   : 0.0f;
   }
   void previewStatus(App& app, float right, float cy) override {
     ui::previewStatus(app, right, cy);
   }
   void modelCanvas(App& app, bool split, float x, float y, float w, float h) override {
-    if (app.mdoc) ui::modelCanvas(app, *app.mdoc, split, x, y, w, h);
+    workspaceCanvas(app, split, x, y, w, h);
+  }
+
+  std::vector<layerMark> previewMarks(App& app, const document& d) override {
+    return dropMarks(app, d);
+  }
+  bool previewWithoutSupports(App& app, const document& d) override {
+    return ui::previewWithoutSupports(app, d);
+  }
+  void islandShown(App& app, const document& d, const analysis::Island& is) override {
+    aimModelAtIsland(app, d, is);
   }
 
   void pendingWork(const App& app, std::chrono::steady_clock::time_point now,
                    std::vector<std::string>& out) const override {
-    if (app.mdoc && app.mdoc->pv && previewWaiting(*app.mdoc->pv, now))
+    if (workOf(app).mdoc && workOf(app).preview && previewWaiting(*workOf(app).preview, now))
       out.push_back("the layer preview");
-    if (const std::shared_ptr<document> d = app.ldoc(); d && d->viewer && d->viewer->flashing(now))
+    if (const std::shared_ptr<document> d = currentDoc(app);
+        d && d->viewer && d->viewer->flashing(now))
       out.push_back("the focus animation");
-    if (envSet("QUILLOMER_DRAG") && app.mdoc && app.drag.frame <= kLastDragFrame)
+    if (!app.script.drag.empty() && workOf(app).mdoc && app.drag.frame <= kLastDragFrame)
       out.push_back("the scripted input");
-    if (envSet("QUILLOMER_REPORT") && app.mdoc &&
-        (!app.work->rep.done || (envSet("QUILLOMER_FIX") && app.work->rep.fix < 2)))
+    if (app.script.report && workOf(app).mdoc &&
+        (!reportOf(app).done || (app.script.fix && reportOf(app).fix < 2)))
       out.push_back("the scripted report");
   }
-  bool paintUndo(const App& app) const override { return app.mdoc && !app.mdoc->paintUndo.empty(); }
+  bool modelOpen(const App& app) const override { return bool(workOf(app).mdoc); }
+  void modelKeys(const App& app, keyContext& c) const override {
+    const workspaceState& w = workOf(app);
+    c.model = bool(w.mdoc);
+    c.rotateTool = w.tool == prepTool::rotate;
+    c.brushOn = paintOf(app).on;
+    c.paintUndo = w.mdoc && !w.mdoc->paintUndo.empty();
+  }
 
   void run(App& app, command c) override {
     switch (c) {
@@ -230,7 +272,7 @@ struct upperRooms final : shellServices {
         plateCommand(app, c);
     }
   }
-  bool modelKeyword(App& app, const std::string& w) override { return ui::modelKeyword(app, w); }
+  bool keyword(App& app, const std::string& w) override { return workspaceKeyword(app, w); }
   void openMesh(App& app, const std::string& path) override { ui::openMesh(app, path); }
   void closeMesh(App& app) override { ui::closeMesh(app); }
   void openProject(App& app, const std::string& path) override { ui::openProject(app, path); }
@@ -239,7 +281,7 @@ struct upperRooms final : shellServices {
 
   std::optional<project::Project> projectOf(App& app) override { return projectRecord(app); }
   std::string modelPath(const App& app) const override {
-    return app.mdoc ? app.mdoc->path : std::string();
+    return workOf(app).mdoc ? workOf(app).mdoc->path : std::string();
   }
   void buildPlate(App& app, const std::string& folder, const project::Project& p,
                   const simplifiedMeshes& simplified) override {
@@ -249,24 +291,8 @@ struct upperRooms final : shellServices {
 
 }  // namespace
 
-App::App()
-    : dialogs(std::make_unique<dialogsState>()),
-      viewer(std::make_unique<viewerState>()),
-      work(std::make_unique<workspaceState>()) {}
-
-App::~App() {
-  // Whatever still runs is cancelled and waited for: no task outlives what
-  // it reads.
-  if (doc) doc->cancel();
-  tasks->wait();
-  releaseIniPath();
-}
-
-std::unique_ptr<App> App::New(Host host) {
-  auto app = std::make_unique<App>();
-  app->host = std::move(host);
-  app->rooms = std::make_unique<upperRooms>();
-  return app;
+std::unique_ptr<App> NewApp(Host host) {
+  return App::New(std::move(host), std::make_unique<upperRooms>());
 }
 
 }  // namespace ui

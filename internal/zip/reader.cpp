@@ -64,7 +64,8 @@ Status Reader::readAt(uint64_t offset, void* dst, size_t n) const {
 //   comment len u16 | disk u16 | internal attr u16 | external attr u32 |
 //   local header offset u32
 Status Reader::parse() {
-  if (fileSize_ < kEndSize) return bad("not a zip file");
+  if (fileSize_ == 0) return bad("the file is empty");
+  if (fileSize_ < kEndSize) return notArchive();
   size_t tail = static_cast<size_t>(std::min<uint64_t>(fileSize_, kEndSize + kMaxComment));
   std::string buf(tail, '\0');
   CORE_TRY(readAt(fileSize_ - tail, buf.data(), tail));
@@ -81,7 +82,7 @@ Status Reader::parse() {
       break;
     }
   }
-  if (at < 0) return bad("not a zip file");
+  if (at < 0) return notArchive();
   core::ByteReader end(buf.data() + at, kEndSize);
   uint32_t sig, cdSize, cdOffset;
   uint16_t disk, cdDisk, hereCount, count;
@@ -105,7 +106,11 @@ Status Reader::parse() {
   CORE_TRY(readAt(cdOffset, cd.data(), cd.size()));
   core::ByteReader br(cd);
   entries_.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
+  // The directory is read to its end: its size (32 bits) tells where that
+  // is, while the 16-bit member count wraps in archives of more than 65535
+  // members written without zip64 records. The count must then agree
+  // modulo 65536.
+  for (uint32_t i = 0; br.Remaining() > 0; ++i) {
     Entry e;
     uint16_t madeBy, needed, time, date, nameLen, extraLen, commentLen, diskStart, internal;
     uint32_t csize, usize, external, offset;
@@ -132,7 +137,27 @@ Status Reader::parse() {
     }
     entries_.push_back(std::move(e));
   }
+  if ((entries_.size() & 0xFFFF) != count) {
+    return bad(core::Sprintf("the central directory holds %zu members, its end record counts %u",
+                             entries_.size(), unsigned(count)));
+  }
   return checkOverlap();
+}
+
+// Without an end record: a file that starts as an archive does, its first
+// member's header, was cut short (a download or a copy that stopped);
+// anything else is no archive at all.
+Status Reader::notArchive() const {
+  char head[4] = {};
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(fileSize_, sizeof head));
+  if (n == sizeof head && readAt(0, head, n).ok()) {
+    core::ByteReader br(head, n);
+    uint32_t sig = 0;
+    if (br.U32(sig) && sig == kLocalSig) {
+      return bad("the file is truncated: the archive's directory at its end is missing");
+    }
+  }
+  return bad("not a zip file");
 }
 
 // Members whose bytes overlap are refused: each stored byte then belongs to

@@ -79,6 +79,7 @@ class Reader {
   Status readAt(uint64_t offset, void* dst, size_t n) const;
   Status parse();
   Status checkOverlap() const;
+  Status notArchive() const;  // the error of a file without an end record
 
   std::filesystem::path path_;
   mutable std::mutex mu_;  // guards file_ (seek + read only)

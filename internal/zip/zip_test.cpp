@@ -180,12 +180,12 @@ TEST(Zip, DamagedArchivesGiveErrors) {
     uint64_t maxSize = Reader::kDefaultMaxSize;
   };
   std::vector<Case> cases = {
-      {"empty", [](std::string& s) { s.clear(); }, "", "not a zip file"},
+      {"empty", [](std::string& s) { s.clear(); }, "", "the file is empty"},
       {"text", [](std::string& s) { s = "this is not an archive at all, no sir"; }, "",
        "not a zip file"},
-      {"cut end record", [](std::string& s) { s.resize(s.size() - 5); }, "", "not a zip file"},
+      {"cut end record", [](std::string& s) { s.resize(s.size() - 5); }, "", "truncated"},
       {"cut central directory", [](std::string& s) { s.erase(s.size() - 40, 20); }, "",
-       "not a zip file"},
+       "truncated"},
       {"entry count too big",
        [](std::string& s) {
          s[s.size() - 22 + 10] = 50;
@@ -264,13 +264,75 @@ TEST(Zip, DamagedArchivesGiveErrors) {
   }
 }
 
+// An archive of stored members laid out by hand, with the member count of
+// its end record given apart (as a writer without zip64 records leaves it).
+std::string handMade(const std::vector<Member>& members, uint16_t count) {
+  std::string out, cd;
+  for (const Member& m : members) {
+    const uint32_t offset = uint32_t(out.size()), crc = CRC32(m.data);
+    const uint32_t size = uint32_t(m.data.size()), nameLen = uint32_t(m.name.size());
+    core::PutU32(out, 0x04034b50);
+    for (uint16_t v : {20, 0, 0, 0, 0x21}) core::PutU16(out, v);
+    for (uint32_t v : {crc, size, size}) core::PutU32(out, v);
+    core::PutU16(out, uint16_t(nameLen));
+    core::PutU16(out, 0);
+    out += m.name + m.data;
+    core::PutU32(cd, 0x02014b50);
+    for (uint16_t v : {20, 20, 0, 0, 0, 0x21}) core::PutU16(cd, v);
+    for (uint32_t v : {crc, size, size}) core::PutU32(cd, v);
+    for (uint16_t v : {uint16_t(nameLen), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)}) {
+      core::PutU16(cd, v);
+    }
+    core::PutU32(cd, 0);
+    core::PutU32(cd, offset);
+    cd += m.name;
+  }
+  const uint32_t cdOffset = uint32_t(out.size());
+  out += cd;
+  core::PutU32(out, 0x06054b50);
+  for (uint16_t v : {uint16_t(0), uint16_t(0), count, count}) core::PutU16(out, v);
+  core::PutU32(out, uint32_t(cd.size()));
+  core::PutU32(out, cdOffset);
+  core::PutU16(out, 0);
+  return out;
+}
+
+// 100,007 members: the 16-bit count of the end record says 34,471. The
+// directory is read to its end, so the last members are there too; a count
+// that disagrees otherwise is refused.
+TEST(Zip, AMemberCountThatWrappedIsReadToTheDirectorysEnd) {
+  std::vector<Member> members;
+  for (int i = 0; i < 100007; ++i) members.push_back({"m/" + std::to_string(i), "", Method::Store});
+  members.back().data = "the last member";
+  auto r = Reader::Open(save("wrapped.zip", handMade(members, uint16_t(100007 & 0xFFFF))));
+  ASSERT_TRUE(r.ok()) << r.error().Message();
+  EXPECT_EQ((*r)->Entries().size(), 100007u);
+  EXPECT_EQ((*r)->Read("m/100006").value(), "the last member");
+
+  const std::vector<Member> five(members.end() - 5, members.end());
+  auto wrong = Reader::Open(save("miscounted.zip", handMade(five, 3)));
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.error().Message(),
+            "zip: the central directory holds 5 members, its end record counts 3");
+  EXPECT_TRUE(Reader::Open(save("counted.zip", handMade(five, 5))).ok());
+}
+
 TEST(Zip, EveryTruncationFailsCleanly) {
   const std::string good = archive(kMembers);
   for (size_t n = 0; n < good.size(); n += 997) {
     auto path = save("cut.zip", good.substr(0, n));
     auto r = Reader::Open(path);
-    EXPECT_FALSE(r.ok()) << n;
+    ASSERT_FALSE(r.ok()) << n;
+    // Cut anywhere before its end record, an archive says it is truncated.
+    const std::string want =
+        n == 0  ? "zip: the file is empty"
+        : n < 4 ? "zip: not a zip file"
+                : "zip: the file is truncated: the archive's directory at its end is missing";
+    EXPECT_EQ(r.error().Message(), want) << n;
   }
+  auto text = Reader::Open(save("text.zip", "this is not an archive at all, no sir"));
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error().Message(), "zip: not a zip file");
 }
 
 // What members hold: nothing, a short text, noise that barely compresses,

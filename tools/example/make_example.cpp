@@ -57,6 +57,18 @@ int64_t largeLayers(int argc, char** argv) {
   }
 }
 
+// Writes the print of the most holes a layer can have: 20 layers of a
+// 2000 x 2000 pixel checkerboard whose every unlit pixel is a suction cup
+// through all layers, for measuring what analysis holds per hole.
+int writeChecker(const std::filesystem::path& dir) {
+  auto s = pm7::testdata::Save(dir / "checker.pm7", pm7::testdata::CheckerPrint());
+  if (!s.ok()) {
+    std::cerr << "make_example: " << s.error().Message() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,14 +77,18 @@ int main(int argc, char** argv) {
   // "-models" writes the STL models of the timed batch slicing runs.
   bool large = (argc == 3 || argc == 4) && std::string(argv[1]) == "-large";
   bool models = argc == 3 && std::string(argv[1]) == "-models";
+  // "-checker" writes the checkerboard print of the most holes per layer.
+  bool checker = argc == 3 && std::string(argv[1]) == "-checker";
   const int64_t largeCount = large ? largeLayers(argc, argv) : 0;
-  if ((argc != 2 && !large && !models) || (large && largeCount == 0)) {
-    std::cerr << "usage: make_example [-large folder [layers] | -models folder | folder]\n";
+  if ((argc != 2 && !large && !models && !checker) || (large && largeCount == 0)) {
+    std::cerr << "usage: make_example [-large folder [layers] | -models folder | -checker folder | "
+                 "folder]\n";
     return 2;
   }
   std::filesystem::path dir(argv[large ? 2 : argc - 1]);
   std::filesystem::create_directories(dir);
   if (models) return writeBenchModels(dir);
+  if (checker) return writeChecker(dir);
   pm7::testdata::Plate plate{1330, 512, 4, 3};
   int64_t layers = 120;
   if (large) {

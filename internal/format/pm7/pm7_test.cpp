@@ -42,7 +42,7 @@ TEST(Pm7, WrittenFileReopensWithEveryFieldAndLayer) {
   Job job = testdata::MakeJob(kPlate, 12);
   auto path = tempPath("roundtrip.pm7");
   ASSERT_TRUE(testdata::Save(path, job).ok());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  EXPECT_TRUE(core::TemporariesIn(path.parent_path()).empty());
   auto f = Open(path);
   ASSERT_TRUE(f.ok()) << f.error().Message();
 
@@ -450,7 +450,7 @@ TEST(Pm7, ReaderFailuresNameTheirCause) {
   struct Case {
     std::string name;
     std::vector<std::pair<std::string, std::string>> members;
-    std::string want;  // message after "pm7: <path>: "
+    std::string want;  // message after "<path>: pm7: "
   } cases[] = {
       {"no layer table", {{M, machine(kGrid)}}, "missing layers_controller.conf"},
       {"no profile", {{L, paras({})}}, "missing anycubic_photon_resins.pwsp"},
@@ -519,7 +519,7 @@ TEST(Pm7, ReaderFailuresNameTheirCause) {
     auto path = archive("bad.pm7", c.members);
     auto f = Open(path);
     ASSERT_FALSE(f.ok()) << c.name;
-    EXPECT_EQ(f.error().Message(), "pm7: " + path.string() + ": " + c.want) << c.name;
+    EXPECT_EQ(f.error().Message(), path.string() + ": pm7: " + c.want) << c.name;
   }
 }
 
@@ -534,7 +534,7 @@ TEST(Pm7, LayerValuesThatNoPrinterUsesAreRefusedByLayerAndName) {
   };
   struct Case {
     std::string field;  // JSON of the second layer's changed field
-    std::string want;   // after "pm7: <path>: "; empty: the file opens
+    std::string want;   // after "<path>: pm7: "; empty: the file opens
   } cases[] = {
       {R"("zup_height": -1e9)", L + ": layer 1: lift height -1e+09 mm is outside 0 to 1000 mm"},
       {R"("zup_speed": -3)", L + ": layer 1: lift speed -3 mm/s is outside 0 to 1000 mm/s"},
@@ -555,7 +555,7 @@ TEST(Pm7, LayerValuesThatNoPrinterUsesAreRefusedByLayerAndName) {
       continue;
     }
     ASSERT_FALSE(f.ok()) << c.field;
-    EXPECT_EQ(f.error().Message(), "pm7: " + path.string() + ": " + c.want);
+    EXPECT_EQ(f.error().Message(), path.string() + ": pm7: " + c.want);
   }
 }
 
@@ -591,9 +591,9 @@ TEST(Pm7, NegativeTotalsAndResinDataAreNotStated) {
   auto g = Open(path);
   ASSERT_FALSE(g.ok());
   EXPECT_EQ(g.error().Message(),
-            "pm7: " + path.string() +
-                ": anycubic_photon_resins.pwsp: second lift stage: speed 1e+09 mm/s is outside 0 "
-                "to 1000 mm/s");
+            path.string() +
+                ": pm7: anycubic_photon_resins.pwsp: second lift stage: speed 1e+09 mm/s is "
+                "outside 0 to 1000 mm/s");
 }
 
 TEST(Pm7, DamagedArchivesAndLayersFailWithoutCrashing) {
@@ -605,7 +605,12 @@ TEST(Pm7, DamagedArchivesAndLayersFailWithoutCrashing) {
     ASSERT_TRUE(core::WriteFileDirect(path, bytes.substr(0, n)).ok());
     auto f = Open(path);
     ASSERT_FALSE(f.ok()) << n;
-    EXPECT_EQ(f.error().Message().substr(0, 9), "pm7: zip:") << n;
+    // A .pm7 cut short says so, whatever is left of it.
+    EXPECT_EQ(f.error().Message(),
+              path.string() + ": pm7: zip: " +
+                  (n == 0 ? "the file is empty"
+                          : "the file is truncated: the archive's directory at its end is missing"))
+        << n;
   }
   EXPECT_EQ(Open(tempPath("does_not_exist.pm7")).error().Kind(), core::ErrorKind::NotFound);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "format/pm7/internal.h"
 #include "format/pm7/json.h"
@@ -331,6 +332,12 @@ core::Result<slice::File> read(std::unique_ptr<zip::Reader> zr) {
       f.Lift2 = {e->Normal1Height, e->Normal1UpSpeed};
       core::Status ok = slice::CheckLift2(f.Lift2);
       if (!ok.ok()) return ok.error().Prefixed("anycubic_photon_resins.pwsp");
+      // The layer table holds the first stage; the machine profile states
+      // one second stage, which every layer's lift is taken to add.
+      for (slice::Layer& l : f.Layers) {
+        l.Lift2Height = f.Lift2.Height;
+        l.Lift2Speed = f.Lift2.Speed;
+      }
     }
   }
   f.Summary.Software = trim(r.Mark + " " + r.Version);
@@ -349,11 +356,14 @@ core::Result<slice::File> read(std::unique_ptr<zip::Reader> zr) {
 }  // namespace
 
 core::Result<slice::File> Open(const std::filesystem::path& path) {
+  // A file that cannot be opened at all says so as every file does.
+  CORE_TRY(core::CheckReadableFile(path));
+  const std::string prefix = path.string() + ": pm7";
   auto zr = zip::Reader::Open(path);
-  if (!zr.ok()) return zr.error().Prefixed("pm7");
+  if (!zr.ok()) return zr.error().Prefixed(prefix);
   // read() owns the archive; on failure it is destroyed, which closes it.
   auto f = read(std::move(*zr));
-  if (!f.ok()) return f.error().Prefixed("pm7: " + path.string());
+  if (!f.ok()) return f.error().Prefixed(prefix);
   f->Path = path.string();
   return f;
 }

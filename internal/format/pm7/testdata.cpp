@@ -145,10 +145,15 @@ std::string ProfileFor(int64_t w, int64_t h) {
   return json::Write(*doc);
 }
 
-Job MakeJob(const Plate& p, int64_t n, int workers) {
+namespace {
+
+// A job for a w x h plate with n layers whose images fill(i) makes on
+// `workers` threads.
+template <class Fill>
+Job jobOf(int64_t w, int64_t h, int64_t n, int workers, Fill&& fill) {
   Job job;
   job.Printer = "Anycubic Photon Mono M7 Pro";
-  if (p.W != 13312 || p.H != 5120) job.Profile = ProfileFor(p.W, p.H);
+  if (w != 13312 || h != 5120) job.Profile = ProfileFor(w, h);
   job.Software = "Quillomer";
   job.Version = "v0.9.4";
   Settings& s = job.Settings;
@@ -167,13 +172,13 @@ Job MakeJob(const Plate& p, int64_t n, int workers) {
   job.Layers.resize(static_cast<size_t>(n));
   (void)core::ParallelFor(n, workers, {}, [&](int64_t i) {
     Layer& l = job.Layers[static_cast<size_t>(i)];
-    l.Image = LayerImage(p, i, n);
+    l.Image = fill(i);
     l.Z = static_cast<double>(i) * s.LayerHeight;
     l.Thickness = s.LayerHeight;
     l.Exposure = i < s.BottomLayers ? s.BottomExposure : s.Exposure;
     l.LiftHeight = i < s.BottomLayers ? s.BottomLiftHeight : s.LiftHeight;
     l.LiftSpeed = i < s.BottomLayers ? s.BottomLiftSpeed : s.LiftSpeed;
-    auto sum = pw0::LitSum(l.Image, p.W * p.H);
+    auto sum = pw0::LitSum(l.Image, w * h);
     l.AreaMM2 = static_cast<double>(sum.ok() ? *sum : 0) / 255 * pixelMM2;
   });
   job.PrintTime = static_cast<double>(n) * 9.5;
@@ -195,6 +200,25 @@ Job MakeJob(const Plate& p, int64_t n, int workers) {
     job.Previews.push_back(std::move(img));
   }
   return job;
+}
+
+}  // namespace
+
+Job MakeJob(const Plate& p, int64_t n, int workers) {
+  return jobOf(p.W, p.H, n, workers, [&](int64_t i) { return LayerImage(p, i, n); });
+}
+
+std::string CheckerImage(int64_t w, int64_t h, int64_t shift) {
+  pw0::Builder b;
+  for (int64_t y = 0; y < h; ++y) {
+    const bool litFirst = (y + shift) % 2 == 0;
+    for (int64_t x = 0; x < w; ++x) b.Add(((x % 2 == 0) == litFirst) ? 255 : 0, 1);
+  }
+  return b.Bytes();
+}
+
+Job CheckerJob(int64_t w, int64_t h, int64_t n, bool alternate) {
+  return jobOf(w, h, n, 0, [&](int64_t i) { return CheckerImage(w, h, alternate ? i : 0); });
 }
 
 core::Status Save(const std::filesystem::path& path, const Job& job, int workers) {

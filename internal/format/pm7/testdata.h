@@ -36,7 +36,19 @@ std::string ProfileFor(int64_t w, int64_t h);
 // `workers` threads (0: one per core).
 Job MakeJob(const Plate& p, int64_t n, int workers = 0);
 
-// Writes the job to path through path + ".part".
+// A checkerboard of single pixels on a w x h grid: pixel (x, y) is lit when
+// x + y + shift is even. Each unlit pixel away from the border is a hole of
+// its own, the most holes a layer can have.
+std::string CheckerImage(int64_t w, int64_t h, int64_t shift);
+// A job of n checkerboard layers (as MakeJob's, with its own profile);
+// layer i is shifted by i when `alternate` is set, so every hole lies over a
+// lit pixel, else all layers are alike.
+Job CheckerJob(int64_t w, int64_t h, int64_t n, bool alternate);
+// The checkerboard print the tests and benchmarks of analysis memory use:
+// 20 layers of 2000 x 2000 pixels alike, 2 million suction cups.
+inline Job CheckerPrint() { return CheckerJob(2000, 2000, 20, false); }
+
+// Writes the job to path through a temporary beside it.
 core::Status Save(const std::filesystem::path& path, const Job& job, int workers = 0);
 
 }  // namespace pm7::testdata

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -111,7 +112,13 @@ class layerMembers {
  public:
   layerMembers(const std::vector<Layer>& layers, int workers)
       : layers_(layers), slots_(layers.size()), done_(layers.size(), 0) {
-    compressor_ = std::jthread([this, workers] { compress(workers); });
+    compressor_ = std::jthread([this, workers] {
+      try {
+        compress(workers);
+      } catch (...) {
+        failed(std::current_exception());
+      }
+    });
   }
   ~layerMembers() {
     if (!compressor_.joinable()) return;  // store has finished
@@ -121,12 +128,14 @@ class layerMembers {
   layerMembers(const layerMembers&) = delete;
   layerMembers& operator=(const layerMembers&) = delete;
 
+  // Stores every layer; an exception that ended the compression (out of
+  // memory on one of its threads) is rethrown here, on the caller's thread.
   core::Status store(zip::Writer& zw) {
     core::Status stored;
     {
       std::unique_lock<std::mutex> lock(mu_);
       cv_.wait(lock, [&] { return ready_ || finished_; });
-      if (!ready_) return compressed_;
+      if (!ready_) return joined(stored);
     }
     for (size_t i = 0; i < layers_.size() && stored.ok(); ++i) {
       const size_t f = first_[i];
@@ -139,12 +148,26 @@ class layerMembers {
       if (lastUse_[f] == i) slots_[f].reset();
     }
     if (!stored.ok()) stop_.request_stop();
+    return joined(stored);
+  }
+
+ private:
+  core::Status joined(const core::Status& stored) {
     compressor_.join();
+    if (thrown_) std::rethrow_exception(thrown_);
     if (!stored.ok()) return stored;
     return compressed_;
   }
 
- private:
+  void failed(std::exception_ptr e) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      thrown_ = std::move(e);
+      finished_ = true;
+    }
+    cv_.notify_all();
+  }
+
   void compress(int workers) {
     const size_t n = layers_.size();
     first_ = firstTwins(layers_, workers);
@@ -189,6 +212,7 @@ class layerMembers {
   bool ready_ = false;         // guarded by mu_
   bool finished_ = false;      // guarded by mu_
   core::Status compressed_;    // guarded by mu_
+  std::exception_ptr thrown_;  // guarded by mu_; read once joined
   std::mutex mu_;
   std::condition_variable cv_;
   std::stop_source stop_;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/bytes.h"
+#include "core/file.h"
 #include "core/text.h"
 #include "format/pws/records.h"
 #include "format/pws/source.h"
@@ -139,6 +141,52 @@ core::Result<std::vector<slice::Layer>> layerTable(const Source& src,
   return layers;
 }
 
+// The bottom layers the header states, as a count of the layer table's rows.
+size_t headerBottomLayers(const Header& h, size_t layers) {
+  const double b = h.BottomLayers;
+  if (!(b > 0)) return 0;
+  if (b >= static_cast<double>(layers)) return layers;
+  return static_cast<size_t>(std::round(b));
+}
+
+core::Status checkStages(const LiftStages& g, const char* layers) {
+  const float stages[2][3] = {{g.Height1, g.Speed1, g.Retract1}, {g.Height2, g.Speed2, g.Retract2}};
+  for (int k = 0; k < 2; ++k) {
+    core::Status s = slice::CheckLiftStage(stages[k][0], stages[k][1], stages[k][2]);
+    if (!s.ok()) return s.error().Prefixed(core::Sprintf("EXTRA: %s: stage %d", layers, k + 1));
+  }
+  return core::Ok();
+}
+
+// Version 516 files keep their real motion in EXTRA: the lift of the bottom
+// and of the normal layers in up to two stages, while the layer table holds
+// one lift of the whole height. When the normal layers lift in two stages,
+// each row that lifts in two stages carries both, and Lift2 states the
+// normal layers' second stage, as in .pm7 files. An EXTRA that is short,
+// absent or of one stage for the normal layers leaves the layer table's lift.
+core::Status applyExtra(const Source& src, const std::map<std::string, uint64_t>& sections,
+                        uint32_t version, const Header& h, slice::File& f) {
+  auto it = sections.find("EXTRA");
+  if (version < 516 || it == sections.end()) return core::Ok();
+  std::optional<Extra> e = ReadExtra(src, it->second);
+  if (!e) return core::Ok();
+  CORE_TRY(checkStages(e->Bottom, "bottom layers"));
+  CORE_TRY(checkStages(e->Normal, "normal layers"));
+  if (!e->Normal.TwoStages()) return core::Ok();
+  const size_t bottom = headerBottomLayers(h, f.Layers.size());
+  for (size_t i = 0; i < f.Layers.size(); ++i) {
+    const LiftStages& g = i < bottom ? e->Bottom : e->Normal;
+    if (!g.TwoStages()) continue;
+    slice::Layer& l = f.Layers[i];
+    l.LiftHeight = g.Height1;
+    l.LiftSpeed = g.Speed1;
+    l.Lift2Height = g.Height2;
+    l.Lift2Speed = g.Speed2;
+  }
+  f.Lift2 = {e->Normal.Height2, e->Normal.Speed2};
+  return core::Ok();
+}
+
 // The summary and resin density from the header. A value that is not a
 // number fails; a negative one is taken as not stated.
 core::Status applySummary(const Header& h, slice::File& f) {
@@ -161,11 +209,14 @@ core::Status applySummary(const Header& h, slice::File& f) {
 }
 
 core::Result<slice::File> read(std::shared_ptr<Source> src) {
+  // The magic first: a short file of other bytes is no print file at all,
+  // one that starts as a print file does was cut short.
+  auto magic = src->ReadAt(0, std::min<uint64_t>(src->Size(), 8));
+  if (!magic.ok()) return magic.error();
+  if (*magic != "ANYCUBIC") return core::Error("not a Photon Workshop file");
+  if (src->Size() < kFileHeaderSize) return core::Error("the file is truncated");
   auto fileHeader = src->ReadAt(0, kFileHeaderSize);
   if (!fileHeader.ok()) return fileHeader.error();
-  if (fileHeader->compare(0, 8, "ANYCUBIC") != 0) {
-    return core::Error("not a Photon Workshop file");
-  }
   core::ByteReader hr(*fileHeader);
   hr.Seek(12);
   uint32_t version = 0;
@@ -201,6 +252,7 @@ core::Result<slice::File> read(std::shared_ptr<Source> src) {
 
   f.Format = core::Sprintf("Anycubic Photon Workshop v%u", version);
   f.Layers = std::move(*layers);
+  CORE_TRY(applyExtra(*src, sections, version, h, f));
   CORE_TRY(applySummary(h, f));
   if (auto it = sections.find("PREVIEW"); it != sections.end()) {
     auto preview = ReadPreview(*src, it->second);
@@ -219,16 +271,38 @@ const std::vector<std::string>& Extensions() {
   return kExtensions;
 }
 
+std::string PrinterOfExtension(std::string_view ext) {
+  // The extensions of one printer each; the others (".pwmb", ".pm3", ".pm4n",
+  // ".pm5", ".pm5s", ".pwc") are shared by several printers or not known to
+  // belong to one.
+  static const std::pair<std::string_view, std::string_view> kOwn[] = {
+      {".pwmo", "Anycubic Photon Mono"},       {".pwmx", "Anycubic Photon Mono X"},
+      {".pwms", "Anycubic Photon Mono SE"},    {".pmsq", "Anycubic Photon Mono SQ"},
+      {".pwma", "Anycubic Photon Mono 4K"},    {".pm3m", "Anycubic Photon M3 Max"},
+      {".pm3r", "Anycubic Photon M3 Premium"},
+  };
+  for (const auto& [e, printer] : kOwn) {
+    if (e == ext) return std::string(printer);
+  }
+  return "";
+}
+
 core::Result<slice::File> Open(const std::filesystem::path& path) {
+  // A file that cannot be opened at all says so as every file does.
+  CORE_TRY(core::CheckReadableFile(path));
+  const std::string prefix = path.string() + ": pws";
   auto src = FileSource::Open(path);
-  if (!src.ok()) return src.error().Prefixed("pws");
+  if (!src.ok()) return src.error().Prefixed(prefix);
   std::shared_ptr<Source> shared = std::move(*src);
   auto f = read(shared);
   if (!f.ok()) {
     (void)shared->Close();
-    return f.error().Prefixed("pws: " + path.string());
+    return f.error().Prefixed(prefix);
   }
   f->Path = path.string();
+  if (f->Printer.Name.empty()) {
+    f->Printer.Name = PrinterOfExtension(core::ToLowerASCII(path.extension().string()));
+  }
   return f;
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
@@ -16,8 +17,15 @@ namespace pws {
 // The thirteen extensions of the family, lower case with the dot.
 const std::vector<std::string>& Extensions();
 
-// Opens a file and reads its tables; the returned File keeps the file open
-// and reads a layer's bytes each time one is asked for. Close it when done.
+// The printer whose files alone carry this extension (lower case with the
+// dot), named as the printers' own MACHINE sections name them: ".pwmo" is the
+// Anycubic Photon Mono. Empty for an extension that several printers share
+// or that is not one of the family.
+std::string PrinterOfExtension(std::string_view ext);
+
+// Opens a file and reads its tables; a file without a readable MACHINE
+// section takes its printer's name from the extension where that names one. the returned File keeps
+// the file open and reads a layer's bytes each time one is asked for. Close it when done.
 core::Result<slice::File> Open(const std::filesystem::path& path);
 
 // The same reader over bytes held in memory (Path stays empty).

@@ -70,6 +70,40 @@ TEST(Pws, EveryExtensionOfTheFamilyOpens) {
   }
 }
 
+// Version 515 files have no MACHINE section; an extension that belongs to
+// one printer names it, and a file's own MACHINE name always wins.
+TEST(Pws, AFileWithoutMachineSectionIsNamedByAnExtensionOfOnePrinter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {".pwmo", "Anycubic Photon Mono"},
+      {".PWMX", "Anycubic Photon Mono X"},
+      {".pwms", "Anycubic Photon Mono SE"},
+      {".pmsq", "Anycubic Photon Mono SQ"},
+      {".pwma", "Anycubic Photon Mono 4K"},
+      {".pm3m", "Anycubic Photon M3 Max"},
+      {".pm3r", "Anycubic Photon M3 Premium"},
+      {".pwmb", ""},
+      {".pm3", ""},
+      {".pwc", ""},
+  };
+  for (const auto& [ext, printer] : cases) {
+    TestFile t = threeLayers();
+    t.Version = 515;
+    t.Order = {"HEADER", "PREVIEW", "LAYERDEF"};
+    fs::path path = tempPath(std::string("nomachine") + ext);
+    ASSERT_TRUE(WriteTestFile(path, t).ok());
+    auto f = Open(path);
+    ASSERT_TRUE(f.ok()) << ext << ": " << f.error().Message();
+    EXPECT_EQ(f->Printer.Name, printer) << ext;
+    EXPECT_TRUE(f->Close().ok());
+  }
+  fs::path named = tempPath("named.pwmo");
+  ASSERT_TRUE(WriteTestFile(named, threeLayers()).ok());
+  auto f = Open(named);
+  ASSERT_TRUE(f.ok()) << f.error().Message();
+  EXPECT_EQ(f->Printer.Name, "Test printer");
+  EXPECT_TRUE(f->Close().ok());
+}
+
 TEST(Pws, VersionsFrom515AreRead) {
   for (uint32_t v : {515u, 516u, 517u, 1000u}) {
     TestFile t = threeLayers();
@@ -159,6 +193,100 @@ TEST(Pws, LayerLiftSpeedIsInMillimetresPerSecondLikeTheHeaders) {
   EXPECT_EQ(f->Layers[1].LiftSpeed, 3);
   EXPECT_EQ(f->Layers[2].LiftSpeed, 1.5);
   EXPECT_EQ(f->Settings().LiftSpeed, 3);
+}
+
+// Four bottom layers and six normal ones, every layer lifting 8 mm at
+// 1 mm/s in the layer table, as version 516 files give it besides EXTRA.
+TestFile eightMillimetreLift() {
+  TestFile t;
+  t.LiftHeightMM = 8;
+  t.LiftSpeedMMPerS = 1;
+  t.BottomLayers = 4;
+  for (int i = 0; i < 10; ++i) t.Layers.push_back(layer(image(10), 8, 1, i < 4 ? 30 : 2.5f));
+  return t;
+}
+
+// n bytes of the little-endian 3.0f repeated (its count field a large one).
+std::string threes(size_t n) {
+  std::string s;
+  while (s.size() < n) s += std::string("\0\0\x40\x40", 4);
+  return s.substr(0, n);
+}
+
+TEST(Pws, TwoStageLiftsOfVersion516FilesComeFromExtra) {
+  const TestLiftStages normal{2, 2, 1, 1.5f, 6, 1, 1.5f};
+  const TestLiftStages bottom{2, 3, 0.5f, 1, 5, 1, 1};
+  struct Case {
+    const char* name;
+    std::function<void(TestFile&)> change;
+    double bottomLift, bottomSpeed, lift, speed, lift2, speed2;
+    double bottomLift2 = 0;
+  } cases[] = {
+      {"two stages for both", [&](TestFile& t) { t.ExtraBottom = bottom, t.ExtraNormal = normal; },
+       3, 0.5, 2, 1, 6, 1, 5},
+      {"two normal stages, one bottom stage",
+       [&](TestFile& t) {
+         t.ExtraBottom = TestLiftStages{1, 8, 1, 1}, t.ExtraNormal = normal;
+       },
+       8, 1, 2, 1, 6, 1},
+      // Files also count 2 stages with a second stage of 0 mm: one stage.
+      {"second stage of 0 mm",
+       [](TestFile& t) { t.ExtraNormal = TestLiftStages{2, 6, 3, 3, 0, 3, 3}; }, 8, 1, 8, 1, 0, 0},
+      {"one stage counted", [&](TestFile& t) { t.ExtraNormal = normal, t.ExtraNormal->Count = 1; },
+       8, 1, 8, 1, 0, 0},
+      {"short", [](TestFile& t) { t.ExtraData = std::string(24, '\0'); }, 8, 1, 8, 1, 0, 0},
+      {"every value 3", [](TestFile& t) { t.ExtraData = threes(56); }, 3, 3, 3, 3, 3, 3, 3},
+      {"one byte short", [](TestFile& t) { t.ExtraData = threes(55); }, 8, 1, 8, 1, 0, 0},
+      {"absent",
+       [&](TestFile& t) {
+         t.ExtraNormal = normal;
+         t.Order = {"HEADER", "PREVIEW", "LAYERDEF", "MACHINE"};
+       },
+       8, 1, 8, 1, 0, 0},
+      {"version 515", [&](TestFile& t) { t.ExtraNormal = normal, t.Version = 515; }, 8, 1, 8, 1, 0,
+       0},
+  };
+  for (const Case& c : cases) {
+    TestFile t = eightMillimetreLift();
+    c.change(t);
+    auto f = OpenMemory(BuildTestFile(t));
+    ASSERT_TRUE(f.ok()) << c.name << ": " << f.error().Message();
+    for (size_t i = 0; i < 10; ++i) {
+      const slice::Layer& l = f->Layers[i];
+      EXPECT_EQ(l.LiftHeight, i < 4 ? c.bottomLift : c.lift) << c.name << " " << i;
+      EXPECT_EQ(l.LiftSpeed, i < 4 ? c.bottomSpeed : c.speed) << c.name << " " << i;
+      EXPECT_EQ(l.Lift2Height, i < 4 ? c.bottomLift2 : c.lift2) << c.name << " " << i;
+    }
+    EXPECT_EQ(f->Lift2.Height, c.lift2) << c.name;
+    EXPECT_EQ(f->Lift2.Speed, c.speed2) << c.name;
+  }
+}
+
+TEST(Pws, ExtraValuesThatNoPrinterUsesAreRefusedByGroupStageAndName) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    bool bottom;
+    float TestLiftStages::*field;
+    float value;
+    std::string want;
+  } cases[] = {
+      {false, &TestLiftStages::Speed2MMPerS, nan,
+       "pws: EXTRA: normal layers: stage 2: lift speed is not a number"},
+      {true, &TestLiftStages::Height1MM, -2,
+       "pws: EXTRA: bottom layers: stage 1: lift height -2 mm is outside 0 to 1000 mm"},
+      {false, &TestLiftStages::Retract1MMPerS, 5000,
+       "pws: EXTRA: normal layers: stage 1: retract speed 5000 mm/s is outside 0 to 1000 mm/s"},
+      // Refused even where the count leaves the stage unused.
+      {false, &TestLiftStages::Height2MM, 1e6f,
+       "pws: EXTRA: normal layers: stage 2: lift height 1e+06 mm is outside 0 to 1000 mm"},
+  };
+  for (const Case& c : cases) {
+    TestFile t = eightMillimetreLift();
+    TestLiftStages g{1, 2, 1, 1.5f, 6, 1, 1.5f};
+    g.*c.field = c.value;
+    (c.bottom ? t.ExtraBottom : t.ExtraNormal) = g;
+    EXPECT_EQ(openError(t), c.want);
+  }
 }
 
 TEST(Pws, LayerValuesThatNoPrinterUsesAreRefusedByLayerAndName) {
@@ -315,7 +443,9 @@ TEST(Pws, DamagedFilesFailWithTheirReason) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Case> cases = {
       {"magic", nullptr, [](std::string& b) { b[0] = 'X'; }, "not a Photon Workshop file"},
-      {"short", nullptr, cutTo(40), "unexpected end of file"},
+      {"short", nullptr, cutTo(40), "the file is truncated"},
+      {"short of other bytes", nullptr, [](std::string& b) { b = "ANYCUB"; },
+       "not a Photon Workshop file"},
       {"no header", field(&TestFile::Order, std::vector<std::string>{"LAYERDEF"}), nullptr,
        "missing HEADER section"},
       {"no layerdef", field(&TestFile::Order, std::vector<std::string>{"HEADER", "MACHINE"}),
@@ -373,13 +503,12 @@ TEST(Pws, DamagedFilesFailWithTheirReason) {
   }
 }
 
-TEST(Pws, OpenNamesThePathInItsErrors) {
+TEST(Pws, OpenNamesThePathFirstInItsErrors) {
   fs::path missing = tempPath("missing.pwmb");
   fs::remove(missing);
   auto r = Open(missing);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().Message().rfind("pws: open " + missing.string() + ": ", 0), 0u)
-      << r.error().Message();
+  EXPECT_EQ(r.error().Message(), "open " + missing.string() + ": No such file or directory");
   EXPECT_EQ(r.error().Kind(), core::ErrorKind::NotFound);
 
   fs::path bad = tempPath("bad.pwmb");
@@ -389,7 +518,7 @@ TEST(Pws, OpenNamesThePathInItsErrors) {
   r = Open(bad);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().Message(),
-            "pws: " + bad.string() + ": file version 300 not supported (need 515+)");
+            bad.string() + ": pws: file version 300 not supported (need 515+)");
 }
 
 TEST(Pws, CurrencyIsTheCharacterOfItsCode) {

@@ -38,6 +38,21 @@ std::string previewData(const TestFile& f) {
   return d;
 }
 
+std::string extraData(const TestFile& f) {
+  if (f.ExtraData) return *f.ExtraData;
+  if (!f.ExtraBottom && !f.ExtraNormal) return std::string(24, '\0');
+  std::string d;
+  for (const std::optional<TestLiftStages>& g : {f.ExtraBottom, f.ExtraNormal}) {
+    TestLiftStages st = g.value_or(TestLiftStages{0});
+    core::PutU32(d, st.Count);
+    for (float v : {st.Height1MM, st.Speed1MMPerS, st.Retract1MMPerS, st.Height2MM, st.Speed2MMPerS,
+                    st.Retract2MMPerS}) {
+      core::PutF32(d, v);
+    }
+  }
+  return d;
+}
+
 // LAYERDEF data, given the file offset where the first layer image starts.
 std::string layerDefData(const TestFile& f, uint64_t imagesAt) {
   std::string d;
@@ -93,7 +108,7 @@ std::string BuildTestFile(const TestFile& f) {
     if (name == "HEADER") data = TestHeaderData(f);
     if (name == "PREVIEW") data = previewData(f);
     if (name == "LAYERDEF") data = layerDefData(f, 0);
-    if (name == "EXTRA") data = std::string(24, '\0');
+    if (name == "EXTRA") data = extraData(f);
     if (name == "MACHINE") data = machineData(f);
     secs.emplace_back(name, data);
   }

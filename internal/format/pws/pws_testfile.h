@@ -28,6 +28,14 @@ struct TestLayer {
   std::optional<uint32_t> Length;   // replaces the real length in the record
 };
 
+// One group of the EXTRA section: the lift of bottom or of normal layers in
+// up to two stages.
+struct TestLiftStages {
+  uint32_t Count = 2;
+  float Height1MM = 0, Speed1MMPerS = 0, Retract1MMPerS = 0;
+  float Height2MM = 0, Speed2MMPerS = 0, Retract2MMPerS = 0;
+};
+
 struct TestFile {
   uint32_t Version = 516;
 
@@ -65,6 +73,11 @@ struct TestFile {
 
   std::vector<TestLayer> Layers;
   std::optional<uint32_t> LayerCount;  // replaces the real count
+
+  // EXTRA: with either group set, the 56 bytes of both groups (an unset one
+  // all zeros); else 24 zero bytes. ExtraData replaces the data outright.
+  std::optional<TestLiftStages> ExtraBottom, ExtraNormal;
+  std::optional<std::string> ExtraData;
 
   // Standard sections written, in table and file order.
   std::vector<std::string> Order = {"HEADER", "PREVIEW", "LAYERDEF", "EXTRA", "MACHINE"};

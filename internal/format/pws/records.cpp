@@ -86,6 +86,27 @@ core::Result<slice::Image> ReadPreview(const Source& src, uint64_t offset) {
   return img;
 }
 
+std::optional<Extra> ReadExtra(const Source& src, uint64_t offset) {
+  // The section's own length sits in the four bytes before its data.
+  if (offset < 4) return std::nullopt;
+  auto length = readStruct(src, offset - 4, 4);
+  if (!length.ok()) return std::nullopt;
+  uint32_t stated = 0;
+  core::ByteReader lr(*length);
+  if (!lr.U32(stated) || stated < kExtraSize) return std::nullopt;
+  auto raw = readStruct(src, offset, kExtraSize);
+  if (!raw.ok()) return std::nullopt;
+  core::ByteReader r(*raw);
+  Extra e;
+  for (LiftStages* g : {&e.Bottom, &e.Normal}) {
+    if (!(r.U32(g->Count) && r.F32(g->Height1) && r.F32(g->Speed1) && r.F32(g->Retract1) &&
+          r.F32(g->Height2) && r.F32(g->Speed2) && r.F32(g->Retract2))) {
+      return std::nullopt;
+    }
+  }
+  return e;
+}
+
 std::string Cstr(std::string_view b) {
   size_t z = b.find('\0');
   return std::string(z == std::string_view::npos ? b : b.substr(0, z));

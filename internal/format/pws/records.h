@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ inline constexpr uint64_t kHeaderSize = 72;
 inline constexpr uint64_t kMachineSize = 132;
 inline constexpr uint64_t kLayerDefSize = 32;
 inline constexpr uint32_t kMaxPreviewSide = 4096;
+inline constexpr uint64_t kExtraSize = 56;
 
 // The data of the HEADER section.
 struct Header {
@@ -64,12 +66,41 @@ struct LayerDef {
   uint32_t NonZero = 0;
 };
 
+// One group of the EXTRA section: the lift of the bottom or of the normal
+// layers in up to two stages. Count says how many stages the slicer meant,
+// but files also say 2 with a second stage of 0 mm.
+struct LiftStages {
+  uint32_t Count = 0;
+  float Height1 = 0;   // mm
+  float Speed1 = 0;    // mm/s up
+  float Retract1 = 0;  // mm/s down
+  float Height2 = 0;
+  float Speed2 = 0;
+  float Retract2 = 0;
+
+  // Whether the second stage moves: counted, with a height and a speed.
+  bool TwoStages() const {
+    return Count >= 2 && Height1 > 0 && Speed1 > 0 && Height2 > 0 && Speed2 > 0;
+  }
+};
+
+// The data of the EXTRA section of version 516 files, 56 bytes:
+//   bottom layers: count u32 | height 1 f32 | speed 1 | retract 1 |
+//                  height 2 | speed 2 | retract 2
+//   normal layers: the same seven values.
+struct Extra {
+  LiftStages Bottom, Normal;
+};
+
 // Reads a record of `size` bytes at an absolute offset and decodes it.
 core::Result<Header> ReadHeader(const Source& src, uint64_t offset);
 core::Result<Machine> ReadMachine(const Source& src, uint64_t offset);
 core::Result<std::vector<LayerDef>> ReadLayerDefs(const Source& src, uint64_t offset,
                                                   uint32_t count);
 core::Result<slice::Image> ReadPreview(const Source& src, uint64_t offset);
+// EXTRA at its data offset; none when the section states fewer bytes than
+// both groups take, or the file ends before them.
+std::optional<Extra> ReadExtra(const Source& src, uint64_t offset);
 
 // The bytes up to the first zero byte, or all of them.
 std::string Cstr(std::string_view b);

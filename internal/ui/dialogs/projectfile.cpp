@@ -45,17 +45,8 @@ std::string storedSlicePath(const std::string& projectPath, const std::string& s
   return rel.string();
 }
 
-std::string fmtKey(const std::string& resinName, double layerHeight) {
-  return resinName + core::FormatG(layerHeight);
-}
-
-std::string setKeyFor(const App& app, double layerHeight) {
-  resin::ProfilePtr r = app.resin();
-  return fmtKey(r ? r->Name : "", layerHeight);
-}
-
 void saveProject(App& app, const std::string& path) {
-  if (!app.mdoc) return;
+  if (!app.model()) return;
   if (path.empty()) {
     std::string proposed = app.rooms->modelPath(app);
     const size_t dot = proposed.rfind('.');
@@ -113,15 +104,15 @@ void openProject(App& app, const std::string& path) {
 
 void setProject(App& app, const std::string& path, const project::Project& p,
                 const simplifiedMeshes& simplified) {
-  app.closeDoc();
+  app.rooms->closeSliced(app);
   app.rooms->closeMesh(app);
   if (!p.Resin.empty() && app.resins && app.resins->Find(p.Resin)) app.prefs.Resin = p.Resin;
   if (!p.Printer.empty()) app.prefs.Printer = canonicalPrinter(p.Printer);
   const std::string folder = fs::path(path).parent_path().string();
   app.rooms->buildPlate(app, folder, p, simplified);
   app.setTitle(baseName(path) + " \xE2\x80\x94 Quillomer");
-  app.sh.ws = 0;
-  app.sh.vmodes = {0, 1, 0};
+  app.sh.ws = workspaceTab::prepare;
+  app.sh.resetModes();
   app.projPath = path;
   app.addRecent(path);
   applyStart(app);

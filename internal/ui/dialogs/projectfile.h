@@ -23,9 +23,6 @@ bool isProject(const std::string& path);
 // The form in which a project stores the path of its sliced file: relative
 // to the project's folder when that does not climb out of it, else as given.
 std::string storedSlicePath(const std::string& projectPath, const std::string& slicePath);
-// The settings key of a resin name and layer height ("Standard Resin0.05").
-std::string fmtKey(const std::string& resinName, double layerHeight);
-std::string setKeyFor(const App& app, double layerHeight);
 
 // Saves the plate to path; an empty path asks for one.
 void saveProject(App& app, const std::string& path);

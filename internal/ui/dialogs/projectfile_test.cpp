@@ -6,8 +6,8 @@
 #include <functional>
 #include <random>
 
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/stlmode.h"
 
 namespace ui {
 namespace {
@@ -42,12 +42,12 @@ TEST(Projects, SlicePathIsRelativeOnlyBelowTheProjectFolder) {
   EXPECT_EQ(storedSlicePath("/w/plate.qlp", "/w/out/plate.pm7"), "out/plate.pm7");
   EXPECT_EQ(storedSlicePath("/w/plate.qlp", "/v/plate.pm7"), "/v/plate.pm7");
   EXPECT_EQ(storedSlicePath("/w/plate.qlp", ""), "");
-  EXPECT_EQ(fmtKey("Standard Resin", 0.05), "Standard Resin0.05");
 }
 
 // A plate standing in for the preparation workspace's: the tests give it
 // the record to save and see what a restored project asks it to build.
 struct fakePlate : shellServices {
+  bool open = false;  // a model is open
   std::function<std::optional<project::Project>(App&)> record;
   std::function<std::string(const App&)> path;
   std::function<void(App&, const std::string&, const project::Project&, const simplifiedMeshes&)>
@@ -55,6 +55,7 @@ struct fakePlate : shellServices {
   std::optional<project::Project> projectOf(App& a) override {
     return record ? record(a) : std::nullopt;
   }
+  bool modelOpen(const App&) const override { return open; }
   std::string modelPath(const App& a) const override { return path ? path(a) : ""; }
   void buildPlate(App& a, const std::string& folder, const project::Project& p,
                   const simplifiedMeshes& s) override {
@@ -72,9 +73,8 @@ fakePlate& withFakePlate(App& app) {
 
 TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   tempDir t;
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->configDir = t.p / "config";
-  app->mdoc = std::make_shared<meshDoc>();
   auto sphere = std::make_shared<mesh::Mesh>();  // a tetrahedron
   sphere->V = mesh::List<mesh::Vec>({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}});
   sphere->T = mesh::List<mesh::Triangle>({{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
@@ -91,16 +91,17 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   rec.Objects = {o, o};
   std::string modelPath = (t.p / "ball.stl").string();
   fakePlate& plate = withFakePlate(*app);
+  plate.open = true;
   plate.record = [&](App&) { return std::optional<project::Project>(rec); };
   plate.path = [&](const App&) { return modelPath; };
   std::optional<project::Project> restored;
   size_t distinct = 0;
-  plate.build = [&](App& a, const std::string& folder, const project::Project& p,
+  plate.build = [&](App&, const std::string& folder, const project::Project& p,
                     const simplifiedMeshes& s) {
     EXPECT_EQ(folder, t.p.string());
     restored = p;
     distinct = s.size();
-    a.mdoc = std::make_shared<meshDoc>();  // the plate is built again
+    plate.open = true;  // the plate is built again
   };
 
   const std::string path = (t.p / "plate.qlp").string();
@@ -128,7 +129,7 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   EXPECT_EQ(app->projPath, path);
   EXPECT_EQ(app->prefs.Printer, "Anycubic Photon Mono M7");
   EXPECT_TRUE(app->prefs.Resin.empty());  // unknown resins leave the choice alone
-  EXPECT_EQ(app->sh.ws, 0);
+  EXPECT_EQ(app->sh.ws, workspaceTab::prepare);
   EXPECT_EQ(app->status, "");
 
   // Asking for a path proposes the model's name with .qlp in its folder.
@@ -142,12 +143,11 @@ TEST(ProjectFiles, SavedPlateOpensAgainAsTheSameProject) {
   saveProject(*app, (t.p / "missing" / "x.qlp").string());
   EXPECT_EQ(app->errorMsg.rfind("save project: ", 0), 0u) << app->errorMsg;
   EXPECT_EQ(app->projPath, path);
-  app->mdoc.reset();
 }
 
 TEST(ProjectFiles, AMissingRecentProjectIsReported) {
   tempDir t;
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   bool built = false;
   withFakePlate(*app).build = [&](App&, const std::string&, const project::Project&,
                                   const simplifiedMeshes&) { built = true; };
@@ -159,7 +159,7 @@ TEST(ProjectFiles, AMissingRecentProjectIsReported) {
 }
 
 TEST(Projects, RecentListKeepsTenAbsolutePathsNewestFirst) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   for (int i = 0; i < 11; i++) app->addRecent("f" + std::to_string(i) + ".pm7");
   app->addRecent("f5.pm7");
   app->addRecent("f5.pm7");

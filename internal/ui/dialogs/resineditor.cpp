@@ -40,7 +40,7 @@ void selectResin(App& app, const resin::ProfilePtr& p) {
 
 void saveDraft(App& app) {
   if (!app.resins) return;
-  resinEditor& ed = app.dialogs->editor;
+  resinEditor& ed = dialogsOf(app).editor;
   const bool wasInUse = ed.sel && ed.sel == app.resin();
   resin::ProfilePtr target = ed.sel;
   // Renaming a built-in profile makes a new profile; the built-in one stays.
@@ -62,7 +62,7 @@ void saveDraft(App& app) {
 }
 
 void revertDraft(App& app) {
-  resinEditor& ed = app.dialogs->editor;
+  resinEditor& ed = dialogsOf(app).editor;
   if (ed.sel) {
     ed.edit(ed.sel);
   } else {
@@ -72,7 +72,7 @@ void revertDraft(App& app) {
 }
 
 void deleteSelected(App& app) {
-  resinEditor& ed = app.dialogs->editor;
+  resinEditor& ed = dialogsOf(app).editor;
   if (app.resins && ed.sel) {
     core::Status st = app.resins->Delete(ed.sel);
     if (!st.ok()) app.errorMsg = st.error().Message();
@@ -82,13 +82,8 @@ void deleteSelected(App& app) {
   ed.dirty = false;
 }
 
-void loadResinsAndProfiles(App& app) {
+void loadResins(App& app) {
   if (app.configDir.empty()) return;
-  auto profs = prep::LoadProfiles(app.configDir / "profiles.yaml");
-  if (profs.ok())
-    app.userProfs = *profs;
-  else
-    app.errorMsg = "print profiles: " + profs.error().Message();
   resin::Opened opened = resin::Open(app.configDir / "resins");
   app.resins = std::move(opened.Store);
   if (!opened.Status.ok() && app.errorMsg.empty())
@@ -129,7 +124,7 @@ bool rangeRow(const char* label, resin::Range& r, const char* fmt) {
 void deleteConfirm(App& app) {
   if (!ImGui::BeginPopupModal("Delete profile?", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
     return;
-  const std::string q = "Delete " + app.dialogs->editor.draft.Name + "? Its file is removed.";
+  const std::string q = "Delete " + dialogsOf(app).editor.draft.Name + "? Its file is removed.";
   ImGui::TextUnformatted(q.c_str());
   if (ImGui::Button("Delete")) {
     deleteSelected(app);
@@ -143,7 +138,7 @@ void deleteConfirm(App& app) {
 }  // namespace
 
 void resinForm(App& app) {
-  resinEditor& ed = app.dialogs->editor;
+  resinEditor& ed = dialogsOf(app).editor;
   resin::Profile& d = ed.draft;
   if (!ed.sel && !ed.dirty) {
     ImGui::TextDisabled("%s", "Select a profile, or create one.");

@@ -23,19 +23,13 @@
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/shell.h"
 
 namespace ui {
 namespace {
 
 void space(float points) { ImGui::Dummy(ImVec2(1, px(points))); }
-
-// The lift of the normal layers, with the second stage when there is one.
-std::string liftText(double h, double v, double h2, double v2) {
-  std::string s = core::FormatG(h) + " mm @ " + core::FormatG(v) + " mm/s";
-  if (h2 > 0) s += " + " + core::FormatG(h2) + " mm @ " + core::FormatG(v2) + " mm/s";
-  return s;
-}
 
 }  // namespace
 
@@ -65,25 +59,13 @@ printFigures printFig(const App& app) {
     f.volumeML = m.volumeML;
     f.heightMM = m.heightMM;
     f.layerMM = m.layerMM;
-  } else if (const modelPrint s = app.rooms->slicedPrintFigures(app); app.doc) {
+  } else if (const modelPrint s = app.rooms->slicedPrintFigures(app); app.sliced()) {
     f.any = s.any;
     f.volumeML = s.volumeML;
     f.heightMM = s.heightMM;
     f.layerMM = s.layerMM;
   }
   return f;
-}
-
-int64_t printLayers(double heightMM, double layerMM) {
-  if (!(layerMM > 0) || !(heightMM > 0)) return 0;
-  const double n = std::floor(0.5 + heightMM / layerMM);
-  return n < 1e9 ? int64_t(n) : int64_t(1e9);  // a guard against absurd inputs
-}
-
-double printSeconds(const resin::Profile* p, double heightMM, double layerMM) {
-  if (!p || !(layerMM > 0) || p->Presets.empty()) return 0;
-  const pm7::Settings s = prep::SettingsFor(p, layerMM);
-  return prep::PrintSeconds(s, printLayers(heightMM, layerMM));
 }
 
 // ---- The list ----
@@ -132,9 +114,9 @@ void resinList(App& app) {
         caption(group == 0 ? "My profiles" : "Anycubic");
         captioned = true;
       }
-      const bool selected = p == app.dialogs->editor.sel;
+      const bool selected = p == dialogsOf(app).editor.sel;
       if (resinRow(p, selected, p == inUse) && !selected) {
-        app.dialogs->editor.edit(p);
+        dialogsOf(app).editor.edit(p);
         if (m.resinTab == 1) m.resinTab = 0;
       }
     }
@@ -146,7 +128,7 @@ void resinList(App& app) {
     base.Density = 1.1;
     base.BottleML = 1000;
     base.Currency = inUse && !inUse->Currency.empty() ? inUse->Currency : "\xE2\x82\xAC";
-    app.dialogs->editor.startNew(base);
+    dialogsOf(app).editor.startNew(base);
     m.resinTab = 1;
   }
 }
@@ -191,17 +173,17 @@ void resinThisPrint(App& app, const resin::ProfilePtr& p) {
   const double per = p->CostPerML();
   statRow("Cost", per > 0 ? fmtCost(*p, f.volumeML) : "set the bottle price", colText);
   statRow("Resin used", core::Sprintf("%.1f ml", f.volumeML), colText);
-  if (p->Density > 0) statRow("Weight", core::Sprintf("%.1f g", p->Density * f.volumeML), colText);
+  if (p->Density > 0) statRow("Weight", advice::FmtWeightG(p->Density * f.volumeML), colText);
   const double secs = printSeconds(p.get(), f.heightMM, f.layerMM);
   if (secs > 0) statRow("Time with its preset", "~" + fmtSecs(secs), colText);
   space(8);
   if (p->PresetFor(f.layerMM)) {
     const pm7::Settings s = prep::SettingsFor(p.get(), f.layerMM);
-    banner(0,
-           core::Sprintf("Preset at %.2f mm layers: exposure %.1f s, %d bottom layers at %.0f "
-                         "s, lift %s.",
-                         f.layerMM, s.Exposure, int(s.BottomLayers), s.BottomExposure,
-                         liftText(s.LiftHeight, s.LiftSpeed, s.Lift2Height, s.Lift2Speed).c_str()));
+    banner(0, core::Sprintf(
+                  "Preset at %.2f mm layers: exposure %.1f s, %d bottom layers at %.0f "
+                  "s, lift %s.",
+                  f.layerMM, s.Exposure, int(s.BottomLayers), s.BottomExposure,
+                  advice::FmtLift(s.LiftHeight, s.LiftSpeed, s.Lift2Height, s.Lift2Speed).c_str()));
   } else {
     banner(0, "No exposure presets in this profile: times cannot be estimated.");
   }
@@ -209,7 +191,7 @@ void resinThisPrint(App& app, const resin::ProfilePtr& p) {
       file && file->Resin.Density > 0 && file->Resin.BottleML > 0) {
     space(4);
     if (linkButton("Import the file's resin as a profile")) {
-      app.dialogs->editor.importFrom(*file);
+      dialogsOf(app).editor.importFrom(*file);
       app.sh.m.resinTab = 1;
     }
   }
@@ -260,7 +242,7 @@ void resinCompare(App& app) {
 }
 
 void resinDetail(App& app) {
-  resinEditor& ed = app.dialogs->editor;
+  resinEditor& ed = dialogsOf(app).editor;
   modalState& m = app.sh.m;
   if (!ed.sel && !ed.dirty) {
     hint("Select a resin.");
@@ -316,7 +298,7 @@ bool resinModal(App& app, float x, float y, float w, float h) {
         colPanel, px(24), px(18));
   };
   auto footer = [&](float right, float cy) {
-    resinEditor& ed = app.dialogs->editor;
+    resinEditor& ed = dialogsOf(app).editor;
     const resin::ProfilePtr inUse = app.resin();
     const bool canUse = ed.sel && ed.sel != inUse;
     const std::string useLabel = (canUse ? "Use " + ed.sel->Name : std::string("In use")) + "##ru";

@@ -40,9 +40,9 @@ void deleteSelected(App& app);
 // Drops the edits (a new profile is dropped altogether).
 void revertDraft(App& app);
 
-// Opens the store over <config>/resins and the print profiles; failures go
-// to the error message with their step's prefix.
-void loadResinsAndProfiles(App& app);
+// Opens the store over <config>/resins; a failure goes to the error message
+// (unless one is shown already) with the prefix "resin profiles: ".
+void loadResins(App& app);
 
 // Money and time texts.
 std::string currency(const resin::Profile& p);
@@ -55,10 +55,6 @@ struct printFigures {
   double volumeML = 0, heightMM = 0, layerMM = 0;
 };
 printFigures printFig(const App& app);
-// The print time with a profile's own presets; 0 without presets.
-double printSeconds(const resin::Profile* p, double heightMM, double layerMM);
-// The number of layers of a print of that height.
-int64_t printLayers(double heightMM, double layerMM);
 
 // Drawing: the dialog body, the form of the Properties tab, the presets and
 // material data.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "ui/dialogs/state.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 
@@ -16,12 +17,12 @@ namespace fs = std::filesystem;
 // An application over a fresh configuration directory with its resin store.
 struct fixture {
   fs::path dir;
-  std::unique_ptr<App> app = App::New(Host{});
+  std::unique_ptr<App> app = NewApp(Host{});
   fixture() {
     dir = fs::temp_directory_path() / ("qres-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     app->configDir = dir;
-    loadResinsAndProfiles(*app);
+    loadResins(*app);
   }
   ~fixture() { fs::remove_all(dir); }
   resin::Store& store() { return *app->resins; }
@@ -40,7 +41,7 @@ TEST(ResinEditor, BuiltinSavedUnderItsNameBecomesAUserCopyUntilDeleted) {
   const size_t count = f.store().Profiles.size();
   resin::ProfilePtr std = f.store().Find("Standard Resin");
   ASSERT_TRUE(std && std->Builtin);
-  resinEditor& ed = f.app->dialogs->editor;
+  resinEditor& ed = dialogsOf(*f.app).editor;
   ed.edit(std);
   ed.draft.Price = 42;
   ed.dirty = true;
@@ -65,7 +66,7 @@ TEST(ResinEditor, BuiltinSavedUnderItsNameBecomesAUserCopyUntilDeleted) {
 
 TEST(ResinEditor, RenamingABuiltinMakesANewProfile) {
   fixture f;
-  resinEditor& ed = f.app->dialogs->editor;
+  resinEditor& ed = dialogsOf(*f.app).editor;
   ed.edit(f.store().Find("Standard Resin"));
   ed.draft.Name = "My grey";
   ed.dirty = true;
@@ -79,7 +80,7 @@ TEST(ResinEditor, RenamingABuiltinMakesANewProfile) {
 
 TEST(ResinEditor, NewProfileIsCreatedUsedAndRejectedWhenItsNameIsTaken) {
   fixture f;
-  resinEditor& ed = f.app->dialogs->editor;
+  resinEditor& ed = dialogsOf(*f.app).editor;
   resin::Profile base;
   base.Name = "standard RESIN";  // taken, in another case
   ed.startNew(base);
@@ -104,7 +105,7 @@ TEST(ResinEditor, NewProfileIsCreatedUsedAndRejectedWhenItsNameIsTaken) {
 
 TEST(ResinEditor, FailedSaveRestoresTheStoredRecordAndKeepsTheEdits) {
   fixture f;
-  resinEditor& ed = f.app->dialogs->editor;
+  resinEditor& ed = dialogsOf(*f.app).editor;
   for (const char* n : {"Alpha", "Beta"}) {
     resin::Profile p;
     p.Name = n;
@@ -142,8 +143,8 @@ TEST(ResinEditor, ImportStartsANewProfileFromTheFile) {
   slice::File file;
   file.Path = "/prints/part.pm7";
   file.Resin = {"default_resin", 1.1, 30, 1000, "EUR"};
-  f.app->dialogs->editor.importFrom(file);
-  const resinEditor& ed = f.app->dialogs->editor;
+  dialogsOf(*f.app).editor.importFrom(file);
+  const resinEditor& ed = dialogsOf(*f.app).editor;
   EXPECT_TRUE(ed.open && ed.dirty);
   EXPECT_EQ(ed.sel, nullptr);
   EXPECT_EQ(ed.draft.Name, "Resin from part.pm7");
@@ -159,27 +160,27 @@ TEST(ResinDialog, OpeningLoadsTheResinInUseUnlessStoredEditsArePending) {
   fixture f;
   openModal(*f.app, kResinDialog);
   EXPECT_EQ(f.app->sh.m.kind, kResinDialog);
-  ASSERT_TRUE(f.app->dialogs->editor.sel);
-  EXPECT_EQ(f.app->dialogs->editor.sel->Name, "Standard Resin");
+  ASSERT_TRUE(dialogsOf(*f.app).editor.sel);
+  EXPECT_EQ(dialogsOf(*f.app).editor.sel->Name, "Standard Resin");
 
   resin::ProfilePtr other = f.store().Profiles.back();
-  f.app->dialogs->editor.edit(other);
-  f.app->dialogs->editor.draft.Price = 77;
-  f.app->dialogs->editor.dirty = true;
+  dialogsOf(*f.app).editor.edit(other);
+  dialogsOf(*f.app).editor.draft.Price = 77;
+  dialogsOf(*f.app).editor.dirty = true;
   f.app->sh.m.resinTab = 3;
   openModal(*f.app, kResinDialog);
-  EXPECT_EQ(f.app->dialogs->editor.sel, other);
-  EXPECT_EQ(f.app->dialogs->editor.draft.Price, 77);
+  EXPECT_EQ(dialogsOf(*f.app).editor.sel, other);
+  EXPECT_EQ(dialogsOf(*f.app).editor.draft.Price, 77);
   EXPECT_EQ(f.app->sh.m.resinTab, 0);
 
   // A new, never-saved profile is replaced by the resin in use.
-  f.app->dialogs->editor.startNew(resin::Profile{});
+  dialogsOf(*f.app).editor.startNew(resin::Profile{});
   openModal(*f.app, kResinDialog);
-  EXPECT_EQ(f.app->dialogs->editor.sel, f.app->resin());
-  EXPECT_FALSE(f.app->dialogs->editor.dirty);
+  EXPECT_EQ(dialogsOf(*f.app).editor.sel, f.app->resin());
+  EXPECT_FALSE(dialogsOf(*f.app).editor.dirty);
 
   // Without a store the dialog does not open.
-  auto bare = App::New(Host{});
+  auto bare = NewApp(Host{});
   openModal(*bare, kResinDialog);
   EXPECT_EQ(bare->sh.m.kind, kNoDialog);
 }
@@ -207,23 +208,6 @@ TEST(ResinDialog, MoneyAndTimeTexts) {
   EXPECT_EQ(fmtCost(p, 12.345), "\xE2\x80\x93");
   EXPECT_EQ(fmtSecs(0), "\xE2\x80\x93");
   EXPECT_EQ(fmtSecs(std::nan("")), "\xE2\x80\x93");
-  EXPECT_EQ(printLayers(10, 0.05), 200);
-  EXPECT_EQ(printLayers(10, 0.03), 333);
-  EXPECT_EQ(printLayers(10, 0), 0);
-  EXPECT_EQ(printSeconds(&p, 10, 0.05), 0);  // no presets
-  EXPECT_EQ(printSeconds(nullptr, 10, 0.05), 0);
-}
-
-TEST(ResinDialog, PrintTimeGrowsWithTheLayerCount) {
-  auto cat = resin::Catalog();
-  ASSERT_TRUE(cat.ok());
-  const resin::Profile* std = nullptr;
-  for (const auto& p : *cat)
-    if (p->Name == "Standard Resin") std = p.get();
-  ASSERT_TRUE(std && !std->Presets.empty());
-  const double a = printSeconds(std, 10, 0.05), b = printSeconds(std, 20, 0.05);
-  EXPECT_GT(a, 0);
-  EXPECT_GT(b, a * 1.5);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "ui/dialogs/resins.h"
+#include "ui/shell/app.h"
 
 namespace ui {
 
-struct dialogsState {
+struct dialogsState final : roomState {
   resinEditor editor;  // the resin editor's working copy, kept between openings
 };
+
+inline dialogsState& dialogsOf(App& app) { return roomPart<dialogsState>(app.dialogs); }
 
 }  // namespace ui

@@ -6,15 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/money.h"
+
 namespace ui {
 
-// The symbol a currency text is shown with before an amount: white space
-// trimmed; "$" and "USD" give "$", "EUR" and the euro sign give the euro
-// sign; any other text gives itself and a blank ("CHF 12.50"); empty stays
-// empty.
-std::string currencyPrefix(std::string_view currency);
-// An amount of money with two decimals after its currency prefix: "€0.37".
-std::string fmtMoney(double amount, std::string_view currency);
+// The currency prefix and amounts of money as the report writes them too
+// (core::CurrencyPrefix, core::FormatMoney): "€0.37", "< €0.01".
+inline std::string currencyPrefix(std::string_view currency) {
+  return core::CurrencyPrefix(currency);
+}
+inline std::string fmtMoney(double amount, std::string_view currency) {
+  return core::FormatMoney(amount, currency);
+}
 // A height or length in millimetres with one decimal: "56.4 mm".
 std::string fmtMM(double mm);
 

@@ -21,6 +21,8 @@
 #include "ui/kit/redraw.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/filebrowser.h"
+#include "ui/shell/layout.h"
+#include "ui/shell/scriptenv.h"
 
 namespace ui {
 namespace {
@@ -35,7 +37,34 @@ std::string extOf(const std::string& path) {
 
 }  // namespace
 
+std::unique_ptr<App> App::New(Host host, std::unique_ptr<shellServices> rooms) {
+  auto app = std::make_unique<App>();
+  app->host = std::move(host);
+  app->script = readScriptEnv();
+  if (rooms) app->rooms = std::move(rooms);
+  return app;
+}
+
+App::~App() {
+  // Whatever still runs is stopped and waited for: no task outlives what
+  // it reads.
+  for (const std::unique_ptr<roomState>* s : {&viewer, &work, &dialogs})
+    if (*s) (*s)->stop();
+  tasks->wait();
+  releaseIniPath();
+}
+
+bool App::sliced() const { return rooms->slicedFile(*this) != nullptr; }
+bool App::model() const { return rooms->modelOpen(*this); }
+
 void App::AfterCreateContext() {
+  // A background task that ended by an exception (out of memory, on its
+  // own thread or on a pool thread of one of its loops) is told in the
+  // error popup; the process lives on.
+  std::shared_ptr<workQueue> q = queue;
+  tasks->onFailure([this, q](const std::string& why) {
+    q->Post([this, why] { errorMsg = "background task: " + why; });
+  });
   plot::CreateContext();
   prefs = ui::prefs{};
   core::Status dirOk = core::Ok();
@@ -66,27 +95,22 @@ void App::AfterCreateContext() {
     return;
   }
   iniPath = (configDir / "imgui.ini").string();
-  ImGui::GetIO().IniFilename = iniPath.c_str();
+  loadLayout(iniPath);
   rooms->loadStores(*this);
 }
 
 void App::BeforeDestroyContext() {
   if (prefsDirty != std::chrono::steady_clock::time_point{}) savePrefs();
-  closeDoc();
+  rooms->closeSliced(*this);
   releaseIniPath();
   plot::DestroyContext();
 }
 
 void App::releaseIniPath() {
-  // The GUI keeps a pointer to iniPath and saves the layout again when its
-  // context is destroyed: save now and let go, so it never reads the text
-  // after this object is gone.
-  if (ImGui::GetCurrentContext() == nullptr) return;
-  ImGuiIO& io = ImGui::GetIO();
-  if (io.IniFilename != nullptr && io.IniFilename == iniPath.c_str()) {
-    ImGui::SaveIniSettingsToDisk(iniPath.c_str());
-    io.IniFilename = nullptr;
-  }
+  // The last layout is saved once, while the GUI context still holds it.
+  if (ImGui::GetCurrentContext() == nullptr || iniPath.empty()) return;
+  saveLayout(iniPath, true);
+  iniPath.clear();
 }
 
 void App::Post(std::function<void()> op) { queue->Post(std::move(op)); }
@@ -108,6 +132,7 @@ bool App::frameSetup() {
     glReady = true;
   }
   runQueue();
+  if (!iniPath.empty()) saveLayout(iniPath, false);
   return true;
 }
 
@@ -153,8 +178,7 @@ void App::OpenAt(const std::string& path, int layer) {
         status.clear();
         return;
       }
-      setDoc(std::make_shared<slice::File>(std::move(**res)));
-      if (layer > 0) requestLayer(layer);
+      rooms->openSliced(*this, std::make_shared<slice::File>(std::move(**res)), layer);
     });
   });
 }
@@ -178,11 +202,8 @@ void App::run(command c) {
     case command::quit:
       if (host.Quit) host.Quit();
       break;
-    case command::toggleErase:
-      sh.brushErase = !sh.brushErase;
-      break;
     case command::closeFile:
-      closeDoc();
+      rooms->closeSliced(*this);
       rooms->closeMesh(*this);
       break;
     default:
@@ -250,12 +271,9 @@ void App::shortcuts() {
   keyContext c;
   c.textField = io.WantTextInput;
   c.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  c.sliced = bool(doc);
-  c.model = bool(mdoc);
-  c.prepare = sh.ws == 0;
-  c.rotateTool = sh.tool == 1;
-  c.brushOn = sh.brushOn;
-  c.paintUndo = rooms->paintUndo(*this);
+  c.sliced = sliced();
+  c.prepare = sh.ws == workspaceTab::prepare;
+  rooms->modelKeys(*this, c);
   run(pickShortcut(k, c));
 }
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
 #include "core/result.h"
 #include "mesh/mesh.h"
 #include "prep/profile.h"
@@ -27,20 +26,36 @@
 #include "ui/shell/loading.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/queue.h"
+#include "ui/shell/scriptenv.h"
 #include "ui/shell/services.h"
 #include "ui/shell/shortcuts.h"
 #include "ui/shell/shot.h"
 
 namespace ui {
 
-struct document;  // an opened sliced file (the sliced-file viewer's)
-struct meshDoc;   // a model on the build plate (the preparation workspace's)
-// The parts of the application that belong to the rooms above the shell
-// (viewer/state.h, workspace/state.h, dialogs/state.h), held by pointer so that a change in
-// one room rebuilds only that room.
-struct viewerState;
-struct workspaceState;
-struct dialogsState;
+// A room's part of the application object (viewer/state.h,
+// workspace/state.h, dialogs/state.h): what the room keeps while the
+// application lives. The application holds it without knowing its type, so
+// a change in one room rebuilds only that room; the room makes it on first
+// use (roomPart).
+struct roomState {
+  virtual ~roomState() = default;
+  // Stops the room's background work before the application waits for it.
+  virtual void stop() {}
+};
+
+// The room's part of type T in a slot of the application, made on first use;
+// read through a const application before that, it is T's defaults.
+template <class T>
+T& roomPart(std::unique_ptr<roomState>& slot) {
+  if (!slot) slot = std::make_unique<T>();
+  return static_cast<T&>(*slot);
+}
+template <class T>
+const T& roomPart(const std::unique_ptr<roomState>& slot) {
+  static const T none{};
+  return slot ? static_cast<const T&>(*slot) : none;
+}
 
 // The services that the window host gives the application.
 struct Host {
@@ -68,35 +83,46 @@ struct modalState {
   bool oriAdv = false;
 };
 
+// The workspace tabs of the top bar.
+enum class workspaceTab { prepare, preview, analyze };
+// How a workspace shows its document: the 3D view, the layers, or both side
+// by side.
+enum class viewMode { view3D, layers, split };
+// The sections of the Analyze workspace.
+enum class analyzeSection { summary, issues, plots, fileInfo };
+
 // The view state of the shell.
 struct shellState {
-  int supHL = -1;               // support-size row highlighted in the support sizes dialog
-  int ws = 0;                   // workspace tab: 0 Prepare, 1 Preview, 2 Analyze
-  int tool = 0;                 // Prepare tool: 0 Move, 1 Rotate, 2 Supports, 3 Hollow, 4 Holes
-  std::array<int, 3> vmodes{};  // view mode per workspace: 0 3D, 1 layers, 2 both
-  int sec = 0;                  // Analyze section: 0 Summary, 1 Islands & cavities, 2 plots, 3 info
-  int tiltStep = 0;             // rotate step of the Rotate tool
+  workspaceTab ws = workspaceTab::prepare;
+  std::array<viewMode, 3> vmodes{};  // by workspace tab
+  analyzeSection sec = analyzeSection::summary;
   modalState m;
-  bool plots = false, holeNums = false;
-  bool devDrops = false, devMid = false, devIsl = false;  // scripted one-shot requests
-  float menuAtX = 0, menuAtY = 0;                         // where the main menu opens
-  bool uniform = true;                                    // "Keep proportions" of the Move tool
-  bool brushOn = false, brushErase = false;               // the paint brush (settings: work)
+  bool plots = false;              // the plots drawer of the Layers pane is open
+  float menuAtX = 0, menuAtY = 0;  // where the main menu opens
+
+  // The view mode of a tab, and of the tab shown.
+  viewMode& mode(workspaceTab t) { return vmodes[size_t(t)]; }
+  viewMode mode(workspaceTab t) const { return vmodes[size_t(t)]; }
+  viewMode& mode() { return mode(ws); }
+  viewMode mode() const { return mode(ws); }
+  // Every tab back to its first view: the 3D view, Preview the layers.
+  void resetModes() { vmodes = {viewMode::view3D, viewMode::layers, viewMode::view3D}; }
 };
 
 struct App {
   // Creates the application with the host's services and the rooms above
-  // the shell with their states (made at the top of the interface,
-  // rooms.cpp, which also holds the constructor and destructor).
-  static std::unique_ptr<App> New(Host host);
-  App();
-  // Waits for every background task the application started.
+  // the shell (rooms.h makes the whole interface); without rooms the shell
+  // shows only its own parts.
+  static std::unique_ptr<App> New(Host host, std::unique_ptr<shellServices> rooms = nullptr);
+  App() = default;
+  // Stops the rooms' work and waits for every background task the
+  // application started.
   ~App();
 
   // Backend hooks, called by the window's frame loop on the interface thread.
   void AfterCreateContext();
   void BeforeDestroyContext();
-  // Saves the layout file and stops the GUI from pointing at iniPath.
+  // Saves the layout file, once (later calls do nothing).
   void releaseIniPath();
   void Frame();
   void AfterRender();
@@ -126,29 +152,10 @@ struct App {
   void popups();
   void setTitle(const std::string& title);
 
-  // Sliced-file documents (appdoc.cpp).
-  // The current document: the open sliced file, else the selected model's
-  // layer preview, else none.
-  std::shared_ptr<document> ldoc() const;
-  // Makes an opened print file the current document and starts its analysis.
-  void setDoc(std::shared_ptr<slice::File> file);
-  std::shared_ptr<document> newDocument(std::shared_ptr<slice::File> file);
-  void analyse(const std::shared_ptr<document>& d);
-  void closeDoc();
-  // Cancels the document's tasks, frees its GPU objects and closes its file
-  // once no task reads it any more.
-  void release(document& d);
-  // Shows layer n of the current document (one decode in flight at a time).
-  void requestLayer(int n);
-  // Selects island i of the current document's shown list and shows its layer.
-  void gotoIsland(int i);
-  // Run on the interface thread when an analysis, a volume or a layer
-  // decode comes back; each drops a result whose document is not current.
-  void analysisDone(const std::weak_ptr<document>& w, std::shared_ptr<const analysis::Stats> stats,
-                    const core::Status& st);
-  void volumeDone(const std::weak_ptr<document>& w,
-                  std::shared_ptr<core::Result<analysis::Volume>> res);
-  void layerDone(const std::weak_ptr<document>& w, int n, const core::Status& st);
+  // A sliced file is open (the viewer's document); a model is open (the
+  // preparation workspace's plate has a selected object).
+  bool sliced() const;
+  bool model() const;
   // The resin profile in use: the one the preferences name, else "Standard
   // Resin", else the store's first; none without a store or profiles.
   resin::ProfilePtr resin() const;
@@ -177,41 +184,33 @@ struct App {
   std::string projPath;  // open project file; empty when none
   std::shared_ptr<workQueue> queue = std::make_shared<workQueue>();  // any thread
   std::filesystem::path configDir;  // empty when it could not be made: nothing is saved
-  std::string iniPath;              // the GUI's layout file in configDir
+  std::string iniPath;              // the GUI's layout file in configDir; empty once saved last
   ui::prefs prefs;
   // Ghost was switched on by the scripted start for this run only: saving
   // the preferences keeps the stored value off until the user sets it.
   bool ghostForRun = false;
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
-  int StartIsland = 0;            // island to visit once the start file is analysed (1-based)
-  std::shared_ptr<meshDoc> mdoc;  // the selected model; none when no model is open
-  std::vector<std::shared_ptr<meshDoc>> plate;     // every model on the plate, in plate order
-  std::vector<std::shared_ptr<meshDoc>> othersOf;  // the plate objects other than mdoc
-  std::vector<mesh::Mesh> othersM;                 // and the meshes a click selects them by
-  std::shared_ptr<document> doc;                   // the open sliced file; none when none is open
-  std::string status;                              // text at the right of the status bar
-  std::string statusSeen;                          // the status text when it last changed
-  double statusSince = 0;                          // the GUI time of that change, s
-  std::string errorMsg;                            // text of the error popup; empty: none
-  std::string title = "Quillomer";                 // the window title last set
+  int StartIsland = 0;              // island to visit once the start file is analysed (1-based)
+  std::string status;               // text at the right of the status bar
+  std::string statusSeen;           // the status text when it last changed
+  double statusSince = 0;           // the GUI time of that change, s
+  std::string errorMsg;             // text of the error popup; empty: none
+  std::string title = "Quillomer";  // the window title last set
   Host host;
   // The rooms above the shell: viewer, preparation workspace, dialogs.
   std::unique_ptr<shellServices> rooms = std::make_unique<shellServices>();
   // Every background task started by the application (any thread).
   std::shared_ptr<taskGroup> tasks = std::make_shared<taskGroup>();
-  // The file browser, the dialogs' state and the scripted aids
-  // (filebrowser.h, dialogs/state.h, devdrag.h).
+  // The file browser and the scripted aids (filebrowser.h, devdrag.h).
   fileBrowser fb;
-  std::unique_ptr<dialogsState> dialogs;  // made with the App
-  std::optional<resin::Store> resins;     // none when the store did not open
-  std::vector<prep::Profile> userProfs;   // the user's print profiles (profiles.yaml)
-  std::string profName;                   // text of the print profile name field
-  bool profAdj = false;                   // open the profile's "Adjust" section once
+  std::optional<resin::Store> resins;  // none when the store did not open
   devDrag drag;
-  shotSettle shotWait;                   // whether the screenshot waits for a settled state
-  std::unique_ptr<viewerState> viewer;   // the viewer's state; made with the App
-  std::unique_ptr<workspaceState> work;  // the workspace's state; made with the App
+  scriptEnv script;     // the scripted run's environment, read when the application is made
+  shotSettle shotWait;  // whether the screenshot waits for a settled state
+  // The parts of the rooms above the shell: the viewer's, the preparation
+  // workspace's and the dialogs' (see roomState).
+  std::unique_ptr<roomState> viewer, work, dialogs;
 };
 
 }  // namespace ui

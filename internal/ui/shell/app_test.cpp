@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -13,8 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/parallel.h"
+#include "core/testdir.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/redraw.h"
+#include "ui/rooms.h"
 #include "ui/shell/loading.h"
 #include "ui/shell/pacing.h"
 #include "ui/shell/pending.h"
@@ -167,17 +171,17 @@ TEST(App, TheOpenerRefusesWhatIsNotARegularFile) {
       {dir, "is a folder"},
   };
   for (const Case& c : cases) {
-    auto app = App::New({});
+    auto app = NewApp({});
     app->OpenAt(c.path.string(), 0);
     EXPECT_NE(app->errorMsg.find(c.want), std::string::npos) << c.path << ": " << app->errorMsg;
     EXPECT_EQ(app->tasks->running(), 0) << c.path;
-    EXPECT_EQ(app->doc, nullptr);
+    EXPECT_FALSE(app->sliced());
   }
   fs::remove_all(dir);
 }
 
 TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
-  auto app = App::New({});
+  auto app = NewApp({});
   app->Drop({});
   app->Drop({"/no/such/a.pm7", "/b.pm7", "/c.pm7"});
   EXPECT_EQ(app->load->get().first, "");  // nothing runs before the queue
@@ -198,7 +202,7 @@ TEST(App, DropOpensOnlyTheFirstFileOnTheNextFrame) {
 }
 
 TEST(App, PendingWorkNamesWhatTheWindowStillWaitsFor) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   EXPECT_EQ(pendingText(pendingWork(*app)), "nothing");
 
   auto token = std::make_unique<taskGroup::token>(taskGroup::hold(app->tasks));
@@ -326,7 +330,7 @@ class Started : public ::testing::Test {
   }
   std::unique_ptr<App> start(const fs::path& configHome) {
     setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    auto app = App::New({});
+    auto app = NewApp({});
     app->AfterCreateContext();
     return app;
   }
@@ -363,17 +367,73 @@ TEST_F(Started, BrokenSettingsGiveDefaultsAndStayUntilASave) {
   app->BeforeDestroyContext();
   EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
 
-  // A failed save keeps the old file whole and says why.
-  fs::create_directories(cfg / "settings.yaml.tmp");
+  // A failed save (the disk is full) keeps the old file whole and says why.
   app->prefs.Printer = "Anycubic Photon Mono M5s";
-  app->savePrefs();
-  EXPECT_EQ(app->errorMsg.rfind("saving preferences: ", 0), 0u) << app->errorMsg;
+  {
+    core::FileSizeLimit full(8);
+    app->savePrefs();
+  }
+  EXPECT_EQ(app->errorMsg, "saving preferences: cannot write " + (cfg / "settings.yaml").string() +
+                               ": File too large");
   EXPECT_EQ(readText(cfg / "settings.yaml"), broken);
-  fs::remove_all(cfg / "settings.yaml.tmp");
   app->errorMsg.clear();
   app->savePrefs();
   EXPECT_EQ(app->errorMsg, "");
   EXPECT_EQ(loadPrefs(cfg).Printer, "Anycubic Photon Mono M5s");
+}
+
+// Out of memory inside a background task, thrown only on the pool threads
+// of a loop it runs: the task's thread gets it back, the window shows it
+// and goes on.
+TEST_F(Started, ATaskOutOfMemoryOnAPoolThreadShowsTheErrorAndTheWindowLivesOn) {
+  if (core::Workers() < 2) GTEST_SKIP() << "needs a pool thread";
+  auto app = start(dir / "home");
+  spawn(holdAll({app->tasks}), [] {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> poolRan{false};
+    (void)core::ParallelFor(1000, 0, {}, [&](int64_t) {
+      if (std::this_thread::get_id() != caller) {
+        poolRan = true;
+        throw std::bad_alloc();
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!poolRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+  });
+  ASSERT_TRUE(app->tasks->waitFor(std::chrono::seconds(60)));
+  app->queue->run();
+  EXPECT_EQ(app->errorMsg, "background task: out of memory");
+  app->BeforeDestroyContext();
+}
+
+// The window layout is read from the configuration folder and written back
+// through a temporary: a link planted at imgui.ini is replaced, never
+// followed, and a layout file of gigabytes is not read.
+TEST_F(Started, TheLayoutFileIsReadAndWrittenLikeEveryOtherFile) {
+  const fs::path cfg = dir / "home" / "Quillomer";
+  fs::create_directories(cfg);
+  std::ofstream(cfg / "imgui.ini") << "[Window][Probe]\nPos=123,45\nSize=200,100\n";
+  auto app = start(dir / "home");
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);  // the application writes it
+  EXPECT_NE(std::string(ImGui::SaveIniSettingsToMemory()).find("Pos=123,45"), std::string::npos);
+
+  std::ofstream(dir / "victim.txt") << "precious";
+  fs::remove(cfg / "imgui.ini");
+  fs::create_symlink(dir / "victim.txt", cfg / "imgui.ini");
+  app->BeforeDestroyContext();
+  EXPECT_EQ(readText(dir / "victim.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(cfg / "imgui.ini"));
+  EXPECT_NE(readText(cfg / "imgui.ini").find("[Window][Probe]"), std::string::npos);
+  EXPECT_TRUE(core::TemporariesIn(cfg).empty());
+  app.reset();
+  ImGui::DestroyContext();
+
+  ImGui::CreateContext();
+  fs::resize_file(cfg / "imgui.ini", uint64_t(3) << 30);
+  auto again = start(dir / "home");
+  EXPECT_EQ(std::string(ImGui::SaveIniSettingsToMemory()).find("[Window][Probe]"),
+            std::string::npos);
+  again->BeforeDestroyContext();
 }
 
 TEST_F(Started, SpecialCharactersAreRealGlyphsOfTheInterfaceFonts) {

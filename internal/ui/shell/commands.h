@@ -24,6 +24,7 @@ enum class command {
   removeObject,       // remove the selected object from the plate
   slice,              // slice the plate, check it and save a .pm7
   addSupports,        // supports on for the selected object, then prepare it
+  holesTool,          // the Holes tool of the Prepare workspace
 };
 
 }  // namespace ui

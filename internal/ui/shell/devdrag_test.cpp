@@ -5,7 +5,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "ui/workspace/devreport.h"
+#include "ui/workspace/scripted/devreport.h"
 
 namespace ui {
 namespace {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/file.h"
 #include "core/text.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -50,13 +51,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-std::string humanSize(int64_t n) {
-  const double v = double(n);
-  if (n >= (int64_t(1) << 30)) return core::Sprintf("%.1f GB", v / double(int64_t(1) << 30));
-  if (n >= (int64_t(1) << 20)) return core::Sprintf("%.1f MB", v / double(int64_t(1) << 20));
-  if (n < 1024) return core::Sprintf("%lld B", static_cast<long long>(n));
-  return core::Sprintf("%.0f kB", v / 1024);
-}
+std::string humanSize(int64_t n) { return core::FormatBytes(n < 0 ? 0 : uint64_t(n)); }
 
 std::string cleanPath(const std::string& path) {
   if (path.empty()) return ".";
@@ -129,6 +124,17 @@ bool fileBrowser::pick(const std::string& chosen) {
   std::string p = chosen;
   if (save) {
     if (!exts.empty() && !wanted(p)) p += exts.front();
+    // A path the file cannot be written to (a missing or read-only folder,
+    // a name too long, a folder in the way) is told now, before the caller
+    // works for minutes to fill it.
+    if (folderAt(p)) {
+      err = baseName(p) + " is a folder.";
+      return false;
+    }
+    if (core::Status w = core::CheckWritable(p); !w.ok()) {
+      err = w.error().Message();
+      return false;
+    }
     if (existsAt(p) && !replace) {
       replace = true;
       err = baseName(p) + " exists. Save again to replace it.";
@@ -203,7 +209,7 @@ void saveFileAsk(App& app, const std::string& title, const std::string& defaultP
   app.Post([a, title, start, proposed, ext, done = std::move(done)] {
     browse(*a, title, start, {ext}, true, proposed, [ext, done](const std::string& chosen) {
       std::string p = withExtension(chosen, ext);
-      std::thread([done, p] { done(p); }).detach();
+      spawn({}, [done, p] { done(p); });
     });
   });
 }

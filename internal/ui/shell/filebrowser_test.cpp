@@ -9,6 +9,7 @@
 #include <future>
 #include <random>
 
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 
 namespace ui {
@@ -137,12 +138,29 @@ TEST(FileBrowser, SavingOverAFileAsksFirst) {
   fb.done = [&](const std::string& p) { got.push_back(p); };
   EXPECT_TRUE(fb.enter("NEW.PM7"));
   EXPECT_EQ(got.back(), (t.p / "NEW.PM7").string());
-  // A path in a folder that does not exist: the folder's error shows, the
-  // pick is still accepted.
+  // Paths no file can be written to are refused before the caller's work,
+  // each with the reason.
+  touch(t.p / "plain");
+  fs::create_directories(t.p / "folder.pm7");
+  const size_t before = got.size();
   fb.done = [&](const std::string& p) { got.push_back(p); };
-  EXPECT_TRUE(fb.enter("nowhere/x.pm7"));
-  EXPECT_FALSE(fb.err.empty());
-  EXPECT_EQ(got.back(), (t.p / "nowhere" / "x.pm7").string());
+  const struct {
+    std::string typed, err;
+  } refused[] = {
+      {"nowhere/x.pm7",
+       "cannot write " + (t.p / "nowhere" / "x.pm7").string() + ": No such file or directory"},
+      {"plain/x.pm7", "cannot write " + (t.p / "plain" / "x.pm7").string() + ": Not a directory"},
+      {std::string(300, 'a') + ".pm7", "cannot write " +
+                                           (t.p / (std::string(300, 'a') + ".pm7")).string() +
+                                           ": File name too long"},
+      {"folder.pm7", "folder.pm7 is a folder."},
+  };
+  for (const auto& r : refused) {
+    fb.replace = true;  // even after a confirmation
+    EXPECT_FALSE(fb.pick((t.p / r.typed).string())) << r.typed;
+    EXPECT_EQ(fb.err, r.err);
+  }
+  EXPECT_EQ(got.size(), before);
 }
 
 TEST(FileBrowser, OpenTakesOnlyExistingFilesAndExpandsTilde) {
@@ -177,7 +195,7 @@ TEST(FileBrowser, AskersStartWhereTheyShould) {
   tempDir t;
   fs::create_directories(t.p / "recent");
   touch(t.p / "recent" / "last.pm7");
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->prefs.Recent = {(t.p / "recent" / "last.pm7").string()};
 
   openFileAsk(*app, "Open", {".PM7"}, [](const std::string&) {});

@@ -53,7 +53,7 @@ void openModal(App& app, int kind) {
     app.rooms->dialogOpening(app, kind);
     app.sh.m.resinTab = 0;
   } else if (kind == kOrientDialog) {
-    if (!app.mdoc) return;
+    if (!app.model()) return;
     app.sh.m.oriPick = 0;
   }
   app.sh.m.kind = kind;

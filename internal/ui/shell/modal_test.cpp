@@ -7,9 +7,14 @@
 
 #include "ui/dialogs/appearance.h"
 #include "ui/kit/fonts.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/start.h"
+#include "ui/workspace/holes/holes.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -37,7 +42,7 @@ TEST(DialogHost, SizesScaleAndStayInsideTheViewport) {
 }
 
 TEST(DialogHost, OpeningChecksItsConditions) {
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   openModal(*app, kOrientDialog);  // no model
   EXPECT_EQ(app->sh.m.kind, kNoDialog);
   openModal(*app, kAppearanceDialog);
@@ -53,59 +58,64 @@ TEST(ScriptedStart, KeywordsAreTrimmedAndMatchedExactly) {
             (std::vector<std::string>{"analyze", "plots", "xyz"}));
   EXPECT_TRUE(startKeywords("").empty());
 
+  using enum workspaceTab;
+  using enum analyzeSection;
   struct c {
     const char* value;
-    int ws, sec, kind, vmode1;
+    workspaceTab ws;
+    analyzeSection sec;
+    int kind;
+    viewMode vmode1;
   } cases[] = {
-      {"analyze , plots ,xyz", 2, 2, 0, 1},
-      {"Analyze", 1, 0, 0, 1},
-      {"about", 1, 0, kAboutDialog, 1},
-      {"appearance,3d", 1, 0, kAppearanceDialog, 0},
-      {"split,prepare", 0, 0, 0, 2},
-      {"resin", 1, 0, 0, 1},   // no resin store: nothing opens
-      {"orient", 1, 0, 0, 1},  // no model: nothing opens
-      {"print", 1, 0, kPrintDialog, 1},
+      {"analyze , plots ,xyz", analyze, plots, 0, viewMode::layers},
+      {"Analyze", preview, summary, 0, viewMode::layers},
+      {"about", preview, summary, kAboutDialog, viewMode::layers},
+      {"appearance,3d", preview, summary, kAppearanceDialog, viewMode::view3D},
+      {"split,prepare", prepare, summary, 0, viewMode::split},
+      {"resin", preview, summary, 0, viewMode::layers},   // no resin store: nothing opens
+      {"orient", preview, summary, 0, viewMode::layers},  // no model: nothing opens
+      {"print", preview, summary, kPrintDialog, viewMode::layers},
   };
   for (const c& k : cases) {
-    auto app = App::New(Host{});
-    app->sh.ws = 1;
-    app->sh.vmodes = {0, 1, 0};
     setenv("QUILLOMER_START", k.value, 1);
+    auto app = NewApp(Host{});
+    app->sh.ws = preview;
+    app->sh.resetModes();
     applyStart(*app);
     EXPECT_EQ(app->sh.ws, k.ws) << k.value;
     EXPECT_EQ(app->sh.sec, k.sec) << k.value;
     EXPECT_EQ(app->sh.m.kind, k.kind) << k.value;
-    EXPECT_EQ(app->sh.vmodes[1], k.vmode1) << k.value;
+    EXPECT_EQ(app->sh.mode(preview), k.vmode1) << k.value;
   }
   unsetenv("QUILLOMER_START");
 }
 
 TEST(ScriptedStart, BrowseAndDisplayAids) {
-  auto app = App::New(Host{});
   setenv("QUILLOMER_START", "browse,ghost,holenums,island,erase,drawer", 1);
-  applyStart(*app);
+  auto app = NewApp(Host{});
   unsetenv("QUILLOMER_START");
+  applyStart(*app);
   app->runQueue();
   EXPECT_TRUE(app->fb.req);
   EXPECT_EQ(app->fb.title, "Open an STL, project or slice file");
   EXPECT_EQ(app->fb.exts, (std::vector<std::string>{".stl", ".pm7"}));
   EXPECT_FALSE(app->fb.save);
   EXPECT_TRUE(app->prefs.Ghost);
-  EXPECT_TRUE(app->sh.holeNums && app->sh.devIsl && app->sh.plots);
-  EXPECT_TRUE(app->sh.brushOn && app->sh.brushErase);
-  EXPECT_EQ(app->sh.ws, 0);
-  EXPECT_EQ(app->sh.tool, 1);
+  EXPECT_TRUE(holesOf(*app).numbers && viewStateOf(*app).devIsl && app->sh.plots);
+  EXPECT_TRUE(paintOf(*app).on && paintOf(*app).erase);
+  EXPECT_EQ(app->sh.ws, workspaceTab::prepare);
+  EXPECT_EQ(workOf(*app).tool, prepTool::rotate);
 }
 
 TEST(ScriptedStart, GhostHoldsForThisRunOnly) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("qghost-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  auto app = App::New(Host{});
-  app->configDir = dir;
   setenv("QUILLOMER_START", "ghost", 1);
-  applyStart(*app);
+  auto app = NewApp(Host{});
   unsetenv("QUILLOMER_START");
+  app->configDir = dir;
+  applyStart(*app);
   EXPECT_TRUE(app->prefs.Ghost);
   app->prefs.Printer = "Anycubic Photon Mono M7 Max";  // another change, saved
   app->savePrefs();

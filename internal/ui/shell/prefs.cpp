@@ -132,7 +132,7 @@ core::Result<std::string> encodePrefs(const prefs& p) {
 }
 
 prefs loadPrefs(const std::filesystem::path& dir) {
-  auto text = core::ReadFile(dir / kPrefsFile);
+  auto text = core::ReadFileAtMost(dir / kPrefsFile, core::kMaxSettingsFileBytes);
   if (!text.ok()) return prefs{};
   bool clean = true;
   prefs p = decodePrefs(*text, &clean);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/file.h"
+#include "core/testdir.h"
 
 namespace ui {
 namespace {
@@ -33,6 +34,18 @@ TEST(Prefs, MissingEmptyOrBrokenFilesGiveDefaults) {
     EXPECT_FLOAT_EQ(q.MinCavityVolume, 2.0f) << text;
     EXPECT_TRUE(q.Recent.empty());
   }
+}
+
+// A settings file of gigabytes (sparse here) is not read: the defaults
+// are used, as for a file that cannot be read.
+TEST(Prefs, AFileLargerThanAnySettingsGivesDefaultsUnread) {
+  fs::path d = freshDir("huge");
+  std::ofstream(d / "settings.yaml") << "printer: Anycubic Photon Mono M3\n";
+  fs::resize_file(d / "settings.yaml", uint64_t(3) << 30);
+  prefs p = loadPrefs(d);
+  EXPECT_EQ(p.Printer, "");
+  EXPECT_FLOAT_EQ(p.MinIslandArea, 0.01f);
+  EXPECT_FALSE(fs::exists(d / "settings.yaml.bad"));
 }
 
 TEST(Prefs, PartialFileKeepsOtherDefaultsAndValuesBeforeAFault) {
@@ -156,7 +169,6 @@ TEST(Prefs, SaveAndLoadRoundTripEveryField) {
   p.Font = "Atkinson Hyperlegible";
   p.Tools = "saved: true\nsupports: true";
   ASSERT_TRUE(p.save(d).ok());
-  EXPECT_FALSE(fs::exists(d / "settings.yaml.tmp"));
   prefs q = loadPrefs(d);
   EXPECT_EQ(q.Resin, p.Resin);
   EXPECT_FLOAT_EQ(q.MinIslandArea, p.MinIslandArea);
@@ -181,11 +193,19 @@ TEST(Prefs, FailedWriteLeavesTheOldFile) {
   prefs p;
   p.Printer = "old";
   ASSERT_TRUE(p.save(d).ok());
-  // A folder in the way of the temporary name makes the write fail.
-  fs::create_directories(d / "settings.yaml.tmp");
   p.Printer = "new";
-  EXPECT_FALSE(p.save(d).ok());
+  {
+    core::FileSizeLimit full(8);  // the disk is full
+    core::Status s = p.save(d);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().Message(),
+              "cannot write " + (d / "settings.yaml").string() + ": File too large");
+  }
   EXPECT_EQ(loadPrefs(d).Printer, "old");
+  // Nothing was left behind, and the next save works.
+  for (const auto& e : fs::directory_iterator(d)) EXPECT_EQ(e.path().filename(), "settings.yaml");
+  ASSERT_TRUE(p.save(d).ok());
+  EXPECT_EQ(loadPrefs(d).Printer, "new");
 }
 
 }  // namespace

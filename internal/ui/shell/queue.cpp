@@ -1,7 +1,10 @@
 #include "ui/shell/queue.h"
 
+#include <exception>
 #include <thread>
 #include <utility>
+
+#include "core/failure.h"
 
 namespace ui {
 
@@ -62,6 +65,20 @@ int taskGroup::running() {
   return n_;
 }
 
+void taskGroup::onFailure(std::function<void(const std::string&)> handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  onFailure_ = std::move(handler);
+}
+
+void taskGroup::failed(const std::string& message) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    handler = onFailure_;
+  }
+  if (handler) handler(message);
+}
+
 std::vector<taskGroup::token> holdAll(std::initializer_list<std::shared_ptr<taskGroup>> groups) {
   std::vector<taskGroup::token> out;
   out.reserve(groups.size());
@@ -69,9 +86,33 @@ std::vector<taskGroup::token> holdAll(std::initializer_list<std::shared_ptr<task
   return out;
 }
 
+namespace {
+
+// Tells every group of the tokens; a handler that fails in turn (out of
+// memory again) is let go, since the task is over either way.
+void tellFailure(const std::vector<taskGroup::token>& tokens, const std::string& message) {
+  for (const taskGroup::token& t : tokens) {
+    try {
+      t.group()->failed(message);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace
+
 void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn) {
   std::thread([tokens = std::move(tokens), fn = std::move(fn)]() mutable {
-    fn();
+    try {
+      fn();
+    } catch (...) {
+      std::string message;
+      try {
+        message = core::DescribeException(std::current_exception());
+      } catch (...) {
+      }
+      tellFailure(tokens, message.empty() ? "out of memory" : message);
+    }
     fn = nullptr;  // what the task captured goes before the tokens are given back
     tokens.clear();
   }).detach();

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -37,7 +38,9 @@ class workQueue {
   std::function<void()> wake_;
 };
 
-// Counts running background tasks; wait blocks until none runs.
+// Counts running background tasks; wait blocks until none runs. A task of
+// the group that ends by an exception (out of memory) is told to the
+// group's failure handler.
 class taskGroup {
  public:
   // Held by a task while it runs; counts one task from its creation to its
@@ -49,6 +52,8 @@ class taskGroup {
     token& operator=(token&&) = delete;
     ~token();
 
+    taskGroup* group() const { return g_.get(); }
+
    private:
     std::shared_ptr<taskGroup> g_;
   };
@@ -59,17 +64,24 @@ class taskGroup {
   // Waits at most d; true when no task runs any more.
   bool waitFor(std::chrono::milliseconds d);
   int running();
+  // What is done with the message of a task that failed by an exception;
+  // called on the task's thread. Safe from any thread.
+  void onFailure(std::function<void(const std::string&)> handler);
+  void failed(const std::string& message);
 
  private:
   std::mutex mu_;
   std::condition_variable cv_;
   int n_ = 0;
+  std::function<void(const std::string&)> onFailure_;  // guarded by mu_
 };
 
 // Tokens for one more task of each group.
 std::vector<taskGroup::token> holdAll(std::initializer_list<std::shared_ptr<taskGroup>> groups);
 
 // Runs fn on a new background thread; the tokens stay held until it ends.
+// An exception that ends fn goes to the failure handlers of the tokens'
+// groups instead of ending the process.
 void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn);
 
 }  // namespace ui

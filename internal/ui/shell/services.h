@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "mesh/mesh.h"
 #include "project/project.h"
 #include "slice/slice.h"
 #include "ui/shell/commands.h"
+#include "ui/shell/shortcuts.h"
 
 namespace ui {
 
@@ -41,6 +43,14 @@ struct progressReport {
 struct modelPrint {
   bool any = false;
   double volumeML = 0, heightMM = 0, layerMM = 0;
+};
+
+// A marker on one layer of the current document (a support point of the
+// prepared plate that got no support).
+struct layerMark {
+  int layer = 0;
+  double x = 0, y = 0;  // image pixels
+  std::string tip;      // added to the tooltip when the mouse is on it
 };
 
 // Simplified copies of a project's meshes, by the identity of the mesh.
@@ -86,6 +96,10 @@ struct shellServices {
   virtual modelPrint modelPrintFigures(const App&) const { return {}; }
   virtual bool sliceable(const App&) const { return false; }
   virtual std::shared_ptr<document> previewDoc(const App&) const { return nullptr; }
+  // The open sliced file: an opened print file becomes it (showing layer
+  // when above 0), and it is closed.
+  virtual void openSliced(App&, std::shared_ptr<slice::File> /*file*/, int /*layer*/) {}
+  virtual void closeSliced(App&) {}
   // What the bars and the dialogs show of the open sliced file: its print
   // file (none when none is open), its figures, the layer height and
   // exposure chip, the progress of its analysis and 3D view, why its check
@@ -109,18 +123,27 @@ struct shellServices {
   virtual void previewStatus(App&, float /*right*/, float /*cy*/) {}
   virtual void modelCanvas(App&, bool /*split*/, float /*x*/, float /*y*/, float /*w*/,
                            float /*h*/) {}
+  // The viewer's questions about the plate's layer preview document d: the
+  // markers of support points left without a support, whether the
+  // prepared result is missing or stale, and an island of it being shown
+  // (the model camera follows it).
+  virtual std::vector<layerMark> previewMarks(App&, const document& /*d*/) { return {}; }
+  virtual bool previewWithoutSupports(App&, const document& /*d*/) { return false; }
+  virtual void islandShown(App&, const document& /*d*/, const analysis::Island& /*is*/) {}
   // What the rooms above are still working on (pending.h), in this order:
   // the plate's layer preview, the focus animation, the scripted input and
   // the scripted report.
   virtual void pendingWork(const App&, std::chrono::steady_clock::time_point /*now*/,
                            std::vector<std::string>& /*out*/) const {}
-  // The selected model has a paint stroke to undo.
-  virtual bool paintUndo(const App&) const { return false; }
+  // A model is open (the plate has a selected object), and what the
+  // shortcuts need to know of it: the tool, the brush and its strokes.
+  virtual bool modelOpen(const App&) const { return false; }
+  virtual void modelKeys(const App&, keyContext&) const {}
 
   // The commands that are not the shell's own, and the scripted start
-  // keywords that act on the selected model (false: not one of them).
+  // keywords that are not (false: not one of them either).
   virtual void run(App&, command) {}
-  virtual bool modelKeyword(App&, const std::string&) { return false; }
+  virtual bool keyword(App&, const std::string&) { return false; }
   // Opening and closing models and projects; the chosen printer changed.
   virtual void openMesh(App&, const std::string& /*path*/) {}
   virtual void closeMesh(App&) {}

@@ -128,13 +128,13 @@ void App::Frame() {
 
   // 9. The workspace.
   const float wy = Y + top, wh = std::max(1.0f, H - top - bottom);
-  const bool anyOpen = doc || mdoc;
+  const bool anyOpen = sliced() || model();
   if (!anyOpen && loadingScreen(X, wy, W, wh)) {
   } else if (!anyOpen) {
     welcome(X, wy, W, wh);
-  } else if (sh.ws == 0 && mdoc) {
+  } else if (sh.ws == workspaceTab::prepare && model()) {
     rooms->prepareWorkspace(*this, X, wy, W, wh);
-  } else if (sh.ws == 2) {
+  } else if (sh.ws == workspaceTab::analyze) {
     rooms->analyzeWorkspace(*this, X, wy, W, wh);
   } else {
     rooms->viewport(*this, "main", X, wy, W, wh);

@@ -86,14 +86,12 @@ bool writePNG(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
   img.H = h;
   img.Pix.assign(rgba.begin(), rgba.begin() + ptrdiff_t(size_t(w) * size_t(h) * 4));
   core::Result<std::string> png = slice::EncodePNG(img);
-  return png.ok() && core::WriteFileDirect(path, *png).ok();
+  return png.ok() && core::WriteFileAtomic(path, *png).ok();
 }
 
 void App::AfterRender() {
-  const char* shot = std::getenv("QUILLOMER_SHOT");
-  if (!shot || !*shot) return;
-  const char* after = std::getenv("QUILLOMER_SHOT_AFTER");
-  const double delay = shotDelaySeconds(after ? after : "");
+  if (script.shot.empty()) return;
+  const double delay = shotDelaySeconds(script.shotAfter);
   const double now = secondsSinceStart();
   if (now < delay) return;
   if (shotWait.on) {
@@ -103,8 +101,10 @@ void App::AfterRender() {
     if (shotWait.quiet < kSettledFrames && !late) return;
     if (!busy.empty()) shotWait.stillPending = pendingText(busy);
   }
-  const std::string path = shot;
-  clearEnv("QUILLOMER_SHOT");  // the shot is taken once
+  const std::string path = script.shot;
+  // The shot is taken once, and a program this one starts takes none.
+  script.shot.clear();
+  clearEnv("QUILLOMER_SHOT");
   int w = 0, h = 0;
   std::vector<uint8_t> px = captureFrame(w, h);
   writePNG(path, px, w, h);  // a shot that cannot be written is skipped

@@ -9,11 +9,6 @@
 namespace ui {
 namespace {
 
-std::string envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 std::string trim(std::string_view s) {
   const char* ws = " \t\n\r\f\v";
   size_t b = s.find_first_not_of(ws);
@@ -21,34 +16,22 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
 }
 
-// Keywords that only move the shell's state: (name, field, value).
-struct shellWord {
-  const char* name;
-  int shellState::*field;
-  int value;
-};
-constexpr shellWord kShellWords[] = {
-    {"prepare", &shellState::ws, 0},  {"preview", &shellState::ws, 1},
-    {"analyze", &shellState::ws, 2},  {"move", &shellState::tool, 0},
-    {"rotate", &shellState::tool, 1}, {"supports", &shellState::tool, 2},
-    {"hollow", &shellState::tool, 3}, {"holes", &shellState::tool, 4},
-    {"summary", &shellState::sec, 0}, {"issues", &shellState::sec, 1},
-    {"plots", &shellState::sec, 2},   {"file", &shellState::sec, 3},
-};
+// Keywords that pick a workspace tab, an Analyze section or a view mode.
+constexpr startWord<workspaceTab> kTabWords[] = {{"prepare", workspaceTab::prepare},
+                                                 {"preview", workspaceTab::preview},
+                                                 {"analyze", workspaceTab::analyze}};
+constexpr startWord<analyzeSection> kSectionWords[] = {{"summary", analyzeSection::summary},
+                                                       {"issues", analyzeSection::issues},
+                                                       {"plots", analyzeSection::plots},
+                                                       {"file", analyzeSection::fileInfo}};
+constexpr startWord<viewMode> kModeWords[] = {
+    {"3d", viewMode::view3D}, {"layers", viewMode::layers}, {"split", viewMode::split}};
 
-struct dialogWord {
-  const char* name;
-  int kind;
-};
-constexpr dialogWord kDialogWords[] = {
+constexpr startWord<int> kDialogWords[] = {
     {"resin", kResinDialog}, {"orient", kOrientDialog},       {"fileinfo", kFileInfoDialog},
     {"print", kPrintDialog}, {"profadj", kPrintDialog},       {"appearance", kAppearanceDialog},
     {"about", kAboutDialog}, {"supadv", kSupportSizesDialog},
 };
-
-constexpr const char* kModelWords[] = {"dup",       "fill",    "paint",   "gen",
-                                       "gensup",    "drilled", "supedit", "lattice",
-                                       "hollowrun", "sliceto", "drops"};
 
 }  // namespace
 
@@ -67,28 +50,27 @@ std::vector<std::string> startKeywords(std::string_view value) {
 
 bool applyKeyword(App& app, const std::string& w) {
   shellState& sh = app.sh;
-  if (w == "3d" || w == "layers" || w == "split") {
-    if (sh.ws >= 0 && sh.ws < int(sh.vmodes.size()))
-      sh.vmodes[size_t(sh.ws)] = w == "3d" ? 0 : w == "layers" ? 1 : 2;
+  if (const std::optional<viewMode> m = pickedBy(kModeWords, w)) {
+    sh.mode() = *m;
     return true;
   }
-  for (const shellWord& s : kShellWords) {
-    if (w == s.name) {
-      sh.*(s.field) = s.value;
-      return true;
-    }
+  if (const std::optional<workspaceTab> t = pickedBy(kTabWords, w)) {
+    sh.ws = *t;
+    return true;
+  }
+  if (const std::optional<analyzeSection> s = pickedBy(kSectionWords, w)) {
+    sh.sec = *s;
+    return true;
   }
   if (w == "drawer") {
     sh.plots = true;
     return true;
   }
-  for (const dialogWord& d : kDialogWords) {
-    if (w == d.name) {
-      // The model's own part (set-up, profile adjustments) comes first.
-      if ((w == "supadv" || w == "profadj") && app.mdoc) app.rooms->modelKeyword(app, w);
-      openModal(app, d.kind);
-      return true;
-    }
+  if (const std::optional<int> kind = pickedBy(kDialogWords, w)) {
+    // The model's own part (set-up, profile adjustments) comes first.
+    if ((w == "supadv" || w == "profadj") && app.model()) app.rooms->keyword(app, w);
+    openModal(app, *kind);
+    return true;
   }
   if (w == "browse") {
     App* a = &app;
@@ -101,38 +83,15 @@ bool applyKeyword(App& app, const std::string& w) {
     app.prefs.Ghost = true;
     return true;
   }
-  if (w == "holenums") {
-    sh.holeNums = true;
-    return true;
-  }
-  if (w == "island" || w == "midlayer") {
-    (w == "island" ? sh.devIsl : sh.devMid) = true;
-    return true;
-  }
-  if (w == "erase") {
-    sh.ws = 0;
-    sh.tool = 1;
-    sh.brushOn = true;
-    sh.brushErase = true;
-    app.rooms->modelKeyword(app, w);  // the brush's size lives with the workspace
-    return true;
-  }
   if (w == "saveproj") {
-    const std::string path = envText("QUILLOMER_PROJECT");
-    if (!path.empty()) app.rooms->saveProject(app, path);
+    if (!app.script.project.empty()) app.rooms->saveProject(app, app.script.project);
     return true;
   }
-  for (const char* m : kModelWords) {
-    if (w == m) {
-      if (app.mdoc) app.rooms->modelKeyword(app, w);
-      return true;
-    }
-  }
-  return false;
+  return app.rooms->keyword(app, w);
 }
 
 void applyStart(App& app) {
-  for (const std::string& w : startKeywords(envText("QUILLOMER_START"))) applyKeyword(app, w);
+  for (const std::string& w : startKeywords(app.script.start)) applyKeyword(app, w);
 }
 
 }  // namespace ui

@@ -11,7 +11,7 @@
 namespace ui {
 
 std::vector<figure> App::statusStats() const {
-  if (!doc) return mdoc ? rooms->modelStats(*this) : std::vector<figure>{};
+  if (!sliced()) return model() ? rooms->modelStats(*this) : std::vector<figure>{};
   return rooms->slicedStats(*this);
 }
 
@@ -26,8 +26,8 @@ statusRight statusRightFor(bool progress, const std::string& status, double age,
 }
 
 progressReport App::progress() const {
-  if (doc) return rooms->slicedProgress(*this);
-  if (mdoc) return rooms->modelProgress(*this);
+  if (sliced()) return rooms->slicedProgress(*this);
+  if (model()) return rooms->modelProgress(*this);
   return {};
 }
 
@@ -53,13 +53,13 @@ void App::statusBar(float x, float y, float w, float h) {
           fx += px(20);
         }
         progressReport p = progress();
-        const int issues = doc ? issueCount() : 0;
+        const int issues = sliced() ? issueCount() : 0;
         const double now = ImGui::GetTime();
         if (status != statusSeen) {
           statusSeen = status;
           statusSince = now;
         }
-        const std::string failure = doc ? rooms->slicedFailure(*this) : std::string();
+        const std::string failure = sliced() ? rooms->slicedFailure(*this) : std::string();
         const bool failed = !failure.empty();
         const statusRight show =
             statusRightFor(p.active, status, now - statusSince, failed, issues);
@@ -83,8 +83,8 @@ void App::statusBar(float x, float y, float w, float h) {
           ImGui::SetCursorScreenPos(
               ImVec2(right - (textSize(fontMedium, text, 12).x + px(20)), cy - px(12)));
           if (pill(text + "##issues", colWarn, colWarnBg)) {
-            sh.ws = 2;
-            sh.sec = 1;
+            sh.ws = workspaceTab::analyze;
+            sh.sec = analyzeSection::issues;
           }
         } else if (show == statusRight::message) {
           ImVec2 ss = textSize(fontRegular, status, 12);

@@ -14,6 +14,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/loading.h"
 #include "ui/shell/modal.h"
+#include "ui/shell/printers.h"
 #include "ui/shell/shell.h"
 
 namespace ui {
@@ -26,20 +27,8 @@ std::string sliceRefusal() {
          " so far: pick it in the printer menu.";
 }
 
-// The printers offered by the printer chooser: plate width, depth and build
-// height in millimetres.
-struct printerRow {
-  const char* name;
-  double w, d, h;
-};
-const printerRow kPrinters[] = {{"Anycubic Photon Mono M7", 223.6, 126.5, 230},
-                                {"Anycubic Photon Mono M7 Pro", 223.6, 126.5, 230},
-                                {"Anycubic Photon Mono M7 Max", 298.08, 164.88, 300},
-                                {"Anycubic Photon Mono M5s", 218.88, 122.88, 200},
-                                {"Anycubic Photon Mono M3", 163.8, 102.4, 180}};
-
 struct wsTab {
-  int ws;
+  workspaceTab ws;
   const char* label;
   bool enabled;
   std::string badge, tooltip;
@@ -79,10 +68,9 @@ std::string App::fileName() const {
 int App::issueCount() const { return rooms->issueCount(*this); }
 
 std::string App::printerName() const {
-  std::string name = prefs.Printer.empty() ? kPrinters[0].name : prefs.Printer;
   // The M7 Pro prints as the M7: both share one machine profile.
-  if (name == "Anycubic Photon Mono M7 Pro") name = kPrinters[0].name;
-  return name;
+  return prep::CanonicalPrinter(prefs.Printer.empty() ? printerSizes().front().name
+                                                      : prefs.Printer);
 }
 
 void App::topBar(float x, float y, float w, float h) {
@@ -124,16 +112,18 @@ void App::topBar(float x, float y, float w, float h) {
 
 float App::workspaceTabs(float x0, float cy) {
   std::vector<wsTab> tabs;
-  if (mdoc) {
+  if (model()) {
     bool ok = rooms->sliceable(*this);
     int n = issueCount();
-    tabs = {{0, "Prepare", true, "", ""},
-            {1, "Preview", ok, "", "Preview the layers of the model as it will be sliced."},
-            {2, "Analyze", ok, n > 0 ? std::to_string(n) : "",
+    tabs = {{workspaceTab::prepare, "Prepare", true, "", ""},
+            {workspaceTab::preview, "Preview", ok, "",
+             "Preview the layers of the model as it will be sliced."},
+            {workspaceTab::analyze, "Analyze", ok, n > 0 ? std::to_string(n) : "",
              "Checks of the layer preview: islands, resin traps, suction cups, peel force."}};
-  } else if (doc) {
+  } else if (sliced()) {
     int n = issueCount();
-    tabs = {{1, "Preview", true, "", ""}, {2, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
+    tabs = {{workspaceTab::preview, "Preview", true, "", ""},
+            {workspaceTab::analyze, "Analyze", true, n > 0 ? std::to_string(n) : "", ""}};
   } else {
     return x0;
   }
@@ -161,7 +151,7 @@ float App::workspaceTabs(float x0, float cy) {
 }
 
 float App::topBarRight(float right, float cy) {
-  if (!doc && !mdoc) return right;
+  if (!sliced() && !model()) return right;
   resin::ProfilePtr inUse = resin();
   const std::string resinLabel = (inUse ? inUse->Name : std::string("No resin")) + "##resin";
   // One chip or button of the right-hand group: its label, width and action.
@@ -174,7 +164,7 @@ float App::topBarRight(float right, float cy) {
     float w = 0;
   };
   std::vector<item> items;
-  if (mdoc) {
+  if (model()) {
     items.push_back({printerName() + "##printer", false, "", [] { ImGui::OpenPopup("printer"); }});
     items.push_back(
         {"Print settings##slice", false, "", [this] { openModal(*this, kPrintDialog); }});
@@ -185,8 +175,8 @@ float App::topBarRight(float right, float cy) {
   } else {
     items.push_back({rooms->slicedSettings(*this) + "##settings", false,
                      "Layer height and exposure. All settings: Analyze > File info.", [this] {
-                       sh.ws = 2;
-                       sh.sec = 3;
+                       sh.ws = workspaceTab::analyze;
+                       sh.sec = analyzeSection::fileInfo;
                      }});
     items.push_back({resinLabel, true, "", [this] { openModal(*this, kResinDialog); }});
     items.push_back({"Export report##rep", false, "", [this] { run(command::exportReport); }});
@@ -225,9 +215,9 @@ float App::topBarRight(float right, float cy) {
 void App::printerPopup() {
   if (!ImGui::BeginPopup("printer")) return;
   const std::string chosen = printerName();
-  for (const printerRow& p : kPrinters) {
+  for (const printerSize& p : printerSizes()) {
     const std::string label =
-        core::Sprintf("%s  (%.0f \xC3\x97 %.0f \xC3\x97 %.0f mm)", p.name, p.w, p.d, p.h);
+        core::Sprintf("%s  (%.0f \xC3\x97 %.0f \xC3\x97 %.0f mm)", p.name.c_str(), p.w, p.d, p.h);
     if (ImGui::Selectable(label.c_str(), chosen == p.name)) {
       prefs.Printer = p.name;
       savePrefs();
@@ -246,7 +236,7 @@ void App::moreMenu() {
   bool open = ImGui::BeginPopup("more");
   ImGui::PopStyleVar();
   if (!open) return;
-  const bool model = bool(mdoc), sliced = bool(doc);
+  const bool model = App::model(), sliced = App::sliced();
   if (ImGui::MenuItem("Open...", "Ctrl+O")) run(command::open);
   recentMenu(*this);
   if (ImGui::MenuItem("Save project", "Ctrl+S", false, model)) run(command::saveProject);

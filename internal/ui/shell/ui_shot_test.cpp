@@ -27,6 +27,8 @@
 #include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
+#include "ui/workspace/model/state.h"
 
 namespace ui {
 namespace {
@@ -140,9 +142,9 @@ TEST_F(Window, FileNamedAtStartOpensAnalysesAndIsShown) {
   bool analysed = false;
   opt.OnExit = [&](const App& app) {
     title = app.title;
-    if (app.doc) {
-      shown = app.doc->viewer->shown;
-      analysed = app.doc->stats != nullptr;
+    if (openDoc(app)) {
+      shown = openDoc(app)->viewer->shown;
+      analysed = openDoc(app)->stats != nullptr;
     }
   };
   shot s = run(opt, 2.5);
@@ -221,7 +223,7 @@ TEST_F(Window, SliceButtonLooksDisabledForAPrinterThatCannotBePrepared) {
   testshot::loop l;
   ASSERT_TRUE(l.ok());
   l.app->Open(stl.string());
-  ASSERT_TRUE(l.until([&] { return l.app->mdoc && pendingWork(*l.app).empty(); }))
+  ASSERT_TRUE(l.until([&] { return workOf(*l.app).mdoc && pendingWork(*l.app).empty(); }))
       << pendingText(pendingWork(*l.app));
   // 4 pixels inside the button's right end, beside the centred label.
   const float x = 1600 - 16 - 4, y = 24;
@@ -275,6 +277,7 @@ TEST_F(Window, IdleWindowSleepsAndAPostWakesIt) {
     if (!woke.load()) app->Post([&] { woke = true; });  // ends the window at its timeout
   };
   WindowOptions opt;
+  opt.MakeApp = NewApp;
   opt.KeepPlatform = true;
   opt.IdleWaitSeconds = 120;
   opt.OnFrame = [&](App& a) {

@@ -65,14 +65,7 @@ core::Status loadGL() {
 
 // A script or a screenshot runs: the window never sleeps then, so that
 // scripted runs keep their pace of frames.
-bool scripted(const App& app) {
-  for (const char* name :
-       {"QUILLOMER_SHOT", "QUILLOMER_DRAG", "QUILLOMER_REPORT", "QUILLOMER_START"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return app.shotWait.on;
-}
+bool scripted(const App& app) { return app.script.scripted() || app.shotWait.on; }
 
 // Something the window shows is changing on its own: results queued, a file
 // opening, a layer preview about to start, a focus animation, a script.
@@ -86,6 +79,40 @@ bool changing(const App& app, std::chrono::steady_clock::time_point now) {
 }
 
 }  // namespace
+
+frameResult WindowFrame(App& app, GLFWwindow* win, frameState& st,
+                        const std::function<void()>& beforeRender) {
+  if (fontsStale()) {
+    rebakeFonts();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  devApplyInput(app.drag);  // scripted input, where the backend cannot overwrite it
+  ImGui::NewFrame();
+  app.Frame();
+  const ImGuiIO& io = ImGui::GetIO();
+  frameResult r;
+  r.input = inputThisFrame(io, ImVec2(st.lastW, st.lastH));
+  st.lastW = io.DisplaySize.x;
+  st.lastH = io.DisplaySize.y;
+  // A text field being edited blinks its cursor: a few frames a second.
+  if (io.WantTextInput) requestFrameIn(0.4);
+  if (beforeRender) beforeRender();
+  ImGui::Render();
+  if (!app.fatal.empty()) return r;
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(win, &fw, &fh);
+  glViewport(0, 0, fw, fh);
+  glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (st.show) glfwSwapBuffers(win);
+  app.AfterRender();
+  r.drawn = true;
+  return r;
+}
 
 int RunWindow(const WindowOptions& opt) {
   if (!glfwInit()) {
@@ -125,13 +152,12 @@ int RunWindow(const WindowOptions& opt) {
   host.Quit = [win] { glfwSetWindowShouldClose(win, GLFW_TRUE); };
   host.SetTitle = [win](const std::string& t) { glfwSetWindowTitle(win, t.c_str()); };
   host.Version = opt.Version;
-  std::unique_ptr<App> app = App::New(std::move(host));
+  std::unique_ptr<App> app = opt.MakeApp ? opt.MakeApp(std::move(host)) : App::New(std::move(host));
   app->StartIsland = opt.Island;
   app->shotWait.on = opt.ShotWhenSettled;
   app->loadGL = loadGL;
   app->AfterCreateContext();
 
-  const float clear[4] = {0.08f, 0.08f, 0.09f, 1.0f};
   glfwSetWindowUserPointer(win, app.get());
   glfwSetDropCallback(win, onDrop);
   setIcon(win);
@@ -151,7 +177,7 @@ int RunWindow(const WindowOptions& opt) {
   const auto period = std::chrono::duration<double>(1.0 / 60);
   auto last = clock::now() - std::chrono::seconds(1);
   framePacer pacer;
-  ImVec2 lastSize(0, 0);
+  frameState frame;
   int status = 0;
   while (!glfwWindowShouldClose(win)) {
     auto now = clock::now();
@@ -171,38 +197,16 @@ int RunWindow(const WindowOptions& opt) {
       glfwPollEvents();
     }
     last = clock::now();
-    if (fontsStale()) {
-      rebakeFonts();
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    devApplyInput(app->drag);  // scripted input, where the backend cannot overwrite it
-    ImGui::NewFrame();
-    app->Frame();
-    const ImGuiIO& io = ImGui::GetIO();
-    const bool input = inputThisFrame(io, lastSize);
-    lastSize = io.DisplaySize;
-    // A text field being edited blinks its cursor: a few frames a second.
-    if (io.WantTextInput) requestFrameIn(0.4);
-    ImGui::Render();
-    if (!app->fatal.empty()) {
+    const frameResult f = WindowFrame(*app, win, frame);
+    if (!f.drawn) {
       std::fprintf(stderr, "%s\n", app->fatal.c_str());
       status = 1;
       break;
     }
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(win, &fw, &fh);
-    glViewport(0, 0, fw, fh);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(win);
-    app->AfterRender();
     const auto drawnAt = clock::now();
     frameRequestsOf().drawn(drawnAt);
-    pacer.drawn(input || frameRequestsOf().animating(drawnAt) || changing(*app, drawnAt), drawnAt);
+    pacer.drawn(f.input || frameRequestsOf().animating(drawnAt) || changing(*app, drawnAt),
+                drawnAt);
     if (opt.OnFrame) opt.OnFrame(*app);
   }
 

@@ -4,19 +4,26 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ui/shell/pacing.h"
 
+struct GLFWwindow;
+
 namespace ui {
 
 struct App;
+struct Host;
 
 struct WindowOptions {
   std::string File;                // file to open at start; empty: none
   int Layer = 0;                   // layer to show first (0: the default)
   int Island = 0;                  // island to visit once analysed (1-based, 0: none)
   std::string Version = "v0.9.4";  // the program's version text
+  // Makes the application with the host's services (rooms.h: NewApp);
+  // without it the window holds the shell alone.
+  std::function<std::unique_ptr<App>(Host)> MakeApp;
   // Called once the window was asked to close, before anything is torn down
   // (the GUI context and the fonts still exist); for tests.
   std::function<void(const App&)> OnExit;
@@ -29,6 +36,27 @@ struct WindowOptions {
   bool ShotWhenSettled = false;
   bool KeepPlatform = false;
 };
+
+// What a frame leaves for the next: the size it was drawn at; and whether
+// frames are shown (the tests' loop renders them without showing them: on a
+// virtual display nobody sees them, and each swap copies the whole frame).
+struct frameState {
+  float lastW = 0, lastH = 0;
+  bool show = true;
+};
+struct frameResult {
+  bool drawn = false;  // false: the application stopped (its fatal message is set)
+  bool input = false;  // the user acted or the window was resized
+};
+// One frame of the window, the same in the program's loop and in the
+// tests' frame loop: the fonts rebaked when stale, the backends' new frame,
+// the scripted input, the application's frame, its rendering into the
+// window, the swap and the application's after-render step (the scripted
+// screenshot). beforeRender runs between the application's frame and its
+// rendering, where the GUI can still be asked about what the frame opened.
+// Events are polled, or waited for, by the caller.
+frameResult WindowFrame(App& app, GLFWwindow* win, frameState& st,
+                        const std::function<void()>& beforeRender = nullptr);
 
 // Runs the window until it is closed. Returns the process exit status: 0
 // when the window was closed, 2 when GLFW cannot be initialised, 1 when the

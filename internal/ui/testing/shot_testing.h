@@ -26,6 +26,7 @@
 #include "core/file.h"
 #include "slice/png.h"
 #include "ui/kit/fonts.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
 #include "ui/shell/devdrag.h"
 #include "ui/shell/shot.h"
@@ -147,6 +148,7 @@ inline image run(WindowOptions opt, const fs::path& png, double after) {
   setenv("QUILLOMER_SHOT", png.string().c_str(), 1);
   setenv("QUILLOMER_SHOT_AFTER", std::to_string(secondsSinceStart() + after).c_str(), 1);
   opt.ShotWhenSettled = true;
+  if (!opt.MakeApp) opt.MakeApp = NewApp;
   opt.KeepPlatform = true;
   std::string stillPending;
   const std::function<void(const App&)> onExit = opt.OnExit;
@@ -159,8 +161,9 @@ inline image run(WindowOptions opt, const fs::path& png, double after) {
   return load(png);
 }
 
-// A frame loop over the application like the window's, in a 1600 × 1000
-// window, with scripted pointer and key input set before each frame.
+// A frame loop over the application with the window's frame, in a
+// 1600 × 1000 window, with scripted pointer and key input set before each
+// frame.
 class loop {
  public:
   // prepare runs on the new application before its context is set up.
@@ -169,7 +172,7 @@ class loop {
     ImGui::CreateContext();
     ImGui_ImplGlfw_InitForOpenGL(win_, true);
     ImGui_ImplOpenGL3_Init("#version 330");
-    app = App::New(Host{});
+    app = NewApp(Host{});
     if (prepare) prepare(*app);
     app->AfterCreateContext();
   }
@@ -185,20 +188,16 @@ class loop {
   }
   bool ok() const { return win_ != nullptr; }
 
+  // One frame of the window's own (WindowFrame) after the events.
   void frame(const std::function<void(devInput&)>& input = nullptr) {
     glfwPollEvents();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
     app->drag.in.active = true;
     if (input) input(app->drag.in);
-    devApplyInput(app->drag);
-    ImGui::NewFrame();
-    app->Frame();
-    // Asked at the root, where the shell opens its popups.
-    browserOpen = ImGui::IsPopupOpen("###filebrowser");
-    modalOpen = ImGui::IsPopupOpen("##modal");
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    WindowFrame(*app, win_, state_, [this] {
+      // Asked at the root, where the shell opens its popups.
+      browserOpen = ImGui::IsPopupOpen("###filebrowser");
+      modalOpen = ImGui::IsPopupOpen("##modal");
+    });
     if (pause.count() > 0) std::this_thread::sleep_for(pause);
   }
   // Frames until the condition holds; false after five minutes without it.
@@ -247,6 +246,7 @@ class loop {
 
  private:
   GLFWwindow* win_ = nullptr;
+  frameState state_{.show = false};
 };
 
 }  // namespace ui::testshot

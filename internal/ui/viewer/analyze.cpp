@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <climits>
 
@@ -15,6 +16,7 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/plots.h"
@@ -30,13 +32,13 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 // The document the workspace shows: the open print file, else the selected
 // model's layer preview.
 std::shared_ptr<document> workspaceDoc(App& app) {
-  if (app.doc) return app.doc;
-  if (app.mdoc) return app.rooms->previewDoc(app);
+  if (openDoc(app)) return openDoc(app);
+  if (app.model()) return app.rooms->previewDoc(app);
   return nullptr;
 }
 
 // A model is being prepared and its layer preview is what is shown.
-bool modelShown(const App& app) { return !app.doc && app.mdoc; }
+bool modelShown(const App& app) { return !openDoc(app) && app.model(); }
 
 void navigation(App& app, const document* d, float x, float y, float h) {
   const float side = px(220);
@@ -48,12 +50,16 @@ void navigation(App& app, const document* d, float x, float y, float h) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, px(2)));
         shellState& sh = app.sh;
         const int issues = int(d->issues.shown.size() + d->cavs.shown.size());
-        if (navRow("Summary", sh.sec == 0, 0, colText, colRaised)) sh.sec = 0;
-        if (navRow("Islands & cavities", sh.sec == 1, issues, colWarn, colWarnBg)) sh.sec = 1;
+        auto row = [&](const char* label, analyzeSection s, int count, const ImVec4& text,
+                       const ImVec4& fill) {
+          if (navRow(label, sh.sec == s, count, text, fill)) sh.sec = s;
+        };
+        row("Summary", analyzeSection::summary, 0, colText, colRaised);
+        row("Islands & cavities", analyzeSection::issues, issues, colWarn, colWarnBg);
         if (issues > 0)
           itemTooltip(badgeWords(int(d->issues.shown.size()), int(d->cavs.shown.size())));
-        if (navRow("Layer plots", sh.sec == 2, 0, colText, colRaised)) sh.sec = 2;
-        if (app.doc && navRow("File info", sh.sec == 3, 0, colText, colRaised)) sh.sec = 3;
+        row("Layer plots", analyzeSection::plots, 0, colText, colRaised);
+        if (openDoc(app)) row("File info", analyzeSection::fileInfo, 0, colText, colRaised);
         ImGui::PopStyleVar();
       },
       x, y, side, h, colRail, px(10), px(18));
@@ -74,16 +80,21 @@ void areaChart(App& app, document& d, float w) {
     islandScatter(p.markX, p.markY, d);
     double x = d.layer;
     if (plot::DragLineX(0, &x, kLayerLine))
-      app.requestLayer(layerAt(x));
+      requestLayer(app, layerAt(x));
     else if (plot::IsPlotHovered() && ImGui::IsMouseClicked(0))
-      app.requestLayer(layerAt(plot::GetPlotMousePos().x));
+      requestLayer(app, layerAt(plot::GetPlotMousePos().x));
     plot::EndPlot();
   }
   hint("Click to go to a layer; dots are islands.");
 }
 
+// The print times of the plans, each with its layer count, and under them
+// what the advice says of print time (a faster preset, or a slicer's time
+// that disagrees with ours). Drawn only with a plan to compare with.
+bool showsPlans(const advice::Advice& a) { return a.Plans.size() >= 2; }
+
 void plansList(const advice::Advice& a, float w) {
-  if (a.Plans.size() < 2) return;
+  if (!showsPlans(a)) return;
   ImGui::Dummy(ImVec2(1, px(14)));
   caption("Print time");
   for (const advice::Plan& p : a.Plans) {
@@ -91,11 +102,17 @@ void plansList(const advice::Advice& a, float w) {
     const float rowH = px(22);
     const ImVec2 ns = textSize(fontRegular, p.Name, 12);
     drawText(dl(), fontRegular, p.Name, 12, o.x, o.y + (rowH - ns.y) / 2, colTextSoft);
-    const std::string right = core::Sprintf("%lld layers \xC2\xB7 ~%s", (long long)p.Layers,
-                                            advice::FmtDuration(p.Time).c_str());
+    // Times are estimates, except for one there is none of.
+    const std::string time = advice::FmtDuration(p.Time);
+    const std::string right =
+        core::Sprintf("%lld layers \xC2\xB7 %s%s", (long long)p.Layers,
+                      p.Time > advice::Duration::zero() ? "~" : "", time.c_str());
     const ImVec2 rs = textSize(fontMono, right, 12);
     drawText(dl(), fontMono, right, 12, o.x + w - rs.x, o.y + (rowH - rs.y) / 2, colText);
     ImGui::Dummy(ImVec2(std::max(1.0f, w), rowH));
+  }
+  for (const advice::Item& it : a.Items) {
+    if (it.Topic == "Print time") hint(it.Message);
   }
 }
 
@@ -137,8 +154,21 @@ verdictText failedVerdict(const std::string& why) {
   return v;
 }
 
+verdictText cannotPrintVerdict(const std::string& why, int n) {
+  verdictText v;
+  v.n = std::max(n, 1);
+  v.title = "This file cannot be printed";
+  v.line = why;
+  if (!v.line.empty()) v.line[0] = char(std::toupper(static_cast<unsigned char>(v.line[0])));
+  v.line += ".";
+  v.badge = "!";
+  return v;
+}
+
 std::vector<issueAction> issueActionLabels(const std::string& topic, int64_t layer, bool model) {
   std::vector<issueAction> a;
+  // Nothing in the program mends a file that cannot be printed.
+  if (topic == "Cannot print") return a;
   if (layer >= 0) a.push_back({"Show", nullptr});
   if (model) {
     if (topic == "Islands")
@@ -169,11 +199,12 @@ bool accentButton(const std::string& label, float w, float h) {
 
 void showIssue(App& app, document& d, const std::string& topic, int64_t layer) {
   if (topic == "Islands" && !d.issues.shown.empty())
-    app.gotoIsland(0);
+    gotoIsland(app, 0);
   else
-    app.requestLayer(int(std::clamp<int64_t>(layer, 0, INT_MAX)));
-  app.sh.ws = 1;
-  if (app.sh.vmodes[1] == mode3D) app.sh.vmodes[1] = modeLayers;
+    requestLayer(app, int(std::clamp<int64_t>(layer, 0, INT_MAX)));
+  app.sh.ws = workspaceTab::preview;
+  viewMode& mode = app.sh.mode(workspaceTab::preview);
+  if (mode == viewMode::view3D) mode = viewMode::layers;
 }
 
 void issueRow(App& app, document& d, int severity, const std::string& topic,
@@ -187,18 +218,11 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
       a.run = [ap, dp, topic, layer] { showIssue(*ap, *dp, topic, layer); };
     } else if (l == "Add supports") {
       // The preparation workspace switches supports on and prepares.
-      a.run = [ap] {
-        ap->sh.ws = 0;
-        ap->sh.tool = 2;
-        ap->run(command::addSupports);
-      };
+      a.run = [ap] { ap->run(command::addSupports); };
     } else if (l.rfind("Re-orient", 0) == 0) {
       a.run = [ap] { openModal(*ap, kOrientDialog); };
     } else if (l.rfind("Add holes", 0) == 0) {
-      a.run = [ap] {
-        ap->sh.ws = 0;
-        ap->sh.tool = 4;
-      };
+      a.run = [ap] { ap->run(command::holesTool); };
     } else if (l.rfind("Print settings", 0) == 0) {
       a.run = [ap] { openModal(*ap, kPrintDialog); };
     } else {
@@ -249,10 +273,12 @@ void summaryBody(App& app, document& d) {
   const bool failed = !d.stats;
   const std::shared_ptr<const advice::Advice> adv = adviceFor(app, d);
   const float W = std::min(availW(), px(860));
-  const verdictText v =
-      failed ? failedVerdict(d.statsError) : verdictFor(warnings(*adv), modelShown(app));
+  const verdictText v = failed ? failedVerdict(d.statsError)
+                        : !adv->CannotPrint.empty()
+                            ? cannotPrintVerdict(adv->CannotPrint, warnings(*adv))
+                            : verdictFor(warnings(*adv), modelShown(app));
   const bool warn = v.failed || v.n > 0;
-  const bool exportButton = app.doc && !failed;
+  const bool exportButton = openDoc(app) && !failed;
 
   // The verdict card.
   const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -275,10 +301,11 @@ void summaryBody(App& app, document& d) {
   ImGui::SetCursorScreenPos(ImVec2(x0, y0));
   ImGui::Dummy(ImVec2(std::max(1.0f, W), H + px(14)));
 
-  // One row per finding; the print time has its own list below.
+  // One row per finding; the print time has its own list below when there
+  // are plans to compare.
   for (size_t i = 0; i < adv->Items.size(); i++) {
     const advice::Item& it = adv->Items[i];
-    if (it.Topic == "Print time") continue;
+    if (it.Topic == "Print time" && showsPlans(*adv)) continue;
     ImGui::PushID(int(i));
     issueRow(app, d, int(it.Severity), it.Topic, it.Message, it.Layer, W);
     ImGui::PopID();
@@ -286,7 +313,7 @@ void summaryBody(App& app, document& d) {
 
   if (failed) {
     hint("Areas, islands, resin traps and suction cups could not be measured.");
-  } else {
+  } else if (!d.plots.area.empty()) {
     ImGui::Dummy(ImVec2(1, px(10)));
     caption("Area per layer");
     areaChart(app, d, W);
@@ -309,23 +336,24 @@ void analyzeWorkspace(App& app, float x, float y, float w, float h) {
         "##section", [&] { emptyPane(app, sx, y, sw, h); }, sx, y, sw, h, colPanel, 0, 0);
     return;
   }
-  int sec = app.sh.sec;
-  if (sec == 3 && !app.doc) sec = 0;
+  analyzeSection sec = app.sh.sec;
+  if (sec == analyzeSection::fileInfo && !openDoc(app)) sec = analyzeSection::summary;
   scrollRegion(
       "##section",
       [&] {
         switch (sec) {
-          case 1:
+          case analyzeSection::issues:
             issuesBody(app);
             break;
-          case 2:
+          case analyzeSection::plots:
             plotsBody(app);
             break;
-          case 3:
+          case analyzeSection::fileInfo:
             infoBody(app);
             break;
-          default:
+          case analyzeSection::summary:
             summaryBody(app, *d);
+            break;
         }
       },
       sx, y, sw, h, colPanel, px(28), px(22));

@@ -30,6 +30,9 @@ struct verdictText {
 verdictText verdictFor(int n, bool model);
 // The card of an analysis that failed, with its reason.
 verdictText failedVerdict(const std::string& why);
+// The card of a file that cannot be printed (advice::CannotPrint's reason),
+// with n warnings in all.
+verdictText cannotPrintVerdict(const std::string& why, int n);
 // The number of findings of severity 2.
 int warnings(const advice::Advice& a);
 // The words of the "Islands & cavities" badge, which counts both.

@@ -22,6 +22,7 @@
 #include "ui/testing/shot_testing.h"
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
 #include "ui/viewer/view3d.h"
@@ -74,12 +75,13 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(s.file.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
-  app.sh.ws = 2;
-  app.sh.sec = 0;
-  app.requestLayer(20);
+  ASSERT_TRUE(
+      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  app.sh.ws = workspaceTab::analyze;
+  app.sh.sec = analyzeSection::summary;
+  requestLayer(app, 20);
   for (int i = 0; i < 4; i++) l.frame();
-  document& d = *app.doc;
+  document& d = *openDoc(app);
 
   {  // The summary.
     image img = l.shot("summary");
@@ -127,8 +129,8 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
 
   // The layer plots: the Area tab's chart fills the section; its line
   // stands at the current layer.
-  app.sh.sec = 2;
-  app.requestLayer(20);
+  app.sh.sec = analyzeSection::plots;
+  requestLayer(app, 20);
   for (int i = 0; i < 5; i++) l.frame();
   {
     image img = l.shot("plots");
@@ -161,7 +163,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   }
 
   // The file information section lists the tables.
-  app.sh.sec = 3;
+  app.sh.sec = analyzeSection::fileInfo;
   for (int i = 0; i < 3; i++) l.frame();
   {
     image img = l.shot("info");
@@ -185,8 +187,9 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(s.file.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
-  document& d = *app.doc;
+  ASSERT_TRUE(
+      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  document& d = *openDoc(app);
 
   // The File info dialog shows the page: lines of text down its body.
   openModal(app, kFileInfoDialog);
@@ -210,8 +213,8 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
 
   // A click in the islands chart visits the nearest listed island.
   ASSERT_FALSE(d.issues.shown.empty());
-  app.sh.ws = 2;
-  app.sh.sec = 2;
+  app.sh.ws = workspaceTab::analyze;
+  app.sh.sec = analyzeSection::plots;
   for (int i = 0; i < 3; i++) l.frame();
   const float tabY = kY0 + 10;
   const float tabX = kX0 + textSize(fontRegular, "Area", 13).x + 40;  // the second tab
@@ -292,14 +295,14 @@ TEST(AnalyzeShots, ACorruptLayerShowsTheFailedCheckAndWhy) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(bad.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && !app.doc->statsError.empty(); }));
-  document& d = *app.doc;
+  ASSERT_TRUE(l.until([&] { return openDoc(app) && !openDoc(app)->statsError.empty(); }));
+  document& d = *openDoc(app);
   EXPECT_EQ(d.statsError.rfind("layer 100: ", 0), 0u) << d.statsError;
   EXPECT_EQ(app.errorMsg, "analysis: " + d.statsError);
   dismissError(l);
 
-  app.sh.ws = 2;
-  app.sh.sec = 0;
+  app.sh.ws = workspaceTab::analyze;
+  app.sh.sec = analyzeSection::summary;
   for (int i = 0; i < 4; i++) l.frame();
   EXPECT_FALSE(app.progress().active) << "the status bar shows no progress of a stopped check";
   EXPECT_EQ(analysingText(d, "Checking the layers"), "The check failed: " + d.statsError);
@@ -325,14 +328,14 @@ TEST(AnalyzeShots, ACorruptLayerShowsTheFailedCheckAndWhy) {
   }
 
   // The Lift chart still draws the file's own lift heights.
-  app.sh.sec = 2;
+  app.sh.sec = analyzeSection::plots;
   for (int i = 0; i < 3; i++) l.frame();
   l.shot("failed-plots");
   EXPECT_TRUE(plot::LastPlot().valid);
 
   // The 3D pane says it too.
-  app.sh.ws = 1;
-  app.sh.vmodes[1] = mode3D;
+  app.sh.ws = workspaceTab::preview;
+  app.sh.mode(workspaceTab::preview) = viewMode::view3D;
   for (int i = 0; i < 3; i++) l.frame();
   l.shot("failed-3d");
   EXPECT_EQ(canvasStatus(d), "The check failed: " + d.statsError);
@@ -348,8 +351,8 @@ TEST(AnalyzeShots, AStatusMessageShowsOverTheIssuePillThenThePillReturns) {
   App& app = *l.app;
   app.Open(s.file.string());
   ASSERT_TRUE(l.until([&] {
-    return app.doc && app.doc->stats && app.doc->view.vol && !app.doc->pending &&
-           app.status.empty();
+    return openDoc(app) && openDoc(app)->stats && openDoc(app)->view.vol &&
+           !openDoc(app)->pending && app.status.empty();
   }));
   ASSERT_GT(app.issueCount(), 0);
   for (int i = 0; i < 3; i++) l.frame();
@@ -380,9 +383,10 @@ TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
   app.Open(s.file.string());
-  ASSERT_TRUE(l.until([&] { return app.doc && app.doc->stats && !app.doc->pending; }));
-  app.sh.ws = 1;
-  app.sh.vmodes[1] = modeLayers;
+  ASSERT_TRUE(
+      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  app.sh.ws = workspaceTab::preview;
+  app.sh.mode(workspaceTab::preview) = viewMode::layers;
   app.sh.plots = true;
   for (int i = 0; i < 4; i++) l.frame();
   l.shot("plots-panel");
@@ -400,7 +404,7 @@ TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
   // While another layer than the one on screen is on its way, "loading..."
   // stands below the overlay switches (30 pixels tall, 12 from the pane's
   // corner), not under them.
-  document& d = *app.doc;
+  document& d = *openDoc(app);
   ASSERT_GE(d.viewer->shown, 0);
   d.layer = d.viewer->shown + 1;  // asked for, never decoded
   for (int i = 0; i < 2; i++) l.frame();

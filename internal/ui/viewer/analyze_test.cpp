@@ -12,19 +12,22 @@
 #include <thread>
 
 #include "core/file.h"
+#include "core/testdir.h"
 #include "format/pm7/testdata.h"
 #include "format/pw0/pw0.h"
 #include "format/pws/pws.h"
 #include "format/pws/pws_testfile.h"
 #include "resin/resin.h"
 #include "resin/store.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/analyze.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/info.h"
 #include "ui/viewer/plots.h"
 #include "ui/viewer/suggest.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {
@@ -53,6 +56,12 @@ TEST(Summary, VerdictCountsWarningsWithTheRightEnding) {
   EXPECT_EQ(v.line, "Show jumps to the spot; the button next to it fixes it.");
   EXPECT_EQ(v.badge, "2");
 
+  v = cannotPrintVerdict("it has no layers", 1);
+  EXPECT_EQ(v.title, "This file cannot be printed");
+  EXPECT_EQ(v.line, "It has no layers.");
+  EXPECT_EQ(v.badge, "!");
+  EXPECT_EQ(v.n, 1);
+
   advice::Advice a;
   a.Items = {{resin::Severity(1), "Tip", "", -1}, {resin::Severity(0), "Info", "", -1}};
   EXPECT_EQ(warnings(a), 0);  // tips and information leave it ready to print
@@ -75,6 +84,7 @@ TEST(Summary, FindingButtonsDependOnLayerTopicAndDocument) {
       {"Peel force", -1, true, {"Re-orient" + e}},
       {"Suction cups", 9, true, {"Show", "Add holes" + e}},
       {"Exposure", -1, true, {"Print settings" + e}},
+      {"Cannot print", -1, false, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(labels(issueActionLabels(c.topic, c.layer, c.model)), c.want) << c.topic;
@@ -136,17 +146,19 @@ std::shared_ptr<analysis::Stats> memStats() {
   return s;
 }
 
+// The value of the row with this label; "<none>" without one.
+std::string value(const std::vector<infoRow>& rows, const std::string& label) {
+  for (const infoRow& x : rows)
+    if (x.label == label) return x.value;
+  return "<none>";
+}
+
 TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
   auto f = memFile();
   const slice::Settings s = f->Settings();
   std::vector<infoRow> rows = printRows(*f, s, nullptr);
-  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
-    for (const infoRow& x : r)
-      if (x.label == l) return x.value;
-    return "<none>";
-  };
   EXPECT_EQ(value(rows, "Height"), "0.15 mm");
-  EXPECT_EQ(value(rows, "Print time"), "1h 00m");  // 59 min 40 s rounds up
+  EXPECT_EQ(value(rows, "Print time (slicer)"), "1h 00m");  // 59 min 40 s rounds up
   EXPECT_EQ(value(rows, "Volume (measured)"), "<none>");
   EXPECT_EQ(value(rows, "Cost (slicer)"), "<none>");
   rows = printRows(*f, s, memStats().get());
@@ -179,7 +191,7 @@ TEST(FileInfo, TablesShowTheFileAndTheMeasuredRowsOnceAnalysed) {
   rows = printRows(empty, empty.Settings(), nullptr);
   EXPECT_EQ(value(rows, "Layers"), "0");
   EXPECT_EQ(value(rows, "Height"), "0.00 mm");
-  EXPECT_EQ(value(rows, "Print time"), "\xE2\x80\x93");
+  EXPECT_EQ(value(rows, "Print time (slicer)"), "\xE2\x80\x93");
 }
 
 // A Photon Workshop file as the printers' slicers write it: header and
@@ -204,14 +216,9 @@ TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
   }
   auto f = pws::OpenMemory(pws::BuildTestFile(t));
   ASSERT_TRUE(f.ok()) << f.error().Message();
-  auto value = [](const std::vector<infoRow>& r, const std::string& l) -> std::string {
-    for (const infoRow& x : r)
-      if (x.label == l) return x.value;
-    return "<none>";
-  };
   const std::vector<infoRow> rows = printRows(*f, f->Settings(), nullptr);
   EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
-  EXPECT_EQ(value(rows, "Print time"), "40m");
+  EXPECT_EQ(value(rows, "Print time (slicer)"), "40m");
   EXPECT_EQ(value(rows, "Layers"), "426");
   EXPECT_EQ(value(rows, "Bottom exposure"), "30.0 s \xC3\x97 4 layers");
   slice::Settings one = f->Settings();
@@ -220,6 +227,30 @@ TEST(FileInfo, PhotonWorkshopFileShowsItsLiftAndPrintTimeAsStated) {
   EXPECT_EQ(value(fileRows(*f), "Slicer"), "\xE2\x80\x93");
   EXPECT_EQ(value(printerRows(f->Printer), "Model"), "Anycubic Photon Mono X");
   EXPECT_EQ(value(printerRows(f->Printer), "Max Z"), "<none>");
+}
+
+// The rows of a file whose layers all share one exposure, and of a version
+// 516 file lifting in two stages.
+TEST(FileInfo, RowsShowTheLayersOwnSettingsAndBothLiftStages) {
+  pws::TestFile t;
+  for (int i = 0; i < 20; ++i) {
+    pws::TestLayer l;
+    l.Image = pw0::Encode(std::vector<uint8_t>(16 * 8, 255));
+    t.Layers.push_back(l);
+  }
+  auto same = pws::OpenMemory(pws::BuildTestFile(t));
+  ASSERT_TRUE(same.ok()) << same.error().Message();
+  std::vector<infoRow> rows = printRows(*same, same->Settings(), nullptr);
+  EXPECT_EQ(value(rows, "Layer height"), "0.050 mm");
+  EXPECT_EQ(value(rows, "Bottom exposure"), "none, every layer 2.50 s");
+  EXPECT_EQ(value(rows, "Normal exposure"), "2.50 s");
+  EXPECT_EQ(value(rows, "Lift"), "6.0 mm @ 3.0 mm/s");
+
+  t.ExtraNormal = pws::TestLiftStages{2, 2, 1, 1.5f, 6, 1, 1.5f};
+  auto two = pws::OpenMemory(pws::BuildTestFile(t));
+  ASSERT_TRUE(two.ok()) << two.error().Message();
+  rows = printRows(*two, two->Settings(), nullptr);
+  EXPECT_EQ(value(rows, "Lift"), "2.0 mm @ 1.0 mm/s + 6.0 mm @ 1.0 mm/s");
 }
 
 TEST(FileInfo, LiftResinRowsAndPreviewScale) {
@@ -271,7 +302,7 @@ TEST(LayerPlots, PositionsRoundToLayersAndClicksFindTheNearestIsland) {
 
 // An application with the built-in resins and a document made in memory.
 struct fixture {
-  std::unique_ptr<App> app = App::New(Host{});
+  std::unique_ptr<App> app = NewApp(Host{});
   std::shared_ptr<document> d = std::make_shared<document>();
   fixture() {
     auto cat = resin::Catalog();
@@ -344,7 +375,7 @@ TEST(ReportExport, WritesTheFileOrSaysWhyNot) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("<html"), std::string::npos);
   EXPECT_EQ(ss.str().find("xxxxxxxx"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "r.html.tmp"));
+  EXPECT_TRUE(core::TemporariesIn(dir).empty());
 
   core::Status st = writeReport((dir / "no" / "such" / "r.html").string(), j.input());
   ASSERT_FALSE(st.ok());
@@ -362,7 +393,7 @@ TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {
   pm7::testdata::Plate plate{.W = 320, .H = 160, .Parts = 3, .Seed = 5};
   const fs::path file = dir / "part.pm7";
   ASSERT_TRUE(pm7::testdata::Save(file, pm7::testdata::MakeJob(plate, 10, 2), 2).ok());
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   app->configDir = dir / "config";
   fs::create_directories(app->configDir);
   exportReport(*app);  // nothing open: nothing happens
@@ -370,7 +401,7 @@ TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {
   EXPECT_FALSE(app->fb.req);
 
   app->Open(file.string());
-  ASSERT_TRUE(pumpUntil(*app, [&] { return app->doc && app->doc->stats; }));
+  ASSERT_TRUE(pumpUntil(*app, [&] { return openDoc(*app) && openDoc(*app)->stats; }));
   exportReport(*app);
   app->runQueue();
   ASSERT_TRUE(app->fb.req);
@@ -382,7 +413,7 @@ TEST(ReportExport, ExportAsksForTheNameAndReportsTheOutcome) {
   EXPECT_EQ(app->status, "Report saved: " + (dir / "Report.html").string());
   EXPECT_EQ(app->errorMsg, "");
   EXPECT_GT(fs::file_size(dir / "Report.html"), 1000u);
-  app->closeDoc();
+  closeSliced(*app);
   app->tasks->wait();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
 
@@ -50,14 +51,14 @@ bool cavityView::visible(int64_t c) const {
 }
 
 void gotoCavity(App& app, int i) {
-  std::shared_ptr<document> d = app.ldoc();
+  std::shared_ptr<document> d = currentDoc(app);
   if (!d || i < 0 || size_t(i) >= d->cavs.shown.size()) return;
   const int ci = d->cavs.shown[size_t(i)];
   if (ci < 0 || size_t(ci) >= d->cavs.all.size()) return;
   d->cavs.selected = i;
   d->issues.selected = -1;
   const analysis::Cavity c = d->cavs.all[size_t(ci)];
-  app.requestLayer(int(c.MaxLayer));
+  requestLayer(app, int(c.MaxLayer));
   d->viewer->focus(c.CX, c.CY, boxSizeMM(d->file->Printer, c.MinX, c.MinY, c.MaxX, c.MaxY));
   d->viewer->flash = std::chrono::steady_clock::now();
 }
@@ -151,7 +152,7 @@ void settingsChecks(App& app, document& d) {
   if (noRanges(*p)) {
     ImGui::TextDisabled("This profile has no recommended ranges.");
     if (ImGui::SmallButton("Edit profile...")) {
-      app.dialogs->editor.edit(p);  // an unchanged copy of this profile
+      dialogsOf(app).editor.edit(p);  // an unchanged copy of this profile
       openModal(app, kResinDialog);
     }
     return;

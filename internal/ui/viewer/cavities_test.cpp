@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/testing/viewerfixture_test.h"
+#include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {
@@ -30,7 +31,7 @@ TEST(CavityList, VisibleMeansListedAndInRange) {
 TEST(CavityList, JumpShowsTheLargestSectionAndClearsTheIslandSelection) {
   auto dir = testfix::freshDir("cav");
   auto app = testfix::openApp(dir);
-  document& d = *app->doc;
+  document& d = *openDoc(*app);
   ASSERT_EQ(d.cavs.shown.size(), 1u);
   const analysis::Cavity& c = d.cavs.all[size_t(d.cavs.shown[0])];
   EXPECT_EQ(c.Kind, analysis::CavityKind::ResinTrap);

@@ -4,15 +4,16 @@
 #include "ui/kit/figures.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 
 namespace ui {
 
 std::vector<figure> docFigures(const App& app) {
-  const std::shared_ptr<document>& doc = app.doc;
+  const std::shared_ptr<document> doc = openDoc(app);
   if (!doc) return {};
   std::vector<figure> out;
   const slice::File& f = *doc->file;
-  out.push_back({fmtDuration(f.Summary.PrintTime), "print time"});
+  out.push_back({fmtDuration(f.Summary.PrintTime), "print time (slicer)"});
   const double ml = doc->stats ? doc->stats->VolumeML : f.Summary.VolumeML;
   if (ml > 0) {
     out.push_back({core::Sprintf("%.1f ml", ml), "resin"});
@@ -25,13 +26,13 @@ std::vector<figure> docFigures(const App& app) {
 }
 
 std::string docSettingsChip(const App& app) {
-  if (!app.doc) return "";
-  const slice::Settings& st = app.doc->settings;
+  if (!openDoc(app)) return "";
+  const slice::Settings& st = openDoc(app)->settings;
   return core::Sprintf("%.3g mm \xC2\xB7 %.1f s", st.LayerHeight, st.Exposure);
 }
 
 progressReport docProgress(const App& app) {
-  const std::shared_ptr<document>& doc = app.doc;
+  const std::shared_ptr<document> doc = openDoc(app);
   if (doc && !doc->stats && doc->statsError.empty())
     return {"Analysing", true, float(doc->prog->Fraction())};
   if (doc && doc->stats && !doc->view.vol && !doc->volFailed)
@@ -40,16 +41,16 @@ progressReport docProgress(const App& app) {
 }
 
 std::string docFailure(const App& app) {
-  return app.doc && !app.doc->stats ? app.doc->statsError : std::string();
+  return openDoc(app) && !openDoc(app)->stats ? openDoc(app)->statsError : std::string();
 }
 
 modelPrint docPrintOf(const App& app) {
   modelPrint f;
-  if (!app.doc || !app.doc->file) return f;
-  const slice::File& file = *app.doc->file;
-  f.volumeML = app.doc->stats ? app.doc->stats->VolumeML : file.Summary.VolumeML;
+  if (!openDoc(app) || !openDoc(app)->file) return f;
+  const slice::File& file = *openDoc(app)->file;
+  f.volumeML = openDoc(app)->stats ? openDoc(app)->stats->VolumeML : file.Summary.VolumeML;
   f.heightMM = file.HeightMM();
-  f.layerMM = app.doc->settings.LayerHeight;
+  f.layerMM = openDoc(app)->settings.LayerHeight;
   f.any = f.volumeML > 0;
   return f;
 }

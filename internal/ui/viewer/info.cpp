@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "advice/advice.h"
 #include "core/text.h"
 #include "ui/dialogs/resins.h"
 #include "ui/dialogs/state.h"
@@ -16,15 +17,13 @@
 #include "ui/shell/loading.h"
 #include "ui/shell/modal.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 
 namespace ui {
 
 std::string liftText(double liftMM, double speedMMs, double lift2MM, double speed2MMs) {
-  std::string s = core::Sprintf("%.1f mm @ %.1f mm/s", liftMM, speedMMs);
-  if (lift2MM > 0 && speed2MMs > 0)
-    s += core::Sprintf(" + %.1f mm @ %.1f mm/s", lift2MM, speed2MMs);
-  return s;
+  return advice::FmtLift(liftMM, speedMMs, lift2MM, speed2MMs);
 }
 
 std::vector<infoRow> fileRows(const slice::File& f) {
@@ -53,17 +52,16 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
       {"Layers", std::to_string(f.LayerCount())},
       {"Height", core::Sprintf("%.2f mm", f.HeightMM())},
       {"Layer height", core::Sprintf("%.3f mm", s.LayerHeight)},
-      {"Bottom exposure", core::Sprintf("%.1f s \xC3\x97 ", s.BottomExposure) +
-                              core::Counted(s.BottomLayers, "layer", "layers")},
+      {"Bottom exposure", advice::FmtBottom(s)},
       {"Normal exposure", core::Sprintf("%.2f s", s.Exposure)},
       {"Lift", liftText(s.LiftHeight, s.LiftSpeed, f.Lift2.Height, f.Lift2.Speed)},
-      {"Print time", fmtDuration(f.Summary.PrintTime)},
+      {"Print time (slicer)", fmtDuration(f.Summary.PrintTime)},
       {"Volume (slicer)", core::Sprintf("%.2f ml", f.Summary.VolumeML)},
   };
   if (stats) {
     r.push_back({"Volume (measured)", core::Sprintf("%.2f ml", stats->VolumeML)});
-    r.push_back({"Largest layer", core::Sprintf("%.0f mm\xC2\xB2 @ %lld", stats->MaxArea,
-                                                (long long)stats->MaxLayer)});
+    r.push_back({"Largest layer", advice::FmtAreaMM2(stats->MaxArea) +
+                                      core::Sprintf(" @ %lld", (long long)stats->MaxLayer)});
   }
   if (f.Summary.Cost > 0)
     r.push_back({"Cost (slicer)", fmtMoney(f.Summary.Cost, f.Summary.Currency)});
@@ -72,7 +70,7 @@ std::vector<infoRow> printRows(const slice::File& f, const slice::Settings& s,
 
 std::vector<infoRow> resinRows(const resin::Profile& p, double volumeML) {
   std::vector<infoRow> r;
-  if (p.Density > 0) r.push_back({"Weight", core::Sprintf("%.1f g", volumeML * p.Density)});
+  if (p.Density > 0) r.push_back({"Weight", advice::FmtWeightG(volumeML * p.Density)});
   const double perML = p.CostPerML();
   r.push_back({"Cost", perML > 0 ? fmtMoney(perML * volumeML, p.Currency)
                                  : std::string("set the bottle price in the profile")});
@@ -132,14 +130,14 @@ void resinSection(App& app, document& d, float labelW) {
   }
   ImGui::SameLine();
   if (ImGui::Button("Edit...")) {
-    app.dialogs->editor.edit(p);
-    app.dialogs->editor.open = true;
+    dialogsOf(app).editor.edit(p);
+    dialogsOf(app).editor.open = true;
   }
   const slice::Resin& fr = d.file->Resin;
   if (fr.Density > 0 && fr.BottleML > 0) {
     ImGui::TextDisabled("File has resin data:");
     ImGui::SameLine();
-    if (ImGui::SmallButton("import as profile")) app.dialogs->editor.importFrom(*d.file);
+    if (ImGui::SmallButton("import as profile")) dialogsOf(app).editor.importFrom(*d.file);
   }
   if (d.stats) infoTable("##resinrows", resinRows(*p, d.stats->VolumeML), labelW);
 }
@@ -194,7 +192,7 @@ void previewModal(App& app, document& d) {
 }
 
 void infoBody(App& app) {
-  std::shared_ptr<document> dp = app.doc;
+  std::shared_ptr<document> dp = openDoc(app);
   if (!dp) {
     ImGui::TextDisabled("No file");
     return;
@@ -219,7 +217,7 @@ void infoBody(App& app) {
 }
 
 bool fileInfoModal(App& app, float x, float y, float w, float h) {
-  const std::string path = app.doc ? app.doc->file->Path : std::string();
+  const std::string path = openDoc(app) ? openDoc(app)->file->Path : std::string();
   return scrollModal(
       "File info", path, "##fi", [&] { infoBody(app); }, x, y, w, h);
 }

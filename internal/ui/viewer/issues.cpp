@@ -15,6 +15,7 @@
 #include "ui/shell/app.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/layerview.h"
 
 namespace ui {
@@ -74,24 +75,24 @@ double boxSizeMM(const slice::Printer& p, int32_t minX, int32_t minY, int32_t ma
   return std::max(double(maxX - minX) * p.PixelX, double(maxY - minY) * p.PixelY) / 1000;
 }
 
-void App::gotoIsland(int i) {
-  std::shared_ptr<document> d = ldoc();
+void gotoIsland(App& app, int i) {
+  std::shared_ptr<document> d = currentDoc(app);
   if (!d || i < 0 || size_t(i) >= d->issues.shown.size()) return;
   d->issues.selected = i;
   d->cavs.selected = -1;
   d->issues.scrollTo = true;
   const analysis::Island is = d->issues.shown[size_t(i)];
-  requestLayer(int(is.Layer));
+  requestLayer(app, int(is.Layer));
   d->viewer->focus(is.CX, is.CY, boxSizeMM(d->file->Printer, is.MinX, is.MinY, is.MaxX, is.MaxY));
   d->viewer->flash = std::chrono::steady_clock::now();
-  aimModelAtIsland(*this, *d, is);
+  app.rooms->islandShown(app, *d, is);
 }
 
 void stepIsland(App& app, int dir) {
-  std::shared_ptr<document> d = app.ldoc();
+  std::shared_ptr<document> d = currentDoc(app);
   if (!d) return;
   const int t = stepTarget(d->issues.shown, d->issues.selected, d->layer, dir);
-  if (t >= 0) app.gotoIsland(t);
+  if (t >= 0) gotoIsland(app, t);
 }
 
 bool islandNavigator(App& app, document& d, const std::string& id) {
@@ -182,7 +183,7 @@ void islandList(App& app, document& d) {
       ImGui::TableNextColumn();
       const std::string label = core::Sprintf("%lld##is%d", (long long)is.Layer, i);
       if (ImGui::Selectable(label.c_str(), i == iv.selected, ImGuiSelectableFlags_SpanAllColumns)) {
-        app.gotoIsland(i);
+        gotoIsland(app, i);
         iv.scrollTo = false;
       }
       if (iv.scrollTo && i == iv.selected) {
@@ -204,7 +205,7 @@ void islandList(App& app, document& d) {
 }
 
 void issuesBody(App& app) {
-  std::shared_ptr<document> d = app.ldoc();
+  std::shared_ptr<document> d = currentDoc(app);
   if (!d) {
     ImGui::TextDisabled("No file");
     return;

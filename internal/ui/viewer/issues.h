@@ -16,7 +16,6 @@ namespace ui {
 
 struct App;
 struct document;
-struct meshDoc;
 
 struct issueView {
   std::vector<analysis::Island> all, shown;
@@ -49,14 +48,6 @@ void issuesBody(App& app);
 
 // A section title: the text, then a rule across the width.
 void separatorText(const char* text);
-
-// The island markers over the model view of the plate's layer preview, the
-// view's screen origin at (ox, oy); hover allowed: a tooltip and a click
-// visits the island.
-void islandMarkersModel(App& app, meshDoc& md, bool hover, float ox, float oy);
-// Points the model view's camera at an island of the preview document d
-// (only in Prepare, for the model's preview).
-void aimModelAtIsland(App& app, const document& d, const analysis::Island& is);
 
 // The size of an island or cavity box in millimetres (the larger side).
 double boxSizeMM(const slice::Printer& p, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/testing/viewerfixture_test.h"
+#include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {
@@ -46,12 +47,12 @@ TEST(IslandSteps, PulseStaysWithinZeroAndOne) {
 TEST(IslandJumps, SelectShowAndFrameTheIslandAndClearTheCavity) {
   auto dir = testfix::freshDir("jump");
   auto app = testfix::openApp(dir);
-  document& d = *app->doc;
+  document& d = *openDoc(*app);
   ASSERT_EQ(d.issues.shown.size(), 1u);
   d.cavs.selected = 0;
   layerViewer& v = *d.viewer;
   // Before the canvas was drawn, the view is not moved.
-  app->gotoIsland(0);
+  gotoIsland(*app, 0);
   EXPECT_EQ(d.issues.selected, 0);
   EXPECT_TRUE(d.issues.scrollTo);
   EXPECT_EQ(d.cavs.selected, -1);
@@ -72,8 +73,8 @@ TEST(IslandJumps, SelectShowAndFrameTheIslandAndClearTheCavity) {
   EXPECT_NEAR(v.pan.x, (plate.w / 2 - is.CX * d.file->Printer.PixelX / 1000) * 2 * v.zoom, 1e-2);
 
   // Out of range: nothing changes.
-  app->gotoIsland(3);
-  app->gotoIsland(-1);
+  gotoIsland(*app, 3);
+  gotoIsland(*app, -1);
   EXPECT_EQ(d.issues.selected, 0);
   app.reset();
   std::filesystem::remove_all(dir);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "advice/advice.h"
 #include "core/text.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/overlay.h"
@@ -26,7 +28,7 @@ namespace {
 // more, so that what changed reaches the screen.
 void redecode(App& app, document& d) {
   if (d.pending) d.redecode = true;
-  app.requestLayer(d.layer);
+  requestLayer(app, d.layer);
 }
 
 // A triangle pointing left (dir −1) or right (+1) around (cx, cy).
@@ -55,7 +57,7 @@ const overlaySwitch kSwitches[] = {
 }  // namespace
 
 void paneLayers(App& app, const std::string& id, float x, float y, float w, float h) {
-  std::shared_ptr<document> d = app.ldoc();
+  std::shared_ptr<document> d = currentDoc(app);
   const float railW = px(72);
   const float p = app.sh.plots && d ? std::min(px(260), 0.45f * h) : 0;
   const float ch = h - p, cw = std::max(1.0f, w - railW);
@@ -109,7 +111,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
     redecode(app, d);
   }
   ImGui::SetCursorScreenPos(ImVec2(x, y));
-  v.marks = dropMarks(app, d);
+  v.marks = app.rooms->previewMarks(app, d);
   v.canvas(d, !app.prefs.HideIslands, !app.prefs.HideCavities, app.prefs.MinIslandArea);
 
   // The overlay switches, left to right.
@@ -140,7 +142,7 @@ void layerCanvas(App& app, document& d, float x, float y, float w, float h) {
   if (!d.issues.shown.empty()) top = islandCard(app, d, right, top) + px(8);
   layerCard(app, d, right, top);
   zoomChip(d, x + px(12), y + h - px(12));
-  if (previewWithoutSupports(app, d)) {
+  if (app.rooms->previewWithoutSupports(app, d)) {
     const char* note = "Preview without supports: generate them in Supports";
     const ImVec2 sz = textSize(fontRegular, note, 11);
     drawText(dl(), fontRegular, note, 11, x + (w - sz.x) / 2, y + h - px(36) - sz.y, colMuted);
@@ -164,9 +166,12 @@ void layerCard(App& app, document& d, float r, float t) {
   std::vector<row> rows;
   rows.push_back({"Height", core::Sprintf("%.2f mm", L.Z + L.Thickness)});
   if (d.stats && size_t(k) < d.stats->AreaMM2.size())
-    rows.push_back({"Area", core::Sprintf("%.0f mm\xC2\xB2", d.stats->AreaMM2[size_t(k)])});
+    rows.push_back({"Area", advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)])});
   rows.push_back({"Exposure", core::Sprintf("%.1f s", L.ExposureTime)});
   rows.push_back({"Lift", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.LiftHeight, L.LiftSpeed)});
+  if (L.Lift2Height > 0 && L.Lift2Speed > 0)
+    rows.push_back(
+        {"Stage 2", core::Sprintf("%.0f mm \xC2\xB7 %.1f mm/s", L.Lift2Height, L.Lift2Speed)});
   const layerViewer& v = *d.viewer;
   if (v.shown == d.layer) {
     const auto big = std::count_if(v.islands.begin(), v.islands.end(), [&](const auto& is) {
@@ -308,12 +313,11 @@ layerStep pickLayerKey(const layerKeyInput& k, int layer, int count) {
 }
 
 void layerKeys(App& app) {
-  std::shared_ptr<document> d = app.ldoc();
+  std::shared_ptr<document> d = currentDoc(app);
   if (!d) return;
-  const int ws = std::clamp(app.sh.ws, 0, 2);
-  const int mode = app.sh.vmodes[size_t(ws)];
+  const viewMode mode = app.sh.mode();
   ImGuiIO& io = ImGui::GetIO();
-  if ((mode != 1 && mode != 2) || io.WantTextInput || ImGui::IsAnyItemActive()) return;
+  if (mode == viewMode::view3D || io.WantTextInput || ImGui::IsAnyItemActive()) return;
   auto key = [](ImGuiKey_ k) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(k)); };
   layerKeyInput k;
   k.shift = io.KeyShift;
@@ -332,7 +336,7 @@ void layerKeys(App& app) {
   const layerStep s = pickLayerKey(k, d->layer, int(d->file->LayerCount()));
   switch (s.action) {
     case layerAction::move:
-      if (s.target != d->layer) app.requestLayer(s.target);
+      if (s.target != d->layer) requestLayer(app, s.target);
       break;
     case layerAction::fit:
       d->viewer->fit();

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "advice/advice.h"
 #include "core/text.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/layerview.h"
 
 namespace ui {
@@ -60,7 +62,7 @@ std::string railTooltip(const document& d, int k, int marks) {
   const slice::Layer& L = f.Layers[size_t(k)];
   std::string t = core::Sprintf("Layer %d \xC2\xB7 Z %.2f mm", k + 1, L.Z + L.Thickness);
   if (d.stats && size_t(k) < d.stats->AreaMM2.size())
-    t += core::Sprintf("\n%.0f mm\xC2\xB2", d.stats->AreaMM2[size_t(k)]);
+    t += "\n" + advice::FmtAreaMM2(d.stats->AreaMM2[size_t(k)]);
   const int n = int(std::count_if(d.issues.shown.begin(), d.issues.shown.end(),
                                   [&](const analysis::Island& i) { return i.Layer == k; }));
   if (n > 0)
@@ -99,12 +101,12 @@ void layerRail(App& app, document& d, float x, float y, float w, float h) {
   ImGuiIO& io = ImGui::GetIO();
   if (active) {
     const int k = railLayerAt(A, D, N, io.MousePos.y);
-    if (k != d.layer) app.requestLayer(k);
+    if (k != d.layer) requestLayer(app, k);
   }
   if (hovered && io.MouseWheel != 0) {
     const int step = (io.MouseWheel > 0 ? 1 : -1) * (io.KeyShift ? 10 : 1);
     const int k = std::clamp(d.layer + step, 0, last);
-    if (k != d.layer) app.requestLayer(k);
+    if (k != d.layer) requestLayer(app, k);
   }
 
   ImDrawList* dr = dl();

@@ -13,8 +13,9 @@
 #include "ui/shell/shot.h"
 #include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"
-#include "ui/testing/viewerfixture_test.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {
@@ -59,8 +60,8 @@ class LayersWindow : public ::testing::Test {
     opt.Layer = layer;
     opt.Island = island;
     opt.OnExit = [&](const App& app) {
-      if (!app.doc) return;
-      const document& d = *app.doc;
+      if (!openDoc(app)) return;
+      const document& d = *openDoc(app);
       got.ok = d.stats != nullptr;
       got.layer = d.layer;
       got.shown = d.viewer->shown;

@@ -21,12 +21,12 @@
 #include "core/result.h"
 #include "slice/slice.h"
 #include "ui/shell/queue.h"
+#include "ui/shell/services.h"
 
 namespace ui {
 
 struct App;
 struct document;
-struct meshDoc;
 
 // The viewer's feature colours, shared by the canvas, rail, lists and the
 // other views.
@@ -40,13 +40,6 @@ inline const ImVec4 colIslandRingSmall(0.8f, 0.8f, 0.8f, 0.35f);
 inline const ImVec4 colTrap(0.85f, 0.35f, 1.0f, 0.8f);
 inline const ImVec4 colCup(0.25f, 0.95f, 0.70f, 0.75f);
 inline const ImVec4 colFocus(1.0f, 0.75f, 0.20f, 1);
-
-// A marker on one layer (a support point that got no support).
-struct layerMark {
-  int layer = 0;
-  double x = 0, y = 0;  // image pixels
-  std::string tip;      // added to the tooltip when the mouse is on it
-};
 
 // The plate in millimetres of a printer.
 struct plateMM {
@@ -185,18 +178,6 @@ float islandCard(App& app, document& d, float right, float top);
 void zoomChip(document& d, float left, float bottom);
 float zoomChipWidth();
 void layerRail(App& app, document& d, float x, float y, float w, float h);
-// Markers of support points that the prepared plate left without a support
-// (layerprep.cpp): only in Prepare, for the model's current layer preview,
-// while its prepared result with supports is current.
-std::vector<layerMark> dropMarks(App& app, const document& d);
-// The short text of a support drop reason (0 to 4; empty for others).
-const char* dropShortText(int why);
-// The preview layer at model height z (mm), or -1 without a preview or past
-// its last layer.
-int previewLayerAt(const meshDoc& md, float z);
-// Whether d is the model's layer preview and the prepared result is missing
-// or no longer matches the plate.
-bool previewWithoutSupports(App& app, const document& d);
 
 // The rail's mapping between layers and screen heights (track from B to A).
 int railLayerAt(float A, float D, int N, float Y);

@@ -11,9 +11,8 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/testing/gui_testing.h"
-#include "ui/testing/viewerfixture_test.h"
-#include "ui/workspace/preview.h"
-#include "ui/workspace/stlmode.h"
+#include "ui/viewer/documents.h"
+#include "ui/viewer/viewerfixture_test.h"
 
 namespace ui {
 namespace {
@@ -227,7 +226,7 @@ TEST(LayerRail, HeightsMapToLayersAndClampPastTheEnds) {
 TEST(LayerRail, TooltipCountsWhatStartsOrLiesOnTheLayer) {
   auto dir = testfix::freshDir("rail");
   auto app = testfix::openApp(dir);
-  document& d = *app->doc;
+  document& d = *openDoc(*app);
   ASSERT_EQ(d.issues.shown.size(), 1u);  // the tiny island is filtered out
   ASSERT_EQ(d.cavs.shown.size(), 1u);
   EXPECT_EQ(railTooltip(d, 5, 0).substr(0, 21), "Layer 6 \xC2\xB7 Z 0.30 mm\n");
@@ -247,12 +246,12 @@ TEST(LayerRail, TooltipCountsWhatStartsOrLiesOnTheLayer) {
 TEST(LayerViewer, DecodesIslandsCavitySectionsAndTheGhost) {
   auto dir = testfix::freshDir("decode");
   auto app = testfix::openApp(dir);
-  document& d = *app->doc;
+  document& d = *openDoc(*app);
   layerViewer& v = *d.viewer;
   EXPECT_EQ(v.front.size(), size_t(testfix::kW) * testfix::kH);
   EXPECT_TRUE(v.islands.empty());  // layer 0 has none
   auto show = [&](int n) {
-    app->requestLayer(n);
+    requestLayer(*app, n);
     return testfix::pumpUntil(*app, [&] { return testfix::settled(*app) && v.shown == n; });
   };
   ASSERT_TRUE(show(5));
@@ -293,7 +292,7 @@ TEST(LayerViewer, DecodesIslandsCavitySectionsAndTheGhost) {
 TEST(LayerViewer, CavitySectionsNeedTheStatisticsIslandsDoNot) {
   auto dir = testfix::freshDir("late");
   auto app = testfix::openApp(dir);
-  layerViewer v(app->doc->file, std::make_shared<taskGroup>(), std::make_shared<taskGroup>());
+  layerViewer v(openDoc(*app)->file, std::make_shared<taskGroup>(), std::make_shared<taskGroup>());
   auto run = [&](int n) {
     core::Status got = core::Error("not run");
     v.decode(n, [&](core::Status s) { got = s; });
@@ -305,32 +304,11 @@ TEST(LayerViewer, CavitySectionsNeedTheStatisticsIslandsDoNot) {
   EXPECT_EQ(v.shown, 5);
   EXPECT_EQ(v.islands.size(), 1u);
   EXPECT_TRUE(v.holes.empty());
-  v.stats.store(app->doc->stats);
+  v.stats.store(openDoc(*app)->stats);
   run(5);
   EXPECT_EQ(v.holes.size(), 1u);
   app.reset();
   std::filesystem::remove_all(dir);
-}
-
-TEST(PlatePreview, ModelHeightsFindThePreviewLayerThatReachesThem) {
-  meshDoc md;
-  EXPECT_EQ(previewLayerAt(md, 1), -1);  // no preview
-  md.pv = std::make_shared<previewState>();
-  md.pv->d = std::make_shared<document>();
-  auto f = std::make_shared<slice::File>();
-  for (int i = 0; i < 10; i++)
-    f->Layers.push_back(slice::Layer{.Index = i, .Z = 0.05 * i, .Thickness = 0.05});
-  md.pv->d->file = f;
-  md.view.lift = 2;
-  md.pv->bottom = 0.5f;
-  // Heights in the preview's frame: z − lift + bottom.
-  struct Case {
-    float z;
-    int want;
-  } cases[] = {{1.59f, 1}, {1.58f, 1}, {1.99f, 9}, {2.02f, -1}, {0.0f, 0}};
-  for (const Case& c : cases) EXPECT_EQ(previewLayerAt(md, c.z), c.want) << c.z;
-  EXPECT_STREQ(dropShortText(2), "too close to the base for a support");
-  EXPECT_STREQ(dropShortText(7), "");
 }
 
 TEST(LayerViewer, ZoomStepsClampAndKeepTheCentre) {

@@ -8,6 +8,7 @@
 #include "ui/kit/plot.h"
 #include "ui/shell/app.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 
 namespace ui {
@@ -55,8 +56,8 @@ void islandMarkers(const std::vector<analysis::Island>& shown, const std::vector
 }
 
 std::shared_ptr<document> plotsDoc(App& app) {
-  if (app.doc) return app.doc;
-  if (app.mdoc) return app.rooms->previewDoc(app);
+  if (openDoc(app)) return openDoc(app);
+  if (app.model()) return app.rooms->previewDoc(app);
   return nullptr;
 }
 
@@ -91,10 +92,10 @@ void layerPlot(App& app, document& d, const char* title, const char* yLabel,
   if (series) series();
   double x = d.layer;
   if (plot::DragLineX(0, &x, kLayerLine)) {
-    app.requestLayer(layerAt(x));
+    requestLayer(app, layerAt(x));
   } else if (plot::IsPlotHovered() && ImGui::IsMouseClicked(0)) {
     const double mx = plot::GetPlotMousePos().x;
-    if (!(click && click(mx))) app.requestLayer(layerAt(mx));
+    if (!(click && click(mx))) requestLayer(app, layerAt(mx));
   }
   plot::EndPlot();
 }
@@ -138,7 +139,7 @@ void plotsBody(App& app) {
         [&](double x) {
           const int i = nearestIsland(d.issues.shown, x);
           if (i < 0) return false;
-          app.gotoIsland(i);
+          gotoIsland(app, i);
           return true;
         },
         plot::FromZero);  // island areas: never a negative axis

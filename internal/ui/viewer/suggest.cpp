@@ -13,6 +13,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/filebrowser.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/view3d.h"
 
 namespace ui {
@@ -98,7 +99,7 @@ core::Status writeReport(const std::string& path, const report::Input& in) {
 }
 
 void exportReport(App& app) {
-  std::shared_ptr<document> d = app.doc;
+  std::shared_ptr<document> d = openDoc(app);
   if (!d) return;
   auto job = std::make_shared<const reportJob>(captureReport(app, *d));
   std::shared_ptr<workQueue> q = app.queue;

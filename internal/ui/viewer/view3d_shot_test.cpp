@@ -18,6 +18,7 @@
 #include "ui/shell/window.h"
 #include "ui/testing/shot_testing.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 
 namespace ui {
 namespace {
@@ -90,8 +91,8 @@ class VoxelWindow : public ::testing::Test {
     opt.File = file.string();
     opt.Layer = layer;
     opt.OnExit = [&](const App& app) {
-      if (!app.doc || !app.doc->view.vol) return;
-      const view3D& v = app.doc->view;
+      if (!openDoc(app) || !openDoc(app)->view.vol) return;
+      const view3D& v = openDoc(app)->view;
       out.ready = v.tex != 0 && !v.dirty;
       out.viewProj = v.viewProj;
       out.camPos = v.camPos;
@@ -102,9 +103,9 @@ class VoxelWindow : public ::testing::Test {
       out.depth = v.depth;
       out.cutOn = v.cutOn;
       out.cutZ = v.cutZ;
-      out.pitchX = app.doc->file->Printer.PixelX / 1000;
-      out.pitchY = app.doc->file->Printer.PixelY / 1000;
-      out.resY = int(app.doc->file->Printer.ResY);
+      out.pitchX = openDoc(app)->file->Printer.PixelX / 1000;
+      out.pitchY = openDoc(app)->file->Printer.PixelY / 1000;
+      out.resY = int(openDoc(app)->file->Printer.ResY);
     };
     return testshot::run(opt, dir / "shot.png", 3.0);
   }

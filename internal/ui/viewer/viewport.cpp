@@ -13,6 +13,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/voxelcanvas.h"
 
@@ -25,7 +26,7 @@ std::array<bool, 3> modesFor(bool hasModel, const std::string& printer) {
 }
 
 std::array<bool, 3> modesEnabled(const App& app) {
-  return modesFor(app.mdoc != nullptr, app.printerName());
+  return modesFor(app.model(), app.printerName());
 }
 
 splitWidths splitOf(float w) {
@@ -40,8 +41,8 @@ std::string emptyPaneText(bool hasModel, const std::string& previewErr, float fr
 }
 
 void emptyPane(App& app, float x, float y, float w, float h) {
-  const std::string text = emptyPaneText(app.mdoc != nullptr, app.rooms->previewError(app),
-                                         app.rooms->previewFraction(app));
+  const std::string text =
+      emptyPaneText(app.model(), app.rooms->previewError(app), app.rooms->previewFraction(app));
   drawTextCentered(dl(), fontRegular, text, 13, x, y, x + w, y + h, colMuted);
 }
 
@@ -49,11 +50,11 @@ void pane3D(App& app, const std::string& id, bool split, float x, float y, float
   region(
       id,
       [&] {
-        if (app.mdoc && app.sh.ws == 0) {
+        if (app.model() && app.sh.ws == workspaceTab::prepare) {
           app.rooms->modelCanvas(app, split, x, y, w, h);
           return;
         }
-        if (const std::shared_ptr<document> d = app.ldoc()) {
+        if (const std::shared_ptr<document> d = currentDoc(app)) {
           volumeCanvas(app, *d, split, x, y, w, h);
         } else {
           emptyPane(app, x, y, w, h);
@@ -64,10 +65,9 @@ void pane3D(App& app, const std::string& id, bool split, float x, float y, float
 
 void viewport(App& app, const char* id, float x, float y, float w, float h) {
   const float H = px(48);
-  const int ws = std::clamp(app.sh.ws, 0, 2);
-  int& mode = app.sh.vmodes[size_t(ws)];
+  viewMode& mode = app.sh.mode();
   const std::array<bool, 3> on = modesEnabled(app);
-  if (mode < 0 || mode > 2 || !on[size_t(mode)]) mode = mode3D;
+  if (!on[size_t(mode)]) mode = viewMode::view3D;
 
   region(
       std::string("##vh") + id,
@@ -75,9 +75,9 @@ void viewport(App& app, const char* id, float x, float y, float w, float h) {
         edge(ImVec2(x, y + H - 0.5f), ImVec2(x + w, y + H - 0.5f));
         const ImVec2 sw(x + (w - px(220)) / 2, y + (H - px(30)) / 2);
         ImGui::SetCursorScreenPos(sw);
-        const segResult r = segmented("##vmode", {"3D", "Layers", "Split"}, mode,
+        const segResult r = segmented("##vmode", {"3D", "Layers", "Split"}, int(mode),
                                       {!on[0], !on[1], !on[2]}, 220, 30);
-        if (r.changed && r.index >= 0) mode = r.index;
+        if (r.changed && r.index >= 0 && r.index < 3) mode = viewMode(r.index);
         // Over a disabled segment no item counts as hovered: test the area.
         const bool overSwitch =
             ImGui::IsWindowHovered() &&
@@ -95,13 +95,13 @@ void viewport(App& app, const char* id, float x, float y, float w, float h) {
 
   const float py = y + H, ph = std::max(1.0f, h - H);
   switch (mode) {
-    case mode3D:
+    case viewMode::view3D:
       pane3D(app, std::string("##p3d") + id, false, x, py, w, ph);
       break;
-    case modeLayers:
+    case viewMode::layers:
       paneLayers(app, std::string("##play") + id, x, py, w, ph);
       break;
-    default: {
+    case viewMode::split: {
       const splitWidths s = splitOf(w);
       pane3D(app, std::string("##ps3d") + id, true, x, py, s.left, ph);
       paneLayers(app, std::string("##pslay") + id, x + s.left, py, s.right, ph);

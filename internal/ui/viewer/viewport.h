@@ -15,9 +15,6 @@ namespace ui {
 
 struct App;
 
-// The view modes of a workspace.
-enum viewMode : int { mode3D = 0, modeLayers = 1, modeSplit = 2 };
-
 // Which view modes are available: all without a model; with one, "Layers"
 // and "Split" only for a printer the preparation can slice for.
 std::array<bool, 3> modesFor(bool hasModel, const std::string& printer);

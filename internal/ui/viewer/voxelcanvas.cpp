@@ -15,6 +15,7 @@
 #include "ui/shell/loading.h"
 #include "ui/viewer/cavities.h"
 #include "ui/viewer/document.h"
+#include "ui/viewer/documents.h"
 #include "ui/viewer/issues.h"
 #include "ui/viewer/layerview.h"
 #include "ui/viewer/overlay.h"
@@ -51,7 +52,7 @@ marker place(const view3D& v, const glm::vec3& p, float x, float y) {
 }
 
 std::string chipName(const App& app, const document& d) {
-  if (app.mdoc) return app.rooms->modelFileName(app) + " (preview)";
+  if (app.model()) return app.rooms->modelFileName(app) + " (preview)";
   return baseName(d.file->Path);
 }
 
@@ -131,7 +132,7 @@ void islandMarkers3D(App& app, document& d, bool hovered, float x, float y, floa
   dr->PopClipRect();
   if (cand < 0) return;
   ImGui::SetTooltip("%s", islandTip(*d.file, shown[size_t(cand)], cand, int(shown.size())).c_str());
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) app.gotoIsland(cand);
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) gotoIsland(app, cand);
 }
 
 void cavityMarkers3D(App& app, document& d, bool hovered, float x, float y, float w, float h) {
@@ -168,9 +169,9 @@ void cavityMarkers3D(App& app, document& d, bool hovered, float x, float y, floa
 
 void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, float h) {
   // 1. The shared program, built at the first canvas shown.
-  app.viewer->r3d.init();
-  if (!app.viewer->r3d.err.empty()) {
-    drawText(dl(), fontRegular, "3D view unavailable: " + app.viewer->r3d.err, 13, x + px(16),
+  viewerOf(app).r3d.init();
+  if (!viewerOf(app).r3d.err.empty()) {
+    drawText(dl(), fontRegular, "3D view unavailable: " + viewerOf(app).r3d.err, 13, x + px(16),
              y + px(16), colWarn);
     return;
   }
@@ -210,7 +211,7 @@ void volumeCanvas(App& app, document& d, bool split, float x, float y, float w, 
   }
 
   // 8. The image; GL rows run from the bottom.
-  v.render(app.viewer->r3d, int(w), int(h));
+  v.render(viewerOf(app).r3d, int(w), int(h));
   if (v.colorTex)
     dl()->AddImage(ImTextureID(intptr_t(v.colorTex)), ImVec2(x, y), ImVec2(x + w, y + h),
                    ImVec2(0, 1), ImVec2(1, 0));

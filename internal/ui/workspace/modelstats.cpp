@@ -6,9 +6,10 @@
 #include "prep/prep.h"
 #include "ui/kit/figures.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/job.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/stlmode.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/state.h"
 
 namespace ui {
 
@@ -34,12 +35,12 @@ modelVolumes modelVolumesOf(const App& app, const meshDoc& d) {
   return v;
 }
 
-double printHeightMM(const meshDoc& d) { return std::max(0.0, double(d.view.box[1].z)); }
+double printHeightMM(const meshDoc& d) { return std::max(0.0, double(d.placed.box[1].z)); }
 
 modelPrint modelPrintOf(const App& app) {
   modelPrint f;
-  if (!app.mdoc) return f;
-  const meshDoc& d = *app.mdoc;
+  if (!workOf(app).mdoc) return f;
+  const meshDoc& d = *workOf(app).mdoc;
   const modelVolumes v = modelVolumesOf(app, d);
   f.volumeML = v.modelML + v.supportML;
   f.heightMM = printHeightMM(d);
@@ -49,8 +50,8 @@ modelPrint modelPrintOf(const App& app) {
 }
 
 std::vector<figure> modelFigures(const App& app) {
-  if (!app.mdoc) return {};
-  const meshDoc& d = *app.mdoc;
+  if (!workOf(app).mdoc) return {};
+  const meshDoc& d = *workOf(app).mdoc;
   std::vector<figure> out;
   out.push_back({fmtMM(printHeightMM(d)), "tall"});
   const modelVolumes v = modelVolumesOf(app, d);
@@ -63,11 +64,11 @@ std::vector<figure> modelFigures(const App& app) {
 }
 
 progressReport modelJobProgress(const App& app) {
-  if (!app.mdoc) return {};
-  const meshDoc& d = *app.mdoc;
+  if (!workOf(app).mdoc) return {};
+  const meshDoc& d = *workOf(app).mdoc;
   const prepState& pp = d.pp;
-  if (pp.busy && (!pp.job || !pp.job->active()))
-    return {pp.stage, true, float(pp.prog->Fraction())};
+  const std::shared_ptr<job> j = jobOf(app, d);
+  if (pp.busy && (!j || !j->active())) return {pp.stage, true, float(pp.prog->Fraction())};
   if (d.busy) return {"Searching orientations", true, float(d.prog->Fraction())};
   return {};
 }

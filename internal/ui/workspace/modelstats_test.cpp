@@ -8,11 +8,13 @@
 
 #include "prep/prep.h"
 #include "ui/kit/figures.h"
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
-#include "ui/testing/stlmode_test.h"
-#include "ui/workspace/job.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/stlmode.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/fixture_test.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -24,7 +26,7 @@ std::string valueOf(const std::vector<figure>& fs, const std::string& label) {
 }
 
 TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
-  auto app = App::New({});
+  auto app = NewApp({});
   EXPECT_TRUE(modelFigures(*app).empty());
   meshDocPtr d = testing::put(*app, 10, 10, 10);
   d->scale = 2;  // 8 ml of model
@@ -66,19 +68,19 @@ TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
 // model's top as placed, whatever lifts it (the orientation's lift, or the
 // supports' lift and raft of a prepared result).
 TEST(ModelStats, HeightFigureMatchesTheRulerForEveryLift) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = testing::put(*app, 10, 10, 56.45f);
   const mesh::Rot r = d->cur.Rot();
   const mesh::Box b = d->full.RotatedBounds(r, d->scale);
   for (float lift : {0.0f, 5.0f, 6.0f, 0.05f}) {
-    d->view.setModel(d->scale, 60, 40, lift, r, b.Lo, b.Hi);
-    EXPECT_EQ(valueOf(modelFigures(*app), "tall"), fmtMM(d->view.box[1].z)) << lift;
+    d->placed = placeModel(d->scale, 60, 40, lift, r, b.Lo, b.Hi);
+    EXPECT_EQ(valueOf(modelFigures(*app), "tall"), fmtMM(d->placed.box[1].z)) << lift;
     EXPECT_NEAR(modelPrintOf(*app).heightMM, lift + 56.45, 1e-3) << lift;
   }
 }
 
 TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {
-  auto app = App::New({});
+  auto app = NewApp({});
   EXPECT_FALSE(modelJobProgress(*app).active);
   meshDocPtr d = testing::put(*app, 10, 10, 10);
   EXPECT_FALSE(modelJobProgress(*app).active);
@@ -87,9 +89,9 @@ TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {
   d->pp.busy = true;
   d->pp.stage = "Generating supports";
   EXPECT_EQ(modelJobProgress(*app).label, "Generating supports");
-  d->pp.job = std::make_shared<job>();  // its window shows the run instead
+  jobOf(*app, *d) = std::make_shared<job>();  // its window shows the run instead
   EXPECT_EQ(modelJobProgress(*app).label, "Searching orientations");
-  d->pp.job->closed = true;
+  jobOf(*app, *d)->closed = true;
   EXPECT_EQ(modelJobProgress(*app).label, "Generating supports");
 }
 

@@ -12,11 +12,12 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
-#include "ui/workspace/movedrag.h"
-#include "ui/workspace/plate.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/transform.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/plate.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/model/transform.h"
+#include "ui/workspace/view/movedrag.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -25,9 +26,9 @@ void tooltip(const char* text) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
-void goTool(App& app, int tool) {
-  app.sh.ws = 0;
-  app.sh.tool = tool;
+void goTool(App& app, prepTool tool) {
+  app.sh.ws = workspaceTab::prepare;
+  workOf(app).tool = tool;
 }
 
 void menuItems(App& app, const meshDocPtr& md) {
@@ -35,12 +36,12 @@ void menuItems(App& app, const meshDocPtr& md) {
   if (ImGui::MenuItem("Duplicate", "Ctrl+D")) duplicate(app, md);
   if (ImGui::BeginMenu("Copies")) {
     ImGui::SetNextItemWidth(px(110));
-    if (ImGui::InputInt("##copies", &app.work->om.copies, 1, 5))
-      app.work->om.copies = clampCopies(app.work->om.copies);
-    app.work->om.copies = clampCopies(app.work->om.copies);
+    if (ImGui::InputInt("##copies", &menuOf(app).copies, 1, 5))
+      menuOf(app).copies = clampCopies(menuOf(app).copies);
+    menuOf(app).copies = clampCopies(menuOf(app).copies);
     ImGui::SameLine();
-    if (ImGui::Button(core::Sprintf("Add %d", app.work->om.copies).c_str())) {
-      multiply(app, md, app.work->om.copies);
+    if (ImGui::Button(core::Sprintf("Add %d", menuOf(app).copies).c_str())) {
+      multiply(app, md, menuOf(app).copies);
       ImGui::CloseCurrentPopup();
     }
     ImGui::TextDisabled("%s",
@@ -71,22 +72,25 @@ void menuItems(App& app, const meshDocPtr& md) {
     search(app, d);
   }
   if (ImGui::MenuItem("Lay a face on the plate")) {
-    goTool(app, 1);
-    d.layFlat = true;
+    goTool(app, prepTool::rotate);
+    viewStateOf(app).layFlat.of(app) = true;
   }
   ImGui::Separator();
-  if (ImGui::MenuItem("Supports...")) goTool(app, 2);
-  if (ImGui::MenuItem("Hollow...")) goTool(app, 3);
-  if (ImGui::MenuItem("Holes...")) goTool(app, 4);
-  if (ImGui::MenuItem("Analyze the plate")) app.sh.ws = 2;
+  if (ImGui::MenuItem("Supports...")) goTool(app, prepTool::supports);
+  if (ImGui::MenuItem("Hollow...")) goTool(app, prepTool::hollow);
+  if (ImGui::MenuItem("Holes...")) goTool(app, prepTool::holes);
+  if (ImGui::MenuItem("Analyze the plate")) app.sh.ws = workspaceTab::analyze;
   tooltip(
       "Slice a layer preview of the plate and check it: islands, resin traps, suction cups, peel "
       "force.");
   ImGui::Separator();
-  if (ImGui::MenuItem("Remove from plate", "Del", false, app.plate.size() > 1)) removeObj(app, md);
+  if (ImGui::MenuItem("Remove from plate", "Del", false, workOf(app).plate.size() > 1))
+    removeObj(app, md);
 }
 
 }  // namespace
+
+objMenu& menuOf(App& app) { return roomPart<objMenu>(workOf(app).panels); }
 
 double maxScale(const std::vector<orient::Candidate>& cands, double scale,
                 const orient::Options& o) {
@@ -112,19 +116,19 @@ void objectMenuInput(App& app, meshDoc& md, bool hovered, float x, float y) {
   const objectHit hit = objectAt(app, md, io.MousePos.x - x, io.MousePos.y - y);
   if (!hit.md) return;
   selectObj(app, hit.md);
-  app.work->om.open = true;
-  app.work->om.md = hit.md;
-  if (app.work->om.copies < 2) app.work->om.copies = 2;
+  menuOf(app).open = true;
+  menuOf(app).md = hit.md;
+  if (menuOf(app).copies < 2) menuOf(app).copies = 2;
 }
 
 void objectMenu(App& app) {
-  if (app.work->om.open) {
+  if (menuOf(app).open) {
     ImGui::OpenPopup("##objmenu");
-    app.work->om.open = false;
+    menuOf(app).open = false;
   }
   ImGui::SetNextWindowSizeConstraints(ImVec2(px(220), 0), ImVec2(px(300), 1e6f));
   if (!ImGui::BeginPopup("##objmenu")) return;
-  const meshDocPtr md = app.work->om.md.lock();
+  const meshDocPtr md = menuOf(app).md.lock();
   if (!md || !onPlate(app, md.get())) {
     ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -132,7 +136,7 @@ void objectMenu(App& app) {
   }
   const std::string name = std::filesystem::path(md->path).filename().string();
   withFont(fontMedium, 13, [&] { ImGui::TextUnformatted(name.c_str()); });
-  const glm::vec3 e = md->view.box[1] - md->view.box[0];
+  const glm::vec3 e = md->placed.box[1] - md->placed.box[0];
   const std::string size = core::Sprintf("%.1f × %.1f × %.1f mm · %.0f %%", double(e.x),
                                          double(e.y), double(e.z), double(md->scale) * 100);
   ImGui::PushStyleColor(ImGuiCol_Text, hex(0xA3AAB4));

@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "orient/orient.h"
+#include "ui/shell/app.h"
 
 namespace ui {
 
-struct App;
 struct meshDoc;
 
-struct objMenu {
+// The object menu's part of the workspace.
+struct objMenu final : roomState {
   bool open = false;
   std::weak_ptr<meshDoc> md;
   int copies = 2;
 };
+objMenu& menuOf(App& app);
 
 // The largest scale that fits the printer with a 10 % margin over the
 // candidates (measured at the current scale), times the current scale; 0

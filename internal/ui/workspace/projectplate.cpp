@@ -5,11 +5,15 @@
 
 #include "prep/prep.h"
 #include "ui/shell/app.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/start.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/supportsizes.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/job/run.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
+#include "ui/workspace/supports/supportsizes.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -138,8 +142,8 @@ project::Object objectOf(const App& app, const meshDoc& d) {
 }
 
 std::optional<project::Project> projectRecord(App& app) {
-  if (!app.mdoc) return std::nullopt;
-  meshDoc& sel = *app.mdoc;
+  if (!workOf(app).mdoc) return std::nullopt;
+  meshDoc& sel = *workOf(app).mdoc;
   prepSync(app, sel);
   const prepState& pp = sel.pp;
   project::Project p;
@@ -153,9 +157,9 @@ std::optional<project::Project> projectRecord(App& app) {
   p.Motion = 2;
   if (resin::ProfilePtr r = app.resin()) p.Resin = r->Name;
   p.Slice = pp.saved;
-  for (size_t i = 0; i < app.plate.size(); i++) {
-    if (app.plate[i] == app.mdoc) p.Selected = int64_t(i);
-    p.Objects.push_back(objectOf(app, *app.plate[i]));
+  for (size_t i = 0; i < workOf(app).plate.size(); i++) {
+    if (workOf(app).plate[i] == workOf(app).mdoc) p.Selected = int64_t(i);
+    p.Objects.push_back(objectOf(app, *workOf(app).plate[i]));
   }
   return p;
 }
@@ -163,29 +167,23 @@ std::optional<project::Project> projectRecord(App& app) {
 void buildPlate(App& app, const std::string& folder, const project::Project& p,
                 const simplifiedMeshes& simplified) {
   closeMesh(app);
-  auto pv = std::make_shared<previewState>();
+  std::vector<meshDocPtr> plate;
+  meshDocPtr selected;
   std::vector<std::string> made;
   for (size_t i = 0; i < p.Objects.size(); i++) {
     const project::Object& o = p.Objects[i];
     if (!o.Mesh) continue;
     meshDocPtr d = docOf(app, folder, p, o, simplified);
-    d->pv = pv;
-    app.plate.push_back(d);
+    plate.push_back(d);
     made.push_back(o.Made);
-    if (int64_t(i) == p.Selected || !app.mdoc) app.mdoc = d;
+    if (int64_t(i) == p.Selected || !selected) selected = d;
   }
-  if (app.mdoc) app.mdoc->frame();
-  for (const meshDocPtr& d : app.plate) search(app, *d);
-  for (size_t i = 0; i < app.plate.size(); i++) {
-    if (made[i] == "hollow") prepare(app, app.plate[i], "", true);
-    if (made[i] == "supports") runPrepare(app, app.plate[i]);
+  newPlate(app, std::move(plate), std::move(selected));
+  for (const meshDocPtr& d : workOf(app).plate) search(app, *d);
+  for (size_t i = 0; i < workOf(app).plate.size(); i++) {
+    if (made[i] == "hollow") prepare(app, workOf(app).plate[i], "", true);
+    if (made[i] == "supports") runPrepare(app, workOf(app).plate[i]);
   }
-}
-
-bool projectKeyword(App& app, const std::string& w) {
-  if (w != "profadj") return false;
-  app.profAdj = true;
-  return true;
 }
 
 }  // namespace ui

@@ -28,8 +28,4 @@ std::optional<project::Project> projectRecord(App& app);
 void buildPlate(App& app, const std::string& folder, const project::Project& p,
                 const simplifiedMeshes& simplified);
 
-// The scripted-start keyword "profadj": the print settings dialog opens
-// with the profile's adjustments unfolded. False for any other word.
-bool projectKeyword(App& app, const std::string& w);
-
 }  // namespace ui

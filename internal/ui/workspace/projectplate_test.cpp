@@ -5,13 +5,18 @@
 #include <cmath>
 
 #include "core/testdir.h"
+#include "ui/rooms.h"
 #include "ui/shell/prefs.h"
+#include "ui/shell/resinsettings.h"
 #include "ui/shell/start.h"
-#include "ui/testing/stlmode_test.h"
-#include "ui/workspace/euler.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/state.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/model/euler.h"
+#include "ui/workspace/model/fixture_test.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
 #include "ui/workspace/toolsnap.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -60,13 +65,13 @@ void dress(meshDoc& d) {
 
 TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   core::TestDir dir;
-  auto app = App::New({});
+  auto app = NewApp({});
   app->configDir = dir.path();
   meshDocPtr a = put(*app, 20, 10, 5, (dir / "a.stl").string());
   meshDocPtr b = put(*app, 15, 15, 8, (dir / "b.stl").string());
   dress(*a);
   b->pp.x = 40;
-  app->mdoc = b;
+  workOf(*app).mdoc = b;
   b->pp.layerH = 0.03;
   b->pp.layerHSet = true;
   b->pp.set.LayerHeight = 0.03;
@@ -82,10 +87,10 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   settle(*app);
   ASSERT_EQ(app->errorMsg, "");
 
-  ASSERT_EQ(app->plate.size(), 2u);
-  EXPECT_EQ(app->mdoc, app->plate[1]) << "the selected object stays selected";
-  EXPECT_EQ(app->plate[0]->pv, app->plate[1]->pv) << "one preview for the plate";
-  const meshDoc& x = *app->plate[0];
+  ASSERT_EQ(workOf(*app).plate.size(), 2u);
+  EXPECT_EQ(workOf(*app).mdoc, workOf(*app).plate[1]) << "the selected object stays selected";
+  EXPECT_TRUE(workOf(*app).preview) << "one preview for the plate";
+  const meshDoc& x = *workOf(*app).plate[0];
   EXPECT_EQ(x.path, (dir / "a.stl").string());
   EXPECT_NEAR(x.volume * std::pow(x.scale, 3), volA, 1e-3 * volA) << "shape and scale";
   EXPECT_EQ(x.curName, "From project");
@@ -124,7 +129,7 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   EXPECT_EQ(x.paintGen, 1);
   EXPECT_EQ(x.opt.Protect.size(), a->opt.Protect.size());
 
-  const meshDoc& y = *app->plate[1];
+  const meshDoc& y = *workOf(*app).plate[1];
   EXPECT_FLOAT_EQ(y.pp.x, 40);
   EXPECT_TRUE(y.paint.empty());
   EXPECT_TRUE(y.pp.layerHSet);
@@ -136,7 +141,7 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
 }
 
 TEST(ProjectPlate, MadeNamesOnlyACurrentResult) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   EXPECT_EQ(madeOf(*app, *d), "");
   auto withSup = std::make_shared<prep::Prepared>();
@@ -159,15 +164,15 @@ TEST(ProjectPlate, MadeNamesOnlyACurrentResult) {
 }
 
 TEST(ProjectPlate, ProfAdjKeywordUnfoldsTheProfileAdjustments) {
-  auto app = App::New({});
+  auto app = NewApp({});
   put(*app, 10, 10, 10);
-  ASSERT_TRUE(app->rooms->modelKeyword(*app, "profadj"));
-  EXPECT_TRUE(app->profAdj);
+  ASSERT_TRUE(app->rooms->keyword(*app, "profadj"));
+  EXPECT_TRUE(printOf(*app).adjust);
 }
 
 TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   core::TestDir dir;
-  auto app = App::New({});
+  auto app = NewApp({});
   app->configDir = dir.path();
   meshDocPtr d = put(*app, 10, 10, 10);
   prepState& p = d->pp;
@@ -193,12 +198,12 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   p.splitCM2 = 22.5f;
   d->opt.LiftMM = 6.5;
   d->opt.OverhangDeg = 40;
-  app->work->brush.radius = 4.5f;
-  app->work->brush.cls = 2;
-  app->work->brush.fill = true;
-  app->work->brush.sharp = true;
-  app->sh.tiltStep = 2;
-  app->sh.uniform = false;
+  paintOf(*app).brush.radius = 4.5f;
+  paintOf(*app).brush.cls = 2;
+  paintOf(*app).brush.fill = true;
+  paintOf(*app).brush.sharp = true;
+  viewStateOf(*app).tiltStep = 2;
+  viewStateOf(*app).uniform = false;
 
   const toolPrefs snap = toolPrefsNow(*app, *d);
   syncToolPrefs(*app, snap);
@@ -210,14 +215,14 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
   app->savePrefs();
   ASSERT_EQ(app->errorMsg, "");
 
-  auto next = App::New({});
+  auto next = NewApp({});
   next->prefs = loadPrefs(dir.path());
-  applyShell(*next);
-  EXPECT_FLOAT_EQ(next->work->brush.radius, 4.5f);
-  EXPECT_EQ(next->work->brush.cls, 2);
-  EXPECT_TRUE(next->work->brush.fill && next->work->brush.sharp);
-  EXPECT_EQ(next->sh.tiltStep, 2);
-  EXPECT_FALSE(next->sh.uniform);
+  applyToolSettings(*next);
+  EXPECT_FLOAT_EQ(paintOf(*next).brush.radius, 4.5f);
+  EXPECT_EQ(paintOf(*next).brush.cls, 2);
+  EXPECT_TRUE(paintOf(*next).brush.fill && paintOf(*next).brush.sharp);
+  EXPECT_EQ(viewStateOf(*next).tiltStep, 2);
+  EXPECT_FALSE(viewStateOf(*next).uniform);
   meshDocPtr n = put(*next, 10, 10, 10);
   EXPECT_EQ(toolPrefsNow(*next, *n), snap) << "every setting carried over";
   EXPECT_FLOAT_EQ(n->pp.armMM, 0);
@@ -226,7 +231,7 @@ TEST(ToolSnapshot, SettingsComeBackForTheNextModelAfterARestart) {
 }
 
 TEST(ToolSnapshot, DefaultsAreLeftOutAndOddStoredValuesKeepTheDocuments) {
-  auto app = App::New({});
+  auto app = NewApp({});
   meshDocPtr d = put(*app, 10, 10, 10);
   const toolPrefs t = toolPrefsNow(*app, *d);
   EXPECT_EQ(t.ClearMM, 0);

@@ -1,10 +1,14 @@
-#include "ui/workspace/toolprefs.h"
+#include "ui/workspace/model/toolprefs.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "ui/rooms.h"
 #include "ui/shell/app.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/toolsnap.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -75,24 +79,24 @@ TEST(ToolPrefs, ShellTakesTheBrushWithinItsLimits) {
     t.Saved = true;
     t.BrushRadius = k.radius;
     t.BrushClass = uint8_t(k.cls);
-    brushPrefs b = shellBrush(t, {7, 1, false, false});
+    brushPrefs b = savedBrush(t, {7, 1, false, false});
     EXPECT_FLOAT_EQ(b.radius, k.wantRadius) << k.radius;
     EXPECT_EQ(b.cls, k.wantCls) << k.radius;
   }
   toolPrefs unsaved;
   unsaved.BrushRadius = 5;
-  EXPECT_FLOAT_EQ(shellBrush(unsaved, {7, 1, false, false}).radius, 7);
+  EXPECT_FLOAT_EQ(savedBrush(unsaved, {7, 1, false, false}).radius, 7);
 
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   toolPrefs t;
   t.Saved = true;
   t.TiltStep = 9;  // out of range: kept
   t.FreeScale = true;
-  app->sh.tiltStep = 1;
+  viewStateOf(*app).tiltStep = 1;
   app->prefs.Tools = *encodeToolPrefs(t);
-  applyShell(*app);
-  EXPECT_EQ(app->sh.tiltStep, 1);
-  EXPECT_FALSE(app->sh.uniform);
+  applyToolSettings(*app);
+  EXPECT_EQ(viewStateOf(*app).tiltStep, 1);
+  EXPECT_FALSE(viewStateOf(*app).uniform);
 }
 
 TEST(ToolPrefs, ChangesAreSavedOnceASecondAfterTheLast) {
@@ -102,7 +106,7 @@ TEST(ToolPrefs, ChangesAreSavedOnceASecondAfterTheLast) {
   EXPECT_FALSE(saveDue(t0, t0 + std::chrono::milliseconds(900)));
   EXPECT_TRUE(saveDue(t0, t0 + std::chrono::milliseconds(1100)));
 
-  auto app = App::New(Host{});
+  auto app = NewApp(Host{});
   toolPrefs t;
   t.Saved = true;
   t.Hollow = true;

@@ -1,8 +1,10 @@
 #include "ui/workspace/toolsnap.h"
 
 #include "ui/shell/app.h"
-#include "ui/workspace/state.h"
-#include "ui/workspace/stlmode.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 
@@ -38,14 +40,27 @@ toolPrefs toolPrefsNow(const App& app, const meshDoc& d) {
   t.Profile = p.prof;
   t.Split = p.split;
   t.SplitCM2 = p.splitCM2;
-  const brushState& b = app.work->brush;
+  const brushState& b = paintOf(app).brush;
   t.BrushRadius = b.radius;
   t.BrushClass = b.cls;
   t.BrushFill = b.fill;
   t.BrushSharp = b.sharp;
-  t.TiltStep = app.sh.tiltStep;
-  t.FreeScale = !app.sh.uniform;
+  t.TiltStep = viewStateOf(app).tiltStep;
+  t.FreeScale = !viewStateOf(app).uniform;
   return t;
+}
+
+void applyToolSettings(App& app) {
+  const toolPrefs t = decodeToolPrefs(app.prefs.Tools);
+  if (!t.Saved) return;
+  brushState& bs = paintOf(app).brush;
+  const brushPrefs b = savedBrush(t, {bs.radius, bs.cls, bs.fill, bs.sharp});
+  bs.radius = b.radius;
+  bs.cls = b.cls;
+  bs.fill = b.fill;
+  bs.sharp = b.sharp;
+  if (t.TiltStep >= 0 && t.TiltStep < 4) viewStateOf(app).tiltStep = t.TiltStep;
+  viewStateOf(app).uniform = !t.FreeScale;
 }
 
 }  // namespace ui

@@ -4,8 +4,8 @@
 // (toolprefs.h). The shell stores it every frame through syncToolPrefs.
 #pragma once
 
-#include "ui/workspace/prepstate.h"
-#include "ui/workspace/toolprefs.h"
+#include "ui/workspace/model/prepstate.h"
+#include "ui/workspace/model/toolprefs.h"
 
 namespace ui {
 
@@ -18,5 +18,8 @@ toolPrefs toolPrefsNow(const App& app, const meshDoc& d);
 // The custom support sizes of a preparation state; all zero unless it uses
 // custom sizes.
 supportCustom customPrefs(const prepState& p);
+// Applies the stored record to the tools at start: the brush, the rotate
+// step and the scaling mode.
+void applyToolSettings(App& app);
 
 }  // namespace ui

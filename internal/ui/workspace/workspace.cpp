@@ -15,19 +15,24 @@
 #include "ui/shell/modal.h"
 #include "ui/shell/shell.h"
 #include "ui/viewer/viewport.h"
-#include "ui/workspace/euler.h"
-#include "ui/workspace/gizmo.h"
-#include "ui/workspace/holes.h"
-#include "ui/workspace/hollowpanel.h"
-#include "ui/workspace/meshview.h"
-#include "ui/workspace/paint.h"
-#include "ui/workspace/plate.h"
-#include "ui/workspace/prepare.h"
-#include "ui/workspace/prepstate.h"
-#include "ui/workspace/printsettings.h"
-#include "ui/workspace/stlmode.h"
-#include "ui/workspace/suggestions.h"
-#include "ui/workspace/transform.h"
+#include "ui/workspace/holes/holes.h"
+#include "ui/workspace/hollow/hollowpanel.h"
+#include "ui/workspace/job/job.h"
+#include "ui/workspace/job/plan.h"
+#include "ui/workspace/job/run.h"
+#include "ui/workspace/model/document.h"
+#include "ui/workspace/model/euler.h"
+#include "ui/workspace/model/plate.h"
+#include "ui/workspace/model/prepstate.h"
+#include "ui/workspace/model/state.h"
+#include "ui/workspace/model/transform.h"
+#include "ui/workspace/paint/brush.h"
+#include "ui/workspace/print/printsettings.h"
+#include "ui/workspace/suggestions/suggestions.h"
+#include "ui/workspace/supports/supportspanel.h"
+#include "ui/workspace/view/gizmo.h"
+#include "ui/workspace/view/meshview.h"
+#include "ui/workspace/view/views.h"
 
 namespace ui {
 namespace {
@@ -36,13 +41,14 @@ namespace {
 float pts(float pixels) { return std::max(1.0f, pixels) / uiScale; }
 
 struct railEntry {
-  const char* label;
-  int tool;  // -1: the separator
+  const char* label;  // empty: the separator
+  prepTool tool;
   Icon icon;
 };
-const railEntry kRail[] = {{"Move", 0, icMove},   {"Rotate", 1, icRotate},
-                           {"", -1, nullptr},     {"Hollow", 3, icHollow},
-                           {"Holes", 4, icHoles}, {"Supports", 2, icSupports}};
+const railEntry kRail[] = {
+    {"Move", prepTool::move, icMove},    {"Rotate", prepTool::rotate, icRotate},
+    {"", prepTool::move, nullptr},       {"Hollow", prepTool::hollow, icHollow},
+    {"Holes", prepTool::holes, icHoles}, {"Supports", prepTool::supports, icSupports}};
 
 void rail(App& app, float x, float y, float h) {
   region(
@@ -51,15 +57,16 @@ void rail(App& app, float x, float y, float h) {
         edge(ImVec2(x + px(68) - 0.5f, y), ImVec2(x + px(68) - 0.5f, y + h));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, px(4)));
         for (const railEntry& e : kRail) {
-          if (e.tool < 0) {
+          if (!*e.label) {
             ImVec2 c = ImGui::GetCursorScreenPos();
             dl()->AddLine(ImVec2(c.x + px(10), c.y + px(4)), ImVec2(c.x + px(46), c.y + px(4)),
                           u32(colLine));
             ImGui::Dummy(ImVec2(px(56), px(9)));
             continue;
           }
-          if (railButton(std::string("##tool") + e.label, e.icon, e.label, app.sh.tool == e.tool)) {
-            app.sh.tool = e.tool;
+          if (railButton(std::string("##tool") + e.label, e.icon, e.label,
+                         workOf(app).tool == e.tool)) {
+            workOf(app).tool = e.tool;
           }
         }
         ImGui::PopStyleVar();
@@ -84,7 +91,7 @@ float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Optio
 }
 
 void prepareWorkspace(App& app, float x, float y, float w, float h) {
-  if (!app.mdoc) return;
+  if (!workOf(app).mdoc) return;
   rail(app, x, y, h);
   scrollRegion(
       "##panel",
@@ -99,16 +106,18 @@ void prepareWorkspace(App& app, float x, float y, float w, float h) {
 }
 
 void toolPanel(App& app) {
-  std::shared_ptr<meshDoc> keep = app.mdoc;  // a panel may replace the selection
+  std::shared_ptr<meshDoc> keep = workOf(app).mdoc;  // a panel may replace the selection
   meshDoc& doc = *keep;
   const prep::Printer* printer = prepSync(app, doc);
-  const int tool = app.sh.tool;
-  if (tool == 0) {
+  const prepTool tool = workOf(app).tool;
+  if (tool == prepTool::move) {
     movePanel(app, doc);
-  } else if (tool == 1) {
+  } else if (tool == prepTool::rotate) {
     rotatePanel(app, doc);
   } else {
-    const char* title = tool == 2 ? "Supports" : tool == 3 ? "Hollow" : "Holes";
+    const char* title = tool == prepTool::supports ? "Supports"
+                        : tool == prepTool::hollow ? "Hollow"
+                                                   : "Holes";
     if (printer == nullptr) {
       panelTitle(title);
       banner(1, "Supports, hollowing and slicing are available for the " +
@@ -118,9 +127,9 @@ void toolPanel(App& app) {
     }
     const bool busy = doc.pp.busy;
     if (busy) ImGui::BeginDisabled();
-    if (tool == 2) {
+    if (tool == prepTool::supports) {
       supportsPanel(app, doc);
-    } else if (tool == 3) {
+    } else if (tool == prepTool::hollow) {
       hollowPanel(app, doc);
     } else {
       holesPanel(app, doc);
@@ -163,6 +172,12 @@ std::string pastPlateText(const std::array<float, 2>& past) {
          ": nothing cures there, so supports and slicing are refused.";
 }
 
+std::string noSupportsNote(const orient::Metrics& m) {
+  const std::string why = orient::WhyNotAlone(m);
+  if (why.empty()) return "";
+  return "Cannot print without supports: " + why + ". Add supports, or turn it onto a flat face.";
+}
+
 // A position field, drawn in the warning colours while the model reaches
 // past the plate along its axis.
 static bool positionInput(const char* label, float* value, const ImVec4& colour, float width,
@@ -181,7 +196,7 @@ void movePanel(App& app, meshDoc& doc) {
   panelTitle("Move & scale");
   caption("Position on plate");
   const float fw = (availW() - px(8)) / 2 - px(22);
-  const std::array<float, 2> past = pastPlate(doc.view.box, doc.opt.PlateW, doc.opt.PlateH);
+  const std::array<float, 2> past = pastPlate(doc.placed.box, doc.opt.PlateW, doc.opt.PlateH);
   bool moved = positionInput("X", &pp.x, colAxisX, fw, past[0] > 0);
   ImGui::SameLine(0, px(8));
   moved |= positionInput("Y", &pp.y, colAxisY, fw, past[1] > 0);
@@ -216,14 +231,14 @@ void movePanel(App& app, meshDoc& doc) {
   const ImVec4 cols[] = {colAxisX, colAxisY, colAxisZ};
   const char* names[] = {"X", "Y", "Z"};
   for (int a = 0; a < 3; a++) {
-    const float old = doc.view.box[1][a] - doc.view.box[0][a];
+    const float old = doc.placed.box[1][a] - doc.placed.box[0][a];
     float n = old;
     ImGui::PushID(a);
     axisInput(names[a], &n, "%.2f mm", cols[a], availW() - px(22));
     const bool done = ImGui::IsItemDeactivatedAfterEdit();
     ImGui::PopID();
     if (!done || !(n > 0) || !(old > 0) || n == old) continue;
-    if (app.sh.uniform) {
+    if (viewStateOf(app).uniform) {
       setScale(app, doc, n / old * doc.scale);
     } else {
       mesh::Rot d;
@@ -231,7 +246,7 @@ void movePanel(App& app, meshDoc& doc) {
       reshape(app, doc, d);
     }
   }
-  toggleRow("Keep proportions", app.sh.uniform);
+  toggleRow("Keep proportions", viewStateOf(app).uniform);
   const float half = pts((availW() - px(8)) / 2);
   if (secondaryButton("Mirror X", half, 34)) {
     mesh::Rot d;
@@ -296,7 +311,8 @@ void rotatePanel(App& app, meshDoc& doc) {
 
   separator();
   caption("Manual");
-  const double step = kTiltSteps[std::clamp(app.sh.tiltStep, 0, int(kTiltSteps.size()) - 1)];
+  const double step =
+      kTiltSteps[std::clamp(viewStateOf(app).tiltStep, 0, int(kTiltSteps.size()) - 1)];
   const std::array<double, 3> ang = euler(doc.cur.Rot());
   const ImVec4 cols[] = {colAxisX, colAxisY, colAxisZ};
   const char* names[] = {"X", "Y", "Z"};
@@ -322,13 +338,15 @@ void rotatePanel(App& app, meshDoc& doc) {
   }
   std::vector<std::string> steps;
   for (double s : kTiltSteps) steps.push_back(core::FormatG(s) + "°");
-  segResult seg = segmented("##step", steps, app.sh.tiltStep, {}, 0, 30);
-  if (seg.changed) app.sh.tiltStep = seg.index;
+  segResult seg = segmented("##step", steps, viewStateOf(app).tiltStep, {}, 0, 30);
+  if (seg.changed) viewStateOf(app).tiltStep = seg.index;
   hint(
       "Or drag a ring in the view, along the ring: turns in the step above, Shift for fine and "
       "free.");
-  if (secondaryButton(doc.layFlat ? "Click a face...##lay" : "Lay face on plate", half, 34)) {
-    doc.layFlat = !doc.layFlat;
+  if (secondaryButton(
+          viewStateOf(app).layFlat.of(app) ? "Click a face...##lay" : "Lay face on plate", half,
+          34)) {
+    viewStateOf(app).layFlat.of(app) = !viewStateOf(app).layFlat.of(app);
   }
   itemTooltip("Then click a face of the model: it is turned to lie on the plate.");
   ImGui::SameLine(0, px(8));
@@ -352,9 +370,15 @@ void rotatePanel(App& app, meshDoc& doc) {
   caption("Live at this angle");
   const orient::Metrics& m = doc.cur.M;
   statRow("Orientation", doc.curName, colText);
+  if (m.Bare) {
+    const std::string note = noSupportsNote(m);
+    statRow("Without supports", note.empty() ? "stands on the plate" : "cannot print",
+            note.empty() ? colGood : colWarn);
+    if (!note.empty()) hint(note);
+  }
   statRow("Overhang area", core::Sprintf("%.1f cm²", m.OverhangMM2 / 100), colText);
   statRow("Support resin (est.)", core::Sprintf("~%.1f ml", std::max(m.SupportML, 0.0)), colText);
-  statRow("Support tips", core::Sprintf("%d", m.Minima), colText);
+  statRow("Support tips", core::Sprintf("%d", m.Tips()), colText);
   statRow("Height", core::Sprintf("%.1f mm", m.HeightMM), colText);
   statRow("Peak peel area", core::Sprintf("%.1f cm²", m.MaxAreaMM2 / 100), colText);
   if (!doc.opt.Protect.empty()) {
@@ -374,9 +398,29 @@ void rotatePanel(App& app, meshDoc& doc) {
       sliderRow("##ov", "Needs support past", core::Sprintf("%.0f°", ov), ov, 10, 85);
   if (orr.changed) {
     doc.opt.OverhangDeg = ov;
-    doc.view.dirty = true;
+    viewOf(app, doc).dirty = true;
   }
   if (orr.released) search(app, doc);
+}
+
+void prepFooter(App& app, meshDoc& doc) {
+  prepState& pp = doc.pp;
+  if (const std::shared_ptr<job> j = jobOf(app, doc); pp.busy && !(j && j->active())) {
+    separator();
+    const int64_t total = pp.prog->Total.load(), done = pp.prog->Done.load();
+    const float frac = total > 0 ? float(double(done) / double(total)) : 0.0f;
+    progressBar(frac, availW(), px(6));
+    hint(pp.stage);
+    if (secondaryButton("Cancel##prep", 0, 32) && pp.cancel) pp.cancel();
+  }
+  if (!pp.msg.empty()) banner(pp.warn ? 1 : 2, pp.msg);
+  if (!pp.saved.empty() && !pp.busy) {
+    if (secondaryButton("Open " + baseName(pp.saved), 0, 34)) {
+      App* a = &app;
+      const std::string path = pp.saved;
+      app.Post([a, path] { a->OpenAt(path, 0); });
+    }
+  }
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // The Prepare workspace of the shell: the tool rail, the tool panel with
-// the Move & scale, Rotate and Supports panels and the panel footer, and
-// the viewport with the model canvas. The shell draws it in the Prepare tab
+// the Move & scale and Rotate panels, the tools' panels and the panel
+// footer, and the viewport with the model canvas. The shell draws it in the Prepare tab
 // while a model is open; the helpers below are the panels' computations.
 #pragma once
 
@@ -31,14 +31,15 @@ std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plate
 // The Move panel's warning for a model past the plate edge; empty when it
 // is on the plate.
 std::string pastPlateText(const std::array<float, 2>& past);
-// The supports summary line of the Supports panel.
-std::string supportSummary(const std::string& presetLabel, float tipD, float shaftD, double liftMM,
-                           int base, float raft, float padD);
-// "%d  (%d / %d / %d)": points and the light, medium and heavy counts.
-std::string supportCountText(size_t points, const std::array<int, 3>& counts);
+// What the orientation panel says of an orientation scored without
+// supports that cannot print so: why, as a sentence; empty otherwise.
+std::string noSupportsNote(const orient::Metrics& m);
 
 // The workspace in its rectangle.
 void prepareWorkspace(App& app, float x, float y, float w, float h);
+// The model canvas of the selected model with the tools of the workspace
+// (the 3D pane of the viewport); split: beside the Layers pane.
+void workspaceCanvas(App& app, bool split, float x, float y, float w, float h);
 // The panel of the chosen tool and its footer.
 void toolPanel(App& app);
 // A labelled number field in the axis colour; true when it changed the value.
@@ -46,11 +47,8 @@ bool axisInput(const std::string& label, float* value, const char* format, const
                float width);
 void movePanel(App& app, meshDoc& doc);
 void rotatePanel(App& app, meshDoc& doc);
-void supportsPanel(App& app, meshDoc& doc);
+// The run's inline progress, its message and the button that opens the file
+// a run saved, under every tool panel.
 void prepFooter(App& app, meshDoc& doc);
-
-// The scripted-start keywords that act on the selected model (or, for
-// "erase", on the brush); false for any other word.
-bool modelKeyword(App& app, const std::string& w);
 
 }  // namespace ui

@@ -7,8 +7,9 @@
 #include "prep/settings.h"
 #include "support/support.h"
 #include "ui/shell/loading.h"
-#include "ui/workspace/printsettings.h"
-#include "ui/workspace/suggestions.h"
+#include "ui/workspace/print/printsettings.h"
+#include "ui/workspace/suggestions/suggestions.h"
+#include "ui/workspace/supports/supportspanel.h"
 #include "ui/workspace/workspace.h"
 
 namespace ui {
