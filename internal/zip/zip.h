@@ -113,10 +113,11 @@ uint32_t CRC32(std::string_view data);
 // Deflate levels (libdeflate's: 0 stores in deflate blocks, 12 is the
 // smallest and slowest). The default is the one layer members are written
 // with, chosen by measuring full-plate prints (the deflate and inflate rows
-// of stages_bench): 6 deflates them about twice as fast as zlib did at its
-// level 6, with files from 7 % smaller to 5 % larger; lower levels save
-// little time but make files up to 29 % larger, and every layer travels to
-// the printer on a USB stick or over the network.
+// of stages_bench): 6 deflates them 1.7 to 2.2 times as fast as zlib did
+// at its level 6, with files from 5 % smaller to 5 % larger; 5 and below
+// save a few seconds of CPU at most but make files up to 29 % larger, 7
+// costs half as much again for at most 5 %, and every layer travels to the
+// printer on a USB stick or over the network.
 inline constexpr int kMaxLevel = 12;
 inline constexpr int kDefaultLevel = 6;
 
