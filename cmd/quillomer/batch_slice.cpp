@@ -304,6 +304,12 @@ core::Result<SliceRun> SliceFiles(const SliceRequest& req, std::ostream& stdout_
       !problem.empty()) {
     return core::Error(problem + "; give -layer-height");
   }
+  // The window refuses the same settings before its save run slices.
+  if (core::Status printable = prep::CheckPrintable(prep::SettingsFor(profile.get(), layerHeight));
+      !printable.ok()) {
+    return printable.error().Prefixed(core::Sprintf(
+        "%s at %s mm", core::Quote(profile->Name).c_str(), core::FormatG(layerHeight).c_str()));
+  }
   OutputRule rule;
   rule.Flag = "-slice";
   rule.Suffix = ".pm7";

@@ -288,5 +288,27 @@ TEST(BatchSlice, ABrokenUserProfileStopsTheRunNamingTheFile) {
   EXPECT_EQ(s.error().Message().rfind(want, 0), 0u) << s.error().Message();
 }
 
+// A resin whose values cannot print is refused before any model is read,
+// with the words the window's save run refuses it with.
+TEST(BatchSlice, AResinWhoseSettingsCannotPrintIsRefusedAsTheWindowRefusesIt) {
+  Sandbox box;
+  fs::create_directories(box.path() / "config/Quillomer/resins");
+  ASSERT_TRUE(core::WriteFileDirect(box.path() / "config/Quillomer/resins/dark.yaml",
+                                    "name: Dark Resin\n"
+                                    "presets:\n"
+                                    "  - {layer_height: 0.05, exposure: 0, bottom_exposure: 20}\n")
+                  .ok());
+  std::string cube = writeCube(box / "cube.stl", 8);
+  SliceRequest r = request((box / "cube.pm7").string(), {cube});
+  r.Resin = "Dark Resin";
+  std::ostringstream out;
+  auto s = SliceFiles(r, out);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().Message(),
+            "\"Dark Resin\" at 0.05 mm: these print settings cannot print: Exposure 0 s: no layer "
+            "would cure");
+  EXPECT_FALSE(fs::exists(box / "cube.pm7"));
+}
+
 }  // namespace
 }  // namespace cli

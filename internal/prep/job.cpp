@@ -102,6 +102,7 @@ class packer {
 core::Result<pm7::Job> Prepared::Slice(std::stop_token stop, core::Progress* progress) {
   if (!(Settings.LayerHeight > 0)) return core::Error("no layer height");
   if (!Printer) return core::Error("no printer");
+  CORE_TRY(CheckPrintable(Settings));
   const slicer::Raster raster = Printer->Raster();
   slicer::Options opt;
   opt.Raster = raster;

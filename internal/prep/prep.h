@@ -135,6 +135,7 @@ struct Prepared : Plan {
   // Slices the plate at full resolution in up to four passes with up to
   // three rounds of supports added under islands, and packs the last pass
   // into a job. Sets Stats (and Sup of objects that got island supports).
+  // Settings that cannot print (CheckPrintable) are refused before slicing.
   core::Result<pm7::Job> Slice(std::stop_token stop, core::Progress* progress);
   // The two preview pictures of the job (168 x 126).
   std::vector<slice::Image> Previews() const;

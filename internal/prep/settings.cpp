@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "slice/slice.h"
 
 namespace prep {
 
@@ -125,6 +126,62 @@ pm7::Settings OneStage(const pm7::Settings& in) {
   s.Lift2Height = s.Lift2Speed = s.Retract2Speed = 0;
   s.BottomLift2Height = s.BottomLift2Speed = s.BottomRetract2Speed = 0;
   return s;
+}
+
+std::string SettingFault::Text() const {
+  return Setting + " " + core::FormatG(Value) + " " + Unit + ": " + Why;
+}
+
+std::vector<SettingFault> SettingFaults(const pm7::Settings& s) {
+  const bool two = s.TwoStage();
+  const bool bottomUsed = s.BottomLayers > 0 || s.TransitionLayers > 0;
+  const bool bottomLift = s.BottomLayers > 0;
+  struct rule {
+    bool applies;
+    const char* setting;
+    double value;
+    const char* unit;
+    double most;      // the largest value a file states
+    const char* why;  // what a value of 0 would do
+  };
+  const rule rules[] = {
+      {true, "Exposure", s.Exposure, "s", slice::MaxExposureS, "no layer would cure"},
+      {bottomUsed, "Bottom exposure", s.BottomExposure, "s", slice::MaxExposureS,
+       "the first layers would not cure onto the plate"},
+      {true, two ? "Peel height" : "Lift height", s.LiftHeight, "mm", slice::MaxLiftHeightMM,
+       "the layer would never come off the film"},
+      {true, two ? "Peel speed" : "Lift speed", s.LiftSpeed, "mm/s", slice::MaxLiftSpeedMMs,
+       "the plate would never rise"},
+      {two, "Retract speed", s.Retract2Speed, "mm/s", slice::MaxLiftSpeedMMs,
+       "the plate would never come back down"},
+      {true, two ? "Last mm down at" : "Retract speed", s.RetractSpeed, "mm/s",
+       slice::MaxLiftSpeedMMs, "the plate would never come back down"},
+      {bottomLift, "Bottom lift height", s.BottomLiftHeight, "mm", slice::MaxLiftHeightMM,
+       "the first layers would never come off the film"},
+      {bottomLift, "Bottom lift speed", s.BottomLiftSpeed, "mm/s", slice::MaxLiftSpeedMMs,
+       "the plate would never rise from the first layers"},
+  };
+  std::vector<SettingFault> out;
+  for (const rule& r : rules) {
+    if (!r.applies) continue;
+    // NaN fails both tests: it is told as a value that is not above 0.
+    if (!(r.value > 0)) {
+      out.push_back({r.setting, r.value, r.unit, r.why});
+    } else if (r.value > r.most) {
+      out.push_back(
+          {r.setting, r.value, r.unit,
+           "more than a print file can state (" + core::FormatG(r.most) + " " + r.unit + ")"});
+    }
+  }
+  return out;
+}
+
+core::Status CheckPrintable(const pm7::Settings& s) {
+  const std::vector<SettingFault> faults = SettingFaults(s);
+  if (faults.empty()) return core::Ok();
+  std::string text;
+  for (const SettingFault& f : faults) text += (text.empty() ? "" : "; ") + f.Text();
+  return core::Error("these print settings cannot print: " + text);
 }
 
 pm7::Resin ResinFor(const resin::Profile* resin) {

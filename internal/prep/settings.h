@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "core/result.h"
 
 #include "format/pm7/pm7.h"
 #include "resin/resin.h"
@@ -43,6 +46,28 @@ pm7::Settings SettingsFor(const resin::Profile* resin, double layerHeight);
 pm7::Settings TwoStage(const pm7::Settings& s);
 // Two-stage settings turned back into one lift; others unchanged.
 pm7::Settings OneStage(const pm7::Settings& s);
+
+// A print setting a print cannot be made with: the setting as the print
+// settings show it, its value and unit, and what would happen.
+struct SettingFault {
+  std::string Setting;  // "Exposure", "Peel speed", ...
+  double Value = 0;
+  std::string Unit;  // "s", "mm", "mm/s"
+  std::string Why;   // "no layer would cure"
+  // "Exposure 0 s: no layer would cure"
+  std::string Text() const;
+};
+
+// The settings (profile applied) a printer cannot print with, in the order
+// the print settings show them: no exposure (nothing cures), no lift height
+// (the layer never comes off the film), a lift or retract speed of 0 (the
+// plate never moves), or a value beyond what a file can state. The bottom
+// layers' values count only when there are bottom or transition layers, the
+// second stage's only on a two-stage lift. Empty when every value prints.
+std::vector<SettingFault> SettingFaults(const pm7::Settings& s);
+// Ok, or the faults as one error: "these print settings cannot print: " and
+// each fault's text, joined by "; ".
+core::Status CheckPrintable(const pm7::Settings& s);
 
 // The resin data of a file; without a profile the default resin.
 pm7::Resin ResinFor(const resin::Profile* resin);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "prep/prep.h"
 #include "prep/profile.h"
 
 namespace prep {
@@ -147,6 +150,84 @@ TEST(ResinFor, CopiesTheProfileOrGivesTheDefaultResin) {
   EXPECT_EQ(g.Name, "Grey");
   EXPECT_EQ(g.BottleML, 500);
   EXPECT_EQ(g.Currency, "$");
+}
+
+TEST(SettingFaults, ZeroExposuresHeightsAndSpeedsCannotPrint) {
+  const pm7::Settings one = SettingsFor(nullptr, 0.05);
+  const pm7::Settings two = TwoStage(one);
+  ASSERT_TRUE(two.TwoStage());
+  EXPECT_TRUE(SettingFaults(one).empty());
+  EXPECT_TRUE(SettingFaults(two).empty());
+  EXPECT_TRUE(CheckPrintable(two).ok());
+  struct Case {
+    const char* what;
+    bool twoStage;
+    double pm7::Settings::*field;
+    double value;
+    std::vector<std::string> want;  // the faulty settings, as the fields name them
+  };
+  const Case cases[] = {
+      {"exposure", false, &pm7::Settings::Exposure, 0, {"Exposure"}},
+      {"negative exposure", true, &pm7::Settings::Exposure, -1, {"Exposure"}},
+      {"NaN exposure", false, &pm7::Settings::Exposure, std::nan(""), {"Exposure"}},
+      {"an hour and more", false, &pm7::Settings::Exposure, 3601, {"Exposure"}},
+      {"bottom exposure", false, &pm7::Settings::BottomExposure, 0, {"Bottom exposure"}},
+      {"lift height", false, &pm7::Settings::LiftHeight, 0, {"Lift height"}},
+      {"peel height", true, &pm7::Settings::LiftHeight, 0, {"Peel height"}},
+      {"lift speed", false, &pm7::Settings::LiftSpeed, 0, {"Lift speed"}},
+      {"peel speed", true, &pm7::Settings::LiftSpeed, 0, {"Peel speed"}},
+      {"retract", false, &pm7::Settings::RetractSpeed, 0, {"Retract speed"}},
+      {"last mm down", true, &pm7::Settings::RetractSpeed, 0, {"Last mm down at"}},
+      {"second-stage retract", true, &pm7::Settings::Retract2Speed, 0, {"Retract speed"}},
+      {"unused second-stage retract", false, &pm7::Settings::Retract2Speed, 0, {}},
+      {"bottom lift height", false, &pm7::Settings::BottomLiftHeight, 0, {"Bottom lift height"}},
+      {"bottom lift speed", true, &pm7::Settings::BottomLiftSpeed, 0, {"Bottom lift speed"}},
+      {"a rest of 0 prints", false, &pm7::Settings::OffTime, 0, {}},
+  };
+  for (const Case& c : cases) {
+    pm7::Settings s = c.twoStage ? two : one;
+    s.*c.field = c.value;
+    std::vector<std::string> got;
+    for (const SettingFault& f : SettingFaults(s)) got.push_back(f.Setting);
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(CheckPrintable(s).ok(), c.want.empty()) << c.what;
+  }
+}
+
+TEST(SettingFaults, BottomValuesCountOnlyWithBottomLayersAndAllFaultsAreTold) {
+  pm7::Settings s = SettingsFor(nullptr, 0.05);
+  s.BottomExposure = s.BottomLiftHeight = s.BottomLiftSpeed = 0;
+  s.BottomLayers = 0;
+  s.TransitionLayers = 3;  // they step down from the bottom exposure
+  ASSERT_EQ(SettingFaults(s).size(), 1u);
+  EXPECT_EQ(SettingFaults(s)[0].Setting, "Bottom exposure");
+  s.TransitionLayers = 0;
+  EXPECT_TRUE(SettingFaults(s).empty());
+
+  pm7::Settings peel = TwoStage(SettingsFor(nullptr, 0.05));
+  peel.Exposure = 0;
+  peel.LiftSpeed = 0;
+  peel.RetractSpeed = 0;
+  const core::Status st = CheckPrintable(peel);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(),
+            "these print settings cannot print: Exposure 0 s: no layer would cure; Peel speed 0 "
+            "mm/s: the plate would never rise; Last mm down at 0 mm/s: the plate would never come "
+            "back down");
+  peel.Exposure = 4000;
+  EXPECT_EQ(SettingFaults(peel)[0].Text(),
+            "Exposure 4000 s: more than a print file can state (3600 s)");
+}
+
+TEST(SettingFaults, SlicingRefusesSettingsThatCannotPrint) {
+  Prepared p;
+  p.Printer = Printers().front();
+  p.Settings = SettingsFor(nullptr, 0.05);
+  p.Settings.LiftSpeed = 0;
+  auto job = p.Slice({}, nullptr);
+  ASSERT_FALSE(job.ok());
+  EXPECT_EQ(job.error().Message(),
+            "these print settings cannot print: Lift speed 0 mm/s: the plate would never rise");
 }
 
 }  // namespace

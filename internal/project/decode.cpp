@@ -372,6 +372,22 @@ std::string withoutExceptionName(std::string_view what) {
   return std::string(what);
 }
 
+// The library's message for the user: where the description stops being
+// JSON ("line 1, column 28"), without the parser's own wording of what it
+// expected there, which means nothing to someone opening a project.
+std::string unreadable(const json::exception& e) {
+  const std::string what = withoutExceptionName(e.what());
+  const size_t at = what.find("at line ");
+  if (at != std::string::npos) {
+    const size_t from = at + 3;
+    const size_t end = what.find(':', from);
+    return "the project description (project.json) is not valid JSON at " +
+           what.substr(from, end == std::string::npos ? std::string::npos : end - from) +
+           ": the file is damaged or is no Quillomer project";
+  }
+  return "the project description (project.json) cannot be read: " + what;
+}
+
 }  // namespace
 
 core::Result<Project> DecodeJSON(const std::string& text) {
@@ -408,7 +424,7 @@ core::Result<Project> DecodeJSON(const std::string& text) {
   } catch (const decodeError& e) {
     return core::Error(e.what());
   } catch (const json::exception& e) {
-    return core::Error("json: " + withoutExceptionName(e.what()));
+    return core::Error(unreadable(e));
   } catch (const std::exception& e) {
     return core::Error(std::string("json: ") + e.what());
   }

@@ -185,8 +185,19 @@ TEST(Project, DecodingIgnoresCaseAndUnknownKeysButNotWrongTypes) {
     ASSERT_FALSE(r.ok()) << bad;
     EXPECT_EQ(r.error().Message().find("json.exception"), std::string::npos) << r.error().Message();
   }
-  EXPECT_EQ(DecodeJSON("{").error().Message().rfind("json: parse error at line 1, column 2", 0), 0u)
-      << DecodeJSON("{").error().Message();
+  // Where the text stops being JSON, in words for the user, not the parser's.
+  struct {
+    const char* text;
+    const char* want;
+  } told[] = {
+      {"{",
+       "the project description (project.json) is not valid JSON at line 1, column 2: the file "
+       "is damaged or is no Quillomer project"},
+      {"{\"Version\": 1,\n \"Objects\": [}",
+       "the project description (project.json) is not valid JSON at line 2, column 14: the file "
+       "is damaged or is no Quillomer project"},
+  };
+  for (const auto& t : told) EXPECT_EQ(DecodeJSON(t.text).error().Message(), t.want) << t.text;
 }
 
 TEST(Project, SaveFailsOnAMissingMeshAndWritesNothing) {

@@ -99,7 +99,7 @@ void plateCommand(App& app, command c) {
       removeObj(app, d);
       break;
     case command::slice:
-      sliceSave(app, d);
+      if (sliceWaitText(app).empty()) sliceSave(app, d);  // as the disabled button
       break;
     case command::addSupports:
       // Supports on, the Supports tool in view, and a run that prepares them.
@@ -182,6 +182,7 @@ struct upperRooms final : shellServices {
   progressReport modelProgress(const App& app) const override { return modelJobProgress(app); }
   modelPrint modelPrintFigures(const App& app) const override { return modelPrintOf(app); }
   bool sliceable(const App& app) const override { return preparablePrinter(app) != nullptr; }
+  std::string sliceWait(const App& app) const override { return sliceWaitText(app); }
   std::shared_ptr<document> previewDoc(const App& app) const override {
     return workOf(app).mdoc && workOf(app).preview ? workOf(app).preview->d : nullptr;
   }

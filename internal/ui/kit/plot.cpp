@@ -100,6 +100,14 @@ void fitFromZero(const extents& y, limits& l) {
   l.y1 = y.hi > 0 ? y.hi * 1.05 : 1;
 }
 
+void addRoom(double& lo, double& hi, float pixels, float room, bool both) {
+  const float ends = both ? 2 : 1;
+  if (!(hi > lo) || !(pixels > ends * room + 1)) return;
+  const double d = (hi - lo) * room / (pixels - ends * room);
+  hi += d;
+  if (both) lo -= d;
+}
+
 float toPixel(double v, double lo, double hi, float p0, float p1) {
   if (!(hi != lo)) return p0;
   return float(p0 + (v - lo) / (hi - lo) * double(p1 - p0));
@@ -219,6 +227,7 @@ namespace {
 // What a chart keeps between frames.
 struct chartState {
   limits lim;
+  limits base;           // lim before the Room of its axes
   extents prevX, prevY;  // the data extents of the last frame
   std::map<std::string, ImVec4> colors;
   int drag = -1;  // the drag line being dragged; -1 none
@@ -242,7 +251,7 @@ struct current {
   ImVec2 p0, p1;  // plot area
   std::string xLabel, yLabel;
   int xFlags = 0, yFlags = 0;
-  bool fixed = false;
+  bool fixed = false, fixedX = false;
   limits fixedLim;
   bool locked = false;
   bool hovered = false;
@@ -321,16 +330,28 @@ void lock() {
   c.locked = true;
   chartState& st = *c.st;
   if (c.fixed) {
-    st.lim = c.fixedLim;
+    st.base = c.fixedLim;
   } else {
-    limits fit = fitLimits(st.prevX, st.prevY, st.lim);
+    limits fit = fitLimits(st.prevX, st.prevY, st.base);
     if (c.yFlags & FromZero) fitFromZero(st.prevY, fit);
-    if (c.xFlags & AutoFit) st.lim.x0 = fit.x0, st.lim.x1 = fit.x1;
-    if (c.yFlags & AutoFit) st.lim.y0 = fit.y0, st.lim.y1 = fit.y1;
+    if (c.xFlags & AutoFit) st.base.x0 = fit.x0, st.base.x1 = fit.x1;
+    if (c.yFlags & AutoFit) st.base.y0 = fit.y0, st.base.y1 = fit.y1;
+    if (c.fixedX) st.base.x0 = c.fixedLim.x0, st.base.x1 = c.fixedLim.x1;
   }
+  st.lim = st.base;
   ImDrawList* d = c.dl;
   const float lineH = labelSize("0").y;
   const float pad = px(8);
+  const bool yLab = !c.yLabel.empty() && !(c.yFlags & NoLabel) && visible(c.yLabel).size();
+  const bool xLab = !c.xLabel.empty() && !(c.xFlags & NoLabel) && visible(c.xLabel).size();
+  // The plot's height does not depend on the tick labels: the y room goes
+  // in before the ticks are chosen.
+  const float top = c.f0.y + pad;
+  const float bottom = c.f1.y - pad - lineH - px(3) - (xLab ? lineH + px(2) : 0);
+  if (c.yFlags & Room) {
+    const bool fromZero = (c.yFlags & FromZero) && st.lim.y0 == 0;
+    addRoom(st.lim.y0, st.lim.y1, bottom - top, kRoomPixels, !fromZero);
+  }
   // The left margin holds the y tick labels (their ticks for the frame's
   // height are a good estimate) and the y label.
   const float fh = c.f1.y - c.f0.y;
@@ -340,16 +361,16 @@ void lock() {
   if (c.yFlags & Whole) ys = std::max(ys, 1.0);  // whole labels
   float yw = 0;
   for (double v : yt) yw = std::max(yw, labelSize(tickLabel(v, ys)).x);
-  const bool yLab = !c.yLabel.empty() && !(c.yFlags & NoLabel) && visible(c.yLabel).size();
-  const bool xLab = !c.xLabel.empty() && !(c.xFlags & NoLabel) && visible(c.xLabel).size();
-  c.p0 = ImVec2(c.f0.x + pad + (yLab ? lineH + px(4) : 0) + yw + px(6), c.f0.y + pad);
-  c.p1 = ImVec2(c.f1.x - pad - px(6), c.f1.y - pad - lineH - px(3) - (xLab ? lineH + px(2) : 0));
+  c.p0 = ImVec2(c.f0.x + pad + (yLab ? lineH + px(4) : 0) + yw + px(6), top);
+  c.p1 = ImVec2(c.f1.x - pad - px(6), bottom);
   if (c.p1.x < c.p0.x + 1) c.p1.x = c.p0.x + 1;
   if (c.p1.y < c.p0.y + 1) c.p1.y = c.p0.y + 1;
+  if (c.xFlags & Room) addRoom(st.lim.x0, st.lim.x1, c.p1.x - c.p0.x, kRoomPixels, true);
   // Background, grid and ticks.
   d->AddRectFilled(c.p0, c.p1, u32(colBg));
   const int xTarget = tickTarget(c.p1.x - c.p0.x, px(80));
-  const std::vector<double> xt = axisTicks(st.lim.x0, st.lim.x1, xTarget, c.xFlags & Whole);
+  // Ticks only over the range itself, not its room: no layer past the last.
+  const std::vector<double> xt = axisTicks(st.base.x0, st.base.x1, xTarget, c.xFlags & Whole);
   double xs = xt.size() >= 2 ? xt[1] - xt[0] : niceStep(st.lim.x0, st.lim.x1, xTarget);
   if (c.xFlags & Whole) xs = std::max(xs, 1.0);
   for (double v : xt) {
@@ -512,6 +533,13 @@ void SetupAxesLimits(double x0, double x1, double y0, double y1) {
   current& c = ctx().cur;
   c.fixed = true;
   c.fixedLim = limits{x0, x1, y0, y1};
+}
+
+void SetupXLimits(double x0, double x1) {
+  current& c = ctx().cur;
+  c.fixedX = true;
+  c.fixedLim.x0 = x0;
+  c.fixedLim.x1 = x1;
 }
 
 void PlotLine(const char* lab, const float* ys, int n, double xScale, double xStart,

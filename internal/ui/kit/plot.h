@@ -31,7 +31,14 @@ enum : int {
   NoLabel = 1 << 2,   // draw no axis label
   Whole = 1 << 3,     // ticks only at whole numbers (layer indices)
   FromZero = 1 << 4,  // y only, with AutoFit: the range starts at 0 for values not below it
+  // kRoomPixels between the axis's range and the plot's edges (above only,
+  // for a range that FromZero starts at 0), so that lines and markers at
+  // the extremes stand clear of the frame.
+  Room = 1 << 5,
 };
+// The room of the Room flag, pixels: the largest marker (the selected
+// island's ring) with its outline.
+inline constexpr float kRoomPixels = 14;
 
 enum class marker { none, circle, diamond };
 enum class colormap { deep, viridis };
@@ -71,6 +78,9 @@ void EndPlot();
 void SetupAxes(const char* xLabel, const char* yLabel, int xFlags = 0, int yFlags = 0);
 // Fixed limits for both axes, in force every frame they are set.
 void SetupAxesLimits(double x0, double x1, double y0, double y1);
+// Fixed limits for the x axis alone (before its Room), in force every frame
+// they are set; the y axis fits as its flags say.
+void SetupXLimits(double x0, double x1);
 
 // Series. Without x values the values stand at x = xStart + i × xScale.
 void PlotLine(const char* label, const float* ys, int n, double xScale = 1, double xStart = 0,
@@ -158,6 +168,11 @@ limits fitLimits(const extents& x, const extents& y, const limits& fallback);
 // with a twentieth of room above the highest value so that markers there
 // are not cut by the frame; a range of zeros is 0 to 1.
 void fitFromZero(const extents& y, limits& l);
+
+// Widens [lo, hi] so that, drawn over that many pixels, the old range stands
+// `room` pixels inside both ends (the upper only, unless both). A range
+// without width, or an axis too short for the room, stays as it is.
+void addRoom(double& lo, double& hi, float pixels, float room, bool both);
 
 // A value's pixel on an axis from p0 (value lo) to p1 (value hi), and back.
 float toPixel(double v, double lo, double hi, float p0, float p1);

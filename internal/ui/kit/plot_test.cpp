@@ -107,6 +107,34 @@ TEST(ChartFit, AxesShowTheExtentsAndWidenASingleValue) {
   EXPECT_EQ(l.y1, 5.5);
 }
 
+// The room of an axis: the old range ends stand that many pixels inside
+// the ends it is drawn between (at the top only, for a range from zero);
+// a range without width and an axis too short stay as they are.
+TEST(ChartFit, RoomKeepsTheRangeThatManyPixelsInsideTheEnds) {
+  struct Case {
+    double lo, hi;
+    float pixels, room;
+    bool both;
+    double wantLo, wantHi;
+  } cases[] = {
+      {0, 59, 610, 10, true, -1, 60},  // 59 layers over 590 pixels: a layer is 10
+      {0, 8, 410, 10, false, 0, 8.2},  // 8 mm over 400 pixels, room above only
+      {2, 2, 400, 10, true, 2, 2},     // no width
+      {0, 1, 20, 10, true, 0, 1},      // no place for the room
+      {0, 1, 10, 10, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi << " over " << c.pixels);
+    double lo = c.lo, hi = c.hi;
+    addRoom(lo, hi, c.pixels, c.room, c.both);
+    EXPECT_NEAR(lo, c.wantLo, 1e-9);
+    EXPECT_NEAR(hi, c.wantHi, 1e-9);
+    if (lo == c.lo && hi == c.hi) continue;
+    EXPECT_NEAR(c.pixels - toPixel(c.hi, lo, hi, 0, c.pixels), c.room, 1e-3);
+    EXPECT_NEAR(toPixel(c.lo, lo, hi, 0, c.pixels), c.both ? c.room : 0, 1e-3);
+  }
+}
+
 TEST(ChartFit, PixelsAndValuesMapBothWays) {
   EXPECT_FLOAT_EQ(toPixel(5, 0, 10, 100, 300), 200);
   EXPECT_FLOAT_EQ(toPixel(0, 0, 10, 300, 100), 300);  // y grows upwards

@@ -1,6 +1,8 @@
 #include "ui/kit/redraw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace ui {
 namespace {
@@ -45,6 +47,22 @@ void requestFrames(double seconds) {
 
 void requestFrameIn(double seconds) {
   frameRequestsOf().wakeAt(frameRequests::clock::now() + span(seconds));
+}
+
+pulseRuns::beat pulseRuns::at(mark m, int frame, clock::time_point now) {
+  // Marks not drawn in this frame or the one before have left the screen.
+  std::erase_if(runs_, [frame](const run& r) { return r.frame < frame - 1; });
+  auto it = std::find_if(runs_.begin(), runs_.end(), [m](const run& r) { return r.m == m; });
+  if (it == runs_.end()) it = runs_.insert(runs_.end(), run{m, now, frame});
+  it->frame = frame;
+  const double t = std::chrono::duration<double>(now - it->start).count();
+  if (t >= kPulseSeconds) return beat{};
+  return beat{float(0.5 + 0.5 * std::sin(2 * std::numbers::pi * 1.5 * t)), true};
+}
+
+pulseRuns& pulseRunsOf() {
+  static pulseRuns r;
+  return r;
 }
 
 }  // namespace ui

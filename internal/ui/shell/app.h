@@ -189,6 +189,7 @@ struct App {
   // Ghost was switched on by the scripted start for this run only: saving
   // the preferences keeps the stored value off until the user sets it.
   bool ghostForRun = false;
+  bool startTold = false;  // the scripted start's unknown keywords were named on stderr
   std::shared_ptr<loadState> load = std::make_shared<loadState>();  // any thread
   std::chrono::steady_clock::time_point prefsDirty{};  // unsaved tool change; zero: none
   int StartIsland = 0;              // island to visit once the start file is analysed (1-based)

@@ -4,8 +4,10 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <random>
 #include <sstream>
@@ -73,6 +75,73 @@ TEST(Queue, WaitingForTasksCanGiveUp) {
   EXPECT_TRUE(g->waitFor(std::chrono::seconds(30)));
 }
 
+// A line of a few threads takes any number of tasks: they wait for a
+// thread, in the order handed in, and the group's wait covers them.
+TEST(TaskLine, AnyNumberOfTasksRunOnAFewThreadsInTheOrderHandedIn) {
+  struct Case {
+    int threads, tasks;
+  } cases[] = {{1, 30}, {2, 300}, {3, 7}};
+  for (const Case& c : cases) {
+    auto g = std::make_shared<taskGroup>();
+    taskLine line(c.threads);
+    std::mutex mu;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> now{0}, most{0}, ran{0};
+    std::vector<int> order;
+    for (int i = 0; i < c.tasks; i++) {
+      line.spawn(holdAll({g}), [&, i] {
+        const int n = ++now;
+        for (int m = most.load(); n > m && !most.compare_exchange_weak(m, n);) {
+        }
+        {
+          std::unique_lock<std::mutex> lock(mu);
+          cv.wait(lock, [&] { return open; });
+          order.push_back(i);
+        }
+        now--;
+        ran++;
+      });
+    }
+    EXPECT_LE(line.threads(), c.threads);
+    EXPECT_GE(line.waiting(), c.tasks - c.threads);
+    EXPECT_EQ(g->running(), c.tasks) << "waiting tasks hold the group";
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      open = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(g->waitFor(std::chrono::seconds(60)));
+    EXPECT_EQ(ran, c.tasks);
+    EXPECT_LE(most, c.threads);
+    EXPECT_EQ(line.waiting(), 0);
+    if (c.threads == 1) {
+      std::vector<int> inOrder(c.tasks);
+      for (int i = 0; i < c.tasks; i++) inOrder[i] = i;
+      EXPECT_EQ(order, inOrder);
+    }
+  }
+}
+
+// A task of the line that throws is told to its group; the line goes on
+// with the next.
+TEST(TaskLine, ATaskThatThrowsIsToldAndTheNextStillRuns) {
+  auto g = std::make_shared<taskGroup>();
+  std::mutex mu;
+  std::vector<std::string> told;
+  g->onFailure([&](const std::string& why) {
+    std::lock_guard<std::mutex> lock(mu);
+    told.push_back(why);
+  });
+  taskLine line(1);
+  std::atomic<bool> next{false};
+  line.spawn(holdAll({g}), [] { throw std::bad_alloc(); });
+  line.spawn(holdAll({g}), [&] { next = true; });
+  ASSERT_TRUE(g->waitFor(std::chrono::seconds(60)));
+  EXPECT_TRUE(next);
+  EXPECT_EQ(told, std::vector<std::string>{"out of memory"});
+}
+
 // A pipe (or a device, or a folder) would block the reading task, and with
 // it quitting, until something arrives: it is refused at once.
 TEST(Queue, APostWakesTheInterfaceThread) {
@@ -130,6 +199,47 @@ TEST(Pacing, RequestsAnimateUntilTheirEndAndWakeOnceAtTheirTime) {
   EXPECT_EQ(r.untilNext(t0 + std::chrono::seconds(2)), 0);
   r.drawn(t0 + std::chrono::seconds(2));
   EXPECT_GT(r.untilNext(t0 + std::chrono::seconds(2)), 1e6) << "served once";
+}
+
+// A mark pulses over its first kPulseSeconds on screen and then rests at
+// the middle of its beat; leaving the screen for a frame starts it again,
+// and marks keep runs of their own.
+TEST(Pacing, PulsesRunForABoundedTimeOnScreenThenRest) {
+  using clock = pulseRuns::clock;
+  const clock::time_point t0 = clock::now();
+  auto at = [&](double s) {
+    return t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(s));
+  };
+  int owner = 0;
+  const pulseRuns::mark a{&owner, 0}, b{&owner, 1};
+  pulseRuns runs;
+  struct Step {
+    pulseRuns::mark m;
+    int frame;
+    double seconds;
+    bool running;
+    double value;  // < 0: any value in [0, 1]
+  } steps[] = {
+      {a, 1, 0.0, true, 0.5},             // starts at the middle of its beat
+      {a, 2, 1.0 / 6, true, 1.0},         // a quarter beat later: the top
+      {a, 2, 1.0 / 6, true, 1.0},         // drawn twice in a frame: the same run
+      {b, 2, 1.0 / 6, true, 0.5},         // another mark starts its own
+      {a, 3, 1.5, true, -1},              // still pulsing
+      {a, 4, kPulseSeconds, false, 0.5},  // at rest, where it began
+      {a, 5, 60, false, 0.5},             // ... however long it stays on screen
+      {a, 7, 61, true, 0.5},              // gone for a frame: it pulses again
+      {b, 8, 61.5, true, 0.5},            // b left long ago: a new run too
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "item " << s.m.item << " frame " << s.frame);
+    const pulseRuns::beat got = runs.at(s.m, s.frame, at(s.seconds));
+    EXPECT_EQ(got.running, s.running);
+    if (s.value >= 0) {
+      EXPECT_NEAR(got.value, s.value, 1e-4);
+    }
+    EXPECT_GE(got.value, 0);
+    EXPECT_LE(got.value, 1);
+  }
 }
 
 // Input that needs the next frames, and the frame without any.

@@ -107,6 +107,20 @@ TEST(ScriptedStart, BrowseAndDisplayAids) {
   EXPECT_EQ(workOf(*app).tool, prepTool::rotate);
 }
 
+TEST(ScriptedStart, WordsThatAreNoKeywordAreNamedOnceOnStandardError) {
+  setenv("QUILLOMER_START", "analyze, Analyze ,xyz,plots", 1);
+  auto app = NewApp(Host{});
+  unsetenv("QUILLOMER_START");
+  ::testing::internal::CaptureStderr();
+  applyStart(*app);
+  applyStart(*app);  // the next file opened
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told, unknownKeywordsLine({"Analyze", "xyz"}) + "\n");
+  EXPECT_NE(told.find("\"Analyze\", \"xyz\""), std::string::npos) << told;
+  EXPECT_EQ(app->sh.ws, workspaceTab::analyze) << "the known words still apply";
+  EXPECT_EQ(unknownKeywordsLine({}), "");
+}
+
 TEST(ScriptedStart, GhostHoldsForThisRunOnly) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("qghost-" + std::to_string(::getpid()));

@@ -1,6 +1,10 @@
 #include "ui/shell/queue.h"
 
+#include <algorithm>
+#include <deque>
 #include <exception>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -99,23 +103,103 @@ void tellFailure(const std::vector<taskGroup::token>& tokens, const std::string&
   }
 }
 
+// Runs fn, telling an exception that ends it to the tokens' groups.
+void runTold(const std::vector<taskGroup::token>& tokens, std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (...) {
+    std::string message;
+    try {
+      message = core::DescribeException(std::current_exception());
+    } catch (...) {
+    }
+    tellFailure(tokens, message.empty() ? "out of memory" : message);
+  }
+  fn = nullptr;  // what the task captured goes before the tokens are given back
+}
+
 }  // namespace
 
-void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn) {
-  std::thread([tokens = std::move(tokens), fn = std::move(fn)]() mutable {
-    try {
-      fn();
-    } catch (...) {
-      std::string message;
-      try {
-        message = core::DescribeException(std::current_exception());
-      } catch (...) {
+bool spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn) {
+  // The task is moved into the thread only once the thread exists: when
+  // none can be made, the tokens are still here to be told and given back.
+  auto task = std::make_shared<std::pair<std::vector<taskGroup::token>, std::function<void()>>>(
+      std::move(tokens), std::move(fn));
+  try {
+    std::thread([task]() mutable {
+      auto [held, run] = std::move(*task);
+      task.reset();
+      runTold(held, run);
+    }).detach();
+    return true;
+  } catch (const std::system_error& e) {
+    task->second = nullptr;
+    tellFailure(task->first, std::string("no thread for a background task: ") + e.what());
+    return false;
+  }
+}
+
+struct taskLine::state {
+  struct task {
+    std::vector<taskGroup::token> tokens;
+    std::function<void()> fn;
+  };
+  int most = 1;
+  mutable std::mutex mu;
+  std::deque<task> waiting;  // guarded by mu
+  int threads = 0;           // guarded by mu
+
+  // A line thread: runs the waiting tasks until none is left.
+  static void work(const std::shared_ptr<state>& s) {
+    for (;;) {
+      task t;
+      {
+        std::lock_guard<std::mutex> lock(s->mu);
+        if (s->waiting.empty()) {
+          s->threads--;
+          return;
+        }
+        t = std::move(s->waiting.front());
+        s->waiting.pop_front();
       }
-      tellFailure(tokens, message.empty() ? "out of memory" : message);
+      runTold(t.tokens, t.fn);
     }
-    fn = nullptr;  // what the task captured goes before the tokens are given back
-    tokens.clear();
-  }).detach();
+  }
+};
+
+taskLine::taskLine(int threads) : s_(std::make_shared<state>()) { s_->most = std::max(1, threads); }
+
+void taskLine::spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> lock(s_->mu);
+    s_->waiting.push_back({std::move(tokens), std::move(fn)});
+    if (s_->threads >= s_->most) return;
+    s_->threads++;
+  }
+  std::shared_ptr<state> s = s_;
+  if (ui::spawn({}, [s] { state::work(s); })) return;
+  // No thread: unless another line thread will take them, the waiting
+  // tasks are told and dropped, never left holding their groups.
+  std::deque<state::task> dropped;
+  {
+    std::lock_guard<std::mutex> lock(s_->mu);
+    s_->threads--;
+    if (s_->threads == 0) dropped.swap(s_->waiting);
+  }
+  for (state::task& t : dropped) {
+    t.fn = nullptr;
+    tellFailure(t.tokens, "no thread for a background task");
+  }
+}
+
+int taskLine::threads() const {
+  std::lock_guard<std::mutex> lock(s_->mu);
+  return s_->threads;
+}
+
+int taskLine::waiting() const {
+  std::lock_guard<std::mutex> lock(s_->mu);
+  return static_cast<int>(s_->waiting.size());
 }
 
 }  // namespace ui

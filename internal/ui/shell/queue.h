@@ -81,7 +81,28 @@ std::vector<taskGroup::token> holdAll(std::initializer_list<std::shared_ptr<task
 
 // Runs fn on a new background thread; the tokens stay held until it ends.
 // An exception that ends fn goes to the failure handlers of the tokens'
-// groups instead of ending the process.
-void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn);
+// groups instead of ending the process. When the system gives no thread,
+// fn is dropped, the groups' failure handlers are told why and the result
+// is false.
+bool spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn);
+
+// Tasks run on at most a fixed number of background threads, in the order
+// they were handed in; a task waits while every thread is busy. A task
+// holds its tokens from being handed in to its end, so a group's wait also
+// covers the tasks still waiting. For work that may be asked for once per
+// plate object: hundreds of objects start as many tasks, not threads.
+class taskLine {
+ public:
+  explicit taskLine(int threads);
+  // Hands fn in; runs it as spawn does, on one of the line's threads.
+  void spawn(std::vector<taskGroup::token> tokens, std::function<void()> fn);
+  // Threads running or waiting now (for tests).
+  int threads() const;
+  int waiting() const;
+
+ private:
+  struct state;
+  std::shared_ptr<state> s_;
+};
 
 }  // namespace ui

@@ -95,6 +95,9 @@ struct shellServices {
   virtual progressReport modelProgress(const App&) const { return {}; }
   virtual modelPrint modelPrintFigures(const App&) const { return {}; }
   virtual bool sliceable(const App&) const { return false; }
+  // Why slicing waits for the selected model (its preparation runs); empty
+  // when it may slice now.
+  virtual std::string sliceWait(const App&) const { return ""; }
   virtual std::shared_ptr<document> previewDoc(const App&) const { return nullptr; }
   // The open sliced file: an opened print file becomes it (showing layer
   // when above 0), and it is closed.

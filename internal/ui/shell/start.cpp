@@ -1,8 +1,10 @@
 #include "ui/shell/start.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "core/text.h"
 #include "ui/shell/app.h"
 #include "ui/shell/modal.h"
 
@@ -90,8 +92,22 @@ bool applyKeyword(App& app, const std::string& w) {
   return app.rooms->keyword(app, w);
 }
 
+std::string unknownKeywordsLine(const std::vector<std::string>& unknown) {
+  if (unknown.empty()) return "";
+  std::string names;
+  for (const std::string& w : unknown) names += (names.empty() ? "" : ", ") + core::Quote(w);
+  return "QUILLOMER_START: skipped, not a keyword (keywords are lower case): " + names;
+}
+
 void applyStart(App& app) {
-  for (const std::string& w : startKeywords(app.script.start)) applyKeyword(app, w);
+  std::vector<std::string> unknown;
+  for (const std::string& w : startKeywords(app.script.start))
+    if (!applyKeyword(app, w)) unknown.push_back(w);
+  // Told once: the keywords are applied again with every file opened.
+  if (!unknown.empty() && !app.startTold) {
+    std::fprintf(stderr, "%s\n", unknownKeywordsLine(unknown).c_str());
+    app.startTold = true;
+  }
 }
 
 }  // namespace ui

@@ -193,16 +193,19 @@ float App::topBarRight(float right, float cy) {
   for (item& it : items) {
     ImGui::SetCursorScreenPos(ImVec2(x, cy - px(16)));
     bool clicked = false;
+    // A disabled Slice button says why instead of what it would do: a
+    // printer it cannot write for, or the selected model's run in flight.
+    std::string why;
+    if (it.slice) why = rooms->sliceable(*this) ? rooms->sliceWait(*this) : sliceRefusal();
     if (it.slice) {
-      const bool ok = rooms->sliceable(*this);
+      const bool ok = why.empty();
       if (!ok) ImGui::BeginDisabled();
       clicked = primaryButton(it.label, it.w / uiScale, 32);
       if (!ok) ImGui::EndDisabled();
     } else {
       clicked = chip(it.label, it.dot ? std::optional<ImVec4>(colMuted) : std::nullopt);
     }
-    // A disabled Slice button says why instead of what it would do.
-    const std::string tip = it.slice && !rooms->sliceable(*this) ? sliceRefusal() : it.tooltip;
+    const std::string tip = why.empty() ? it.tooltip : why;
     if (!tip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", tip.c_str());
     if (clicked) it.click();

@@ -6,14 +6,11 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "format/pm7/testdata.h"
 #include "mesh/mesh.h"
@@ -241,59 +238,15 @@ TEST_F(Window, SliceButtonLooksDisabledForAPrinterThatCannotBePrepared) {
   }
 }
 
-// With nothing to do the window stops drawing: over a few seconds without
-// input no frame is drawn, and work posted from another thread wakes it at
-// once (the idle wait is made far longer than the test's deadline).
+// With nothing to do the window stops drawing: once it settled no frame is
+// drawn over a few seconds without input, and work posted from another
+// thread wakes it at once (the idle wait is made far longer than the test).
 TEST_F(Window, IdleWindowSleepsAndAPostWakesIt) {
   setenv("QUILLOMER_SCALE", "1", 1);
   for (const char* name : {"QUILLOMER_SHOT", "QUILLOMER_SHOT_AFTER", "QUILLOMER_DRAG",
                            "QUILLOMER_REPORT", "QUILLOMER_START"})
     unsetenv(name);
-  using clock = std::chrono::steady_clock;
-  std::atomic<int> frames{0};
-  std::atomic<int64_t> lastFrame{0};  // clock ticks of the last frame
-  std::atomic<bool> woke{false};
-  int idleFrames = -1;
-  bool settled = false, wokeInTime = false;
-  App* app = nullptr;
-  std::thread watcher;
-  auto watch = [&] {
-    auto sinceFrame = [&] {
-      return clock::now() - clock::time_point(clock::duration(lastFrame.load()));
-    };
-    // Wait until no frame came for a second, at most a minute.
-    const auto deadline = clock::now() + std::chrono::minutes(1);
-    while (sinceFrame() < std::chrono::seconds(1) && clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    settled = sinceFrame() >= std::chrono::seconds(1);
-    const int before = frames.load();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    idleFrames = frames.load() - before;
-    const auto posted = clock::now();
-    app->Post([&] { woke = true; });
-    while (!woke.load() && clock::now() - posted < std::chrono::minutes(1))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    wokeInTime = woke.load() && clock::now() - posted < std::chrono::minutes(1);
-    if (!woke.load()) app->Post([&] { woke = true; });  // ends the window at its timeout
-  };
-  WindowOptions opt;
-  opt.MakeApp = NewApp;
-  opt.KeepPlatform = true;
-  opt.IdleWaitSeconds = 120;
-  opt.OnFrame = [&](App& a) {
-    frames++;
-    lastFrame = clock::now().time_since_epoch().count();
-    if (!app) {
-      app = &a;
-      watcher = std::thread(watch);
-    }
-    if (woke.load() && a.host.Quit) a.host.Quit();
-  };
-  EXPECT_EQ(RunWindow(opt), 0);
-  if (watcher.joinable()) watcher.join();
-  EXPECT_TRUE(settled) << "the window kept drawing: " << frames.load() << " frames";
-  EXPECT_EQ(idleFrames, 0) << "frames drawn over 3 s without input";
-  EXPECT_TRUE(wokeInTime) << "the posted work did not wake the window";
+  testshot::expectSleeps(testshot::runIdle({}, [](App&) { return true; }));
 }
 
 }  // namespace

@@ -189,6 +189,7 @@ int RunWindow(const WindowOptions& opt) {
     const double wait =
         pacer.waitSeconds(now, tasks, frameRequestsOf().untilNext(now), opt.IdleWaitSeconds);
     if (wait > 0) {
+      if (opt.OnWait) opt.OnWait(wait);
       glfwWaitEventsTimeout(wait);
       // Back before its time: an event or a posted result woke the loop.
       const auto back = clock::now();

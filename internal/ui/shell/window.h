@@ -29,6 +29,9 @@ struct WindowOptions {
   std::function<void(const App&)> OnExit;
   // Called after every frame drawn, on the interface thread; for tests.
   std::function<void(App&)> OnFrame;
+  // Called before every wait for events with its timeout in seconds, on the
+  // interface thread; for tests that check when the window sleeps.
+  std::function<void(double)> OnWait;
   // The longest wait for events while nothing runs, s.
   double IdleWaitSeconds = kIdleWaitSeconds;
   // For tests: the scripted screenshot also waits until nothing is pending,

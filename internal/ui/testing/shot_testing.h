@@ -11,6 +11,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -159,6 +160,91 @@ inline image run(WindowOptions opt, const fs::path& png, double after) {
   EXPECT_EQ(RunWindow(opt), 0);
   EXPECT_EQ(stillPending, "") << "the screenshot was taken while work was still pending";
   return load(png);
+}
+
+// What the real window did while it was left alone (runIdle).
+struct idleResult {
+  bool ready = false;    // the set-up was done and drawn
+  bool settled = false;  // then the loop began a wait for events longer than the watch
+  int idleFrames = -1;   // frames drawn over the watch, from the start of that wait
+  bool woke = false;     // work posted from another thread after the watch woke it
+  int frames = 0;        // frames drawn in all
+  double lastWait = 0;   // the last wait for events begun before the deadline, s
+};
+
+// Runs the real window with the options (the application of NewApp, an idle
+// wait far longer than the test) and calls setUp on the interface thread
+// after each frame until it returns true; its change is then drawn. Settled
+// means that the loop began a wait for events of more than `watch` seconds:
+// nothing asked for a frame within that time. From the start of that wait
+// the frames drawn over `watch` seconds are counted (no time passes in
+// deciding that the window settled, so a slow machine cannot count frames
+// of the settling), then work is posted from another thread, which must
+// wake the window, and the window closes.
+inline idleResult runIdle(WindowOptions opt, const std::function<bool(App&)>& setUp,
+                          double watch = 3) {
+  using clock = std::chrono::steady_clock;
+  std::atomic<int> frames{0}, framesAtSleep{-1};
+  std::atomic<bool> ready{false}, posted{false}, woke{false}, quit{false};
+  std::atomic<double> lastWait{0};
+  idleResult r;
+  App* app = nullptr;
+  std::thread watcher;
+  auto watchIt = [&] {
+    const auto deadline = clock::now() + std::chrono::minutes(1);
+    while (framesAtSleep.load() < 0 && clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    r.settled = framesAtSleep.load() >= 0;
+    if (r.settled) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(watch));
+      r.idleFrames = frames.load() - framesAtSleep.load();
+      const auto sent = clock::now();
+      app->Post([&] { woke = true; });
+      while (!woke.load() && clock::now() - sent < std::chrono::minutes(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      r.woke = woke.load();
+    }
+    quit = true;
+    app->Post([] {});  // ends the window, asleep or not
+  };
+  opt.MakeApp = NewApp;
+  opt.KeepPlatform = true;
+  opt.IdleWaitSeconds = 120;
+  opt.OnWait = [&](double wait) {
+    if (framesAtSleep.load() >= 0) return;
+    lastWait = wait;
+    if (ready.load() && wait > watch) framesAtSleep = frames.load();
+  };
+  opt.OnFrame = [&](App& a) {
+    frames++;
+    if (!app) {
+      app = &a;
+      watcher = std::thread(watchIt);
+    }
+    // Marked ready inside a frame, by a post, so that the change is drawn
+    // and its own frames are not counted as idle ones.
+    if (!posted.load() && setUp(a)) {
+      posted = true;
+      a.Post([&] { ready = true; });
+    }
+    if ((woke.load() || quit.load()) && a.host.Quit) a.host.Quit();
+  };
+  EXPECT_EQ(RunWindow(opt), 0);
+  if (watcher.joinable()) watcher.join();
+  r.ready = ready.load();
+  r.frames = frames.load();
+  r.lastWait = lastWait.load();
+  return r;
+}
+
+// The checks of an idle run: set up, settled, no frame drawn over the
+// watch, and woken by posted work.
+inline void expectSleeps(const idleResult& r) {
+  EXPECT_TRUE(r.ready) << "the set-up never came about";
+  EXPECT_TRUE(r.settled) << "the window kept drawing: " << r.frames << " frames, last wait "
+                         << r.lastWait << " s";
+  EXPECT_EQ(r.idleFrames, 0) << "frames drawn without input after settling";
+  EXPECT_TRUE(r.woke) << "the posted work did not wake the window";
 }
 
 // A frame loop over the application with the window's frame, in a

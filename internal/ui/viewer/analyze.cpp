@@ -71,8 +71,9 @@ void areaChart(App& app, document& d, float w) {
   if (p.area.empty()) return;
   if (plot::BeginPlot("##sumarea", ImVec2(w, px(150)),
                       plot::NoTitle | plot::NoLegend | plot::NoMouseText | plot::NoMenus)) {
-    plot::SetupAxes(nullptr, "mm\xC2\xB2", plot::AutoFit | plot::NoLabel | plot::Whole,
-                    plot::AutoFit);
+    plot::SetupAxes(nullptr, "mm\xC2\xB2", plot::AutoFit | plot::NoLabel | plot::Whole | plot::Room,
+                    plot::AutoFit | plot::FromZero | plot::Room);
+    setupPrintSpan(d);
     const int n = int(p.area.size());
     plot::PlotShaded("area", p.area.data(), n);
     plot::PlotLine("area", p.area.data(), n);

@@ -11,8 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "format/pm7/testdata.h"
+#include "format/pw0/pw0.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/plot.h"
 #include "ui/kit/theme.h"
@@ -68,6 +72,19 @@ const ImVec4 kAmber(1.0f, 0.75f, 0.2f, 1.0f);
 // 220-pixel navigation and below the 48-pixel top bar, inside its margins.
 constexpr float kX0 = 220 + 28, kY0 = 48 + 22;
 
+// The chart's x axis runs from the first to the last layer given, each the
+// chart's room inside the plot area.
+::testing::AssertionResult spansLayers(const plot::plotArea& a, double first, double last) {
+  const float x0 = plot::toPixel(first, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x);
+  const float x1 = plot::toPixel(last, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x);
+  if (std::abs(x0 - (a.p0.x + plot::kRoomPixels)) < 0.01f &&
+      std::abs(x1 - (a.p1.x - plot::kRoomPixels)) < 0.01f)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "layers " << first << ".." << last << " at " << x0 << ".."
+                                       << x1 << " in a plot area from " << a.p0.x << " to "
+                                       << a.p1.x << " (x " << a.lim.x0 << ".." << a.lim.x1 << ")";
+}
+
 TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   QUILLOMER_REQUIRE_GL();
   session s;
@@ -106,8 +123,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
     // The area chart: the layer line in amber and red island dots.
     const plot::plotArea a = plot::LastPlot();
     ASSERT_TRUE(a.valid);
-    EXPECT_NEAR(a.lim.x0, 0, 1e-9);
-    EXPECT_NEAR(a.lim.x1, 39, 1e-9);
+    EXPECT_TRUE(spansLayers(a, 0, 39));
     EXPECT_LE(a.lim.y0, 0);
     EXPECT_GT(img.count(int(a.p0.x), int(a.p0.y), int(a.p1.x), int(a.p1.y), kAmber, 12), 60);
     const ImVec4 red(1.0f, 0.25f, 0.2f, 1);
@@ -136,7 +152,7 @@ TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
     image img = l.shot("plots");
     const plot::plotArea a = plot::LastPlot();
     ASSERT_TRUE(a.valid);
-    EXPECT_NEAR(a.lim.x1, 39, 1e-9);
+    EXPECT_TRUE(spansLayers(a, 0, 39));
     EXPECT_GT(a.p1.y, 1000 - 32 - 22 - 60);  // down to the bottom of the section
     EXPECT_GT(a.p1.x, 1600 - 28 - 30);
     const int lx = int(std::floor(plot::toPixel(20, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x)));
@@ -415,6 +431,121 @@ TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
   l.frame();
   image plain = l.shot("no-loading-note");
   EXPECT_EQ(plain.bright(12, noteY, 100, noteY + 16, 0.4f), 0);
+}
+
+// A print whose charts once looked empty: the same exposure on every layer,
+// a higher lift on the bottom layers only, and islands on two layers, the
+// last one on the print's last layer (where its marker met the frame).
+struct chartSession {
+  static constexpr int kLayers = 60, kFirstIsland = 20;
+  fs::path dir, file;
+  chartSession() {
+    dir = testshot::freshDir("qchart");
+    testshot::useDir(dir, "1");
+    unsetenv("QUILLOMER_START");
+    file = dir / "flat.pm7";
+    const int w = 480, h = 270;
+    pm7::Job job = pm7::testdata::MakeJob({.W = w, .H = h, .Parts = 1, .Seed = 1}, kLayers, 2);
+    job.Settings.BottomExposure = job.Settings.Exposure = 2;
+    for (int i = 0; i < kLayers; i++) {
+      std::vector<uint8_t> px(size_t(w) * h, 0);
+      auto fill = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; y++)
+          for (int x = x0; x < x1; x++) px[size_t(y) * w + x] = 255;
+      };
+      fill(100, 60, 300, 200);
+      if (i >= kFirstIsland) fill(360, 100, 400, 140);
+      if (i == kLayers - 1) fill(420, 100, 440, 120);
+      job.Layers[size_t(i)].Image = pw0::Encode(px);
+      job.Layers[size_t(i)].Exposure = 2;
+    }
+    EXPECT_TRUE(pm7::testdata::Save(file, job, 2).ok());
+  }
+  ~chartSession() {
+    if (!std::getenv("KEEP_ANALYZE_SHOTS")) fs::remove_all(dir);  // kept for looking at them
+  }
+};
+
+// Selects the tab of the open tab bar whose label is given; it shows from
+// the next frame.
+bool selectTab(const char* label) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int n = 0; n < g.TabBars.GetMapSize(); n++) {
+    ImGuiTabBar* bar = g.TabBars.TryGetMapData(n);
+    if (!bar) continue;
+    for (ImGuiTabItem& tab : bar->Tabs) {
+      if (std::string_view(bar->GetTabName(&tab)) != label) continue;
+      bar->NextSelectedTabId = tab.ID;
+      return true;
+    }
+  }
+  return false;
+}
+
+// How far a value stands inside the chart's plot area, in pixels, from the
+// nearer end of the axis: x (vertical = false) or y.
+float roomAround(const plot::plotArea& a, double v, bool vertical) {
+  if (!vertical) {
+    const float x = plot::toPixel(v, a.lim.x0, a.lim.x1, a.p0.x, a.p1.x);
+    return std::min(x - a.p0.x, a.p1.x - x);
+  }
+  const float y = plot::toPixel(v, a.lim.y0, a.lim.y1, a.p1.y, a.p0.y);
+  return std::min(y - a.p0.y, a.p1.y - y);
+}
+
+// Every layer chart spans the whole print, and its extreme values and end
+// markers stand clear of the frame: a constant series is not drawn on the
+// edge, an island on the last layer shows its whole marker.
+TEST(AnalyzeShots, ChartsSpanTheWholePrintAndKeepTheirValuesOffTheFrame) {
+  QUILLOMER_REQUIRE_GL();
+  chartSession s;
+  loop l(s.dir);
+  ASSERT_TRUE(l.ok());
+  App& app = *l.app;
+  app.Open(s.file.string());
+  ASSERT_TRUE(
+      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  document& d = *openDoc(app);
+  ASSERT_EQ(d.issues.shown.size(), 2u) << "an island on layer 20 and one on the last layer";
+  const int last = chartSession::kLayers - 1;
+  // The largest marker: the selected island's ring, 10 pixels and its line.
+  const float marker = 11;
+  gotoIsland(app, 1);
+  app.sh.ws = workspaceTab::analyze;
+
+  struct Case {
+    const char* tab;             // empty: the summary's area chart
+    std::vector<double> values;  // values that must stand clear of the frame
+    bool fromZero;               // the axis starts at 0
+  } cases[] = {
+      {"", {}, false},
+      {"Area", {}, true},
+      {"Islands", {d.issues.shown[0].AreaMM2, d.issues.shown[1].AreaMM2}, true},
+      {"Exposure", {2.0}, true},
+      {"Lift", {6.0, 8.0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.tab ? c.tab : "summary");
+    app.sh.sec = *c.tab ? analyzeSection::plots : analyzeSection::summary;
+    l.frame();
+    if (*c.tab) {
+      ASSERT_TRUE(selectTab(c.tab));
+    }
+    for (int i = 0; i < 4; i++) l.frame();
+    l.shot(std::string("chart-") + (*c.tab ? c.tab : "summary"));
+    const plot::plotArea a = plot::LastPlot();
+    ASSERT_TRUE(a.valid);
+    // The first and the last layer, with the markers on them whole.
+    EXPECT_GE(roomAround(a, 0, false), marker) << a.lim.x0 << ".." << a.lim.x1;
+    EXPECT_GE(roomAround(a, last, false), marker) << a.lim.x0 << ".." << a.lim.x1;
+    EXPECT_LE(roomAround(a, 0, false), 2 * marker) << "the print fills the chart";
+    EXPECT_LE(roomAround(a, last, false), 2 * marker) << "the print fills the chart";
+    if (c.fromZero) {
+      EXPECT_EQ(a.lim.y0, 0);
+    }
+    for (double v : c.values)
+      EXPECT_GE(roomAround(a, v, true), marker) << v << " in " << a.lim.y0 << ".." << a.lim.y1;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 
 #include "core/text.h"
 #include "ui/kit/redraw.h"
@@ -47,13 +46,11 @@ void issueView::refilter() {
   selected = -1;
 }
 
-float pulse() {
-  using namespace std::chrono;
-  requestFrames();  // a pulsing marker is on screen
-  const int64_t ms =
-      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 3600000;
-  const double t = double(ms) / 1000.0;
-  return float(0.5 + 0.5 * std::sin(2 * std::numbers::pi * 1.5 * t));
+float pulse(const void* owner, int item) {
+  const pulseRuns::beat b =
+      pulseRunsOf().at({owner, item}, ImGui::GetFrameCount(), pulseRuns::clock::now());
+  if (b.running) requestFrames();  // the mark moves on its own
+  return b.value;
 }
 
 int stepTarget(const std::vector<analysis::Island>& shown, int selected, int layer, int d) {

@@ -27,8 +27,11 @@ struct issueView {
   void refilter();
 };
 
-// 0.5 + 0.5 sin(2π 1.5 t) of the wall clock in seconds.
-float pulse();
+// The pulse of a mark being drawn now (owner and item name it; see
+// pulseRuns): 0.5 + 0.5 sin(2π 1.5 t) over the mark's first kPulseSeconds
+// on screen, asking for the frames it needs, then 0.5. Called only for a
+// mark that is drawn, so that nothing off screen keeps the window awake.
+float pulse(const void* owner, int item);
 
 // The index that a step of d visits in a list of n islands: from the
 // selection, or without one from the first island at or above the layer.

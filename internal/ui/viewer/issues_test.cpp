@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "ui/kit/redraw.h"
 #include "ui/viewer/documents.h"
 #include "ui/viewer/viewerfixture_test.h"
 
@@ -37,8 +40,10 @@ TEST(IslandSteps, StartAtTheLayerOnScreenAndWrapAround) {
 }
 
 TEST(IslandSteps, PulseStaysWithinZeroAndOne) {
-  for (int i = 0; i < 5; i++) {
-    const float p = pulse();
+  pulseRuns runs;
+  const pulseRuns::clock::time_point t0 = pulseRuns::clock::now();
+  for (int frame = 1; frame < 200; frame++) {
+    const float p = runs.at({&runs, 0}, frame, t0 + std::chrono::milliseconds(17 * frame)).value;
     EXPECT_GE(p, 0);
     EXPECT_LE(p, 1);
   }

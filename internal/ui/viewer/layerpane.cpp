@@ -54,6 +54,50 @@ const overlaySwitch kSwitches[] = {
      "one is not (G)"},
 };
 
+// Over the layers of the plate's preview when the latest preview of the
+// plate failed: the layers still shown are those of the plate before its
+// last change, so the canvas says the preview failed, and why, where the
+// user looks for the layers; the old layers only show through faintly.
+void failedPreviewCover(App& app, float x, float y, float w, float h) {
+  if (!app.model()) return;
+  std::string err = app.rooms->previewError(app);
+  if (err.empty()) return;
+  if (err[0] >= 'a' && err[0] <= 'z') err[0] = char(err[0] - 'a' + 'A');  // it starts a line here
+  // A child of its own, made after the cards and the zoom chip, so that it
+  // lies over them too.
+  ImGui::SetCursorScreenPos(ImVec2(x, y));
+  overlayChild(
+      "##pvfailed",
+      [&] {
+        ImDrawList* dr = dl();
+        ImVec4 scrim = colCanvas;
+        scrim.w = 0.86f;
+        dr->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), u32(scrim));
+        const float wrap = std::max(px(80), std::min(px(460), w - px(48)));
+        const std::string title = "Layer preview failed";
+        const std::string below = "The layers behind this are of the plate before its last change.";
+        ImFont* body = font(fontRegular);
+        const float bodyPx = px(13);
+        const ImVec2 ts = textSize(fontSemiBold, title, 15);
+        const ImVec2 es = body->CalcTextSizeA(bodyPx, FLT_MAX, wrap, err.c_str());
+        const ImVec2 bs = body->CalcTextSizeA(bodyPx, FLT_MAX, wrap, below.c_str());
+        const float gap = px(10);
+        float ty = y + (h - (ts.y + gap + es.y + gap + bs.y)) / 2;
+        const float cx = x + w / 2;
+        drawText(dr, fontSemiBold, title, 15, cx - ts.x / 2, ty, colWarn);
+        ty += ts.y + gap;
+        dr->AddText(body, bodyPx, ImVec2(cx - es.x / 2, ty), u32(colText), err.c_str(), nullptr,
+                    wrap);
+        ty += es.y + gap;
+        dr->AddText(body, bodyPx, ImVec2(cx - bs.x / 2, ty), u32(colMuted), below.c_str(), nullptr,
+                    wrap);
+        // Takes the pointer: the old layers are not for stepping through.
+        ImGui::SetCursorScreenPos(ImVec2(x, y));
+        ImGui::InvisibleButton("##pvfailedarea", ImVec2(std::max(1.0f, w), std::max(1.0f, h)));
+      },
+      w, h);
+}
+
 }  // namespace
 
 void paneLayers(App& app, const std::string& id, float x, float y, float w, float h) {
@@ -64,9 +108,10 @@ void paneLayers(App& app, const std::string& id, float x, float y, float w, floa
   region(
       id,
       [&] {
-        if (d)
+        if (d) {
           layerCanvas(app, *d, x, y, cw, ch);
-        else
+          failedPreviewCover(app, x, y, cw, ch);
+        } else
           drawTextCentered(dl(), fontRegular, "No file", 13, x, y, x + cw, y + ch, colMuted);
       },
       x, y, cw, ch, colCanvas, 0, 0);

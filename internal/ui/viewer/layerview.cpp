@@ -459,7 +459,7 @@ void layerViewer::canvas(const document& doc, bool showIslands, bool showHoles,
     if (el >= 0 && el < span) {
       const float m = 1 - el / span;
       d->AddCircle(t, 60 * m + 12, col32(withAlpha(colFocus, m)), 0, 3);
-      ring = 12 + 4 * pulse();
+      ring = 12 + 4 * pulse(this, 0);
     }
     d->AddCircle(t, ring, col32(colFocus), 0, 2);
   }

@@ -61,6 +61,12 @@ std::shared_ptr<document> plotsDoc(App& app) {
   return nullptr;
 }
 
+void setupPrintSpan(const document& d) {
+  const int64_t n = d.file ? d.file->LayerCount() : 0;
+  if (n == 1) plot::SetupXLimits(-0.5, 0.5);
+  if (n > 1) plot::SetupXLimits(0, double(n - 1));
+}
+
 void islandScatter(const std::vector<float>& xs, const std::vector<float>& ys, document& d) {
   if (xs.empty()) return;
   const int n = int(std::min(xs.size(), ys.size()));
@@ -74,7 +80,7 @@ void islandScatter(const std::vector<float>& xs, const std::vector<float>& ys, d
   if (sel >= 0 && sel < n) {
     plot::PlotScatter("selected", &xs[size_t(sel)], &ys[size_t(sel)], 1,
                       plot::itemStyle{}
-                          .markers(plot::marker::circle, 7 + 3 * pulse())
+                          .markers(plot::marker::circle, 7 + 3 * pulse(&d.issues, sel))
                           .fillCol(ImVec4(0, 0, 0, 0))
                           .outlineCol(kLayerLine)
                           .lineCol(kLayerLine));
@@ -86,9 +92,11 @@ void layerPlot(App& app, document& d, const char* title, const char* yLabel,
                int yFlags) {
   if (!plot::BeginPlot(title, ImVec2(-1, -1), plot::NoTitle | plot::NoLegend | plot::NoMenus))
     return;
-  // The x axis counts layers: its ticks are whole layers even on a short range.
-  plot::SetupAxes("layer", yLabel, plot::AutoFit | plot::Whole,
-                  plot::AutoFit | plot::RangeFit | yFlags);
+  // The x axis counts layers over the whole print: its ticks are whole
+  // layers even on a short range. Both axes leave room for the markers.
+  plot::SetupAxes("layer", yLabel, plot::AutoFit | plot::Whole | plot::Room,
+                  plot::AutoFit | plot::RangeFit | plot::Room | yFlags);
+  setupPrintSpan(d);
   if (series) series();
   double x = d.layer;
   if (plot::DragLineX(0, &x, kLayerLine)) {
@@ -125,7 +133,7 @@ void plotsBody(App& app) {
           islandMarkers(d.issues.shown, &p.area, p.markX, p.markY);
           islandScatter(p.markX, p.markY, d);
         },
-        nullptr);
+        nullptr, plot::FromZero);
     ImGui::EndTabItem();
   }
   if (ImGui::BeginTabItem("Islands")) {
@@ -148,13 +156,15 @@ void plotsBody(App& app) {
   if (ImGui::BeginTabItem("Exposure")) {
     layerPlot(
         app, d, "Exposure time", "s",
-        [&] { plot::PlotLine("exposure", p.exposure.data(), int(p.exposure.size())); }, nullptr);
+        [&] { plot::PlotLine("exposure", p.exposure.data(), int(p.exposure.size())); }, nullptr,
+        plot::FromZero);
     ImGui::EndTabItem();
   }
   if (ImGui::BeginTabItem("Lift")) {
     layerPlot(
         app, d, "Lift height", "mm",
-        [&] { plot::PlotLine("lift", p.lift.data(), int(p.lift.size())); }, nullptr);
+        [&] { plot::PlotLine("lift", p.lift.data(), int(p.lift.size())); }, nullptr,
+        plot::FromZero);
     ImGui::EndTabItem();
   }
   ImGui::EndTabBar();

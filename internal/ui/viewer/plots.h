@@ -38,6 +38,11 @@ std::shared_ptr<document> plotsDoc(App& app);
 // The tab bar with the four charts, filling the space left.
 void plotsBody(App& app);
 
+// Inside an open chart: its x axis spans the document's print, from the
+// first layer to the last (around the one layer of a single-layer print),
+// whatever layers its series cover.
+void setupPrintSpan(const document& d);
+
 // One chart of the tab bar: the series, the layer line and click-to-go.
 // click gets the mouse's x and returns true when it handled the click;
 // yFlags are added to the y axis's (plot::FromZero).

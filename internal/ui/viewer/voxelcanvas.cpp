@@ -51,6 +51,11 @@ marker place(const view3D& v, const glm::vec3& p, float x, float y) {
   return m;
 }
 
+// Whether a marker's point lies on the canvas, where its ring can be seen.
+bool onCanvas(ImVec2 p, float x, float y, float w, float h) {
+  return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h;
+}
+
 std::string chipName(const App& app, const document& d) {
   if (app.model()) return app.rooms->modelFileName(app) + " (preview)";
   return baseName(d.file->Path);
@@ -112,7 +117,6 @@ void islandMarkers3D(App& app, document& d, bool hovered, float x, float y, floa
   const view3D& v = d.view;
   const auto& shown = d.issues.shown;
   const ImVec2 mouse = ImGui::GetIO().MousePos;
-  const float pl = pulse();
   int cand = -1;
   for (size_t i = 0; i < shown.size(); i++) {
     const analysis::Island& is = shown[i];
@@ -126,7 +130,8 @@ void islandMarkers3D(App& app, document& d, bool hovered, float x, float y, floa
     } else {
       dr->AddCircle(m.at, 7, u32(ImVec4(1.0f, 0.35f, 0.3f, 0.35f)), 20, 1.5f);
     }
-    if (int(i) == d.issues.selected) dr->AddCircle(m.at, 11 + 3 * pl, u32(kAmber), 28, 2);
+    if (int(i) == d.issues.selected && onCanvas(m.at, x, y, w, h))
+      dr->AddCircle(m.at, 11 + 3 * pulse(&d.issues, int(i)), u32(kAmber), 28, 2);
     if (hovered && nearMouse(m.at, mouse)) cand = int(i);
   }
   dr->PopClipRect();
@@ -141,7 +146,6 @@ void cavityMarkers3D(App& app, document& d, bool hovered, float x, float y, floa
   const view3D& v = d.view;
   const auto& shown = d.cavs.shown;
   const ImVec2 mouse = ImGui::GetIO().MousePos;
-  const float pl = pulse();
   int cand = -1;
   for (size_t i = 0; i < shown.size(); i++) {
     const int ci = shown[i];
@@ -154,8 +158,8 @@ void cavityMarkers3D(App& app, document& d, bool hovered, float x, float y, floa
     ImVec4 col = trap ? ImVec4(0.85f, 0.35f, 1.0f, 0.8f) : ImVec4(0.25f, 0.95f, 0.7f, 0.75f);
     if (!m.visible) col.w = 0.45f;
     dr->AddRect(ImVec2(m.at.x - 6, m.at.y - 6), ImVec2(m.at.x + 6, m.at.y + 6), u32(col), 0, 0, 2);
-    if (int(i) == d.cavs.selected) {
-      const float r = 10 + 3 * pl;
+    if (int(i) == d.cavs.selected && onCanvas(m.at, x, y, w, h)) {
+      const float r = 10 + 3 * pulse(&d.cavs, int(i));
       dr->AddRect(ImVec2(m.at.x - r, m.at.y - r), ImVec2(m.at.x + r, m.at.y + r), u32(kAmber), 0, 0,
                   2);
     }

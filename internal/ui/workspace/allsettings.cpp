@@ -171,6 +171,7 @@ void prepareBody(App& app) {
   prepSummary(app, *d);
 
   separatorText("Slicing");
+  unprintableBanner(*d);
   sliceSettings(app, *d);
 
   ImGui::Spacing();

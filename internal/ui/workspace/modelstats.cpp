@@ -9,6 +9,7 @@
 #include "ui/workspace/job/job.h"
 #include "ui/workspace/job/plan.h"
 #include "ui/workspace/model/document.h"
+#include "ui/workspace/model/plate.h"
 #include "ui/workspace/model/state.h"
 
 namespace ui {
@@ -37,13 +38,29 @@ modelVolumes modelVolumesOf(const App& app, const meshDoc& d) {
 
 double printHeightMM(const meshDoc& d) { return std::max(0.0, double(d.placed.box[1].z)); }
 
+plateVolumes plateVolumesOf(const App& app) {
+  plateVolumes t;
+  std::vector<meshDocPtr> objects = workOf(app).plate;
+  if (objects.empty() && workOf(app).mdoc) objects.push_back(workOf(app).mdoc);
+  for (const meshDocPtr& d : objects) {
+    if (!d) continue;
+    const modelVolumes v = modelVolumesOf(app, *d);
+    t.objects++;
+    t.modelML += v.modelML;
+    t.supportML += v.supportML;
+    t.estimated = t.estimated || v.estimated;
+    t.heightMM = std::max(t.heightMM, printHeightMM(*d));
+  }
+  return t;
+}
+
 modelPrint modelPrintOf(const App& app) {
   modelPrint f;
   if (!workOf(app).mdoc) return f;
   const meshDoc& d = *workOf(app).mdoc;
-  const modelVolumes v = modelVolumesOf(app, d);
-  f.volumeML = v.modelML + v.supportML;
-  f.heightMM = printHeightMM(d);
+  const plateVolumes t = plateVolumesOf(app);
+  f.volumeML = t.modelML + t.supportML;
+  f.heightMM = t.heightMM;
   f.layerMM = d.pp.layerH > 0 ? d.pp.layerH : 0.05;
   f.any = true;
   return f;
@@ -51,15 +68,15 @@ modelPrint modelPrintOf(const App& app) {
 
 std::vector<figure> modelFigures(const App& app) {
   if (!workOf(app).mdoc) return {};
-  const meshDoc& d = *workOf(app).mdoc;
+  const plateVolumes t = plateVolumesOf(app);
   std::vector<figure> out;
-  out.push_back({fmtMM(printHeightMM(d)), "tall"});
-  const modelVolumes v = modelVolumesOf(app, d);
-  out.push_back({core::Sprintf("%.1f ml", v.modelML), "model"});
-  out.push_back({core::Sprintf("%s%.1f ml", v.estimated ? "~" : "", v.supportML), "supports"});
+  if (t.objects > 1) out.push_back({core::Sprintf("%d", t.objects), "objects"});
+  out.push_back({fmtMM(t.heightMM), "tall"});
+  out.push_back({core::Sprintf("%.1f ml", t.modelML), t.objects > 1 ? "models" : "model"});
+  out.push_back({core::Sprintf("%s%.1f ml", t.estimated ? "~" : "", t.supportML), "supports"});
   resin::ProfilePtr r = app.resin();
   if (r && r->CostPerML() > 0)
-    out.push_back({fmtMoney(r->CostPerML() * (v.modelML + v.supportML), r->Currency), ""});
+    out.push_back({fmtMoney(r->CostPerML() * (t.modelML + t.supportML), r->Currency), ""});
   return out;
 }
 

@@ -26,12 +26,24 @@ modelVolumes modelVolumesOf(const App& app, const meshDoc& d);
 // prepared result places it. The status bar, the height ruler and the
 // Resin & cost dialog all show this one value.
 double printHeightMM(const meshDoc& d);
-// What the selected model prints: its resin, height with the lift and layer
-// height; nothing without a model. The Resin & cost dialog prices this, the
-// status bar shows the same volumes.
+// The resin of every object on the plate, added up, and the tallest of them:
+// what the plate prints. The support total is an estimate while any
+// object's is.
+struct plateVolumes {
+  int objects = 0;
+  double modelML = 0, supportML = 0, heightMM = 0;
+  bool estimated = false;
+};
+plateVolumes plateVolumesOf(const App& app);
+// What the plate prints: the resin of all its objects, the tallest height
+// with the lift and the selected model's layer height; nothing without a
+// model. The Resin & cost dialog prices this, the status bar shows the same
+// volumes.
 modelPrint modelPrintOf(const App& app);
 
-// The selected model's figures; none without a model.
+// The plate's figures: the number of objects when there are several, the
+// tallest height, and the resin and cost of all of them; none without a
+// model. A plate of one object shows that object.
 std::vector<figure> modelFigures(const App& app);
 // The selected model's preparation while its job window is not showing,
 // else its orientation search; inactive otherwise.

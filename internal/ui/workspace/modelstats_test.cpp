@@ -15,6 +15,7 @@
 #include "ui/workspace/model/document.h"
 #include "ui/workspace/model/fixture_test.h"
 #include "ui/workspace/view/views.h"
+#include "ui/workspace/workspace.h"
 
 namespace ui {
 namespace {
@@ -23,6 +24,18 @@ std::string valueOf(const std::vector<figure>& fs, const std::string& label) {
   for (const figure& f : fs)
     if (f.label == label) return f.value;
   return "(none)";
+}
+
+// The Move panel's height and the status bar's are one figure: the placed
+// model's top, whatever the orientation's own estimate says.
+TEST(ModelStats, TheMovePanelsHeightIsTheStatusBarsHeight) {
+  auto app = NewApp({});
+  meshDocPtr d = testing::put(*app, 10, 10, 49.46f);
+  for (float estimate : {54.4f, 0.0f, 54.5f}) {
+    d->cur.M.HeightMM = estimate;  // measured on the simplified model
+    EXPECT_EQ(heightWithLiftText(*d), valueOf(modelFigures(*app), "tall")) << estimate;
+  }
+  EXPECT_EQ(heightWithLiftText(*d), fmtMM(49.46 + d->opt.LiftMM));
 }
 
 TEST(ModelStats, SupportsShowThePreparedVolumeOnlyWhileItMatchesThePlate) {
@@ -77,6 +90,31 @@ TEST(ModelStats, HeightFigureMatchesTheRulerForEveryLift) {
     EXPECT_EQ(valueOf(modelFigures(*app), "tall"), fmtMM(d->placed.box[1].z)) << lift;
     EXPECT_NEAR(modelPrintOf(*app).heightMM, lift + 56.45, 1e-3) << lift;
   }
+}
+
+// A plate of several objects prints all of them: the bar counts them and
+// adds up their resin and cost, and the Resin & cost dialog prices the same
+// total; a plate of one object shows that object alone.
+TEST(ModelStats, SeveralObjectsShowThePlatesTotals) {
+  auto app = NewApp({});
+  meshDocPtr first = testing::put(*app, 10, 10, 10);  // 1 ml
+  EXPECT_EQ(valueOf(modelFigures(*app), "objects"), "(none)");
+  EXPECT_EQ(valueOf(modelFigures(*app), "model"), "1.0 ml");
+  testing::put(*app, 20, 10, 10);                         // 2 ml
+  meshDocPtr tall = testing::put(*app, 10, 10, 30, "b");  // 3 ml, the tallest
+  for (const meshDocPtr& d : workOf(*app).plate) d->cur.M.SupportML = 0.5;
+  ASSERT_EQ(workOf(*app).mdoc, first);  // the small one stays selected
+  const std::vector<figure> f = modelFigures(*app);
+  EXPECT_EQ(valueOf(f, "objects"), "3");
+  EXPECT_EQ(valueOf(f, "model"), "(none)");
+  EXPECT_EQ(valueOf(f, "models"), "6.0 ml");
+  EXPECT_EQ(valueOf(f, "supports"), "~1.5 ml");
+  EXPECT_EQ(valueOf(f, "tall"), fmtMM(tall->placed.box[1].z));
+  const modelPrint p = modelPrintOf(*app);
+  EXPECT_NEAR(p.volumeML, 7.5, 1e-9);
+  EXPECT_NEAR(p.heightMM, tall->placed.box[1].z, 1e-4);
+  if (resin::ProfilePtr r = app->resin(); r && r->CostPerML() > 0)
+    EXPECT_EQ(valueOf(f, ""), fmtMoney(r->CostPerML() * 7.5, r->Currency));
 }
 
 TEST(ModelStats, ProgressShowsAPreparationOnlyWithoutItsJobWindow) {

@@ -54,10 +54,10 @@ void menuItems(App& app, const meshDocPtr& md) {
   tooltip("Add as many copies as fit beside the objects already there.");
   ImGui::Separator();
 
-  const double ms = maxScale(d.cands, d.scale, d.opt);
-  if (ImGui::MenuItem(core::Sprintf("Maximize (%.0f %%)", ms * 100).c_str(), nullptr, false,
+  const float ms = fitScale(d);
+  if (ImGui::MenuItem(core::Sprintf("Maximize (%.0f %%)", double(ms) * 100).c_str(), nullptr, false,
                       ms > 0))
-    setScale(app, d, float(ms));
+    fitToPrinter(app, d);
   tooltip("Scale it to the largest size that fits the printer, with a 10 % margin.");
   if (ImGui::MenuItem("Original size (100 %)", nullptr, false, d.scale != 1)) setScale(app, d, 1);
   if (ImGui::MenuItem("Center on plate", nullptr, false, d.pp.x != 0 || d.pp.y != 0)) {
@@ -91,20 +91,6 @@ void menuItems(App& app, const meshDocPtr& md) {
 }  // namespace
 
 objMenu& menuOf(App& app) { return roomPart<objMenu>(workOf(app).panels); }
-
-double maxScale(const std::vector<orient::Candidate>& cands, double scale,
-                const orient::Options& o) {
-  double best = 0;
-  for (const orient::Candidate& c : cands) {
-    const double fw = c.M.FootW, fd = c.M.FootH, h = c.M.HeightMM - o.LiftMM;
-    if (!(fw > 0) || !(h > 0)) continue;
-    double f = std::min(o.PlateW / fw, (o.MaxZ - o.LiftMM) / h);
-    if (fd > 0) f = std::min(f, o.PlateH / fd);
-    f *= 0.9;
-    if (std::isfinite(f) && f > best) best = f;
-  }
-  return best * scale;
-}
 
 int clampCopies(int n) { return std::clamp(n, 1, 200); }
 

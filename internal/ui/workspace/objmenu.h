@@ -23,11 +23,6 @@ struct objMenu final : roomState {
 };
 objMenu& menuOf(App& app);
 
-// The largest scale that fits the printer with a 10 % margin over the
-// candidates (measured at the current scale), times the current scale; 0
-// without a usable candidate.
-double maxScale(const std::vector<orient::Candidate>& cands, double scale,
-                const orient::Options& o);
 // The Copies field clamped.
 int clampCopies(int n);
 

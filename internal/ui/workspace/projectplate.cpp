@@ -27,6 +27,10 @@ bool allZero(const mesh::Rot& r) {
   return true;
 }
 
+bool sameMesh(const mesh::Mesh& a, const mesh::Mesh& b) {
+  return a.V.SharesWith(b.V) && a.T.SharesWith(b.T);
+}
+
 // The last sliced file of a project object, when it still exists.
 std::string existingSlice(const std::string& folder, const std::string& slice) {
   if (slice.empty()) return "";
@@ -157,9 +161,18 @@ std::optional<project::Project> projectRecord(App& app) {
   p.Motion = 2;
   if (resin::ProfilePtr r = app.resin()) p.Resin = r->Name;
   p.Slice = pp.saved;
-  for (size_t i = 0; i < workOf(app).plate.size(); i++) {
-    if (workOf(app).plate[i] == workOf(app).mdoc) p.Selected = int64_t(i);
-    p.Objects.push_back(objectOf(app, *workOf(app).plate[i]));
+  const std::vector<meshDocPtr>& plate = workOf(app).plate;
+  for (size_t i = 0; i < plate.size(); i++) {
+    if (plate[i] == workOf(app).mdoc) p.Selected = int64_t(i);
+    p.Objects.push_back(objectOf(app, *plate[i]));
+    // Copies share the mesh they were made from: the project then holds it
+    // once, and the objects that name its member share it again on loading.
+    for (size_t j = 0; j < i; j++) {
+      if (sameMesh(plate[j]->full0, plate[i]->full0)) {
+        p.Objects[i].Mesh = p.Objects[j].Mesh;
+        break;
+      }
+    }
   }
   return p;
 }

@@ -12,11 +12,13 @@
 #include "ui/workspace/job/plan.h"
 #include "ui/workspace/model/euler.h"
 #include "ui/workspace/model/fixture_test.h"
+#include "ui/workspace/model/plate.h"
 #include "ui/workspace/model/state.h"
 #include "ui/workspace/paint/brush.h"
 #include "ui/workspace/print/printsettings.h"
 #include "ui/workspace/toolsnap.h"
 #include "ui/workspace/view/views.h"
+#include "zip/zip.h"
 
 namespace ui {
 namespace {
@@ -138,6 +140,57 @@ TEST(ProjectPlate, SavedPlateOpensAsTheSamePlate) {
   EXPECT_EQ(y.pp.setKey, setKeyFor(*app, 0.03));
   EXPECT_FLOAT_EQ(y.pp.armMM, 12);
   EXPECT_EQ(madeOf(*app, y), "") << "nothing was prepared";
+}
+
+// The members of a project file whose names start with "meshes/".
+std::vector<std::string> meshMembers(const std::string& path) {
+  std::vector<std::string> out;
+  auto z = zip::Reader::Open(path);
+  EXPECT_TRUE(z.ok());
+  if (!z.ok()) return out;
+  for (const std::string& n : (*z)->Names())
+    if (n.rfind("meshes/", 0) == 0) out.push_back(n);
+  return out;
+}
+
+TEST(ProjectPlate, CopiesAreSavedAsOneMeshAndOpenSharingIt) {
+  core::TestDir dir;
+  auto app = NewApp({});
+  app->configDir = dir.path();
+  meshDocPtr a = put(*app, 20, 10, 5, (dir / "a.stl").string());
+  duplicate(*app, a);
+  duplicate(*app, a);
+  meshDocPtr other = put(*app, 8, 8, 8, (dir / "b.stl").string());
+  ASSERT_EQ(workOf(*app).plate.size(), 4u);
+
+  const std::string path = (dir / "copies.qlp").string();
+  saveProject(*app, path);
+  ASSERT_EQ(app->errorMsg, "");
+  EXPECT_EQ(meshMembers(path), (std::vector<std::string>{"meshes/1.stl", "meshes/2.stl"}))
+      << "three objects of one mesh and one of another";
+
+  openProject(*app, path);
+  settle(*app);
+  ASSERT_EQ(app->errorMsg, "");
+  const std::vector<meshDocPtr>& plate = workOf(*app).plate;
+  ASSERT_EQ(plate.size(), 4u);
+  for (int i : {1, 2}) {
+    EXPECT_TRUE(plate[i]->full0.V.SharesWith(plate[0]->full0.V)) << i;
+    EXPECT_TRUE(plate[i]->full0.T.SharesWith(plate[0]->full0.T)) << i;
+  }
+  EXPECT_FALSE(plate[3]->full0.V.SharesWith(plate[0]->full0.V));
+
+  // A project written with a member per object still opens, object by object.
+  auto old = projectRecord(*app);
+  ASSERT_TRUE(old);
+  for (project::Object& o : old->Objects) o.Mesh = std::make_shared<mesh::Mesh>(*o.Mesh);
+  const std::string oldPath = (dir / "old.qlp").string();
+  ASSERT_TRUE(project::Save(oldPath, &*old).ok());
+  EXPECT_EQ(meshMembers(oldPath).size(), 4u);
+  openProject(*app, oldPath);
+  settle(*app);
+  ASSERT_EQ(app->errorMsg, "");
+  EXPECT_EQ(workOf(*app).plate.size(), 4u);
 }
 
 TEST(ProjectPlate, MadeNamesOnlyACurrentResult) {

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "prep/prep.h"
+#include "ui/kit/figures.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 #include "ui/shell/app.h"
@@ -26,6 +27,7 @@
 #include "ui/workspace/model/prepstate.h"
 #include "ui/workspace/model/state.h"
 #include "ui/workspace/model/transform.h"
+#include "ui/workspace/modelstats.h"
 #include "ui/workspace/paint/brush.h"
 #include "ui/workspace/print/printsettings.h"
 #include "ui/workspace/suggestions/suggestions.h"
@@ -75,20 +77,6 @@ void rail(App& app, float x, float y, float h) {
 }
 
 }  // namespace
-
-float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Options& opt,
-                float scale) {
-  double f = 0;
-  for (const orient::Candidate& c : cands) {
-    const orient::Metrics& m = c.M;
-    if (!(m.FootW > 0) || !(m.HeightMM - opt.LiftMM > 0)) continue;
-    double k = std::min({opt.PlateW / m.FootW, opt.PlateH / m.FootH,
-                         (opt.MaxZ - opt.LiftMM) / (m.HeightMM - opt.LiftMM)});
-    f = std::max(f, 0.9 * k);
-  }
-  float t = float(f) * scale;
-  return std::isfinite(t) ? t : 0.0f;
-}
 
 void prepareWorkspace(App& app, float x, float y, float w, float h) {
   if (!workOf(app).mdoc) return;
@@ -162,6 +150,8 @@ std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plate
   return {past(box[0].x, box[1].x, plateW), past(box[0].y, box[1].y, plateH)};
 }
 
+std::string heightWithLiftText(const meshDoc& d) { return fmtMM(printHeightMM(d)); }
+
 std::string pastPlateText(const std::array<float, 2>& past) {
   if (past[0] <= 0 && past[1] <= 0) return "";
   std::string where;
@@ -220,10 +210,10 @@ void movePanel(App& app, meshDoc& doc) {
     ImGui::SameLine(0, px(6));
     if (secondaryButton(core::Sprintf("%.0f##sc%.0f", p, p), 44, 34)) setScale(app, doc, p / 100);
   }
-  const float target = fitTarget(doc.cands, doc.opt, doc.scale);
+  const float target = fitScale(doc);
   if (target > 0 &&
-      secondaryButton(core::Sprintf("Fit to plate (max %.0f %%)", 100 * target), 0, 34)) {
-    setScale(app, doc, target);
+      secondaryButton(core::Sprintf("Fit to plate (max %.0f %%)", 100 * double(target)), 0, 34)) {
+    fitToPrinter(app, doc);
   }
 
   separator();
@@ -270,7 +260,7 @@ void movePanel(App& app, meshDoc& doc) {
 
   separator();
   statRow("Footprint", core::Sprintf("%.1f × %.1f mm", doc.cur.M.FootW, doc.cur.M.FootH), colText);
-  statRow("Height (with lift)", core::Sprintf("%.1f mm", doc.cur.M.HeightMM), colText);
+  statRow("Height (with lift)", heightWithLiftText(doc), colText);
   if (!doc.cands.empty() && !doc.cur.M.Fits) {
     banner(1, "Does not fit the " + app.printerName() + " in this orientation.");
   }

@@ -20,17 +20,16 @@ namespace ui {
 struct App;
 struct meshDoc;
 
-// The largest scale at which the model fits the plate with a 10 % margin in
-// at least one searched orientation (candidates measured at scale); 0 when
-// no candidate gives one.
-float fitTarget(const std::vector<orient::Candidate>& cands, const orient::Options& opt,
-                float scale);
 // How far a placed model's box (plate coordinates, mm) reaches past the
 // plate's edges along X and along Y; 0 where it stays on the plate.
 std::array<float, 2> pastPlate(const std::array<glm::vec3, 2>& box, double plateW, double plateH);
 // The Move panel's warning for a model past the plate edge; empty when it
 // is on the plate.
 std::string pastPlateText(const std::array<float, 2>& past);
+// The Move panel's "Height (with lift)": the placed model's top, as the
+// status bar's height figure shows it (the orientation's own height is
+// measured on the simplified model and may round apart from it).
+std::string heightWithLiftText(const meshDoc& d);
 // What the orientation panel says of an orientation scored without
 // supports that cannot print so: why, as a sentence; empty otherwise.
 std::string noSupportsNote(const orient::Metrics& m);

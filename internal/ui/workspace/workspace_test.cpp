@@ -55,8 +55,29 @@ TEST(PrintSettings, SliderPercentagesSnapToFiveAndFieldsClamp) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(factorFromPercent(c.pct), c.want) << c.pct;
   EXPECT_EQ(fieldValue(-2), 0);
   EXPECT_FLOAT_EQ(float(fieldValue(2.5f)), 2.5f);
+  struct {
+    float entry;
+    double least, want;
+  } fields[] = {
+      {-2, 0.1, 0.1}, {0, 0.1, 0.1}, {0.05f, 0.1, 0.1}, {0.5f, 0.1, 0.5}, {NAN, 0.1, 0.1}};
+  for (const auto& f : fields) {
+    EXPECT_FLOAT_EQ(float(fieldValue(f.entry, f.least)), float(f.want)) << f.entry;
+  }
   EXPECT_EQ(layerField(500), 200);
   EXPECT_EQ(layerField(-3), 0);
+}
+
+TEST(PrintSettings, SettingsThatCannotPrintAreListedAboveTheFields) {
+  pm7::Settings s = prep::TwoStage(prep::SettingsFor(nullptr, 0.05));
+  EXPECT_EQ(unprintableText(s), "");
+  s.LiftSpeed = 0;
+  EXPECT_EQ(unprintableText(s),
+            "Cannot print with this setting, so slicing is refused:\n• Peel speed 0 mm/s: the "
+            "plate would never rise.");
+  s.Exposure = 0;
+  EXPECT_EQ(unprintableText(s),
+            "Cannot print with these settings, so slicing is refused:\n• Exposure 0 s: no layer "
+            "would cure.\n• Peel speed 0 mm/s: the plate would never rise.");
 }
 
 TEST(PrintSettings, ProfilesAreSelectedSavedAndDeletedByExactName) {
@@ -192,25 +213,6 @@ TEST(Suggestions, ChartPositionsAndPicks) {
   EXPECT_EQ(nearestFitting(cands, 10, 1, 100, 10), 2);  // the non-fitting one is skipped
   EXPECT_EQ(nearestFitting(cands, 48, 5, 100, 10), 1);
   EXPECT_EQ(nearestFitting({cands[0]}, 10, 1, 100, 10), -1);
-}
-
-TEST(Workspace, FitTargetUsesTheRoomiestSearchedOrientation) {
-  orient::Options opt;
-  opt.PlateW = 100;
-  opt.PlateH = 100;
-  opt.MaxZ = 105;
-  opt.LiftMM = 5;
-  orient::Candidate wide = cand({0, 0, -1}, 0, true, 5 + 50);  // fits twice as big
-  wide.M.FootW = wide.M.FootH = 50;
-  orient::Candidate cur = cand({1, 0, 0}, 0, true, 5 + 50);
-  cur.M.FootW = 100 / 1.2;  // the current one only 1.2 times
-  cur.M.FootH = 10;
-  EXPECT_FLOAT_EQ(fitTarget({cur, wide}, opt, 1), 1.8f);
-  EXPECT_FLOAT_EQ(fitTarget({cur, wide}, opt, 0.5f), 0.9f);
-  orient::Candidate flat = cand({0, 0, -1}, 0, true, 5);  // no height above the lift
-  flat.M.FootW = flat.M.FootH = 10;
-  EXPECT_EQ(fitTarget({flat}, opt, 1), 0);
-  EXPECT_EQ(fitTarget({}, opt, 1), 0);
 }
 
 TEST(Workspace, PositionsPastThePlateEdgeAreMeasuredAndNamed) {

@@ -109,7 +109,7 @@ std::vector<holeRow> holeRows(const hollow::Result* hol, const std::vector<hollo
   return rows;
 }
 
-std::vector<bannerText> holeBanners(const hollow::Result& hol) {
+std::vector<bannerText> holeBanners(const hollow::Result& hol, bool autoHoles) {
   std::vector<bannerText> out;
   int painted = 0;
   for (const hollow::Hole& h : hol.Holes) painted += h.Painted ? 1 : 0;
@@ -122,9 +122,16 @@ std::vector<bannerText> holeBanners(const hollow::Result& hol) {
   const int n = int(hol.Cavities.size());
   const auto [sealed, single] = sealedAndSingle(hol);
   if (sealed > 0) {
-    out.push_back({1, core::Sprintf("%d of %d cavit%s sealed: uncured resin stays inside. Place a "
-                                    "hole or turn on the automatic drain and vent.",
-                                    sealed, n, n == 1 ? "y is" : "ies are")});
+    // With the automatic holes on, they found no way out of these: only a
+    // hole by hand opens them.
+    const std::string fix = autoHoles ? core::Sprintf(
+                                            "The automatic holes found no way out of %s: place a "
+                                            "hole by hand.",
+                                            sealed == 1 ? "it" : "them")
+                                      : "Place a hole or turn on the automatic drain and vent.";
+    out.push_back(
+        {1, core::Sprintf("%d of %d cavit%s %s sealed: uncured resin stays inside. %s", sealed, n,
+                          n == 1 ? "y" : "ies", sealed == 1 ? "is" : "are", fix.c_str())});
   } else if (n > 0) {
     if (single == 0) {
       out.push_back({2, "Every cavity has a drain and a vent."});
@@ -200,7 +207,7 @@ void holesPanel(App& app, meshDoc& doc) {
       "Shows every hole's number at its opening, as in the list above:\nfor checking where each "
       "one went.");
   if (pp.res && pp.res->Hol)
-    for (const bannerText& b : holeBanners(*pp.res->Hol)) banner(b.kind, b.text);
+    for (const bannerText& b : holeBanners(*pp.res->Hol, pp.autoHole)) banner(b.kind, b.text);
 }
 
 void holeList(App& app, meshDoc& doc) {

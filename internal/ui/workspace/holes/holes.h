@@ -49,8 +49,10 @@ struct bannerText {
   int kind = 0;
   std::string text;
 };
-// The banners of the Holes panel for a hollowing result.
-std::vector<bannerText> holeBanners(const hollow::Result& hol);
+// The banners of the Holes panel for a hollowing result; autoHoles: the
+// automatic drain and vent are on (a sealed cavity is then one they found
+// no way out of, and turning them on is not offered).
+std::vector<bannerText> holeBanners(const hollow::Result& hol, bool autoHoles);
 // The "Put back" link for n removed automatic holes.
 std::string putBackLabel(size_t n);
 

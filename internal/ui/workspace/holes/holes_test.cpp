@@ -80,13 +80,23 @@ TEST(Holes, BannersCountPaintedSealedAndSingleHoles) {
   const struct {
     hollow::Result r;
     std::vector<std::string> texts;
+    bool autoHoles = false;
   } cases[] = {
       {withCavities(1, {}),
        {"1 of 1 cavity is sealed: uncured resin stays inside. Place a hole or turn on the "
         "automatic drain and vent."}},
       {withCavities(3, {hole(0, true, 0), hole(1, true, 0)}),
-       {"1 of 3 cavities are sealed: uncured resin stays inside. Place a hole or turn on the "
+       {"1 of 3 cavities is sealed: uncured resin stays inside. Place a hole or turn on the "
         "automatic drain and vent."}},
+      // The automatic holes are on: they are not offered again.
+      {withCavities(1, {}),
+       {"1 of 1 cavity is sealed: uncured resin stays inside. The automatic holes found no way "
+        "out of it: place a hole by hand."},
+       true},
+      {withCavities(3, {hole(0, true, 0)}),
+       {"2 of 3 cavities are sealed: uncured resin stays inside. The automatic holes found no "
+        "way out of them: place a hole by hand."},
+       true},
       {withCavities(1, {hole(0, true, 0), hole(0, false, 0)}),
        {"Every cavity has a drain and a vent."}},
       {withCavities(2, {hole(0, true, 0), hole(1, true, 0), hole(1, false, 0)}),
@@ -102,7 +112,7 @@ TEST(Holes, BannersCountPaintedSealedAndSingleHoles) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> texts;
-    for (const bannerText& b : holeBanners(c.r)) texts.push_back(b.text);
+    for (const bannerText& b : holeBanners(c.r, c.autoHoles)) texts.push_back(b.text);
     EXPECT_EQ(texts, c.texts);
   }
   EXPECT_EQ(putBackLabel(1), "Put back 1 removed automatic hole##unskip");

@@ -165,13 +165,49 @@ drainBanner drainageBanner(int sealed, int single) {
                            single, single == 1 ? "y has" : "ies have")};
 }
 
-std::string layerCheckText(int traps, int cups) {
-  if (traps <= 0 && cups <= 0) return "";
-  std::string s = "Layer check: ";
+layerPockets countPockets(const std::vector<analysis::Cavity>& all, const std::vector<int>& listed,
+                          const std::vector<slice::Layer>& layers, double bottomMM) {
+  layerPockets p;
+  for (const int i : listed) {
+    if (i < 0 || size_t(i) >= all.size()) continue;
+    const analysis::Cavity& c = all[size_t(i)];
+    const bool trap = c.Kind == analysis::CavityKind::ResinTrap;
+    (trap ? p.traps : p.cups)++;
+    const bool known = c.LastLayer >= 0 && size_t(c.LastLayer) < layers.size();
+    if (bottomMM > 0 && known && layers[size_t(c.LastLayer)].Z <= bottomMM)
+      (trap ? p.baseTraps : p.baseCups)++;
+  }
+  return p;
+}
+
+namespace {
+
+// "2 resin traps and 1 suction cup", either alone when the other is 0.
+std::string pocketWords(int traps, int cups) {
+  std::string s;
   if (traps > 0) s += core::Sprintf("%d resin trap%s", traps, plural(traps));
   if (traps > 0 && cups > 0) s += " and ";
   if (cups > 0) s += core::Sprintf("%d suction cup%s", cups, plural(cups));
-  return s + ": enclosed pockets that hold resin. Drill a hole into each, low down.";
+  return s;
+}
+
+}  // namespace
+
+std::string layerCheckText(const layerPockets& p) {
+  if (p.inModel() <= 0 && p.inBase() <= 0) return "";
+  std::string s = "Layer preview: ";
+  if (p.inModel() > 0) {
+    s += pocketWords(p.traps - p.baseTraps, p.cups - p.baseCups) +
+         ": enclosed pockets that hold resin. Drill a hole into each, low down.";
+  }
+  if (p.inBase() > 0) {
+    if (p.inModel() > 0) s += " And ";
+    s += pocketWords(p.baseTraps, p.baseCups) +
+         " under the model, in its supports' base: not in the hollow, holes in the model do "
+         "not reach " +
+         (p.inBase() == 1 ? "it." : "them.");
+  }
+  return s;
 }
 
 int layerAtOrAbove(const std::vector<slice::Layer>& layers, double z) {
@@ -336,25 +372,26 @@ void hollowCavities(App& app, meshDoc& doc, const hollow::Result& hol) {
 }
 
 void layerTraps(App& app, meshDoc& doc) {
-  if (!workOf(app).preview || !workOf(app).preview->d || !workOf(app).preview->d->stats) return;
-  if (workOf(app).preview->key != previewKey(app, doc)) return;
-  int traps = 0, cups = 0;
-  for (const analysis::Cavity& c : workOf(app).preview->d->stats->Cavities)
-    (c.Kind == analysis::CavityKind::ResinTrap ? traps : cups)++;
-  const std::string text = layerCheckText(traps, cups);
+  const previewState* pv = workOf(app).preview.get();
+  if (!pv || !pv->d || !pv->d->stats || !pv->d->file) return;
+  if (pv->key != previewKey(app, doc)) return;
+  const document& pd = *pv->d;
+  const layerPockets p = countPockets(pd.cavs.all, pd.cavs.shown, pd.file->Layers, pv->bottom);
+  const std::string text = layerCheckText(p);
   if (text.empty()) {
-    hint("Layer check: no resin traps or suction cups.");
+    hint("Layer preview: no resin traps or suction cups.");
     return;
   }
   banner(1, text);
   App* a = &app;
-  fixRow({{"Show me", "Open the layer view at the first one.",
-           [a] {
-             a->sh.mode(workspaceTab::prepare) = viewMode::split;
-             gotoCavity(*a, 0);
-           }},
-          openHoles(app, doc, "Place a hole", "Open Holes and click the model over the pocket.",
-                    true)});
+  std::vector<fix> fixes{{"Show me", "Open the layer view at the first one.", [a] {
+                            a->sh.mode(workspaceTab::prepare) = viewMode::split;
+                            gotoCavity(*a, 0);
+                          }}};
+  if (p.inModel() > 0)
+    fixes.push_back(openHoles(app, doc, "Place a hole",
+                              "Open Holes and click the model over the pocket.", true));
+  fixRow(fixes);
 }
 
 void showCavity(App& app, meshDoc& doc, const hollow::Cavity& c) {

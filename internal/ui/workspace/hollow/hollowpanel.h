@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "hollow/hollow.h"
 #include "resin/resin.h"
 #include "slice/slice.h"
@@ -57,9 +58,21 @@ struct drainBanner {
   std::string text;
 };
 drainBanner drainageBanner(int sealed, int single);
-// The layer check's warning for traps resin traps and cups suction cups;
-// empty when there are none.
-std::string layerCheckText(int traps, int cups);
+// The pockets the layer preview's cavity list shows (the cavities past its
+// volume filter, the ones "Show me" steps through), by kind; of them, those
+// that lie wholly below the model's underside, in its supports' base.
+struct layerPockets {
+  int traps = 0, cups = 0;          // all listed
+  int baseTraps = 0, baseCups = 0;  // of those, below the underside
+  int inModel() const { return traps + cups - baseTraps - baseCups; }
+  int inBase() const { return baseTraps + baseCups; }
+};
+layerPockets countPockets(const std::vector<analysis::Cavity>& all, const std::vector<int>& listed,
+                          const std::vector<slice::Layer>& layers, double bottomMM);
+// The layer check's warning for the pockets, naming the layer preview it
+// counts in and telling the pockets in the model from those in the
+// supports' base; empty when there are none.
+std::string layerCheckText(const layerPockets& p);
 // The first layer whose Z is at least z (layers sorted by Z), else the
 // last; -1 without layers.
 int layerAtOrAbove(const std::vector<slice::Layer>& layers, double z);

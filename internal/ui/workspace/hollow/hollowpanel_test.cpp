@@ -130,12 +130,63 @@ TEST(HollowPanel, BannersCountCavitiesAndPockets) {
     EXPECT_EQ(b.kind, c.kind);
     EXPECT_EQ(b.text, c.text);
   }
+}
+
+// The layer check counts what the preview's cavity list shows (past its
+// volume filter), names the layer preview, and tells the pockets in the
+// model from those in the supports' base below the model's underside.
+TEST(HollowPanel, LayerCheckCountsTheListedPocketsAndSaysWhereTheyAre) {
+  std::vector<slice::Layer> layers(40);
+  for (size_t i = 0; i < layers.size(); i++) layers[i].Z = 0.2 * double(i + 1);  // 0.2 .. 8 mm
+  auto cav = [](analysis::CavityKind k, int64_t first, int64_t last) {
+    analysis::Cavity c;
+    c.Kind = k;
+    c.FirstLayer = first;
+    c.LastLayer = last;
+    return c;
+  };
+  const auto trap = analysis::CavityKind::ResinTrap, cup = analysis::CavityKind::SuctionCup;
+  // A cup in the base (up to 1.0 mm, under a 2 mm underside), a trap and a
+  // cup in the model, and a listed index out of range.
+  const std::vector<analysis::Cavity> all = {cav(cup, 1, 4), cav(trap, 12, 20), cav(cup, 15, 30),
+                                             cav(cup, 2, 3)};
+  const struct {
+    std::vector<int> listed;
+    double bottom;
+    layerPockets want;
+  } cases[] = {
+      {{0, 1, 2}, 2.0, {1, 2, 0, 1}},
+      {{0, 1, 2}, 0.0, {1, 2, 0, 0}},  // no supports: nothing is under the model
+      {{1, 2, 9}, 2.0, {1, 1, 0, 0}},  // the unlisted fourth one and index 9 are not counted
+      {{0}, 2.0, {0, 1, 0, 1}},
+      {{}, 2.0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const layerPockets p = countPockets(all, c.listed, layers, c.bottom);
+    EXPECT_EQ(p.traps, c.want.traps);
+    EXPECT_EQ(p.cups, c.want.cups);
+    EXPECT_EQ(p.baseTraps, c.want.baseTraps);
+    EXPECT_EQ(p.baseCups, c.want.baseCups);
+  }
+
   const char* tail = ": enclosed pockets that hold resin. Drill a hole into each, low down.";
-  EXPECT_EQ(layerCheckText(0, 0), "");
-  EXPECT_EQ(layerCheckText(1, 0), std::string("Layer check: 1 resin trap") + tail);
-  EXPECT_EQ(layerCheckText(0, 2), std::string("Layer check: 2 suction cups") + tail);
-  EXPECT_EQ(layerCheckText(2, 1),
-            std::string("Layer check: 2 resin traps and 1 suction cup") + tail);
+  const struct {
+    layerPockets p;
+    std::string text;
+  } texts[] = {
+      {{0, 0, 0, 0}, ""},
+      {{1, 0, 0, 0}, std::string("Layer preview: 1 resin trap") + tail},
+      {{0, 2, 0, 0}, std::string("Layer preview: 2 suction cups") + tail},
+      {{2, 1, 0, 0}, std::string("Layer preview: 2 resin traps and 1 suction cup") + tail},
+      {{0, 1, 0, 1},
+       "Layer preview: 1 suction cup under the model, in its supports' base: not in the hollow, "
+       "holes in the model do not reach it."},
+      {{1, 3, 0, 2},
+       std::string("Layer preview: 1 resin trap and 1 suction cup") + tail +
+           " And 2 suction cups under the model, in its supports' base: not in "
+           "the hollow, holes in the model do not reach them."},
+  };
+  for (const auto& t : texts) EXPECT_EQ(layerCheckText(t.p), t.text);
 }
 
 TEST(HollowPanel, CavityLayerIsTheFirstAtOrAboveItsMiddle) {

@@ -56,6 +56,7 @@ struct job {
   bool warn = false;
   bool cut = false;  // cancelled
   int islands = 0;   // islands left in the written file
+  std::string note;  // why a fix asked for from the finished window wrote nothing
   bool closed = false;
   bool error = false;  // the run failed, or was refused before it began
   int failedAt = -1;   // the step the run failed in; -1 when none had begun

@@ -175,18 +175,22 @@ void jobWindow(App& app) {
     if (!j->msg.empty()) banner(j->warn || j->cut ? 1 : 2, j->msg);
     const bool saved = j->savedLocked();
     if (saved && j->islands > 0 && doc->pp.res) {
-      if (primaryButton("Support them and slice again##job", 0, px(36))) {
+      // Offered only while a fix can change the file: the same supports
+      // would write the same bytes again.
+      const std::string spent = islandFixSpent(*doc);
+      if (!j->note.empty()) banner(1, j->note);
+      if (!spent.empty()) {
+        if (spent != j->note) hint(spent);
+      } else if (primaryButton("Support them and slice again##job", 0, px(36))) {
         close = true;
         App* a = &app;
-        const std::string path = j->path;
         std::weak_ptr<meshDoc> wd = doc;
-        fixIslandsThen(app, doc, [a, wd, path] {
-          if (auto dd = wd.lock()) prepare(*a, dd, path, false);
-        });
+        app.Post([a, wd] { supportAndSliceAgain(*a, wd.lock()); });
       }
-      itemTooltip(
-          "Adds supports under what starts in mid-air (a few more passes at full\nresolution), "
-          "then writes the file again.");
+      if (spent.empty())
+        itemTooltip(
+            "Adds supports under what starts in mid-air (a few more passes at full\nresolution), "
+            "then writes the file again.");
     }
     if (saved) {
       if (primaryButton("Open it in the viewer##job", px(220), px(36))) {

@@ -54,7 +54,7 @@ const prep::Printer* prepSync(App& app, meshDoc& d) {
     pp.islandNote = -1;
   } else if (pp.islandNote >= 0) {
     if (const int n = previewIslands(app, d); n >= 0) {
-      pp.msg = islandsLeftText(n);
+      pp.msg = islandsLeftText(n, "in the layer preview");
       pp.warn = n > 0;
       pp.islandNote = -1;
     }

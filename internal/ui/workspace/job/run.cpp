@@ -195,6 +195,13 @@ void refuse(App& app, meshDoc& d, const std::string& msg, const std::string& sav
 
 }  // namespace
 
+std::string sliceWaitText(const App& app) {
+  const std::shared_ptr<meshDoc>& d = workOf(app).mdoc;
+  if (!d || !d->pp.busy) return "";
+  return "Wait until " + lastElement(d->path) + " is done (" + d->pp.stage +
+         "): slicing now would cancel it.";
+}
+
 std::shared_ptr<job>& jobOf(App& app, const meshDoc& d) {
   return roomPart<jobState>(workOf(app).job).shown.of(d);
 }
@@ -217,6 +224,11 @@ void prepare(App& app, const std::shared_ptr<meshDoc>& d, const std::string& sav
   const bool save = !savePath.empty();
   std::vector<other> others;
   if (save) {
+    // The whole plate prints with the selected object's settings.
+    if (core::Status printable = prep::CheckPrintable(pl->first.Settings); !printable.ok()) {
+      refuse(app, *d, printable.error().Message(), savePath, holesOnly);
+      return;
+    }
     const auto pairs = overlapping(app);
     if (!pairs.empty()) {
       refuse(app, *d,
@@ -297,6 +309,12 @@ void runPrepare(App& app, const std::shared_ptr<meshDoc>& d) { prepare(app, d, "
 
 void sliceSave(App& app, const std::shared_ptr<meshDoc>& d) {
   if (!d) return;
+  // Settings that cannot print are told before a file is asked for.
+  prepSync(app, *d);
+  if (core::Status printable = prep::CheckPrintable(printSettings(*d)); !printable.ok()) {
+    refuse(app, *d, printable.error().Message(), defaultSlicePath(d->path), false);
+    return;
+  }
   App* a = &app;
   std::weak_ptr<meshDoc> w = d;
   saveFileAsk(app, "Save sliced file", defaultSlicePath(d->path), "Anycubic PM7", ".pm7",
@@ -308,7 +326,23 @@ void sliceSave(App& app, const std::shared_ptr<meshDoc>& d) {
               });
 }
 
-void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<void()> then) {
+namespace {
+
+// Whether two results build the same support columns (a fix that added no
+// column writes the same file).
+bool sameSupports(const prep::Prepared& a, const prep::Prepared& b) {
+  if (a.Sup.has_value() != b.Sup.has_value()) return false;
+  if (!a.Sup) return true;
+  const std::vector<support::Point>&pa = a.Sup->Points, &pb = b.Sup->Points;
+  return pa.size() == pb.size() &&
+         std::equal(pa.begin(), pa.end(), pb.begin(),
+                    [](const support::Point& x, const support::Point& y) { return x.P == y.P; });
+}
+
+}  // namespace
+
+void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d,
+                    std::function<void(bool changed)> then) {
   if (!d) return;
   prepState& pp = d->pp;
   if (!pp.res || pp.busy || pp.fixing) return;
@@ -329,21 +363,31 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
       prepState& p = doc->pp;
       p.fixing = false;
       if (!onPlate(*a, doc.get()) || p.gen != gen || p.resKey != key) return;
+      bool changed = false;
       if (!*left) {
         p.msg = left->error().Message();
         p.warn = true;
       } else {
-        p.res = copy;
-        p.resGen++;
-        placePrepared(*doc, *copy);
+        changed = !sameSupports(*p.res, *copy);
+        if (changed) {
+          p.res = copy;
+          p.resGen++;
+          placePrepared(*doc, *copy);
+        } else {
+          // Nothing to add: the result stays, and so does the preview.
+          p.fixSpent = p.resGen;
+        }
         // Counted at full resolution, where specks below the smallest
         // listed island count too: said so until the layer preview's count,
         // the one every other place shows, replaces it (prepSync).
         const int64_t n = **left;
         p.fixLeft = n;
         if (n == 0) {
-          p.msg = islandsLeftText(0);
+          p.msg = islandsLeftText(0, "");
           p.warn = false;
+        } else if (!changed) {
+          p.msg = islandsLeftText(n, "at full resolution");
+          p.warn = true;
         } else {
           p.msg = core::Sprintf(
               "%lld island%s at full resolution still start%s in mid-air: add supports there by "
@@ -353,17 +397,56 @@ void fixIslandsThen(App& app, const std::shared_ptr<meshDoc>& d, std::function<v
         }
         p.islandNote = p.resGen;
       }
-      if (then) then();
+      if (then) then(changed);
     });
   });
 }
 
-std::string islandsLeftText(int64_t n) {
+std::string islandFixSpent(const meshDoc& d) {
+  const prepState& pp = d.pp;
+  if (!pp.res) return "";
+  if (!pp.res->Sup)
+    return "Supports are off for this model, so none can be added under the islands: turn them "
+           "on in Supports and generate them.";
+  if (pp.fixSpent == pp.resGen)
+    return "Automatic supports found nothing more to add under these islands: add supports "
+           "there by hand (Supports > By hand > Add), make them denser, or try another "
+           "orientation.";
+  return "";
+}
+
+void supportAndSliceAgain(App& app, const std::shared_ptr<meshDoc>& d) {
+  if (!d) return;
+  const std::shared_ptr<job> j = jobOf(app, *d);
+  if (!j || !j->saved()) return;
+  const std::string path = j->path;
+  App* a = &app;
+  std::weak_ptr<meshDoc> wd = d;
+  std::weak_ptr<job> wj = j;
+  fixIslandsThen(app, d, [a, wd, wj, path](bool changed) {
+    std::shared_ptr<meshDoc> dd = wd.lock();
+    if (!dd) return;
+    if (changed) {
+      prepare(*a, dd, path, false);
+      return;
+    }
+    // The file on disk is what the same supports would write again: say
+    // why in the window the user asked from, and write nothing.
+    std::shared_ptr<job> jj = wj.lock();
+    if (!jj || jobOf(*a, *dd) != jj) return;
+    std::lock_guard l(jj->mu);
+    const std::string why = islandFixSpent(*dd);
+    jj->note = why.empty() ? dd->pp.msg : why;
+    jj->closed = false;
+  });
+}
+
+std::string islandsLeftText(int64_t n, const std::string& where) {
   if (n <= 0) return "Every island now has a support.";
   return core::Sprintf(
-      "%lld island%s could not be supported automatically: add supports there by hand "
+      "%lld island%s %s could not be supported automatically: add supports there by hand "
       "(Supports > By hand > Add), or try another orientation.",
-      (long long)n, n == 1 ? "" : "s");
+      (long long)n, n == 1 ? "" : "s", where.c_str());
 }
 
 void placePrepared(meshDoc& d, const prep::Prepared& res) {

@@ -19,6 +19,7 @@
 #include "mesh/mesh.h"
 #include "ui/rooms.h"
 #include "ui/shell/app.h"
+#include "ui/shell/commands.h"
 #include "ui/testing/gl_testing.h"
 #include "ui/viewer/document.h"
 #include "ui/viewer/documents.h"
@@ -218,6 +219,83 @@ TEST_F(Road, RefusalsAndFailuresShowTheirJobWindowWithTheStepAndTheReason) {
   EXPECT_TRUE(j->done);
   EXPECT_EQ(j->title(), "Slicing failed");
   EXPECT_EQ(j->msg, d->pp.msg);
+}
+
+// The print settings a save run would slice with cannot print: it is
+// refused at once, in the window, naming each setting, and no file is made.
+TEST_F(Road, ASaveWithSettingsThatCannotPrintIsRefusedNamingTheSetting) {
+  makeApp();
+  app->Open(blockSTL());
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
+  std::shared_ptr<meshDoc> d = workOf(*app).mdoc;
+  prepSync(*app, *d);
+  const pm7::Settings good = d->pp.set;
+  ASSERT_TRUE(good.TwoStage());
+  struct Case {
+    double pm7::Settings::*field;
+    const char* told;
+  } cases[] = {{&pm7::Settings::Exposure, "Exposure 0 s: no layer would cure"},
+               {&pm7::Settings::LiftSpeed, "Peel speed 0 mm/s: the plate would never rise"},
+               {&pm7::Settings::RetractSpeed, "Last mm down at 0 mm/s"}};
+  const fs::path out = dir / "refused.pm7";
+  for (const Case& c : cases) {
+    d->pp.set = good;
+    d->pp.set.*c.field = 0;
+    prepare(*app, d, out.string(), false);
+    EXPECT_FALSE(d->pp.busy) << c.told;
+    EXPECT_TRUE(d->pp.warn) << c.told;
+    EXPECT_NE(d->pp.msg.find("cannot print"), std::string::npos) << d->pp.msg;
+    EXPECT_NE(d->pp.msg.find(c.told), std::string::npos) << d->pp.msg;
+    std::shared_ptr<job> j = jobOf(*app, *d);
+    ASSERT_TRUE(j);
+    std::lock_guard l(j->mu);
+    EXPECT_TRUE(j->done);
+    EXPECT_EQ(j->title(), "Slicing failed");
+    EXPECT_EQ(j->msg, d->pp.msg);
+  }
+  EXPECT_FALSE(fs::exists(out));
+  // The Slice button says so before it asks for a file.
+  d->pp.set = good;
+  d->pp.set.Exposure = 0;
+  sliceSave(*app, d);
+  app->queue->run();
+  EXPECT_FALSE(app->fb.req) << "no file asked for";
+  EXPECT_NE(d->pp.msg.find("Exposure 0 s: no layer would cure"), std::string::npos) << d->pp.msg;
+  {
+    std::shared_ptr<job> j = jobOf(*app, *d);
+    ASSERT_TRUE(j);
+    std::lock_guard l(j->mu);
+    EXPECT_EQ(j->title(), "Slicing failed");
+  }
+  // The same settings made good again save.
+  d->pp.set = good;
+  prepare(*app, d, out.string(), false);
+  ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
+  EXPECT_EQ(d->pp.saved, out.string()) << d->pp.msg;
+}
+
+// While the selected model is being prepared the Slice button waits, and
+// says for what; the Slice command does nothing meanwhile.
+TEST_F(Road, SlicingWaitsWhileTheSelectedModelIsPrepared) {
+  makeApp();
+  app->Open(blockSTL());
+  ASSERT_TRUE(pump([&] { return workOf(*app).mdoc && !workOf(*app).mdoc->busy; })) << app->errorMsg;
+  std::shared_ptr<meshDoc> d = workOf(*app).mdoc;
+  EXPECT_EQ(sliceWaitText(*app), "");
+  d->pp.supports = true;
+  runPrepare(*app, d);
+  ASSERT_TRUE(d->pp.busy);  // until its completion is taken from the queue
+  const std::string name = fs::path(d->path).filename().string();
+  EXPECT_EQ(sliceWaitText(*app),
+            "Wait until " + name + " is done (preparing): slicing now would cancel it.");
+  EXPECT_EQ(app->rooms->sliceWait(*app), sliceWaitText(*app));
+  app->run(command::slice);
+  ASSERT_TRUE(pump([&] { return !d->pp.busy; }));
+  EXPECT_FALSE(app->fb.req) << "no file asked for while the run was in flight";
+  EXPECT_EQ(sliceWaitText(*app), "");
+  app->run(command::slice);  // now it asks for the file
+  app->queue->run();
+  EXPECT_TRUE(app->fb.req);
 }
 
 TEST_F(Road, TheLayerPreviewSlicesThePlateAtAQuarterOnceItIsShown) {

@@ -233,6 +233,7 @@ TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   runPrepare(app, workOf(app).mdoc);                     // supports off: the slab stays an island
   ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
   ASSERT_TRUE(d.pp.res) << d.pp.msg;
+  const int resGen = d.pp.resGen;
   fixIslandsThen(app, workOf(app).mdoc, nullptr);
   ASSERT_TRUE(d.pp.fixing);
   // The check at full resolution ends first; the message then takes the
@@ -240,8 +241,12 @@ TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   ASSERT_TRUE(l->until([&] { return !d.pp.fixing && d.pp.islandNote < 0; })) << d.pp.msg;
   const int n = previewIslands(app, d);
   ASSERT_EQ(n, 1);
-  EXPECT_EQ(d.pp.msg, islandsLeftText(n));
+  EXPECT_EQ(d.pp.msg, islandsLeftText(n, "in the layer preview"));
   EXPECT_TRUE(d.pp.warn);
+  // Without supports nothing could be added: the result stays as it was and
+  // the fix says why instead of being offered again.
+  EXPECT_EQ(d.pp.resGen, resGen);
+  EXPECT_NE(islandFixSpent(d).find("Supports are off"), std::string::npos);
   // The island list, the Analyze badge and its finding count the same.
   const document& pd = *workOf(app).preview->d;
   EXPECT_EQ(int(pd.issues.shown.size()), n);
@@ -252,6 +257,120 @@ TEST_F(ModelLoop, OnePreparedStateShowsOneIslandCount) {
   EXPECT_EQ(adv->Items.front().Message.rfind("1 unsupported island", 0), 0u)
       << adv->Items.front().Message;
   l->shot(dir / "counts.png");
+}
+
+// "Support them and slice again" after a save whose islands no support can
+// reach (supports are off): the file is not written again, the job window
+// opens again with why, and the button is not offered any more.
+TEST_F(ModelLoop, AnIslandFixThatAddsNothingDoesNotRewriteTheFile) {
+  App& app = *l->app;
+  meshDoc& d = openModel();
+  app.sh.ws = workspaceTab::prepare;
+  const fs::path out = dir / "slab.pm7";
+  prepare(app, workOf(app).mdoc, out.string(), false);
+  ASSERT_TRUE(l->until([&] { return !d.pp.busy; })) << d.pp.msg;
+  const std::shared_ptr<job> j = jobOf(app, d);
+  ASSERT_TRUE(j && j->saved()) << d.pp.msg;
+  ASSERT_EQ(j->islands, 1);
+  EXPECT_EQ(islandFixSpent(d).find("Automatic"), std::string::npos);
+  const auto written = fs::last_write_time(out);
+  const int resGen = d.pp.resGen;
+  unsetenv("QUILLOMER_NOJOB");  // the window stays open from here on
+  app.script = readScriptEnv();
+  j->closed = false;
+  for (int i = 0; i < 3; i++) l->frame();
+  l->shot(dir / "fix-supports-off.png");
+  j->closed = true;  // as the button closes the window
+  supportAndSliceAgain(app, workOf(app).mdoc);
+  ASSERT_TRUE(d.pp.fixing);
+  ASSERT_TRUE(l->until([&] { return !d.pp.fixing && !d.pp.busy && !j->closed; }));
+  for (int i = 0; i < 3; i++) l->frame();
+  EXPECT_EQ(jobOf(app, d), j);  // no new run
+  EXPECT_EQ(fs::last_write_time(out), written);
+  EXPECT_EQ(d.pp.resGen, resGen);
+  EXPECT_FALSE(j->note.empty());
+  EXPECT_EQ(j->note, islandFixSpent(d));
+  for (int i = 0; i < 3; i++) l->frame();
+  l->shot(dir / "fix-spent.png");
+}
+
+// Supports on, but a slab floats inside a closed box and supports may not
+// stand on the model: nothing can reach it. Fixing adds nothing after the
+// passes that can; from then on the result stays as it is, no new preview
+// is made for it, and the fix says why instead of being offered.
+TEST_F(ModelLoop, AnIslandNoSupportCanReachSpendsTheFix) {
+  App& app = *l->app;
+  mesh::Mesh m;
+  m.Prism({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 0, 2);  // floor
+  m.Prism({{0, 0}, {2, 0}, {2, 40}, {0, 40}}, 2, 30);   // four walls
+  m.Prism({{38, 0}, {40, 0}, {40, 40}, {38, 40}}, 2, 30);
+  m.Prism({{2, 0}, {38, 0}, {38, 2}, {2, 2}}, 2, 30);
+  m.Prism({{2, 38}, {38, 38}, {38, 40}, {2, 40}}, 2, 30);
+  m.Prism({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, 30, 32);      // lid
+  m.Prism({{15, 15}, {25, 15}, {25, 25}, {15, 25}}, 12, 14);  // the slab inside
+  const fs::path box = dir / "box.stl";
+  std::ofstream(box, std::ios::binary) << m.STLBytes("box");
+  app.Open(box.string());
+  ASSERT_TRUE(l->until([&] { return workOf(app).mdoc && !workOf(app).mdoc->busy; }));
+  meshDoc& d = *workOf(app).mdoc;
+  d.autoApply = false;
+  d.apply("As loaded", orient::Evaluate(d.base, d.opt, {0, 0, -1}));
+  d.pp.supports = true;
+  d.pp.onModel = false;
+  runPrepare(app, workOf(app).mdoc);
+  ASSERT_TRUE(l->until([&] { return !d.pp.busy; }));
+  ASSERT_TRUE(d.pp.res && d.pp.res->Sup) << d.pp.msg;
+  bool changed = true;
+  for (int pass = 0; pass < 4 && changed; pass++) {
+    ASSERT_EQ(islandFixSpent(d), "") << pass;
+    bool ran = false;
+    fixIslandsThen(app, workOf(app).mdoc, [&](bool c) {
+      changed = c;
+      ran = true;
+    });
+    ASSERT_TRUE(l->until([&] { return ran; }));
+  }
+  ASSERT_FALSE(changed) << "a support reached the slab";
+  EXPECT_GT(d.pp.fixLeft, 0);
+  EXPECT_NE(islandFixSpent(d).find("Automatic supports found nothing more"), std::string::npos);
+  EXPECT_NE(d.pp.msg.find("could not be supported automatically"), std::string::npos) << d.pp.msg;
+  // The Supports panel beside the plate's layer preview: the banner counts
+  // the preview's islands and the message then takes the same count.
+  app.sh.ws = workspaceTab::prepare;
+  workOf(app).tool = prepTool::supports;
+  app.sh.mode(workspaceTab::prepare) = viewMode::split;
+  ASSERT_TRUE(l->until([&] { return previewIslands(app, d) >= 0 && d.pp.islandNote < 0; }));
+  EXPECT_EQ(d.pp.msg, islandsLeftText(previewIslands(app, d), "in the layer preview"));
+  for (int i = 0; i < 3; i++) l->frame();
+  l->shot(dir / "fix-spent-panel.png");
+}
+
+// A layer preview that fails after one that worked: the layers pane keeps
+// the old plate's layers only behind a cover that says the preview failed
+// and why, where the layers are, not only in the header's status.
+TEST_F(ModelLoop, AFailedPreviewSaysSoWhereTheLayersAre) {
+  App& app = *l->app;
+  meshDoc& d = openModel();
+  app.sh.ws = workspaceTab::prepare;
+  app.sh.mode(workspaceTab::prepare) = viewMode::split;
+  ASSERT_TRUE(l->until([&] {
+    const auto& pv = workOf(app).preview;
+    return pv && pv->d && pv->d->stats && pv->key == previewKey(app, d);
+  }));
+  for (int i = 0; i < 3; i++) l->frame();
+  // The layers pane of the split view at scale 1: right of the 368 wide
+  // tool column and the 3D half, left of the 72 wide rail, under both bars.
+  const int x0 = 368 + (1600 - 368) / 2, x1 = 1600 - 72, y0 = 48 + 48, y1 = 1000 - 40;
+  const testshot::image ok = l->shot(dir / "preview-ok.png");
+  d.pp.x = 110;  // past the right edge: the plate's plan, and so the preview, is refused
+  d.apply(d.curName, d.cur);
+  ASSERT_TRUE(l->until([&] { return !workOf(app).preview->err.empty(); }));
+  ASSERT_TRUE(workOf(app).preview->d);  // the old preview is still the one shown
+  for (int i = 0; i < 3; i++) l->frame();
+  const testshot::image failed = l->shot(dir / "preview-failed.png");
+  const ImVec4 warn = colWarn;
+  EXPECT_LT(ok.count(x0, y0, x1, y1, warn, 30), 20);
+  EXPECT_GT(failed.count(x0, y0, x1, y1, warn, 30), 100) << "no warning title over the layers";
 }
 
 // Bright pixels (text) and pixels in the raised fill (banners) of the

@@ -44,9 +44,9 @@ std::string unanchored(const prep::Prepared* res) {
         (long long)held, plural(held));
   if (counts[support::PastEdge] == n)
     return core::Sprintf(
-        "%lld support point%s left unsupported: their supports would stand past the edge of the "
-        "printing area. See Supports > Problems to move the model in or shrink it.",
-        (long long)n, plural(n));
+        "%lld support point%s left unsupported: %s would stand past the edge of the printing "
+        "area. See Supports > Problems to move the model in or shrink it.",
+        (long long)n, plural(n), n == 1 ? "its support" : "their supports");
   const char* why =
       counts[support::NotOnModel] > 0
           ? "no way down to the base, even bent out, and supports may not stand on "
@@ -87,15 +87,15 @@ std::pair<std::string, bool> sliceReport(const std::string& path, const pm7::Job
   }
   if (k > 0) {
     text += core::Sprintf(
-        " %d island%s still start%s in mid-air, first at %.1f mm: %s will fail or float in the "
-        "vat. Support them before printing.",
+        " In the file, %d island%s still start%s in mid-air, first at %.1f mm: %s will fail or "
+        "float in the vat. Support them before printing.",
         k, plural(k), k == 1 ? "s" : "", double(first->Layer) * job.Settings.LayerHeight,
         k == 1 ? "it" : "they");
     warn = true;
   }
   if (traps > 0 || cups > 0) {
-    text += core::Sprintf(" Checks: %d resin traps, %d suction cups; open the file to see where.",
-                          traps, cups);
+    text += core::Sprintf(" Checks: %d resin trap%s, %d suction cup%s; open the file to see where.",
+                          traps, plural(traps), cups, plural(cups));
     warn = true;
   }
   if (k == 0 && traps == 0 && cups == 0)

@@ -24,6 +24,9 @@ TEST(PrepReport, UnanchoredCountsOnlyPointsWithoutAnAnchor) {
       {{PastEdge, PastEdge},
        "2 support points left unsupported: their supports would stand past the edge of the "
        "printing area. See Supports > Problems to move the model in or shrink it."},
+      {{PastEdge},
+       "1 support point left unsupported: its support would stand past the edge of the printing "
+       "area. See Supports > Problems to move the model in or shrink it."},
       {{PastEdge, NoWayDown},
        "2 support points could not be anchored (no way down to the base, even bent out, and no "
        "room to stand on the model): left unsupported. See Supports > Problems."},
@@ -63,8 +66,8 @@ TEST(PrepReport, SliceReportCountsRealIslandsAndCavities) {
   one.Islands.push_back({.Layer = 40, .AreaMM2 = 0.02});
   auto [isl, islWarn] = sliceReport("m.pm7", job, &one, 41.6);
   EXPECT_EQ(isl, head +
-                     " 1 island still starts in mid-air, first at 2.0 mm: it will fail or float "
-                     "in the vat. Support them before printing.");
+                     " In the file, 1 island still starts in mid-air, first at 2.0 mm: it will "
+                     "fail or float in the vat. Support them before printing.");
   EXPECT_TRUE(islWarn);
   EXPECT_EQ(realIslands(one), 1);
 
@@ -72,11 +75,29 @@ TEST(PrepReport, SliceReportCountsRealIslandsAndCavities) {
   many.Islands.push_back({.Layer = 50, .AreaMM2 = 1});
   many.Cavities.push_back({.Kind = analysis::CavityKind::SuctionCup, .VolumeMM3 = 3});
   auto [m, mWarn] = sliceReport("m.pm7", job, &many, 41.6);
-  EXPECT_NE(m.find(" 2 islands still start in mid-air, first at 2.0 mm: they will"),
+  EXPECT_NE(m.find(" In the file, 2 islands still start in mid-air, first at 2.0 mm: they will"),
             std::string::npos);
-  EXPECT_NE(m.find(" Checks: 0 resin traps, 1 suction cups; open the file to see where."),
-            std::string::npos);
+  EXPECT_NE(m.find(" Checks: 0 resin traps, 1 suction cup; open the file to see where."),
+            std::string::npos)
+      << m;
   EXPECT_TRUE(mWarn);
+
+  // Each count takes its own ending.
+  struct {
+    int traps, cups;
+    const char* checks;
+  } counts[] = {{1, 0, " Checks: 1 resin trap, 0 suction cups;"},
+                {2, 1, " Checks: 2 resin traps, 1 suction cup;"},
+                {1, 3, " Checks: 1 resin trap, 3 suction cups;"}};
+  for (const auto& c : counts) {
+    analysis::Stats st = clean;
+    for (int i = 0; i < c.traps; i++)
+      st.Cavities.push_back({.Kind = analysis::CavityKind::ResinTrap, .VolumeMM3 = 3});
+    for (int i = 0; i < c.cups; i++)
+      st.Cavities.push_back({.Kind = analysis::CavityKind::SuctionCup, .VolumeMM3 = 3});
+    const std::string got = sliceReport("m.pm7", job, &st, 41.6).first;
+    EXPECT_NE(got.find(c.checks), std::string::npos) << got;
+  }
 }
 
 }  // namespace

@@ -241,6 +241,15 @@ void newPlate(App& app, std::vector<meshDocPtr> plate, meshDocPtr selected) {
   w.selection++;
 }
 
+taskLine& searchLine() {
+  // Each search already spreads over every processor (its loops run on the
+  // shared pool), so two at a time keep them busy; a plate of hundreds of
+  // objects queues its searches instead of starting a thread for each.
+  // Never destroyed: its threads may still run while the process exits.
+  static taskLine* line = new taskLine(2);
+  return *line;
+}
+
 void search(App& app, meshDoc& d) {
   if (d.cancel) d.cancel();
   auto src = std::make_shared<std::stop_source>();
@@ -261,7 +270,7 @@ void search(App& app, meshDoc& d) {
     if (p.get() == key) weak = p;
   }
   const std::stop_token stop = src->get_token();
-  spawn(holdAll({app.tasks}), [a, q, m, opt, w, prog, gen, weak, stop] {
+  searchLine().spawn(holdAll({app.tasks}), [a, q, m, opt, w, prog, gen, weak, stop] {
     auto res = std::make_shared<core::Result<std::vector<orient::Candidate>>>(
         orient::Search(stop, m, opt, orient::kSearchDirections, prog.get(), w));
     q->Post([a, res, gen, weak, stop] {

@@ -19,6 +19,7 @@
 #include "core/result.h"
 #include "mesh/mesh.h"
 #include "orient/orient.h"
+#include "ui/shell/queue.h"
 #include "ui/workspace/model/placement.h"
 #include "ui/workspace/model/prepstate.h"
 #include "ui/workspace/model/transform.h"
@@ -158,6 +159,9 @@ meshDocPtr newMeshDoc(App& app, const std::string& path, mesh::Mesh full, mesh::
 void closeMesh(App& app);
 // Makes the objects the plate, with a new layer preview, selecting one.
 void newPlate(App& app, std::vector<meshDocPtr> plate, meshDocPtr selected);
+// The line the orientation searches of every document run on, a few at a
+// time in the order they were asked for.
+taskLine& searchLine();
 // (Re)starts the background orientation search of a document.
 void search(App& app, meshDoc& d);
 // Asks for a path and writes the oriented model as STL.

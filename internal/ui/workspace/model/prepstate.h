@@ -98,6 +98,9 @@ struct prepState {
   // Islands the last island fix left without support, counted at full
   // resolution as its message says; -1 until a fix has finished.
   int64_t fixLeft = -1;
+  // resGen of the result on which the island fix found nothing to add; the
+  // fix is not offered on that result again.
+  int fixSpent = -1;
   std::string msg;
   bool warn = false;
   std::string saved;  // path of the .pm7 the last save run wrote

@@ -180,7 +180,7 @@ bool saveDue(std::chrono::steady_clock::time_point dirty,
 
 void syncToolPrefs(App& app, const std::optional<toolPrefs>& snapshot) {
   const auto now = std::chrono::steady_clock::now();
-  if (snapshot && !(*snapshot == decodeToolPrefs(app.prefs.Tools))) {
+  if (snapshot && !app.script.scripted() && !(*snapshot == decodeToolPrefs(app.prefs.Tools))) {
     auto text = encodeToolPrefs(*snapshot);
     if (text.ok()) {
       app.prefs.Tools = *text;

@@ -83,7 +83,9 @@ brushPrefs savedBrush(const toolPrefs& t, const brushPrefs& current);
 bool saveDue(std::chrono::steady_clock::time_point dirty,
              std::chrono::steady_clock::time_point now);
 // Stores a snapshot when it differs from the stored record (marking the
-// change) and saves when due.
+// change) and saves when due. A scripted run sets the tools up for itself
+// (hollowing, free proportions, ...): its snapshots are never stored, so the
+// user's next run opens models with the user's own settings.
 void syncToolPrefs(App& app, const std::optional<toolPrefs>& snapshot);
 
 }  // namespace ui

@@ -126,4 +126,52 @@ void setScale(App& app, meshDoc& d, float s) {
   search(app, d);
 }
 
+float fitScale(const meshDoc& d) {
+  const mesh::Box b = d.full.RotatedBounds(d.cur.Rot(), d.scale);
+  const double lift = std::max(d.opt.LiftMM, double(d.placed.lift));
+  const std::array<double, 3> room = {d.opt.PlateW, d.opt.PlateH, d.opt.MaxZ - lift};
+  const std::array<double, 3> size = {double(b.Hi.X) - b.Lo.X, double(b.Hi.Y) - b.Lo.Y,
+                                      double(b.Hi.Z) - b.Lo.Z};
+  double k = 0;
+  bool any = false;
+  for (size_t a = 0; a < 3; a++) {
+    if (!(size[a] > 0)) continue;  // a flat model has no height to fit
+    const double f = std::max(room[a], 0.0) / size[a];
+    k = any ? std::min(k, f) : f;
+    any = true;
+  }
+  const double s = kFitShare * k * double(d.scale);
+  return any && std::isfinite(s) && s > 0 ? float(s) : 0.0f;
+}
+
+namespace {
+
+// The plate offset nearest to v at which a footprint half `half` wide stays
+// on a plate `size` long (offsets from its centre), inside the margin that
+// kFitShare leaves at each edge.
+float keepOnPlate(float v, double half, double size) {
+  const double room = std::max(size / 2 - half - (1 - kFitShare) / 2 * size, 0.0);
+  return float(std::clamp(double(v), -room, room));
+}
+
+}  // namespace
+
+void fitToPrinter(App& app, meshDoc& d) {
+  float s = fitScale(d);
+  if (!(s > 0)) return;
+  // Fitting a fitted model again lands within rounding of its scale.
+  if (std::abs(s - d.scale) <= 1e-5f * d.scale) s = d.scale;
+  const mesh::Box b = d.full.RotatedBounds(d.cur.Rot(), s);
+  const float x = keepOnPlate(d.pp.x, (double(b.Hi.X) - b.Lo.X) / 2, d.opt.PlateW);
+  const float y = keepOnPlate(d.pp.y, (double(b.Hi.Y) - b.Lo.Y) / 2, d.opt.PlateH);
+  if (s == d.scale && x == d.pp.x && y == d.pp.y) return;
+  d.pushEdit();
+  d.autoApply = false;
+  d.scale = s;
+  d.pp.x = x;
+  d.pp.y = y;
+  d.setRot(d.curName, d.cur.Rot());
+  search(app, d);
+}
+
 }  // namespace ui

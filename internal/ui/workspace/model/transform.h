@@ -51,4 +51,17 @@ void reshape(App& app, meshDoc& d, const mesh::Rot& D);
 // Sets the uniform scale; factors <= 0 and the current one do nothing.
 void setScale(App& app, meshDoc& d, float s);
 
+// The share of the build volume a fitted model may take along each axis.
+inline constexpr double kFitShare = 0.9;
+// The uniform scale at which the model, turned as it stands now, takes at
+// most kFitShare of the plate's width and depth and of the height above its
+// lift; 0 for a model without extent. Only the applied orientation counts:
+// another one the search found may allow more, but the model is not in it.
+float fitScale(const meshDoc& d);
+// Scales the model to fitScale and moves it the least that keeps its
+// footprint on the plate, inside the margin (a model off the centre would
+// otherwise grow past the edge); pushes an undo snapshot and restarts the search. Nothing
+// happens when the model already stands so.
+void fitToPrinter(App& app, meshDoc& d);
+
 }  // namespace ui

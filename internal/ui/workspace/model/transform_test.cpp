@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
+#include "mesh/models.h"
 #include "prep/prep.h"
 #include "ui/rooms.h"
 #include "ui/workspace/job/run.h"
@@ -134,6 +136,72 @@ TEST(Transform, ScaleIgnoresNothingToDo) {
   EXPECT_FALSE(d->autoApply);
   EXPECT_NEAR(d->cur.M.HeightMM, 20 + 5, 1e-3);  // re-scored at the new size, plus the lift
   settle(*app);
+}
+
+// Maximize and Fit to plate: whatever the shape, its turn and where it stands,
+// the model grows to the largest size at which it fits the build volume as
+// it is turned now (kFitShare of one extent), and stays on the plate.
+TEST(Transform, FitToPrinterFitsTheAppliedOrientation) {
+  struct shape {
+    const char* name;
+    std::function<mesh::Mesh()> make;
+  };
+  const shape shapes[] = {
+      {"cube", [] { return testing::box(10, 10, 10); }},
+      {"long bar", [] { return testing::box(80, 6, 6); }},  // fits far larger standing up
+      {"flat tile", [] { return testing::box(30, 20, 1); }},
+      {"tall post", [] { return testing::box(5, 5, 60); }},
+      {"sphere",
+       [] {
+         return mesh::Sphere({0, 0, 0}, 7, 24, 12);
+       }},
+      {"torus",
+       [] {
+         return mesh::Torus({0, 0, 0}, 12, 3, 32, 12);
+       }},
+      {"tilted bar", [] { return mesh::TiltedBar(4, 50, 30); }},
+  };
+  struct turn {
+    mesh::Vec axis;
+    double deg;
+  };
+  const turn turns[] = {{{0, 0, 1}, 0}, {{0, 0, 1}, 33}, {{1, 0, 0}, 90}, {{1, 1, 0}, 50}};
+  const std::pair<float, float> spots[] = {{0, 0}, {60, -40}, {-90, 55}};
+  for (const shape& sh : shapes) {
+    for (const turn& t : turns) {
+      for (const auto& [x, y] : spots) {
+        SCOPED_TRACE(::testing::Message()
+                     << sh.name << " turned " << t.deg << "° at " << x << ", " << y);
+        auto app = NewApp({});
+        const mesh::Mesh m = sh.make();
+        meshDocPtr d = newMeshDoc(*app, "shape.stl", m, m);
+        workOf(*app).plate.push_back(d);
+        workOf(*app).mdoc = d;
+        d->pp.x = x;
+        d->pp.y = y;
+        d->setRot("Manual", mesh::AxisAngle(t.axis.Normalize(), t.deg * std::numbers::pi / 180));
+        const mesh::Rot turned = d->cur.Rot();
+        fitToPrinter(*app, *d);
+        settle(*app);
+        EXPECT_EQ(d->cur.Rot(), turned);  // the orientation it was fitted in
+        const worldBox& b = d->placed.box;
+        const orient::Options& o = d->opt;
+        EXPECT_GE(b[0].x, 0);
+        EXPECT_GE(b[0].y, 0);
+        EXPECT_LE(b[1].x, o.PlateW);
+        EXPECT_LE(b[1].y, o.PlateH);
+        EXPECT_LE(b[1].z, o.MaxZ);
+        // As large as the margin allows: one extent takes its share.
+        const double share = std::max({(b[1].x - b[0].x) / o.PlateW, (b[1].y - b[0].y) / o.PlateH,
+                                       (b[1].z - b[0].z) / (o.MaxZ - o.LiftMM)});
+        EXPECT_NEAR(share, kFitShare, 1e-3);
+        EXPECT_NEAR(fitScale(*d), d->scale, 1e-4 * d->scale);  // fitting again changes nothing
+        const size_t edits = d->undo.size();
+        fitToPrinter(*app, *d);
+        EXPECT_EQ(d->undo.size(), edits);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -35,8 +35,14 @@ void fieldLabel(const char* label) {
   ImGui::SetNextItemWidth(px(150));
 }
 
-// A float field; the stored value is the entry with negatives made 0.
-void floatField(const char* label, const char* unit, double& v, const char* fmt, float step) {
+// Exposures, lift heights and speeds a print needs above 0: their fields
+// store at least this.
+constexpr double kLeastPrintable = 0.1;
+
+// A float field; the stored value is the entry, or least when the entry is
+// below it (by default negatives become 0).
+void floatField(const char* label, const char* unit, double& v, const char* fmt, float step,
+                double least = 0) {
   ImGui::PushID(label);
   fieldLabel(label);
   float f = float(v);
@@ -44,7 +50,7 @@ void floatField(const char* label, const char* unit, double& v, const char* fmt,
   bool changed = false;
   withFont(fontMono, 13,
            [&] { changed = ImGui::InputFloat("##v", &f, step, step * 10, format.c_str()); });
-  if (changed) v = fieldValue(f);
+  if (changed) v = fieldValue(f, least);
   ImGui::PopID();
 }
 
@@ -216,9 +222,9 @@ void sliceSettings(App& app, meshDoc& doc) {
   caption("Exposure and motion  ·  from " + resinName);
 
   pm7::Settings& s = pp.set;
-  floatField("Exposure", "s", s.Exposure, "%.2f", 0.1f);
+  floatField("Exposure", "s", s.Exposure, "%.2f", 0.1f, kLeastPrintable);
   floatField("Rest before exposure", "s", s.OffTime, "%.1f", 0.1f);
-  floatField("Bottom exposure", "s", s.BottomExposure, "%.1f", 1);
+  floatField("Bottom exposure", "s", s.BottomExposure, "%.1f", 1, kLeastPrintable);
   intField("Bottom layers", s.BottomLayers, nullptr);
   intField("Transition layers", s.TransitionLayers,
            "Layers after the bottom ones whose exposure steps down to normal.");
@@ -229,19 +235,19 @@ void sliceSettings(App& app, meshDoc& doc) {
       "Peel slowly off the FEP, where the suction is, then lift and come back fast:\nsafer on "
       "large layers for a fraction of a second per layer.");
   if (s.Lift2Height > 0 && s.Lift2Speed > 0) {
-    floatField("Peel height", "mm", s.LiftHeight, "%.1f", 0.5f);
-    floatField("Peel speed", "mm/s", s.LiftSpeed, "%.1f", 0.5f);
+    floatField("Peel height", "mm", s.LiftHeight, "%.1f", 0.5f, kLeastPrintable);
+    floatField("Peel speed", "mm/s", s.LiftSpeed, "%.1f", 0.5f, kLeastPrintable);
     floatField("Then lift", "mm", s.Lift2Height, "%.1f", 0.5f);
     floatField("at", "mm/s", s.Lift2Speed, "%.1f", 0.5f);
-    floatField("Retract speed", "mm/s", s.Retract2Speed, "%.1f", 0.5f);
-    floatField("Last mm down at", "mm/s", s.RetractSpeed, "%.1f", 0.5f);
+    floatField("Retract speed", "mm/s", s.Retract2Speed, "%.1f", 0.5f, kLeastPrintable);
+    floatField("Last mm down at", "mm/s", s.RetractSpeed, "%.1f", 0.5f, kLeastPrintable);
   } else {
-    floatField("Lift height", "mm", s.LiftHeight, "%.1f", 0.5f);
-    floatField("Lift speed", "mm/s", s.LiftSpeed, "%.1f", 0.5f);
-    floatField("Retract speed", "mm/s", s.RetractSpeed, "%.1f", 0.5f);
+    floatField("Lift height", "mm", s.LiftHeight, "%.1f", 0.5f, kLeastPrintable);
+    floatField("Lift speed", "mm/s", s.LiftSpeed, "%.1f", 0.5f, kLeastPrintable);
+    floatField("Retract speed", "mm/s", s.RetractSpeed, "%.1f", 0.5f, kLeastPrintable);
   }
-  floatField("Bottom lift height", "mm", s.BottomLiftHeight, "%.1f", 0.5f);
-  floatField("Bottom lift speed", "mm/s", s.BottomLiftSpeed, "%.1f", 0.5f);
+  floatField("Bottom lift height", "mm", s.BottomLiftHeight, "%.1f", 0.5f, kLeastPrintable);
+  floatField("Bottom lift speed", "mm/s", s.BottomLiftSpeed, "%.1f", 0.5f, kLeastPrintable);
 
   if (linkButton("Reset to the resin's values") && r) s = prep::SettingsFor(r.get(), pp.layerH);
   hint("These are the Balanced values; the profile above scales the normal layers' motion.");
@@ -263,9 +269,15 @@ void sliceSettings(App& app, meshDoc& doc) {
   }
 }
 
+void unprintableBanner(const meshDoc& doc) {
+  if (const std::string faults = unprintableText(printSettings(doc)); !faults.empty())
+    banner(1, faults);
+}
+
 void printSettingsBody(App& app) {
   if (!workOf(app).mdoc) return;
   prepSync(app, *workOf(app).mdoc);
+  unprintableBanner(*workOf(app).mdoc);
   profileRow(app, *workOf(app).mdoc);
   sliceSettings(app, *workOf(app).mdoc);
 }

@@ -99,9 +99,21 @@ bool deleteUserProfile(std::vector<prep::Profile>& user, const std::string& name
   return true;
 }
 
-double fieldValue(float entry) {
-  // NaN never comes from the field, but stores 0 like a negative entry.
-  return entry > 0 ? double(entry) : 0.0;
+double fieldValue(float entry, double least) {
+  // NaN never comes from the field, but stores the least value like a
+  // negative entry.
+  if (!(entry > 0)) return least;
+  return std::max(double(entry), least);
+}
+
+std::string unprintableText(const pm7::Settings& s) {
+  const std::vector<prep::SettingFault> faults = prep::SettingFaults(s);
+  if (faults.empty()) return "";
+  std::string text = "Cannot print with ";
+  text += faults.size() == 1 ? "this setting" : "these settings";
+  text += ", so slicing is refused:";
+  for (const prep::SettingFault& f : faults) text += "\n• " + f.Text() + ".";
+  return text;
 }
 
 int64_t layerField(int entry) { return std::clamp(entry, 0, 200); }

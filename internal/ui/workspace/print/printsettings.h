@@ -57,9 +57,14 @@ prep::Profile saveProfileAs(std::vector<prep::Profile>& user, const prep::Profil
 // Removes the user profile of that exact name; false when there is none.
 bool deleteUserProfile(std::vector<prep::Profile>& user, const std::string& name);
 
-// The values the row drawers store: negatives become 0; layer counts 0..200.
-double fieldValue(float entry);
+// The values the row drawers store: an entry below least (negatives, NaN)
+// becomes least; layer counts 0..200.
+double fieldValue(float entry, double least = 0);
 int64_t layerField(int entry);
+// The warning shown above the slice settings when the settings (profile
+// applied) cannot print: one line per fault (prep::SettingFaults); empty
+// when they print.
+std::string unprintableText(const pm7::Settings& s);
 
 // "%.1f mm/s" of the retract speed, or on a two-stage lift
 // "%.1f, last %.1f mm at %.1f mm/s".
@@ -70,6 +75,10 @@ int64_t layerCount(double heightMM, double layerMM);
 // The drawn blocks (model document of the selected object).
 void profileRow(App& app, meshDoc& doc);
 void sliceSettings(App& app, meshDoc& doc);
+// The warning banner of unprintableText for the object's settings (profile
+// applied); nothing when they print. Drawn above the print settings, where
+// it is seen before slicing.
+void unprintableBanner(const meshDoc& doc);
 // Reads the user's profiles from profiles.yaml in the configuration folder
 // (a failure goes to the error message, "print profiles: "), and writes
 // them there.

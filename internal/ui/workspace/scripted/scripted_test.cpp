@@ -15,14 +15,17 @@
 #include <vector>
 
 #include "core/text.h"
+#include "format/pm7/testdata.h"
 #include "ui/dialogs/projectfile.h"
 #include "ui/shell/app.h"
 #include "ui/shell/devdrag.h"
+#include "ui/shell/modal.h"
 #include "ui/shell/pending.h"
 #include "ui/testing/shot_testing.h"
 #include "ui/workspace/model/document.h"
 #include "ui/workspace/model/fixture_test.h"
 #include "ui/workspace/model/state.h"
+#include "ui/workspace/model/toolprefs.h"
 #include "ui/workspace/objmenu.h"
 #include "ui/workspace/paint/brush.h"
 #include "ui/workspace/projectplate.h"
@@ -474,6 +477,37 @@ TEST(ScriptedStart, PaintProtectsTheUpperFacesAndSearchesAgain) {
   EXPECT_EQ(md.gen, 2) << "the search restarted once";
   EXPECT_TRUE(paintOf(s.app()).on);
   EXPECT_FALSE(md.opt.Protect.empty());
+}
+
+TEST(ScriptedStart, WhatTheKeywordsSetUpIsNotSavedForTheNextRun) {
+  QUILLOMER_REQUIRE_GL();
+  session s;
+  App& app = s.app();
+  setOrUnset(app, "QUILLOMER_START", "drilled");
+  ASSERT_TRUE(s.open(s.stl(24, 18, 16)));
+  ASSERT_TRUE(workOf(app).mdoc->pp.hollow) << "the run itself hollows";
+  viewStateOf(app).uniform = false;  // as QUILLOMER_FREE's drag does
+  ASSERT_TRUE(s.settle());
+  app.savePrefs();
+  const toolPrefs stored = decodeToolPrefs(loadPrefs(app.configDir).Tools);
+  EXPECT_FALSE(stored.Hollow);
+  EXPECT_FALSE(stored.FreeScale);
+}
+
+TEST(ScriptedStart, SupportSizesOpenWithOnlyASlicedFile) {
+  QUILLOMER_REQUIRE_GL();
+  session s;
+  App& app = s.app();
+  const std::string pm7 = (s.dir() / "plate.pm7").string();
+  pm7::testdata::Plate plate{.W = 120, .H = 80, .Parts = 2, .Seed = 3};
+  ASSERT_TRUE(pm7::testdata::Save(pm7, pm7::testdata::MakeJob(plate, 10, 2), 2).ok());
+  setOrUnset(app, "QUILLOMER_START", "supadv");
+  app.Open(pm7);
+  ASSERT_TRUE(s.loop().until([&] { return app.sliced() && pendingWork(app).empty(); }));
+  for (int i = 0; i < 5; i++) s.loop().frame();
+  EXPECT_FALSE(app.model());
+  EXPECT_EQ(app.sh.m.kind, kSupportSizesDialog);
+  EXPECT_TRUE(s.loop().modalOpen);
 }
 
 }  // namespace

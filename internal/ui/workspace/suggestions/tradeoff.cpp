@@ -22,10 +22,11 @@ const ImVec4 kClear(0, 0, 0, 0);
 
 bool clicked() { return plot::IsPlotHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left); }
 
-void currentMark(float x, float y) {
+// The ring of the orientation in use; owner names the chart it pulses in.
+void currentMark(float x, float y, const void* owner) {
   plot::PlotScatter("current", &x, &y, 1,
                     plot::itemStyle().fillCol(kClear).outlineCol(kAmber).markers(
-                        plot::marker::circle, 8 + 2 * pulse()));
+                        plot::marker::circle, 8 + 2 * pulse(owner, 0)));
 }
 
 void scatterPlot(meshDoc& doc) {
@@ -65,7 +66,7 @@ void scatterPlot(meshDoc& doc) {
   }
   // Placed together, so that the labels of close neighbours do not overlap.
   plot::Annotations(labels, kBest);
-  currentMark(float(doc.cur.M.HeightMM), float(doc.cur.M.SupportML));
+  currentMark(float(doc.cur.M.HeightMM), float(doc.cur.M.SupportML), &doc.cands);
   if (clicked()) {
     const plot::point m = plot::GetPlotMousePos();
     const plot::limits l = plot::GetPlotLimits();
@@ -105,7 +106,7 @@ void heatmapPlot(App& app, meshDoc& doc) {
           plot::itemStyle().fillCol(kClear).outlineCol(kBest).markers(plot::marker::diamond, 6));
     }
     lonLat cp = lonLatOf(doc.cur.Down);
-    currentMark(float(cp.lon), float(cp.lat));
+    currentMark(float(cp.lon), float(cp.lat), &doc.top);
     if (clicked()) {
       const plot::point m = plot::GetPlotMousePos();
       doc.pushEdit();

@@ -119,9 +119,10 @@ std::vector<fix> reasonFixes(App& app, meshDoc& doc, int reason) {
   }
 }
 
-// The pulsing rings of one shown point.
+// The pulsing rings of one shown point; the points of one tour (owner)
+// pulse together.
 void pointRings(const ImVec2& at, const ImVec4& col, bool current, bool visible,
-                const std::string& tip) {
+                const std::string& tip, const void* owner) {
   ImDrawList* d = dl();
   const float s = uiScale;
   if (!visible) {
@@ -130,9 +131,10 @@ void pointRings(const ImVec2& at, const ImVec4& col, bool current, bool visible,
     d->AddCircle(at, 5 * s, u32(faint), 16, 1 * s);
     return;
   }
-  const float r = 7 * s + 2 * s * pulse();
+  const float beat = pulse(owner, 0);
+  const float r = 7 * s + 2 * s * beat;
   d->AddCircle(at, r, u32(col), 20, 2 * s);
-  if (current) d->AddCircle(at, 8 * s + r + 4 * s * pulse(), u32(hex(0xFFBF33)), 24, 2 * s);
+  if (current) d->AddCircle(at, 8 * s + r + 4 * s * beat, u32(hex(0xFFBF33)), 24, 2 * s);
   const ImVec2 m = ImGui::GetIO().MousePos;
   const float dx = m.x - at.x, dy = m.y - at.y;
   if (dx * dx + dy * dy < r * r) ImGui::SetTooltip("%s", tip.c_str());
@@ -210,10 +212,16 @@ void islandFixes(App& app, meshDoc& doc) {
   App* a = &app;
   std::weak_ptr<meshDoc> w = handleOf(app, doc);
   std::vector<fix> fixes;
-  fixes.push_back({pp.fixing ? "Supporting...##fixisl" : "Support them##fixisl",
-                   "Check the layers at full resolution and add supports under\nwhatever starts "
-                   "in mid-air (a few passes).",
-                   [a, w] { fixIslandsThen(*a, w.lock(), nullptr); }});
+  // The automatic fix only while it can still change the result.
+  const std::string spent = islandFixSpent(doc);
+  if (!spent.empty()) {
+    hint(spent);
+  } else {
+    fixes.push_back({pp.fixing ? "Supporting...##fixisl" : "Support them##fixisl",
+                     "Check the layers at full resolution and add supports under\nwhatever "
+                     "starts in mid-air (a few passes).",
+                     [a, w] { fixIslandsThen(*a, w.lock(), nullptr); }});
+  }
   if (pp.density < int(support::Densities.size()) - 1) {
     fixes.push_back(
         {"Denser supports", "More points everywhere: fewer islands, more marks.", [a, w] {
@@ -425,7 +433,7 @@ void dropMarkers(App& app, meshDoc& doc, float ox, float oy) {
     if (!q.ok) continue;
     const bool seen = v.visibleAt(q.x, q.y, 1, P);
     pointRings(ImVec2(ox + q.x, oy + q.y), col, index == t.sel, seen,
-               core::Sprintf("No support here: %s\nZ %.1f mm", phrase, double(P.z)));
+               core::Sprintf("No support here: %s\nZ %.1f mm", phrase, double(P.z)), &t);
   }
 }
 

@@ -29,9 +29,22 @@ TEST(SupFix, CountMessagesTakeTheirPluralEndings) {
       {0, 1, "1 point has no way down and no room to stand on the model."},
       {0, 2, "2 points have no way down and no room to stand on the model."},
       {4, 1,
-       "1 point is left unsupported: their supports would stand past the edge of the printing "
+       "1 point is left unsupported: its support would stand past the edge of the printing area, "
+       "where nothing cures."},
+      {4, 2,
+       "2 points are left unsupported: their supports would stand past the edge of the printing "
        "area, where nothing cures."},
+      {5, 1, "1 island point is left unsupported: its support would stand in a drain hole."},
       {5, 2, "2 island points are left unsupported: their supports would stand in a drain hole."},
+      {3, 1,
+       "1 point is left unsupported: no way down to the base, even bent out, and supports may not "
+       "stand on the model. Nothing to anchor it to."},
+      {1, 1,
+       "1 spot is less than 0.3 mm above the model below: too tight for a support, it prints "
+       "joined to it. Usually fine."},
+      {1, 4,
+       "4 spots are less than 0.3 mm above the model below: too tight for a support, they print "
+       "joined to it. Usually fine."},
       {6, 1, "1 island point is left unsupported: in a region removed by hand."},
       {7, 1, ""},
   };

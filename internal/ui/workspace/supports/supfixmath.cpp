@@ -17,20 +17,34 @@
 namespace ui::supfixMath {
 namespace {
 
-// The count messages of the drop reasons, formatted with a count and a
-// plural ending.
-constexpr std::array<const char*, 7> kCountMessages = {
-    "%d point%s no way down and no room to stand on the model.",
-    "%d spot%s less than 0.3 mm above the model below: too tight for a support, they print "
-    "joined to it. Usually fine.",
-    "%d point%s too close to the raft for a support.",
-    "%d point%s left unsupported: no way down to the base, even bent out, and supports may not "
-    "stand on the model. Nothing to anchor them to.",
-    "%d point%s left unsupported: their supports would stand past the edge of the printing area, "
-    "where nothing cures.",
-    "%d island point%s left unsupported: their supports would stand in a drain hole.",
-    "%d island point%s left unsupported: in a region removed by hand.",
+// The count messages of the drop reasons, for one point and for several,
+// formatted with the count.
+struct countText {
+  const char* one;
+  const char* many;
 };
+constexpr std::array<countText, 7> kCountMessages = {{
+    {"%d point has no way down and no room to stand on the model.",
+     "%d points have no way down and no room to stand on the model."},
+    {"%d spot is less than 0.3 mm above the model below: too tight for a support, it prints "
+     "joined to it. Usually fine.",
+     "%d spots are less than 0.3 mm above the model below: too tight for a support, they print "
+     "joined to it. Usually fine."},
+    {"%d point is too close to the raft for a support.",
+     "%d points are too close to the raft for a support."},
+    {"%d point is left unsupported: no way down to the base, even bent out, and supports may not "
+     "stand on the model. Nothing to anchor it to.",
+     "%d points are left unsupported: no way down to the base, even bent out, and supports may "
+     "not stand on the model. Nothing to anchor them to."},
+    {"%d point is left unsupported: its support would stand past the edge of the printing area, "
+     "where nothing cures.",
+     "%d points are left unsupported: their supports would stand past the edge of the printing "
+     "area, where nothing cures."},
+    {"%d island point is left unsupported: its support would stand in a drain hole.",
+     "%d island points are left unsupported: their supports would stand in a drain hole."},
+    {"%d island point is left unsupported: in a region removed by hand.",
+     "%d island points are left unsupported: in a region removed by hand."},
+}};
 
 // A grid cell index of a coordinate; huge or non-finite values clamp so that
 // the cell arithmetic below cannot overflow.
@@ -51,8 +65,8 @@ float scaleOf(const glm::mat4& model) {
 
 std::string countMessage(int reason, int c) {
   if (reason < 0 || reason >= int(kCountMessages.size())) return "";
-  const char* plural = reason == 0 ? (c == 1 ? " has" : "s have") : (c == 1 ? " is" : "s are");
-  return core::Sprintf(kCountMessages[size_t(reason)], c, plural);
+  const countText& t = kCountMessages[size_t(reason)];
+  return core::Sprintf(c == 1 ? t.one : t.many, c);
 }
 
 std::string showLabel(bool shown, int sel, int c) {

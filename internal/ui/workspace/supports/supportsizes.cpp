@@ -230,7 +230,16 @@ void supportDiagram(const prepState& st, bool labels, int hl, float x0, float y0
 }
 
 bool supportAdvModal(App& app, float x, float y, float w, float h) {
-  if (!workOf(app).mdoc) return true;
+  // The sizes belong to a model: without one the dialog says where they are.
+  if (!workOf(app).mdoc)
+    return scrollModal(
+        "Support sizes", "The standard support and what it stands on.", "##supadvnone",
+        [] {
+          hint(
+              "Support sizes belong to a model on the plate. Open an STL or a project, then "
+              "set them here or in Supports > Advanced...");
+        },
+        x, y, w, h);
   meshDoc& d = *workOf(app).mdoc;
   prepState& st = d.pp;
   const std::string subtitle =

@@ -65,7 +65,8 @@ void islandMarkersModel(App& app, meshDoc& md, bool hover, float ox, float oy) {
     } else {
       d->AddCircle(c, px(6), faint, 0, px(1));
     }
-    if (int(i) == iv.selected) d->AddCircle(c, px(13) + px(3) * pulse(), u32(colFocus), 0, px(2));
+    if (int(i) == iv.selected)
+      d->AddCircle(c, px(13) + px(3) * pulse(&iv, int(i)), u32(colFocus), 0, px(2));
     const float dx = mouse.x - c.x, dy = mouse.y - c.y;
     if (hover && dx * dx + dy * dy < px(9) * px(9)) hovered = int(i);
   }

@@ -189,27 +189,7 @@ TEST(MoveDrag, PositionsSnapToHalfMillimetresAndStayOnThePlate) {
   }
 }
 
-TEST(ObjectMenu, MaximumScaleFitsTheBestCandidateWithAMargin) {
-  orient::Options o;
-  o.PlateW = 200;
-  o.PlateH = 100;
-  o.MaxZ = 230;
-  o.LiftMM = 5;
-  auto cand = [](double w, double d, double h) {
-    orient::Candidate c;
-    c.M.FootW = w;
-    c.M.FootH = d;
-    c.M.HeightMM = h;
-    return c;
-  };
-  // The first fits 0.9 × min(4, 4, 9) = 3.6, the second 0.9 × min(2, 10, 4.5)
-  // = 1.8; unusable ones are skipped.
-  const std::vector<orient::Candidate> cands{cand(50, 25, 30), cand(100, 10, 55), cand(0, 10, 20),
-                                             cand(10, 10, 5)};
-  EXPECT_NEAR(maxScale(cands, 1, o), 3.6, 1e-9);
-  EXPECT_NEAR(maxScale(cands, 0.5, o), 1.8, 1e-9);
-  EXPECT_EQ(maxScale({cand(0, 10, 20)}, 1, o), 0);
-  EXPECT_EQ(maxScale({}, 1, o), 0);
+TEST(ObjectMenu, CopiesAreClamped) {
   EXPECT_EQ(clampCopies(0), 1);
   EXPECT_EQ(clampCopies(-7), 1);
   EXPECT_EQ(clampCopies(250), 200);
