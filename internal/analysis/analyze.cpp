@@ -88,7 +88,6 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, int id, Worker& w,
                           Progress* progress) {
   const int64_t layers = file.LayerCount();
   const int32_t width = static_cast<int32_t>(file.Printer.ResX);
-  const int64_t pixels = file.PixelCount();
   const double pixelArea = file.Printer.PixelAreaMM2();
   // A layer that cannot be read or decoded names itself in the error.
   auto atLayer = [](int64_t i, const core::Error& e) {
@@ -127,11 +126,10 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, int id, Worker& w,
     prevRead = true;
     auto enc = file.Codec->ReadLayer(i);
     if (!enc.ok()) return atLayer(i, enc.error());
-    auto sum = file.Codec->LitSum(*enc, pixels);
+    // One pass over the bytes gives the runs and the lit area.
+    auto sum = detail::runsAndLitSumFromEnc(file, *enc, w.curRuns);
     if (!sum.ok()) return atLayer(i, sum.error());
     slots.area[s] = static_cast<double>(*sum) / 255 * pixelArea;
-    core::Status runs = detail::runsFromEnc(file, *enc, w.curRuns);
-    if (!runs.ok()) return atLayer(i, runs.error());
     if (i > 0) {
       auto found = detail::findIslands(file, i, w.prevRuns, w.curRuns, w.islands, false);
       auto& list = slots.islands[s];

@@ -38,6 +38,10 @@ core::Status checkGrid(const slice::File& file);
 core::Status readRuns(const slice::File& file, int64_t i, RunLayer& out);
 // Turns an encoded layer image into runs on the printer's grid.
 core::Status runsFromEnc(const slice::File& file, std::string_view enc, RunLayer& out);
+// The same, also giving the sum of the image's grey levels (the codec's
+// LitSum) from the same pass over the bytes.
+core::Result<int64_t> runsAndLitSumFromEnc(const slice::File& file, std::string_view enc,
+                                           RunLayer& out);
 
 // Scratch space of the island search, kept by the caller between layers.
 struct IslandScratch {

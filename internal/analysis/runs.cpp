@@ -21,25 +21,49 @@ core::Status checkGrid(const slice::File& file) {
   return core::Ok();
 }
 
-core::Status runsFromEnc(const slice::File& file, std::string_view enc, RunLayer& out) {
-  const int64_t w = file.Printer.ResX, h = file.Printer.ResY;
-  out.runs.clear();
-  CORE_TRY(checkGrid(file));
-  out.row.assign(static_cast<size_t>(std::max<int64_t>(h, 0)) + 1, 0);
-  auto add = [&out](int64_t y, int64_t x0, int64_t x1) {
-    out.runs.push_back(
-        {static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
-  };
-  core::Status st = file.Codec->ForEachRun(enc, w, h, std::move(add));
-  // Fill the row index in one pass even on error, so the layer stays
-  // consistent for whoever looks at it.
+namespace {
+
+// Fills the row index of runs added in row order, in one pass even after an
+// error, so the layer stays consistent for whoever looks at it.
+void indexRows(RunLayer& out) {
   size_t k = 0;
   const size_t rows = out.rows();
   for (size_t y = 0; y <= rows; ++y) {
     while (k < out.runs.size() && static_cast<size_t>(out.runs[k].Y) < y) ++k;
     out.row[y] = static_cast<int32_t>(k);
   }
+}
+
+// Empties out for the runs of one layer of the file's grid and returns what
+// adds a run.
+auto startRuns(const slice::File& file, RunLayer& out) {
+  out.runs.clear();
+  out.row.assign(static_cast<size_t>(std::max<int64_t>(file.Printer.ResY, 0)) + 1, 0);
+  return [&out](int64_t y, int64_t x0, int64_t x1) {
+    out.runs.push_back(
+        {static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
+  };
+}
+
+}  // namespace
+
+core::Status runsFromEnc(const slice::File& file, std::string_view enc, RunLayer& out) {
+  out.runs.clear();
+  CORE_TRY(checkGrid(file));
+  core::Status st =
+      file.Codec->ForEachRun(enc, file.Printer.ResX, file.Printer.ResY, startRuns(file, out));
+  indexRows(out);
   return st;
+}
+
+core::Result<int64_t> runsAndLitSumFromEnc(const slice::File& file, std::string_view enc,
+                                           RunLayer& out) {
+  out.runs.clear();
+  CORE_TRY(checkGrid(file));
+  auto sum = file.Codec->ForEachRunAndLitSum(enc, file.Printer.ResX, file.Printer.ResY,
+                                             startRuns(file, out));
+  indexRows(out);
+  return sum;
 }
 
 core::Status readRuns(const slice::File& file, int64_t i, RunLayer& out) {

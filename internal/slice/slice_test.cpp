@@ -113,5 +113,66 @@ TEST(Codec, ForEachRunTakesNamedAndTemporaryCallables) {
   EXPECT_EQ(lit, 3 + 2);
 }
 
+// A PW0 codec that does not override RunsAndLitSum: the two separate passes
+// every codec gets.
+class twoPassCodec : public Codec {
+ public:
+  Status Close() override { return core::Ok(); }
+  Status Decode(std::string_view enc, std::span<uint8_t> dst) const override {
+    return pw0::Decode(enc, dst);
+  }
+  Result<int64_t> LitSum(std::string_view enc, int64_t n) const override {
+    return pw0::LitSum(enc, n);
+  }
+  Result<std::string> ReadLayer(int64_t) const override { return core::Error("no layers"); }
+  Status Runs(std::string_view enc, int64_t w, int64_t h, RunFunc fn, void* ctx) const override {
+    return pw0::Runs(enc, w, h, [&](int64_t y, int64_t x0, int64_t x1) { fn(ctx, y, x0, x1); });
+  }
+};
+
+// The spans and the sum of RunsAndLitSum as text, or its error (spans given
+// before an error are not to be used).
+std::string runsAndSum(const Codec& c, std::string_view enc, int64_t w, int64_t h) {
+  std::string out;
+  auto sum = c.ForEachRunAndLitSum(enc, w, h, [&](int64_t y, int64_t x0, int64_t x1) {
+    out += std::to_string(y) + ":" + std::to_string(x0) + "-" + std::to_string(x1) + " ";
+  });
+  return sum.ok() ? out + "sum " + std::to_string(*sum) : sum.error().Message();
+}
+
+// The one pass of PW0 gives what the two passes give, on good images and on
+// every kind of damaged one.
+TEST(Codec, RunsAndLitSumInOnePassAgreeWithTheTwoPasses) {
+  auto bytes = [](std::initializer_list<int> b) {
+    std::string s;
+    for (int v : b) s += static_cast<char>(v);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string enc;
+    int64_t w, h;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"grey and lit across a row end", pw0::Encode(std::vector<uint8_t>{0, 255, 255, 0, 136, 17}),
+       3, 2, "0:1-3 1:1-3 sum 663"},
+      {"zero-length dark run inside a span", bytes({0x13, 0x00, 0x00, 0xF0, 0x02, 0x00, 0x03}), 8,
+       1, "0:0-5 sum 561"},
+      {"bytes after the image", bytes({0xF0, 0x02, 0xF0}), 2, 1, "0:0-2 sum 510"},
+      {"truncated run", bytes({0x81, 0xF0}), 2, 2, "pw0: truncated run"},
+      {"short cover", bytes({0xF0, 0x0A}), 4, 3, "pw0: runs cover 10 of 12 pixels"},
+      {"run past the image", bytes({0xF0, 0x0A}), 4, 2, "0:0-4 1:0-4 sum 2040"},
+      {"empty image", "", 0, 0, "sum 0"},
+  };
+  const MemCodec onePass({});
+  const twoPassCodec twoPasses;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(runsAndSum(onePass, c.enc, c.w, c.h), c.want);
+    EXPECT_EQ(runsAndSum(twoPasses, c.enc, c.w, c.h), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace slice

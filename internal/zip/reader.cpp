@@ -1,10 +1,9 @@
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "core/bytes.h"
 #include "core/text.h"
+#include "zip/deflate.h"
 #include "zip/zip.h"
 
 namespace zip {
@@ -198,59 +197,6 @@ void Reader::Close() {
   open_ = false;
 }
 
-namespace {
-
-// Inflates a raw deflate stream into exactly `size` bytes; output beyond that
-// stops the stream at once.
-Result<std::string> inflateMember(const Entry& e, std::string_view in) {
-  // Deflate cannot expand more than ~1032:1, so a small member that claims a
-  // huge size never gets a huge buffer. One spare byte detects output past
-  // the stated size.
-  uint64_t cap = std::min<uint64_t>(e.Size + 1, e.CompressedSize * 1040 + 64);
-  std::string out(static_cast<size_t>(cap), '\0');
-  z_stream zs{};
-  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return memberError(e, "inflate init failed");
-  size_t consumed = 0, produced = 0;
-  const char* failure = nullptr;
-  for (;;) {
-    // zlib counts in 32-bit units, so large buffers are fed in slices.
-    if (zs.avail_in == 0 && consumed < in.size()) {
-      size_t n = std::min<size_t>(in.size() - consumed, 1u << 30);
-      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + consumed));
-      zs.avail_in = static_cast<uInt>(n);
-      consumed += n;
-    }
-    if (zs.avail_out == 0) {
-      if (produced == out.size()) {
-        failure = "member inflates past its stated size";
-        break;
-      }
-      size_t n = std::min<size_t>(out.size() - produced, 1u << 30);
-      zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-      zs.avail_out = static_cast<uInt>(n);
-      produced += n;
-    }
-    int rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed == in.size()) {
-      failure = "truncated deflate data";
-      break;
-    }
-    if (rc == Z_BUF_ERROR) continue;
-    failure = "corrupt deflate data";
-    break;
-  }
-  produced -= zs.avail_out;
-  inflateEnd(&zs);
-  if (failure != nullptr) return memberError(e, failure);
-  if (produced != e.Size) return memberError(e, "member size mismatch");
-  out.resize(produced);
-  return out;
-}
-
-}  // namespace
-
 Result<std::string> Reader::Read(std::string_view name, uint64_t maxSize) const {
   int64_t i = Find(name);
   if (i < 0) return core::Error("zip: no member " + core::Quote(name), core::ErrorKind::NotFound);
@@ -287,28 +233,9 @@ Result<std::string> Reader::Read(int64_t index, uint64_t maxSize) const {
   if (auto s = readAt(dataAt, data.data(), data.size()); !s.ok()) {
     return memberError(e, "member data out of bounds");
   }
-  std::string out;
-  if (e.Method == 0) {
-    if (e.CompressedSize != e.Size) return memberError(e, "member size mismatch");
-    out = std::move(data);
-  } else {
-    auto r = inflateMember(e, data);
-    if (!r.ok()) return r.error();
-    out = std::move(*r);
-  }
-  if (CRC32(out) != e.CRC) return memberError(e, "checksum mismatch");
+  auto out = unpack(e.Method, std::move(data), e.Size, e.CRC);
+  if (!out.ok()) return memberError(e, out.error().Message());
   return out;
-}
-
-uint32_t CRC32(std::string_view data) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  size_t pos = 0;
-  while (pos < data.size()) {
-    size_t n = std::min<size_t>(data.size() - pos, 1u << 30);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + pos), static_cast<uInt>(n));
-    pos += n;
-  }
-  return static_cast<uint32_t>(crc);
 }
 
 }  // namespace zip

@@ -1,9 +1,8 @@
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "core/bytes.h"
 #include "core/text.h"
+#include "zip/deflate.h"
 #include "zip/zip.h"
 
 namespace zip {
@@ -34,37 +33,9 @@ Result<Compressed> Compress(std::string name, std::string_view data, Method meth
     c.Data = std::string(data);
     return c;
   }
-  z_stream zs{};
-  if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    return core::Error("zip: " + c.Name + ": deflate init failed");
-  }
-  c.Data.resize(deflateBound(&zs, static_cast<uLong>(std::min<size_t>(data.size(), 1u << 30))) +
-                (data.size() >> 10) + 64);
-  size_t consumed = 0, produced = 0;
-  int rc = Z_OK;
-  while (rc != Z_STREAM_END) {
-    if (zs.avail_in == 0 && consumed < data.size()) {
-      size_t n = std::min<size_t>(data.size() - consumed, 1u << 30);
-      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + consumed));
-      zs.avail_in = static_cast<uInt>(n);
-      consumed += n;
-    }
-    if (c.Data.size() - produced < 64) c.Data.resize(c.Data.size() * 2);
-    size_t room = std::min<size_t>(c.Data.size() - produced, 1u << 30);
-    zs.next_out = reinterpret_cast<Bytef*>(c.Data.data() + produced);
-    zs.avail_out = static_cast<uInt>(room);
-    rc = deflate(&zs, consumed == data.size() ? Z_FINISH : Z_NO_FLUSH);
-    produced += room - zs.avail_out;
-    if (rc == Z_STREAM_ERROR) {
-      deflateEnd(&zs);
-      return core::Error("zip: " + c.Name + ": deflate failed");
-    }
-  }
-  deflateEnd(&zs);
-  // The output was sized for the worst case; members wait in memory until
-  // they are written, so they keep only what they use.
-  c.Data.resize(produced);
-  c.Data.shrink_to_fit();
+  auto deflated = deflateBytes(data, level);
+  if (!deflated.ok()) return deflated.error().Prefixed("zip: " + c.Name);
+  c.Data = std::move(*deflated);
   return c;
 }
 

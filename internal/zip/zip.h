@@ -1,5 +1,6 @@
-// A small ZIP archive reader and writer over zlib (stored and deflate
-// members). Used by the .pm7 print-file family and by project files.
+// A small ZIP archive reader and writer (stored and deflate members; deflate
+// by libdeflate, on whole members in memory). Used by the .pm7 print-file
+// family and by project files.
 //
 // The reader parses the central directory once and then reads members on
 // demand; several threads may read members at once (only the file read is
@@ -57,8 +58,9 @@ class Reader {
   bool Has(std::string_view name) const { return Find(name) >= 0; }
 
   // Reads and inflates one member fully, checking its size and CRC. A member
-  // whose uncompressed size exceeds maxSize fails before anything is inflated,
-  // and inflating stops as soon as the output passes the stated size, so a
+  // whose uncompressed size exceeds maxSize, or more than its stored bytes
+  // can inflate to, fails before anything is inflated; the output buffer is
+  // the stated size and a stream that would go past it fails, so a
   // decompression bomb costs at most maxSize bytes.
   Result<std::string> Read(int64_t index, uint64_t maxSize = kDefaultMaxSize) const;
   Result<std::string> Read(std::string_view name, uint64_t maxSize = kDefaultMaxSize) const;
@@ -108,9 +110,25 @@ struct Compressed {
 // CRC-32 (IEEE) of the bytes.
 uint32_t CRC32(std::string_view data);
 
-// Prepares a member; deflate is a raw stream at the given zlib level.
+// Deflate levels (libdeflate's: 0 stores in deflate blocks, 12 is the
+// smallest and slowest). The default is the one layer members are written
+// with, chosen by measuring full-plate prints (the deflate and inflate rows
+// of stages_bench): 6 deflates them 1.7 to 2.2 times as fast as zlib did
+// at its level 6, with files from 5 % smaller to 5 % larger; 5 and below
+// save a few seconds of CPU at most but make files up to 29 % larger, 7
+// costs half as much again for at most 5 %, and every layer travels to the
+// printer on a USB stick or over the network.
+inline constexpr int kMaxLevel = 12;
+inline constexpr int kDefaultLevel = 6;
+
+// Prepares a member; deflate is a raw stream at the given level. The bytes
+// depend only on the data and the level (and libdeflate's version).
 Result<Compressed> Compress(std::string name, std::string_view data,
-                            Method method = Method::Deflate, int level = 6);
+                            Method method = Method::Deflate, int level = kDefaultLevel);
+
+// The bytes of a prepared member, inflated and checked against its size
+// and CRC as the reader checks a stored one.
+Result<std::string> Decompress(const Compressed& member);
 
 // The most members the writer puts in one archive: 0xFFFF marks a zip64
 // record in the classic end record, so it is never written.

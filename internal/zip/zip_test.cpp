@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <thread>
 
 #include "core/bytes.h"
 #include "core/file.h"
+#include "zip/zlib_codec.h"
 
 namespace zip {
 namespace {
@@ -174,21 +176,25 @@ TEST(Zip, DamagedArchivesGiveErrors) {
     std::string name;
     std::function<void(std::string&)> damage;
     std::string member;  // empty: Open must fail
+    std::string want;    // part of the message
     uint64_t maxSize = Reader::kDefaultMaxSize;
   };
   std::vector<Case> cases = {
-      {"empty", [](std::string& s) { s.clear(); }, ""},
-      {"text", [](std::string& s) { s = "this is not an archive at all, no sir"; }, ""},
-      {"cut end record", [](std::string& s) { s.resize(s.size() - 5); }, ""},
-      {"cut central directory", [](std::string& s) { s.erase(s.size() - 40, 20); }, ""},
+      {"empty", [](std::string& s) { s.clear(); }, "", "the file is empty"},
+      {"text", [](std::string& s) { s = "this is not an archive at all, no sir"; }, "",
+       "not a zip file"},
+      {"cut end record", [](std::string& s) { s.resize(s.size() - 5); }, "", "truncated"},
+      {"cut central directory", [](std::string& s) { s.erase(s.size() - 40, 20); }, "",
+       "truncated"},
       {"entry count too big",
        [](std::string& s) {
          s[s.size() - 22 + 10] = 50;
          s[s.size() - 22 + 8] = 50;
        },
-       ""},
+       "", "central directory too small"},
       {"offset beyond directory",
-       [](std::string& s) { putU32At(s, centralEntry(s, 3) + 42, 0x7FFFFFF0); }, ""},
+       [](std::string& s) { putU32At(s, centralEntry(s, 3) + 42, 0x7FFFFFF0); }, "",
+       "out of bounds"},
       // Two entries sharing one stored body: a small file could then claim
       // any number of large members.
       {"members share their bytes",
@@ -197,50 +203,64 @@ TEST(Zip, DamagedArchivesGiveErrors) {
          std::memcpy(&first, s.data() + centralEntry(s, 0) + 42, 4);
          putU32At(s, centralEntry(s, 2) + 42, first);
        },
-       ""},
+       "", "overlap"},
       {"member runs into the next",
        [](std::string& s) {
          uint32_t size = 0;
          std::memcpy(&size, s.data() + centralEntry(s, 0) + 20, 4);
          putU32At(s, centralEntry(s, 0) + 20, size + 40);
        },
-       ""},
+       "", "overlap"},
       {"duplicate name",
        [](std::string& s) {
          s = archive({{"d", "1", Method::Store}, {"d", "2", Method::Store}});
        },
-       ""},
+       "", "duplicate member"},
       {"flipped stored byte",
        [](std::string& s) {
          size_t at = s.find("stored/blob.bin") + 15 + 10;
          s[at] ^= 0x55;
        },
-       "stored/blob.bin"},
-      {"corrupt deflate", [](std::string& s) { s[firstDataOffset()] = '\xFF'; }, "a.json"},
+       "stored/blob.bin", "checksum mismatch"},
+      {"checksum of a deflated member", [](std::string& s) { s[centralEntry(s, 3) + 16] ^= 0x01; },
+       "big/layer_0.pw0Img", "checksum mismatch"},
+      {"corrupt deflate", [](std::string& s) { s[firstDataOffset()] = '\xFF'; }, "a.json",
+       "corrupt or truncated deflate data"},
       {"bomb past stated size",
        [](std::string& s) {
          // The central directory claims fewer bytes than the stream holds.
          putU32At(s, centralEntry(s, 3) + 24, 1000);
        },
-       "big/layer_0.pw0Img"},
-      {"over the caller's limit", [](std::string&) {}, "big/layer_0.pw0Img", 1000},
-      {"bad local header", [](std::string& s) { s[0] = 'X'; }, "a.json"},
+       "big/layer_0.pw0Img", "past its stated size"},
+      {"stream short of stated size",
+       [](std::string& s) { putU32At(s, centralEntry(s, 3) + 24, 300000 + 1000); },
+       "big/layer_0.pw0Img", "short of its stated size"},
+      // A few stored bytes that claim a quarter of a gigabyte are refused
+      // before any buffer of that size is made.
+      {"more than the bytes can hold",
+       [](std::string& s) { putU32At(s, centralEntry(s, 0) + 24, 1u << 28); }, "a.json",
+       "more than its bytes can inflate to"},
+      {"over the caller's limit", [](std::string&) {}, "big/layer_0.pw0Img", "exceeds the limit",
+       1000},
+      {"bad local header", [](std::string& s) { s[0] = 'X'; }, "a.json", "bad local header"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::string bytes = good;
     c.damage(bytes);
     auto path = save("damaged.zip", bytes);
     auto r = Reader::Open(path);
     if (c.member.empty()) {
-      EXPECT_FALSE(r.ok()) << c.name;
-      if (!r.ok() && c.name.starts_with("member")) {
-        EXPECT_NE(r.error().Message().find("overlap"), std::string::npos) << r.error().Message();
-      }
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().Message().find(c.want), std::string::npos) << r.error().Message();
       continue;
     }
-    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Message();
+    ASSERT_TRUE(r.ok()) << r.error().Message();
     auto got = (*r)->Read(c.member, c.maxSize);
-    EXPECT_FALSE(got.ok()) << c.name;
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error().Message().rfind("zip: " + c.member + ": ", 0), 0u)
+        << got.error().Message();
+    EXPECT_NE(got.error().Message().find(c.want), std::string::npos) << got.error().Message();
   }
 }
 
@@ -313,6 +333,82 @@ TEST(Zip, EveryTruncationFailsCleanly) {
   auto text = Reader::Open(save("text.zip", "this is not an archive at all, no sir"));
   ASSERT_FALSE(text.ok());
   EXPECT_EQ(text.error().Message(), "zip: not a zip file");
+}
+
+// What members hold: nothing, a short text, noise that barely compresses,
+// and the long runs of layer images.
+std::vector<std::pair<std::string, std::string>> codecInputs() {
+  std::mt19937 rng(5);
+  std::string runs;
+  while (runs.size() < 400000) {
+    runs.append(1 + rng() % 300, static_cast<char>(rng() % 4 == 0 ? 0xFF : 0x00));
+    runs.push_back(static_cast<char>(rng()));
+  }
+  return {{"empty", ""},
+          {"text", "{\"count\": 3, \"paras\": []}"},
+          {"noise", noise(70000, 6)},
+          {"runs", runs}};
+}
+
+// Every level gives a standard raw deflate stream: zlib inflates it as other
+// tools' readers do, and what zlib wrote (archives of older versions)
+// inflates with ours.
+TEST(Zip, EveryLevelDeflatesToAStreamBothLibrariesInflate) {
+  for (const auto& [what, data] : codecInputs()) {
+    for (int level = 0; level <= kMaxLevel; ++level) {
+      SCOPED_TRACE(what + " at level " + std::to_string(level));
+      auto c = Compress("m", data, Method::Deflate, level);
+      ASSERT_TRUE(c.ok()) << c.error().Message();
+      EXPECT_EQ(c->CRC, ZlibCRC32(data));
+      EXPECT_EQ(c->Size, data.size());
+      EXPECT_EQ(*Decompress(*c), data);
+      auto z = ZlibInflate(c->Data, data.size());
+      ASSERT_TRUE(z.ok()) << z.error().Message();
+      EXPECT_EQ(*z, data);
+    }
+    for (int level : {1, 6, 9}) {
+      SCOPED_TRACE(what + " by zlib at level " + std::to_string(level));
+      auto z = ZlibDeflate(data, level);
+      ASSERT_TRUE(z.ok()) << z.error().Message();
+      Compressed old{"m", Method::Deflate, *z, CRC32(data), data.size()};
+      auto got = Decompress(old);
+      ASSERT_TRUE(got.ok()) << got.error().Message();
+      EXPECT_EQ(*got, data);
+    }
+  }
+  for (int level : {-1, kMaxLevel + 1}) {
+    auto c = Compress("m", "x", Method::Deflate, level);
+    ASSERT_FALSE(c.ok());
+    EXPECT_EQ(c.error().Message(), "zip: m: deflate level " + std::to_string(level) +
+                                       " is outside 0 to " + std::to_string(kMaxLevel));
+  }
+}
+
+// Members made on different threads, at different levels in turn, are the
+// bytes one thread makes: the writer stores a repeated layer from its first
+// twin's member and checks members made ahead only by CRC and size.
+TEST(Zip, DeflatingGivesTheSameBytesOnEveryThreadAndInAnyOrder) {
+  const auto inputs = codecInputs();
+  std::vector<std::string> want;
+  for (const auto& in : inputs) {
+    for (int level : {1, kDefaultLevel, 9})
+      want.push_back(Compress("m", in.second, Method::Deflate, level)->Data);
+  }
+  std::vector<int> same(8, 0);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&, t] {
+        for (size_t k = 0; k < 3 * want.size(); ++k) {
+          const size_t i = (k * 5 + size_t(t)) % want.size();
+          const int level = std::array{1, kDefaultLevel, 9}[i % 3];
+          auto c = Compress("m", inputs[i / 3].second, Method::Deflate, level);
+          if (c.ok() && c->Data == want[i]) ++same[size_t(t)];
+        }
+      });
+    }
+  }
+  for (int n : same) EXPECT_EQ(n, int(3 * want.size()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Writes the built-in example of `make run` into a folder: a small sliced
 // print (example.pm7, made by our own writer) and a model to prepare
 // (example.stl, made from our solid shapes).
+#include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -42,6 +44,19 @@ int writeBenchModels(const std::filesystem::path& dir) {
   return 0;
 }
 
+// The layer count after "-large folder", 2000 when none is given; 0 when the
+// text is not a count a .pm7 file can hold.
+int64_t largeLayers(int argc, char** argv) {
+  if (argc < 4) return 2000;
+  try {
+    size_t used = 0;
+    long long n = std::stoll(argv[3], &used);
+    return used == std::string(argv[3]).size() && n >= 1 && n <= 65000 ? n : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 // Writes the print of the most holes a layer can have: 20 layers of a
 // 2000 x 2000 pixel checkerboard whose every unlit pixel is a suction cup
 // through all layers, for measuring what analysis holds per hole.
@@ -57,18 +72,20 @@ int writeChecker(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "-large" writes a full-size print instead (13312 x 5120, 2000 layers),
-  // for timing whole batch runs.
+  // "-large folder [layers]" writes a full-size print instead (13312 x 5120,
+  // 2000 layers unless a count is given), for timing whole batch runs.
   // "-models" writes the STL models of the timed batch slicing runs.
-  bool large = argc == 3 && std::string(argv[1]) == "-large";
-  // "-checker" writes the checkerboard print of the most holes per layer.
+  bool large = (argc == 3 || argc == 4) && std::string(argv[1]) == "-large";
   bool models = argc == 3 && std::string(argv[1]) == "-models";
+  // "-checker" writes the checkerboard print of the most holes per layer.
   bool checker = argc == 3 && std::string(argv[1]) == "-checker";
-  if (argc != 2 && !large && !models && !checker) {
-    std::cerr << "usage: make_example [-large | -models | -checker] folder\n";
+  const int64_t largeCount = large ? largeLayers(argc, argv) : 0;
+  if ((argc != 2 && !large && !models && !checker) || (large && largeCount == 0)) {
+    std::cerr << "usage: make_example [-large folder [layers] | -models folder | -checker folder | "
+                 "folder]\n";
     return 2;
   }
-  std::filesystem::path dir(argv[argc - 1]);
+  std::filesystem::path dir(argv[large ? 2 : argc - 1]);
   std::filesystem::create_directories(dir);
   if (models) return writeBenchModels(dir);
   if (checker) return writeChecker(dir);
@@ -76,7 +93,7 @@ int main(int argc, char** argv) {
   int64_t layers = 120;
   if (large) {
     plate = pm7::testdata::Plate{};
-    layers = 2000;
+    layers = largeCount;
   }
   auto s = pm7::testdata::Save(dir / "example.pm7", pm7::testdata::MakeJob(plate, layers));
   if (!s.ok()) {

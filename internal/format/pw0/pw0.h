@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/result.h"
 
@@ -60,6 +61,13 @@ Result<int64_t> LitSum(std::string_view enc, int64_t n);
 template <class F>
 Status Runs(std::string_view enc, int64_t w, int64_t h, F&& fn);
 
+// Runs and LitSum of all w x h pixels in one pass over the bytes: fn is
+// called as Runs calls it and sum is set to what LitSum gives. A truncated
+// run fails as both fail; runs that do not cover the image fail as Runs
+// fails, with sum then the sum of what was covered.
+template <class F>
+Status RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, F&& fn, int64_t& sum);
+
 // The 4-bit code of a grey level: (grey + 8) / 17.
 inline uint8_t Level(uint8_t grey) { return static_cast<uint8_t>((grey + 8) / 17); }
 
@@ -98,7 +106,14 @@ core::Error coverError(int64_t covered, int64_t total);
 
 template <class F>
 Status Runs(std::string_view enc, int64_t w, int64_t h, F&& fn) {
+  int64_t sum = 0;
+  return RunsAndLitSum(enc, w, h, std::forward<F>(fn), sum);
+}
+
+template <class F>
+Status RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, F&& fn, int64_t& sum) {
   const int64_t total = w * h;
+  sum = 0;
   int64_t covered = 0;
   int64_t spanStart = -1;
   auto report = [&](int64_t a, int64_t b) {
@@ -117,6 +132,7 @@ Status Runs(std::string_view enc, int64_t w, int64_t h, F&& fn) {
     pos = next;
     if (run.Length == 0) continue;
     int64_t len = std::min(run.Length, total - covered);
+    sum += int64_t(run.Grey) * len;
     if (run.Grey != 0) {
       if (spanStart < 0) spanStart = covered;
     } else if (spanStart >= 0) {
