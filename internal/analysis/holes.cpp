@@ -75,34 +75,37 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
   collectBackground(layer, width, el);
   joinBackground(width, el);
 
-  // Number the holes in the order of their first background run, then
-  // measure them; the records take exactly their room, since a link may keep
+  // Number the holes in the order of their first background run and
+  // measure them, in one pass. A component's root is its first run (unite
+  // keeps the smaller index), so the run whose parent is itself opens a new
+  // hole and later runs take their root's number; the parent of each run is
+  // already pointed at its root when the run is reached, since parents come
+  // earlier. The records take exactly their room, since a link may keep
   // them while later layers are worked on.
   const int32_t n = static_cast<int32_t>(el.bg.size());
   auto& p = el.parents;
   const int32_t outRoot = findRoot(p, n);
-  el.hole.assign(static_cast<size_t>(n), -1);
-  auto& number = el.number;
-  number.assign(static_cast<size_t>(n), -1);
+  el.hole.resize(static_cast<size_t>(n));
   int32_t holes = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t root = findRoot(p, i);
-    if (root == outRoot) continue;
-    if (number[root] < 0) number[root] = holes++;
-    el.hole[i] = number[root];
-  }
-  el.holes.resize(static_cast<size_t>(holes));
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t num = el.hole[i];
-    if (num < 0) continue;
+    const int32_t root = p[p[i]];
+    p[i] = root;
+    if (root == outRoot) {
+      el.hole[i] = -1;
+      continue;
+    }
     const Run& r = el.bg[i];
-    HoleRec& h = el.holes[num];
-    if (h.pixels == 0) {
+    if (root == i) {
+      el.hole[i] = holes++;
+      HoleRec& h = el.holes.emplace_back();
       h.minX = r.X0;
       h.maxX = r.X1;
       h.minY = r.Y;
       h.maxY = r.Y + 1;
+    } else {
+      el.hole[i] = el.hole[root];
     }
+    HoleRec& h = el.holes[el.hole[i]];
     const int64_t len = r.X1 - r.X0;
     h.pixels += len;
     h.sx += static_cast<double>(int64_t(r.X0) + r.X1 - 1) * static_cast<double>(len) / 2;
@@ -112,8 +115,14 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
     h.minY = std::min(h.minY, r.Y);
     h.maxY = std::max(h.maxY, r.Y + 1);
   }
+  el.holes.shrink_to_fit();
   el.holeCount = el.holes.size();
   if (!withShapes) return;
+  if (el.holeCount == 0) {
+    el.shapeStart.assign(1, 0);
+    return;
+  }
+  auto& number = el.number;
   // Group the background runs by hole (count, prefix sum, fill).
   el.shapeStart.assign(el.holeCount + 1, 0);
   for (int32_t i = 0; i < n; ++i)

@@ -53,7 +53,7 @@ struct IslandScratch {
     int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
   };
   std::vector<int32_t> parents;  // union-find over the runs
-  std::vector<int32_t> compOf;   // per root run: its component
+  std::vector<int32_t> compOf;   // per run: its component
   std::vector<Component> comps;
 
   size_t bytes() const {
@@ -221,7 +221,7 @@ I findRoot(std::vector<I>& p, I i) {
 }
 // Union: the smaller root becomes the parent of the larger.
 template <class I>
-void unite(std::vector<I>& p, I a, I b) {
+inline void unite(std::vector<I>& p, I a, I b) {
   a = findRoot(p, a);
   b = findRoot(p, b);
   if (a == b) return;

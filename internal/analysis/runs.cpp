@@ -103,9 +103,13 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
   // A run is supported when a run of the layer below on the same row shares
   // at least one column with it; both lists are ascending and disjoint, so
   // one cursor per row suffices.
+  // A component's root is its first run (unite keeps the smaller index), and
+  // each run's parent comes before it, so when a run is reached its parent
+  // already points at the root: the run whose parent is itself opens a new
+  // component and later runs take their root's.
   auto& compOf = scratch.compOf;
   auto& comps = scratch.comps;
-  compOf.assign(n, -1);
+  compOf.resize(n);
   comps.clear();
   const size_t belowRows = below.rows();
   for (size_t y = 0; y < rows; ++y) {
@@ -116,17 +120,20 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
     }
     for (int32_t i = cur.row[y]; i < cur.row[y + 1]; ++i) {
       const Run& r = cur.runs[i];
-      const int32_t root = findRoot(parents, i);
-      if (compOf[root] < 0) {
-        compOf[root] = static_cast<int32_t>(comps.size());
+      const int32_t root = parents[parents[i]];
+      parents[i] = root;
+      if (root == i) {
+        compOf[i] = static_cast<int32_t>(comps.size());
         IslandScratch::Component c;
         c.minX = r.X0;
         c.maxX = r.X1;
         c.minY = r.Y;
         c.maxY = r.Y + 1;
         comps.push_back(c);
+      } else {
+        compOf[i] = compOf[root];
       }
-      IslandScratch::Component& c = comps[static_cast<size_t>(compOf[root])];
+      IslandScratch::Component& c = comps[static_cast<size_t>(compOf[i])];
       const int64_t len = r.X1 - r.X0;
       c.minX = std::min(c.minX, r.X0);
       c.maxX = std::max(c.maxX, r.X1);
@@ -163,8 +170,7 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
   }
   if (withRuns) {
     for (size_t i = 0; i < n; ++i) {
-      const int32_t root = findRoot(parents, static_cast<int32_t>(i));
-      const int32_t s = slot[static_cast<size_t>(compOf[root])];
+      const int32_t s = slot[static_cast<size_t>(compOf[i])];
       if (s >= 0) out[s].Runs.push_back(cur.runs[i]);
     }
   }

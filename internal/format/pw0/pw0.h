@@ -116,11 +116,17 @@ Status RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, F&& fn, int64_t
   sum = 0;
   int64_t covered = 0;
   int64_t spanStart = -1;
+  // Spans come in pixel order, so the row of the last one is kept and a
+  // span starting in it needs no division.
+  int64_t y = 0, rowStart = 0;
   auto report = [&](int64_t a, int64_t b) {
     while (a < b) {
-      int64_t y = a / w;
-      int64_t end = std::min(b, (y + 1) * w);
-      fn(y, a - y * w, end - y * w);
+      if (a - rowStart >= w) {
+        y = a / w;
+        rowStart = y * w;
+      }
+      int64_t end = std::min(b, rowStart + w);
+      fn(y, a - rowStart, end - rowStart);
       a = end;
     }
   };
