@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "format/pw0/pw0.h"
 
 #include "analysis/internal.h"
 
@@ -45,11 +46,51 @@ auto startRuns(const slice::File& file, RunLayer& out) {
   };
 }
 
+// Adds the runs of a PW0 image, which come in row order, and fills the row
+// index as they come; the same as startRuns and then indexRows, in one pass.
+class Pw0RunSink {
+ public:
+  explicit Pw0RunSink(RunLayer& out) : out_(out) {}
+  void operator()(int64_t y, int64_t x0, int64_t x1) {
+    const auto at = static_cast<int32_t>(out_.runs.size());
+    while (static_cast<int64_t>(next_) <= y && next_ < out_.row.size()) out_.row[next_++] = at;
+    out_.runs.push_back(
+        {static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
+  }
+  // Gives the rows after the last run their start.
+  void finish() {
+    const auto at = static_cast<int32_t>(out_.runs.size());
+    while (next_ < out_.row.size()) out_.row[next_++] = at;
+  }
+
+ private:
+  RunLayer& out_;
+  size_t next_ = 0;  // first row whose start is not set yet
+};
+
+// Runs and lit sum of a PW0 image straight from the PW0 decoder.
+core::Result<int64_t> pw0RunsAndLitSum(const slice::File& file, std::string_view enc,
+                                       RunLayer& out) {
+  out.runs.clear();
+  out.row.resize(static_cast<size_t>(std::max<int64_t>(file.Printer.ResY, 0)) + 1);
+  Pw0RunSink sink(out);
+  int64_t sum = 0;
+  core::Status st = pw0::RunsAndLitSum(enc, file.Printer.ResX, file.Printer.ResY, sink, sum);
+  sink.finish();
+  if (!st.ok()) return st.error();
+  return sum;
+}
+
 }  // namespace
 
 core::Status runsFromEnc(const slice::File& file, std::string_view enc, RunLayer& out) {
   out.runs.clear();
   CORE_TRY(checkGrid(file));
+  if (dynamic_cast<const slice::Pw0Codec*>(file.Codec.get()) != nullptr) {
+    auto sum = pw0RunsAndLitSum(file, enc, out);
+    if (!sum.ok()) return sum.error();
+    return core::Ok();
+  }
   core::Status st =
       file.Codec->ForEachRun(enc, file.Printer.ResX, file.Printer.ResY, startRuns(file, out));
   indexRows(out);
@@ -60,6 +101,8 @@ core::Result<int64_t> runsAndLitSumFromEnc(const slice::File& file, std::string_
                                            RunLayer& out) {
   out.runs.clear();
   CORE_TRY(checkGrid(file));
+  if (dynamic_cast<const slice::Pw0Codec*>(file.Codec.get()) != nullptr)
+    return pw0RunsAndLitSum(file, enc, out);
   auto sum = file.Codec->ForEachRunAndLitSum(enc, file.Printer.ResX, file.Printer.ResY,
                                              startRuns(file, out));
   indexRows(out);

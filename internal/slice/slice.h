@@ -139,9 +139,11 @@ class Pw0Codec : public Codec {
  public:
   Status Decode(std::string_view enc, std::span<uint8_t> dst) const override;
   Result<int64_t> LitSum(std::string_view enc, int64_t n) const override;
-  Status Runs(std::string_view enc, int64_t w, int64_t h, RunFunc fn, void* ctx) const override;
+  // Final, so that whoever holds a Pw0Codec may call the PW0 operations
+  // directly, without going through the virtual call per run.
+  Status Runs(std::string_view enc, int64_t w, int64_t h, RunFunc fn, void* ctx) const final;
   Result<int64_t> RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, RunFunc fn,
-                                void* ctx) const override;
+                                void* ctx) const final;
 };
 
 // A PW0 store that keeps its encoded layers in memory.
