@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <deque>
 #include <random>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "analysis/internal.h"
 #include "format/pw0/pw0.h"
 #include "slice/slice.h"
 
@@ -573,6 +575,81 @@ TEST(Analysis, HoleHeavyStacksAgreeWithPerPixelReference) {
     for (size_t i = 0; i < one.CavityHoles.size(); ++i)
       EXPECT_EQ(one.CavityHoles[i].size(), 1u) << "layer " << i;
   }
+}
+
+// The lit runs of a W x H image, as the decoder gives them.
+detail::RunLayer runLayerOf(const Image& img, int W, int H) {
+  detail::RunLayer out;
+  out.row.assign(static_cast<size_t>(H) + 1, 0);
+  for (int y = 0; y < H; ++y) {
+    out.row[y] = static_cast<int32_t>(out.runs.size());
+    for (int x = 0; x < W;) {
+      if (img[y * W + x] == 0) {
+        ++x;
+        continue;
+      }
+      int e = x;
+      while (e < W && img[y * W + e] != 0) ++e;
+      out.runs.push_back({y, x, e});
+      x = e;
+    }
+  }
+  out.row[H] = static_cast<int32_t>(out.runs.size());
+  return out;
+}
+
+// The links of two layers' holes asked run by run: each hole run of one
+// layer queries the background of the other.
+detail::HoleLink linkByQueries(const detail::EmptyLayer& prev, detail::EmptyLayer cur) {
+  detail::HoleLink link;
+  link.holes = cur.holes;
+  std::set<std::pair<int32_t, int32_t>> edges;
+  for (size_t h = 0; h < prev.holeCount; ++h) {
+    bool up = false;
+    for (int32_t k = prev.shapeStart[h]; k < prev.shapeStart[h + 1]; ++k)
+      up |= cur.touch(prev.shapeRun(k), [&](int32_t t) {
+        edges.insert({static_cast<int32_t>(h), t});
+      });
+    if (up) link.prevUp.push_back(static_cast<int32_t>(h));
+  }
+  link.edges.assign(edges.begin(), edges.end());
+  for (size_t h = 0; h < cur.holeCount; ++h)
+    for (int32_t k = cur.shapeStart[h]; k < cur.shapeStart[h + 1]; ++k)
+      if (prev.touch(cur.shapeRun(k))) link.holes[h].down = true;
+  return link;
+}
+
+// Linking the holes of neighbouring layers in one sweep over their rows
+// finds what asking run by run finds: the same pairs, the same holes open
+// upwards and downwards, on sparse and dense layers with empty rows.
+TEST(Analysis, HoleLinksAgreeWithPerRunQueries) {
+  std::mt19937 rng(7);
+  const int W = 23, H = 17;
+  int withHoles = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int density = 30 + round % 65;  // percent of lit pixels
+    Image img[2];
+    for (Image& m : img) {
+      m.assign(static_cast<size_t>(W * H), 0);
+      for (int y = 0; y < H; ++y) {
+        if (rng() % 9 == 0) continue;  // an empty row
+        for (int x = 0; x < W; ++x)
+          m[y * W + x] = static_cast<int>(rng() % 100) < density ? 255 : 0;
+      }
+    }
+    detail::EmptyLayer prev, cur;
+    detail::findHoles(runLayerOf(img[0], W, H), W, prev, true);
+    detail::findHoles(runLayerOf(img[1], W, H), W, cur, true);
+    if (prev.holeCount > 0 && cur.holeCount > 0) ++withHoles;
+    const detail::HoleLink want = linkByQueries(prev, cur);
+    const detail::HoleLink got = detail::linkHoles(prev, cur, true);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(got.edges, want.edges);
+    EXPECT_EQ(got.prevUp, want.prevUp);
+    ASSERT_EQ(got.holes.size(), want.holes.size());
+    for (size_t h = 0; h < got.holes.size(); ++h) EXPECT_EQ(got.holes[h].down, want.holes[h].down);
+  }
+  EXPECT_GT(withHoles, 100);
 }
 
 // A second analysis after some layers changed takes over the results of

@@ -134,39 +134,89 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
     if (el.hole[i] >= 0) el.shapeRuns[number[el.hole[i]]++] = i;
 }
 
+namespace {
+
+// Background runs [b, e) of row y of a layer; none past its rows.
+std::pair<int32_t, int32_t> rowRange(const EmptyLayer& el, size_t y) {
+  if (y >= el.rows()) return {0, 0};
+  return {el.row[y], el.row[y + 1]};
+}
+
+// Widens [lo, hi) to the rows that hold a hole of the layer.
+void holeRows(const EmptyLayer& el, size_t& lo, size_t& hi) {
+  for (size_t h = 0; h < el.holeCount; ++h) {
+    lo = std::min(lo, static_cast<size_t>(el.shapeRun(el.shapeStart[h]).Y));
+    hi = std::max(hi, static_cast<size_t>(el.shapeRun(el.shapeStart[h + 1] - 1).Y) + 1);
+  }
+}
+
+// True when row y of a layer has no lit pixel (or is past its rows): all of
+// it is background joined to the outside.
+bool openRow(const EmptyLayer& el, size_t y) { return y >= el.rows() || el.empty[y] != 0; }
+
+}  // namespace
+
 HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev) {
   HoleLink link;
   link.holes = std::move(cur.holes);
   cur.holes.clear();
   if (!hasPrev) return link;
-  // Consecutive runs of one hole mostly touch the same hole above, so a
+  // One sweep per row over the background runs of both layers finds every
+  // pair that shares a column: a hole of either layer touching background
+  // of the other that is joined to the outside opens towards it, and two
+  // holes that touch are linked. Consecutive pairs mostly repeat, so a
   // repeat of the last pair is dropped at once; the rest are sorted out
   // below. The link outlives the layer, so its lists keep no spare capacity.
+  std::vector<uint8_t> up(prev.holeCount, 0);
   std::vector<std::pair<int32_t, int32_t>> edges;
-  for (size_t h = 0; h < prev.holeCount; ++h) {
-    bool up = false;
-    const int32_t hh = static_cast<int32_t>(h);
-    int32_t last = -1;
-    for (int32_t k = prev.shapeStart[h]; k < prev.shapeStart[h + 1]; ++k)
-      up |= cur.touch(prev.shapeRun(k), [&](int32_t t) {
-        if (t == last) return;
-        last = t;
-        edges.emplace_back(hh, t);
-      });
-    if (up) link.prevUp.push_back(hh);
+  std::pair<int32_t, int32_t> last{-1, -1};
+  // Only rows that hold a hole of either layer can give any of that.
+  size_t lo = SIZE_MAX, hi = 0;
+  holeRows(prev, lo, hi);
+  holeRows(cur, lo, hi);
+  for (size_t y = lo; y < hi; ++y) {
+    auto [i, ie] = rowRange(prev, y);
+    auto [k, ke] = rowRange(cur, y);
+    if (openRow(cur, y)) {
+      for (; i < ie; ++i)
+        if (prev.hole[i] >= 0) up[prev.hole[i]] = 1;
+      k = ke;
+    }
+    if (openRow(prev, y)) {
+      for (; k < ke; ++k)
+        if (cur.hole[k] >= 0) link.holes[cur.hole[k]].down = true;
+      i = ie;
+    }
+    while (i < ie && k < ke) {
+      const Run& a = prev.bg[i];
+      const Run& c = cur.bg[k];
+      if (a.X0 < c.X1 && c.X0 < a.X1) {
+        const int32_t hp = prev.hole[i], hc = cur.hole[k];
+        if (hp >= 0 && hc >= 0) {
+          if (std::pair{hp, hc} != last) {
+            last = {hp, hc};
+            edges.push_back(last);
+          }
+        } else if (hp >= 0) {
+          up[hp] = 1;
+        } else if (hc >= 0) {
+          link.holes[hc].down = true;
+        }
+      }
+      if (a.X1 <= c.X1)
+        ++i;
+      else
+        ++k;
+    }
   }
   if (!std::is_sorted(edges.begin(), edges.end())) std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   link.edges.assign(edges.begin(), edges.end());
-  link.prevUp.shrink_to_fit();
-  for (size_t h = 0; h < cur.holeCount; ++h) {
-    for (int32_t k = cur.shapeStart[h]; k < cur.shapeStart[h + 1]; ++k) {
-      if (prev.touch(cur.shapeRun(k))) {
-        link.holes[h].down = true;
-        break;
-      }
-    }
-  }
+  size_t opened = 0;
+  for (uint8_t u : up) opened += u;
+  link.prevUp.reserve(opened);
+  for (size_t h = 0; h < prev.holeCount; ++h)
+    if (up[h] != 0) link.prevUp.push_back(static_cast<int32_t>(h));
   return link;
 }
 
