@@ -53,7 +53,20 @@ Result<int64_t> LitSum(std::string_view enc, int64_t n) {
 }
 
 void Builder::flush() {
-  // Bytes are gathered in a small local buffer and appended in blocks.
+  if (n_ <= 0) return;
+  // Most runs take one code: they go straight to the output.
+  if (code_ != 0 && code_ != 15) {
+    if (n_ <= 15) {
+      out_.push_back(static_cast<char>(code_ * 16 + n_));
+      return;
+    }
+  } else if (n_ <= 4095) {
+    const char two[2] = {static_cast<char>(code_ * 16 + n_ / 256), static_cast<char>(n_ % 256)};
+    out_.append(two, 2);
+    return;
+  }
+  // Longer runs: bytes are gathered in a small local buffer and appended in
+  // blocks.
   char buf[256];
   size_t used = 0;
   int64_t m = n_;
