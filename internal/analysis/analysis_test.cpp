@@ -619,9 +619,10 @@ detail::HoleLink linkByQueries(const detail::EmptyLayer& prev, detail::EmptyLaye
   return link;
 }
 
-// Linking the holes of neighbouring layers in one sweep over their rows
-// finds what asking run by run finds: the same pairs, the same holes open
-// upwards and downwards, on sparse and dense layers with empty rows.
+// Linking the holes of neighbouring layers in one sweep over their rows, by
+// a search per hole run, or by whichever is cheaper, finds what asking run
+// by run finds: the same pairs, the same holes open upwards and downwards,
+// on sparse and dense layers with empty rows.
 TEST(Analysis, HoleLinksAgreeWithPerRunQueries) {
   std::mt19937 rng(7);
   const int W = 23, H = 17;
@@ -642,12 +643,17 @@ TEST(Analysis, HoleLinksAgreeWithPerRunQueries) {
     detail::findHoles(runLayerOf(img[1], W, H), W, cur, true);
     if (prev.holeCount > 0 && cur.holeCount > 0) ++withHoles;
     const detail::HoleLink want = linkByQueries(prev, cur);
-    const detail::HoleLink got = detail::linkHoles(prev, cur, true);
-    SCOPED_TRACE(round);
-    EXPECT_EQ(got.edges, want.edges);
-    EXPECT_EQ(got.prevUp, want.prevUp);
-    ASSERT_EQ(got.holes.size(), want.holes.size());
-    for (size_t h = 0; h < got.holes.size(); ++h) EXPECT_EQ(got.holes[h].down, want.holes[h].down);
+    for (detail::LinkBy by :
+         {detail::LinkBy::Sweep, detail::LinkBy::Queries, detail::LinkBy::Cheaper}) {
+      detail::EmptyLayer taken = cur;
+      const detail::HoleLink got = detail::linkHoles(prev, taken, true, by);
+      SCOPED_TRACE(testing::Message() << "round " << round << " way " << static_cast<int>(by));
+      EXPECT_EQ(got.edges, want.edges);
+      EXPECT_EQ(got.prevUp, want.prevUp);
+      ASSERT_EQ(got.holes.size(), want.holes.size());
+      for (size_t h = 0; h < got.holes.size(); ++h)
+        EXPECT_EQ(got.holes[h].down, want.holes[h].down);
+    }
   }
   EXPECT_GT(withHoles, 100);
 }

@@ -154,13 +154,9 @@ void holeRows(const EmptyLayer& el, size_t& lo, size_t& hi) {
 // it is background joined to the outside.
 bool openRow(const EmptyLayer& el, size_t y) { return y >= el.rows() || el.empty[y] != 0; }
 
-}  // namespace
-
-HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev) {
-  HoleLink link;
-  link.holes = std::move(cur.holes);
-  cur.holes.clear();
-  if (!hasPrev) return link;
+// Fills the link by one sweep over the rows [lo, hi) of both layers.
+void linkBySweep(const EmptyLayer& prev, const EmptyLayer& cur, size_t lo, size_t hi,
+                 HoleLink& link) {
   // One sweep per row over the background runs of both layers finds every
   // pair that shares a column: a hole of either layer touching background
   // of the other that is joined to the outside opens towards it, and two
@@ -170,10 +166,6 @@ HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev) {
   std::vector<uint8_t> up(prev.holeCount, 0);
   std::vector<std::pair<int32_t, int32_t>> edges;
   std::pair<int32_t, int32_t> last{-1, -1};
-  // Only rows that hold a hole of either layer can give any of that.
-  size_t lo = SIZE_MAX, hi = 0;
-  holeRows(prev, lo, hi);
-  holeRows(cur, lo, hi);
   for (size_t y = lo; y < hi; ++y) {
     auto [i, ie] = rowRange(prev, y);
     auto [k, ke] = rowRange(cur, y);
@@ -217,6 +209,69 @@ HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev) {
   link.prevUp.reserve(opened);
   for (size_t h = 0; h < prev.holeCount; ++h)
     if (up[h] != 0) link.prevUp.push_back(static_cast<int32_t>(h));
+}
+
+// Fills the link by searching the other layer's row for each hole run.
+// Consecutive runs of one hole mostly touch the same hole above, so a repeat
+// of the last pair is dropped at once; the rest are sorted out below.
+void linkByQueries(const EmptyLayer& prev, const EmptyLayer& cur, HoleLink& link) {
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  for (size_t h = 0; h < prev.holeCount; ++h) {
+    bool up = false;
+    const int32_t hh = static_cast<int32_t>(h);
+    int32_t last = -1;
+    for (int32_t k = prev.shapeStart[h]; k < prev.shapeStart[h + 1]; ++k)
+      up |= cur.touch(prev.shapeRun(k), [&](int32_t t) {
+        if (t == last) return;
+        last = t;
+        edges.emplace_back(hh, t);
+      });
+    if (up) link.prevUp.push_back(hh);
+  }
+  if (!std::is_sorted(edges.begin(), edges.end())) std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  link.edges.assign(edges.begin(), edges.end());
+  link.prevUp.shrink_to_fit();
+  for (size_t h = 0; h < cur.holeCount; ++h) {
+    for (int32_t k = cur.shapeStart[h]; k < cur.shapeStart[h + 1]; ++k) {
+      if (prev.touch(cur.shapeRun(k))) {
+        link.holes[h].down = true;
+        break;
+      }
+    }
+  }
+}
+
+// Background runs of a layer in rows [lo, hi).
+size_t runsInRows(const EmptyLayer& el, size_t lo, size_t hi) {
+  lo = std::min(lo, el.rows());
+  hi = std::min(hi, el.rows());
+  return lo < hi ? static_cast<size_t>(el.row[hi] - el.row[lo]) : 0;
+}
+
+}  // namespace
+
+HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev, LinkBy by) {
+  HoleLink link;
+  link.holes = std::move(cur.holes);
+  cur.holes.clear();
+  if (!hasPrev) return link;
+  // Only rows that hold a hole of either layer can link anything. A sweep
+  // steps over every background run of those rows; the queries take a
+  // search of a few steps per hole run. The link outlives the layer, so its
+  // lists keep no spare capacity.
+  size_t lo = SIZE_MAX, hi = 0;
+  holeRows(prev, lo, hi);
+  holeRows(cur, lo, hi);
+  if (by == LinkBy::Cheaper) {
+    const size_t sweep = runsInRows(prev, lo, hi) + runsInRows(cur, lo, hi);
+    const size_t queries = 4 * (prev.shapeRuns.size() + cur.shapeRuns.size());
+    by = sweep <= queries ? LinkBy::Sweep : LinkBy::Queries;
+  }
+  if (by == LinkBy::Sweep)
+    linkBySweep(prev, cur, lo, hi, link);
+  else
+    linkByQueries(prev, cur, link);
   return link;
 }
 

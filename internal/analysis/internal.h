@@ -116,9 +116,17 @@ struct HoleLink {
   std::vector<int32_t> prevUp;                     // previous holes open towards this layer
 };
 
+// How holes are linked; every way gives the same link.
+enum class LinkBy {
+  Cheaper,  // whichever of the two below takes fewer steps for the layers
+  Sweep,    // one sweep over the background of the rows that hold holes
+  Queries,  // a search of the other layer's row per hole run
+};
+
 // Links the holes of cur to those of prev; the link takes over cur's hole
 // records.
-HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev);
+HoleLink linkHoles(const EmptyLayer& prev, EmptyLayer& cur, bool hasPrev,
+                   LinkBy by = LinkBy::Cheaper);
 
 // Bytes a link holds, for bounding what waits to be joined.
 size_t linkBytes(const HoleLink& link);
