@@ -45,7 +45,8 @@ core::Result<int64_t> runsAndLitSumFromEnc(const slice::File& file, std::string_
 
 // Scratch space of the island search, kept by the caller between layers.
 struct IslandScratch {
-  // One connected region while it is measured.
+  // One connected region while it is measured; a supported one is measured
+  // no further.
   struct Component {
     bool supported = false;
     int64_t pixels = 0;

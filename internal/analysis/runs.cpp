@@ -177,6 +177,8 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
         compOf[i] = compOf[root];
       }
       IslandScratch::Component& c = comps[static_cast<size_t>(compOf[i])];
+      // A supported component is no island, so its measures are not needed.
+      if (c.supported) continue;
       const int64_t len = r.X1 - r.X0;
       c.minX = std::min(c.minX, r.X0);
       c.maxX = std::max(c.maxX, r.X1);
@@ -186,7 +188,7 @@ std::vector<IslandShape> findIslands(const slice::File& file, int64_t layer, con
       c.sx += static_cast<double>(int64_t(r.X0) + r.X1 - 1) * static_cast<double>(len) / 2;
       c.sy += static_cast<double>(r.Y) * static_cast<double>(len);
       while (q < qe && below.runs[q].X1 <= r.X0) ++q;
-      if (!c.supported && q < qe && below.runs[q].X0 < r.X1) c.supported = true;
+      if (q < qe && below.runs[q].X0 < r.X1) c.supported = true;
     }
   }
 
