@@ -85,15 +85,19 @@ constexpr float kX0 = 220 + 28, kY0 = 48 + 22;
                                        << a.p1.x << " (x " << a.lim.x0 << ".." << a.lim.x1 << ")";
 }
 
+// Opens the print file and runs frames until its analysis is in.
+bool openAnalysed(loop& l, App& app, const fs::path& file) {
+  app.Open(file.string());
+  return l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; });
+}
+
 TEST(AnalyzeShots, SummaryPlotsAndInfoAreDrawnWhereTheyBelong) {
   QUILLOMER_REQUIRE_GL();
   session s;
   loop l(s.dir);
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
-  app.Open(s.file.string());
-  ASSERT_TRUE(
-      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  ASSERT_TRUE(openAnalysed(l, app, s.file));
   app.sh.ws = workspaceTab::analyze;
   app.sh.sec = analyzeSection::summary;
   requestLayer(app, 20);
@@ -202,9 +206,7 @@ TEST(AnalyzeShots, FileInfoDialogAndIslandClicksAndSnapshot) {
   loop l(s.dir);
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
-  app.Open(s.file.string());
-  ASSERT_TRUE(
-      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  ASSERT_TRUE(openAnalysed(l, app, s.file));
   document& d = *openDoc(app);
 
   // The File info dialog shows the page: lines of text down its body.
@@ -398,9 +400,7 @@ TEST(AnalyzeShots, ThePlotsPanelClosesWithItsButton) {
   loop l(s.dir);
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
-  app.Open(s.file.string());
-  ASSERT_TRUE(
-      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  ASSERT_TRUE(openAnalysed(l, app, s.file));
   app.sh.ws = workspaceTab::preview;
   app.sh.mode(workspaceTab::preview) = viewMode::layers;
   app.sh.plots = true;
@@ -502,9 +502,7 @@ TEST(AnalyzeShots, ChartsSpanTheWholePrintAndKeepTheirValuesOffTheFrame) {
   loop l(s.dir);
   ASSERT_TRUE(l.ok());
   App& app = *l.app;
-  app.Open(s.file.string());
-  ASSERT_TRUE(
-      l.until([&] { return openDoc(app) && openDoc(app)->stats && !openDoc(app)->pending; }));
+  ASSERT_TRUE(openAnalysed(l, app, s.file));
   document& d = *openDoc(app);
   ASSERT_EQ(d.issues.shown.size(), 2u) << "an island on layer 20 and one on the last layer";
   const int last = chartSession::kLayers - 1;
