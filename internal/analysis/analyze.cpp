@@ -1,5 +1,5 @@
-// The analysis driver: every layer on all cores in chunks of 32 layers, each
-// chunk restarting from the layer before it; the hole links are joined into
+// The analysis driver: every layer on all cores in chunks of up to 32 layers,
+// each chunk restarting from the layer before it; the hole links are joined into
 // cavities in layer order as they come, and the statistics are assembled in
 // layer order at the end.
 #include <algorithm>
@@ -15,6 +15,23 @@ namespace analysis {
 namespace {
 
 constexpr int64_t chunkLayers = 32;
+constexpr int64_t smallestChunk = 4;
+
+// The first layer of every chunk and, last, the layer count. Chunks hold 32
+// layers until what is left would give each worker fewer than two; from there
+// they shrink, down to 4 layers, so that the workers run out of layers
+// together instead of waiting on the one with the last long chunk.
+std::vector<int64_t> chunkStarts(int64_t layers, int workers) {
+  std::vector<int64_t> starts;
+  starts.reserve(static_cast<size_t>(layers / chunkLayers + 2 * workers + 2));
+  for (int64_t b = 0; b < layers;) {
+    starts.push_back(b);
+    const int64_t share = (layers - b) / (2 * static_cast<int64_t>(workers));
+    b += std::clamp(share, smallestChunk, chunkLayers);
+  }
+  starts.push_back(layers);
+  return starts;
+}
 
 // The per-layer slots; each is written by exactly one worker. The links are
 // kept only for a later analysis (Earlier); otherwise they go to the cavity
@@ -78,15 +95,14 @@ struct Earlier::Results {
 
 namespace {
 
-// Analyses layers [b, min(b + 32, layers)) on worker `id` and hands their
+// Analyses layers [b, end) on worker `id` and hands their
 // hole links to the queue; a layer whose take flag is set has its results
 // moved over from `from` instead. Returns Cancelled on a stop request;
 // returns early with no error when another worker has failed.
-core::Status analyzeChunk(const slice::File& file, int64_t b, int id, Worker& w, Slots& slots,
-                          Slots* from, const std::vector<uint8_t>& take, detail::LinkQueue& queue,
-                          std::stop_token stop, const std::atomic<bool>& failed,
-                          Progress* progress) {
-  const int64_t layers = file.LayerCount();
+core::Status analyzeChunk(const slice::File& file, int64_t b, int64_t end, int id, Worker& w,
+                          Slots& slots, Slots* from, const std::vector<uint8_t>& take,
+                          detail::LinkQueue& queue, std::stop_token stop,
+                          const std::atomic<bool>& failed, Progress* progress) {
   const int32_t width = static_cast<int32_t>(file.Printer.ResX);
   const double pixelArea = file.Printer.PixelAreaMM2();
   // A layer that cannot be read or decoded names itself in the error.
@@ -95,7 +111,6 @@ core::Status analyzeChunk(const slice::File& file, int64_t b, int id, Worker& w,
   };
   bool prevRead = false;  // w.prevRuns and w.prevHoles hold layer i - 1
   size_t made = 0;        // bytes of the last link made
-  const int64_t end = std::min(b + chunkLayers, layers);
   for (int64_t i = b; i < end; ++i) {
     if (stop.stop_requested()) return core::Cancelled();
     if (failed.load(std::memory_order_relaxed)) return core::Ok();
@@ -208,6 +223,8 @@ core::Result<Stats> Analyze(std::stop_token stop, const slice::File& file, Progr
   const int64_t chunks = (layers + chunkLayers - 1) / chunkLayers;
   int workers = options.Workers > 0 ? options.Workers : core::Workers();
   workers = static_cast<int>(std::clamp<int64_t>(chunks, 1, workers));
+  const std::vector<int64_t> starts = chunkStarts(layers, workers);
+  const int64_t chunkCount = static_cast<int64_t>(starts.size()) - 1;
 
   detail::CavityBuilder builder(file, static_cast<size_t>(layers));
   detail::LinkQueue queue(static_cast<size_t>(layers), workers, builder,
@@ -222,9 +239,10 @@ core::Result<Stats> Analyze(std::stop_token stop, const slice::File& file, Progr
       for (;;) {
         if (failed.load(std::memory_order_relaxed)) break;
         const int64_t c = next.fetch_add(1);
-        if (c >= chunks) break;
-        core::Status s = analyzeChunk(file, c * chunkLayers, id, w, slots, from, take, queue, stop,
-                                      failed, progress);
+        if (c >= chunkCount) break;
+        const size_t at = static_cast<size_t>(c);
+        core::Status s = analyzeChunk(file, starts[at], starts[at + 1], id, w, slots, from, take,
+                                      queue, stop, failed, progress);
         if (!s.ok()) {
           failed = true;
           queue.abort();
