@@ -324,6 +324,46 @@ TEST(ReadFile, LargeFilesReadInPiecesGiveEveryByte) {
   }
 }
 
+TEST(ReadAtFile, ThreadsReadingAtOnceEachGetTheBytesAtTheirOffsets) {
+  TestDir dir("core_read_at_test");
+  std::string content(size_t{3} << 20, '\0');
+  for (size_t i = 0; i < content.size(); ++i) {
+    content[i] = static_cast<char>((i * 2654435761u) >> 13);
+  }
+  auto path = dir / "f";
+  ASSERT_TRUE(WriteFileDirect(path, content).ok());
+  os::ReadAtFile f;
+  EXPECT_FALSE(f.ReadAt(0, content.data(), 1));  // not open yet
+  EXPECT_FALSE(f.Open(dir / "missing"));
+  ASSERT_TRUE(f.Open(path));
+  // Each thread reads pieces of its own sizes at offsets of its own, so a
+  // position shared between threads would show as wrong bytes.
+  std::vector<int> wrong(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      std::string piece;
+      for (size_t k = 0; k < 200; ++k) {
+        const size_t len = 1 + (k * 7919 + static_cast<size_t>(t) * 104729) % 70000;
+        const size_t at =
+            (k * 15485863 + static_cast<size_t>(t) * 32452843) % (content.size() - len);
+        piece.assign(len, '\0');
+        if (!f.ReadAt(at, piece.data(), len) || piece != content.substr(at, len)) ++wrong[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
+  char tail[4];
+  EXPECT_TRUE(f.ReadAt(content.size() - 4, tail, 4));
+  EXPECT_EQ(std::string(tail, 4), content.substr(content.size() - 4));
+  EXPECT_FALSE(f.ReadAt(content.size() - 3, tail, 4));  // the file ends first
+  EXPECT_FALSE(f.ReadAt(content.size() + 10, tail, 1));
+  f.Close();
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(f.ReadAt(0, tail, 1));
+}
+
 // Runs fn in a child process and returns its wait status.
 template <class F>
 int inChild(F fn) {

@@ -90,6 +90,41 @@ bool FlushToDisk(std::FILE* stream) {
   return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
 }
 
+bool ReadAtFile::Open(const std::filesystem::path& path) {
+  Close();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<intptr_t>(h);
+  return true;
+}
+
+bool ReadAtFile::ReadAt(uint64_t offset, void* dst, size_t n) const {
+  if (handle_ == kNone) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  auto* at = static_cast<char*>(dst);
+  while (n > 0) {
+    // An offset given with the read leaves nothing shared between threads.
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(offset);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD want = static_cast<DWORD>(n < 0x40000000u ? n : 0x40000000u);
+    DWORD got = 0;
+    if (!ReadFile(h, at, want, &got, &ov) || got == 0) return false;
+    at += got;
+    offset += got;
+    n -= got;
+  }
+  return true;
+}
+
+void ReadAtFile::Close() {
+  if (handle_ == kNone) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kNone;
+}
+
 #else
 
 NewFile CreateNew(const std::filesystem::path& path) {
@@ -119,6 +154,35 @@ std::optional<FileId> IdOf(const std::filesystem::path& path) {
 
 bool FlushToDisk(std::FILE* stream) {
   return std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+}
+
+bool ReadAtFile::Open(const std::filesystem::path& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool ReadAtFile::ReadAt(uint64_t offset, void* dst, size_t n) const {
+  if (handle_ == kNone) return false;
+  const int fd = static_cast<int>(handle_);
+  auto* at = static_cast<char*>(dst);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, at, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+void ReadAtFile::Close() {
+  if (handle_ == kNone) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = kNone;
 }
 
 #endif

@@ -1,6 +1,7 @@
 // The few operating-system calls that safe file writing needs beyond the
 // standard library: making a new file exclusively without following a link,
-// the identity of a file, and flushing a file to the disk. POSIX and Windows
+// the identity of a file, and flushing a file to the disk; and reading a file
+// at any offset from several threads at once. POSIX and Windows
 // each have their branch in osfile.cpp; nothing else in the tree calls them
 // directly.
 #pragma once
@@ -45,5 +46,28 @@ std::optional<FileId> IdOf(const std::filesystem::path& path);
 // Flushes the stream and has the system write its data to the disk; false
 // (with errno set) when that fails.
 bool FlushToDisk(std::FILE* stream);
+
+// A file open for reading by offset. Reads carry their own offset, so any
+// number of threads may read at once without a lock; Close must not run
+// while a read is going on.
+class ReadAtFile {
+ public:
+  ReadAtFile() = default;
+  ~ReadAtFile() { Close(); }
+  ReadAtFile(const ReadAtFile&) = delete;
+  ReadAtFile& operator=(const ReadAtFile&) = delete;
+
+  // Opens path for reading; false when it cannot be read.
+  bool Open(const std::filesystem::path& path);
+  // Reads exactly n bytes at offset into dst; false on a failure or when the
+  // file ends first.
+  bool ReadAt(uint64_t offset, void* dst, size_t n) const;
+  void Close();
+  bool IsOpen() const { return handle_ != kNone; }
+
+ private:
+  static constexpr intptr_t kNone = -1;
+  intptr_t handle_ = kNone;  // a descriptor, or a HANDLE on Windows
+};
 
 }  // namespace core::os

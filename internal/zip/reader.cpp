@@ -37,8 +37,7 @@ Result<std::unique_ptr<Reader>> Reader::Open(const std::filesystem::path& path) 
                                                                   : core::ErrorKind::Generic);
   }
   r->fileSize_ = size;
-  r->file_.open(path, std::ios::binary);
-  if (!r->file_) return core::Error("zip: open " + path.string() + ": cannot read");
+  if (!r->file_.Open(path)) return core::Error("zip: open " + path.string() + ": cannot read");
   r->open_ = true;
   CORE_TRY(r->parse());
   return r;
@@ -46,12 +45,9 @@ Result<std::unique_ptr<Reader>> Reader::Open(const std::filesystem::path& path) 
 
 Status Reader::readAt(uint64_t offset, void* dst, size_t n) const {
   if (offset > fileSize_ || n > fileSize_ - offset) return bad("read beyond end of file");
-  std::lock_guard<std::mutex> lock(mu_);
+  std::shared_lock<std::shared_mutex> lock(mu_);
   if (!open_) return bad("archive is closed");
-  file_.clear();
-  file_.seekg(static_cast<std::streamoff>(offset));
-  file_.read(static_cast<char*>(dst), static_cast<std::streamsize>(n));
-  if (!file_ || static_cast<size_t>(file_.gcount()) != n) return bad("read failed");
+  if (!file_.ReadAt(offset, dst, n)) return bad("read failed");
   return core::Ok();
 }
 
@@ -192,8 +188,8 @@ int64_t Reader::Find(std::string_view name) const {
 }
 
 void Reader::Close() {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (open_) file_.close();
+  std::unique_lock<std::shared_mutex> lock(mu_);
+  if (open_) file_.Close();
   open_ = false;
 }
 

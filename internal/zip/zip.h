@@ -15,12 +15,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/file.h"
+#include "core/osfile.h"
 #include "core/result.h"
 
 namespace zip {
@@ -82,8 +84,10 @@ class Reader {
   Status notArchive() const;  // the error of a file without an end record
 
   std::filesystem::path path_;
-  mutable std::mutex mu_;  // guards file_ (seek + read only)
-  mutable std::ifstream file_;
+  // Reads share the lock and go on at once (each names its offset); Close
+  // takes it alone, so the file never closes under a read.
+  mutable std::shared_mutex mu_;
+  core::os::ReadAtFile file_;
   bool open_ = false;
   uint64_t fileSize_ = 0;
   std::vector<Entry> entries_;
