@@ -39,6 +39,20 @@ namespace ui {
 namespace {
 namespace fs = std::filesystem;
 
+// Points the window at a configuration in dir whose saved tool settings
+// start new models without supports and with 0.1 mm layers.
+void startWithoutSupports(const fs::path& dir) {
+  fs::create_directories(dir / "config" / "Quillomer");
+  testshot::useDir(dir, "1");
+  toolPrefs t;
+  t.Saved = true;
+  t.Supports = false;
+  t.LayerH = 0.1;
+  prefs p;
+  p.Tools = encodeToolPrefs(t).value();
+  std::ofstream(dir / "config" / "Quillomer" / "settings.yaml") << encodePrefs(p).value();
+}
+
 // Within 2 of the colour in each channel; never outside the image.
 bool is(const testshot::image& s, int x, int y, uint32_t rgb) {
   return bool(s.near(float(x), float(y), testshot::bytesOf(rgb), 2));
@@ -47,17 +61,7 @@ bool is(const testshot::image& s, int x, int y, uint32_t rgb) {
 TEST(JobWindowShot, AFinishedSaveShowsAFullBarAndItsFinishedSteps) {
   QUILLOMER_REQUIRE_GL();
   const fs::path dir = testshot::freshDir("quillomer-jobshot");
-  fs::create_directories(dir / "config" / "Quillomer");
-  testshot::useDir(dir, "1");
-
-  // New models start without supports and with 0.1 mm layers.
-  toolPrefs t;
-  t.Saved = true;
-  t.Supports = false;
-  t.LayerH = 0.1;
-  prefs p;
-  p.Tools = encodeToolPrefs(t).value();
-  std::ofstream(dir / "config" / "Quillomer" / "settings.yaml") << encodePrefs(p).value();
+  startWithoutSupports(dir);
 
   mesh::Mesh m;
   m.Prism({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, 0, 10);
@@ -109,17 +113,9 @@ class ModelLoop : public ::testing::Test {
   void SetUp() override {
     QUILLOMER_REQUIRE_GL();
     dir = testshot::freshDir("quillomer-modelloop");
-    fs::create_directories(dir / "config" / "Quillomer");
-    testshot::useDir(dir, "1");
+    startWithoutSupports(dir);
     unsetenv("QUILLOMER_START");
     setenv("QUILLOMER_NOJOB", "1", 1);  // the job window closes itself once done
-    toolPrefs t;
-    t.Saved = true;
-    t.Supports = false;
-    t.LayerH = 0.1;
-    prefs p;
-    p.Tools = encodeToolPrefs(t).value();
-    std::ofstream(dir / "config" / "Quillomer" / "settings.yaml") << encodePrefs(p).value();
     mesh::Mesh m;
     m.Prism({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, 8);
     m.Prism({{14, 0}, {22, 0}, {22, 8}, {14, 8}}, 4, 6);

@@ -27,9 +27,7 @@ meshView viewAt(float yaw, float pitch, float dist, glm::vec3 target, int w, int
   v.target = target;
   v.fboW = w;
   v.fboH = h;
-  v.camPos = v.eye();
-  v.viewProj = glm::perspective(0.5235988f, float(w) / float(h), 0.01f * dist, 20 * dist) *
-               glm::lookAt(v.camPos, target, glm::vec3(0, 0, 1));
+  v.aim(w, h);
   return v;
 }
 

@@ -295,6 +295,14 @@ void meshView::freeFBO() {
   fbo = colorTex = depthRB = 0;
 }
 
+void meshView::aim(int w, int h) {
+  camPos = eye();
+  nearD = 0.01f * dist;
+  farD = 20.0f * dist;
+  viewProj = glm::perspective(0.5235988f, float(w) / float(h), nearD, farD) *
+             glm::lookAt(camPos, target, glm::vec3(0, 0, 1));
+}
+
 void meshView::render(meshRenderer& r, int w, int h, float plateW, float plateH, float overhangDeg,
                       float liftMM) {
   w = std::max(1, w);
@@ -303,13 +311,7 @@ void meshView::render(meshRenderer& r, int w, int h, float plateW, float plateH,
   if (!dirty || r.prog == 0 || vao == 0) return;
   dirty = false;
 
-  const glm::vec3 eyePos = eye();
-  nearD = 0.01f * dist;
-  farD = 20.0f * dist;
-  const glm::mat4 proj = glm::perspective(0.5235988f, float(w) / float(h), nearD, farD);
-  const glm::mat4 view = glm::lookAt(eyePos, target, glm::vec3(0, 0, 1));
-  viewProj = proj * view;
-  camPos = eyePos;
+  aim(w, h);
 
   GLint saved[4];
   glGetIntegerv(GL_VIEWPORT, saved);
@@ -327,7 +329,7 @@ void meshView::render(meshRenderer& r, int w, int h, float plateW, float plateH,
   glUseProgram(r.prog);
   const glm::mat4 ident(1.0f);
   glUniformMatrix4fv(r.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3f(r.at("uEye"), eyePos.x, eyePos.y, eyePos.z);
+  glUniform3f(r.at("uEye"), camPos.x, camPos.y, camPos.z);
   glUniform2f(r.at("uPlate"), plateW, plateH);
   glUniform1f(r.at("uCos"), std::cos(overhangDeg * 3.14159265f / 180));
   glUniform1f(r.at("uLift"), liftMM);

@@ -144,6 +144,9 @@ struct meshView : orbit {
   void freeFBO();
   void render(meshRenderer& r, int w, int h, float plateW, float plateH, float overhangDeg,
               float liftMM);
+  // Sets the camera (position, clip distances, view-projection) for a frame
+  // of w × h pixels from the orbit; render does it before it draws.
+  void aim(int w, int h);
 
   screenPoint project(const glm::vec3& p) const;
   bool visibleAt(float x, float y, float slack, const glm::vec3& p) const;
