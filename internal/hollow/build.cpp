@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "core/parallel.h"
@@ -26,17 +27,11 @@ Vec Result::center(int64_t idx) const {
 }
 
 std::pair<Vec, Vec> Result::box(std::span<const int32_t> members) const {
-  const int32_t plane = int32_t(int64_t(nx) * ny);
-  int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {-1, -1, -1};
-  for (int32_t m : members) {
-    const detail::Coords c = detail::coords(m, nx, plane);
-    const int32_t v[3] = {c.x, c.y, c.z};
-    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
-  }
-  return {{float(lo[0]) * Voxel + origin.X, float(lo[1]) * Voxel + origin.Y,
-           float(lo[2]) * Voxel + origin.Z},
-          {float(hi[0] + 1) * Voxel + origin.X, float(hi[1] + 1) * Voxel + origin.Y,
-           float(hi[2] + 1) * Voxel + origin.Z}};
+  const detail::Bounds b = detail::bounds(members, nx, ny);
+  return {{float(b.lo[0]) * Voxel + origin.X, float(b.lo[1]) * Voxel + origin.Y,
+           float(b.lo[2]) * Voxel + origin.Z},
+          {float(b.hi[0] + 1) * Voxel + origin.X, float(b.hi[1] + 1) * Voxel + origin.Y,
+           float(b.hi[2] + 1) * Voxel + origin.Z}};
 }
 
 namespace {
@@ -86,7 +81,7 @@ core::Status plan(const mesh::Mesh& m, const Options& opt, Result& r) {
 // Slices the model moved into the grid's frame, one layer per voxel layer,
 // and marks the voxels whose centres are lit: +inf distance and inside.
 core::Status voxelise(std::stop_token stop, const mesh::Mesh& m, const Result& r,
-                      std::vector<float>& dist, std::vector<uint8_t>& inside) {
+                      std::span<float> dist, std::span<uint8_t> inside) {
   std::vector<Vec> moved(m.V.size());
   for (size_t i = 0; i < moved.size(); ++i) moved[i] = m.V[i] - r.origin;
   mesh::Mesh local;
@@ -100,9 +95,14 @@ core::Status voxelise(std::stop_token stop, const mesh::Mesh& m, const Result& r
   if (!layers.ok()) return layers.error();
   const int64_t plane = int64_t(r.nx) * r.ny;
   const int64_t n = std::min<int64_t>(r.nz, int64_t(layers->size()));
-  return core::ParallelFor(n, 0, stop, [&](int64_t z) -> core::Status {
+  // Both grids arrive unfilled: each plane is cleared by the thread that
+  // marks it, which also spreads the first touch of their pages.
+  return core::ParallelFor(r.nz, 0, stop, [&](int64_t z) -> core::Status {
     float* d = dist.data() + z * plane;
     uint8_t* in = inside.data() + z * plane;
+    std::fill(d, d + plane, 0.0f);
+    std::fill(in, in + plane, uint8_t(0));
+    if (z >= n) return core::Ok();
     return pw0::Runs(
         (*layers)[size_t(z)].Image, r.nx, r.ny, [&](int64_t y, int64_t x0, int64_t x1) {
           std::fill(d + y * r.nx + x0, d + y * r.nx + x1, std::numeric_limits<float>::infinity());
@@ -139,17 +139,24 @@ core::Result<std::shared_ptr<const Result>> build(std::stop_token stop, const me
   const int64_t cells = int64_t(r.nx) * r.ny * r.nz;
   auto t = Clock::now();
 
-  std::vector<uint8_t> inside(size_t(cells), 0);
-  std::vector<int32_t> labels;
+  // The grids start unfilled and are filled plane by plane on all cores
+  // (voxelise, the threshold pass): filling them here would touch every
+  // page on one thread.
+  const auto insideStore = std::make_unique_for_overwrite<uint8_t[]>(size_t(cells));
+  const std::span<uint8_t> inside(insideStore.get(), size_t(cells));
+  std::unique_ptr<int32_t[]> labelStore;
+  std::span<int32_t> labels;
   {
-    std::vector<float> dist(size_t(cells), 0.0f);
+    const auto distStore = std::make_unique_for_overwrite<float[]>(size_t(cells));
+    const std::span<float> dist(distStore.get(), size_t(cells));
     CORE_TRY(voxelise(stop, m, r, dist, inside));
     st.Voxelise = lap(t);
     CORE_TRY(detail::edt3(stop, dist, r.nx, r.ny, r.nz));
     st.Distance = lap(t);
     const float th = opt.WallMM / r.Voxel + 0.5f;
     const float t2 = th * th;
-    labels.resize(size_t(cells));
+    labelStore = std::make_unique_for_overwrite<int32_t[]>(size_t(cells));
+    labels = {labelStore.get(), size_t(cells)};
     const int64_t plane = int64_t(r.nx) * r.ny;
     CORE_TRY(core::ParallelFor(r.nz, 0, stop, [&](int64_t z) {
       for (int64_t i = z * plane; i < (z + 1) * plane; ++i)
@@ -164,18 +171,21 @@ core::Result<std::shared_ptr<const Result>> build(std::stop_token stop, const me
   int32_t found = 0;
   // The outside margin keeps the core off the grid's boundary.
   const bool interior = detail::boundaryClear(labels, r.nx, r.ny, r.nz);
-  for (int64_t c = 0; c < cells; ++c) {
-    if (labels[size_t(c)] != -1) continue;
+  detail::Unwalked core(labels);
+  // One list long enough for the largest cavity, so it never grows by copying.
+  members.reserve(size_t(core.Count()));
+  for (int64_t c = core.Next(0); c >= 0; c = core.Next(c + 1)) {
     if (stop.stop_requested()) return core::Cancelled();
     const int32_t label = ++found;
     members.clear();
-    detail::flood(labels, int32_t(c), label, r.nx, r.ny, r.nz, stack, members, interior);
+    detail::flood(core, int32_t(c), r.nx, r.ny, r.nz, stack, members, interior);
     const double V = double(members.size()) * unit;
     if (opt.MinCavity > V) {
       ++r.Filled;
-      detail::fill(labels, int32_t(c), label, r.nx, r.ny, r.nz);
+      detail::assign(labels, members, 0);
       continue;
     }
+    detail::assign(labels, members, label);
     const int i = int(r.Cavities.size());
     const auto ends = detail::extremes(members, r.nx, r.ny);
     Cavity cav;

@@ -61,10 +61,11 @@ TEST(Edt, StoppedTokenGivesCancellation) {
 std::vector<size_t> label(std::vector<int32_t>& g, int nx, int ny, int nz) {
   std::vector<int32_t> stack, members;
   std::vector<size_t> sizes;
-  for (int32_t c = 0; c < int32_t(g.size()); ++c) {
-    if (g[c] != -1) continue;
+  Unwalked core(g);
+  for (int64_t c = core.Next(0); c >= 0; c = core.Next(c + 1)) {
     members.clear();
-    flood(g, c, int32_t(sizes.size()) + 1, nx, ny, nz, stack, members);
+    flood(core, int32_t(c), nx, ny, nz, stack, members);
+    assign(g, members, int32_t(sizes.size()) + 1);
     sizes.push_back(members.size());
   }
   return sizes;
@@ -98,33 +99,61 @@ TEST(Label, UncheckedWalkMatchesTheCheckedOneWhenTheBoundaryIsClear) {
     for (int y = 1; y + 1 < ny; ++y)
       for (int x = 1; x + 1 < nx; ++x) g[x + nx * (y + ny * z)] = core(rng) ? -1 : 0;
   ASSERT_TRUE(boundaryClear(g, nx, ny, nz));
-  auto a = g, b = g;
+  Unwalked a(g), b(g);
   std::vector<int32_t> stack, ma, mb;
   int32_t label = 0;
-  for (int32_t c = 0; c < int32_t(g.size()); ++c) {
-    if (a[c] != -1) continue;
+  for (int64_t c = a.Next(0); c >= 0; c = a.Next(c + 1)) {
     ++label;
-    flood(a, c, label, nx, ny, nz, stack, ma, false);
-    flood(b, c, label, nx, ny, nz, stack, mb, true);
+    flood(a, int32_t(c), nx, ny, nz, stack, ma, false);
+    flood(b, int32_t(c), nx, ny, nz, stack, mb, true);
   }
   EXPECT_GT(label, 1);
-  EXPECT_EQ(a, b);
   EXPECT_EQ(ma, mb);
+  EXPECT_EQ(a.Next(0), -1);
+  EXPECT_EQ(b.Next(0), -1);
   g[5] = -1;
   EXPECT_FALSE(boundaryClear(g, nx, ny, nz));
 }
 
-TEST(Label, FillResetsOnlyTheComponent) {
-  const int nx = 5, ny = 3, nz = 2;
-  std::vector<int32_t> g(nx * ny * nz, 0);
-  for (int i : {0, 1, 2, 4, 20, 24}) g[i] = -1;
-  auto sizes = label(g, nx, ny, nz);
-  ASSERT_EQ(sizes.size(), 4u);  // {0, 1, 2}, {4}, {20}, {24}
-  int32_t lab = g[0];
-  fill(g, 0, lab, nx, ny, nz);
-  for (int i : {0, 1, 2}) EXPECT_EQ(g[i], 0);
-  EXPECT_GT(g[4], 0);
-  EXPECT_GT(g[20], 0);
+// The walk the labelling has always made, on the labels themselves: its pop
+// order decides which members win ties when holes are placed, so the bit map
+// must reproduce it exactly.
+std::vector<int32_t> referenceWalk(std::vector<int32_t>& g, int32_t start, int nx, int ny, int nz) {
+  std::vector<int32_t> stack{start}, out;
+  g[start] = 1;
+  while (!stack.empty()) {
+    const int32_t c = stack.back();
+    stack.pop_back();
+    out.push_back(c);
+    const int x = c % nx, y = (c / nx) % ny, z = c / (nx * ny);
+    const int32_t next[6] = {x > 0 ? c - 1 : -1,       x + 1 < nx ? c + 1 : -1,
+                             y > 0 ? c - nx : -1,      y + 1 < ny ? c + nx : -1,
+                             z > 0 ? c - nx * ny : -1, z + 1 < nz ? c + nx * ny : -1};
+    for (int32_t m : next)
+      if (m >= 0 && g[m] == -1) g[m] = 1, stack.push_back(m);
+  }
+  return out;
+}
+
+TEST(Label, WalkKeepsTheDepthFirstOrderAndNumbersComponentsInScanOrder) {
+  std::mt19937 rng(11);
+  std::bernoulli_distribution core(0.55);
+  // Sizes that are no multiple of 64, so components cross the bit map's words.
+  for (auto [nx, ny, nz] : {std::tuple{13, 7, 5}, {70, 3, 2}, {5, 5, 40}}) {
+    std::vector<int32_t> g(size_t(nx * ny * nz));
+    for (auto& v : g) v = core(rng) ? -1 : 0;
+    auto ref = g;
+    Unwalked walk(g);
+    std::vector<int32_t> stack, members;
+    for (int32_t c = 0; c < int32_t(g.size()); ++c) {
+      if (ref[c] != -1) continue;
+      ASSERT_EQ(walk.Next(0), c);
+      members.clear();
+      flood(walk, c, nx, ny, nz, stack, members);
+      ASSERT_EQ(members, referenceWalk(ref, c, nx, ny, nz)) << nx << "x" << ny << "x" << nz;
+    }
+    EXPECT_EQ(walk.Next(0), -1);
+  }
 }
 
 TEST(Label, ExtremesPickTheMemberNearestEachEndLayersCentroid) {

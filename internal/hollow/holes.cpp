@@ -73,18 +73,35 @@ std::vector<Vec> candidates(const Result& r, std::span<const int32_t> members,
   const int32_t plane = int32_t(int64_t(r.nx) * r.ny);
   const int32_t anchor = drain ? ends.first : ends.second;
   const int32_t L = anchor / plane;
-  int32_t ext[4] = {-1, -1, -1, -1};  // min x, max x, min y, max y
-  int32_t val[4] = {0, 0, 0, 0};
-  for (int32_t m : members) {
-    const Coords c = coords(m, r.nx, plane);
-    if (drain ? c.z > L + depth : c.z < L - depth) continue;
-    if (ext[0] < 0 || c.x < val[0]) ext[0] = m, val[0] = c.x;
-    if (ext[1] < 0 || c.x > val[1]) ext[1] = m, val[1] = c.x;
-    if (ext[2] < 0 || c.y < val[2]) ext[2] = m, val[2] = c.y;
-    if (ext[3] < 0 || c.y > val[3]) ext[3] = m, val[3] = c.y;
+  // The members of the end band farthest towards -x, +x, -y and +y; a later
+  // member wins only when strictly farther.
+  struct Extreme {
+    int32_t ext[4] = {-1, -1, -1, -1};  // min x, max x, min y, max y
+    int32_t val[4] = {0, 0, 0, 0};
+    void Take(int32_t m, int32_t x, int32_t y) {
+      if (ext[0] < 0 || x < val[0]) ext[0] = m, val[0] = x;
+      if (ext[1] < 0 || x > val[1]) ext[1] = m, val[1] = x;
+      if (ext[2] < 0 || y < val[2]) ext[2] = m, val[2] = y;
+      if (ext[3] < 0 || y > val[3]) ext[3] = m, val[3] = y;
+    }
+  };
+  Extreme all;
+  for (const Extreme& part : overMembers<Extreme>(members, [&](size_t b, size_t e, Extreme&o) {
+         for (size_t k = b; k < e; ++k) {
+           const Coords c = coords(members[k], r.nx, plane);
+           if (drain ? c.z > L + depth : c.z < L - depth) continue;
+           o.Take(members[k], c.x, c.y);
+         }
+       })) {
+    for (int j = 0; j < 4; ++j) {
+      if (part.ext[j] < 0) continue;
+      const int32_t v = part.val[j];
+      const bool farther = all.ext[j] < 0 || (j % 2 == 0 ? v < all.val[j] : v > all.val[j]);
+      if (farther) all.ext[j] = part.ext[j], all.val[j] = v;
+    }
   }
   std::vector<Vec> out{r.center(anchor)};
-  for (int32_t e : ext)
+  for (int32_t e : all.ext)
     if (e >= 0 && e != anchor) out.push_back(r.center(e));
   return out;
 }
