@@ -1,9 +1,11 @@
 #include "format/pm7/json.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "core/parallel.h"
 #include "core/text.h"
 
 namespace pm7::json {
@@ -11,6 +13,12 @@ namespace pm7::json {
 namespace {
 
 constexpr int kMaxDepth = 512;
+// A list of at least kParallelItems items, near the top of a text that has
+// kParallelBytes or more from the list on (a layer table), is parsed in
+// parallel. Deeper lists never are, so no text is scanned for item bounds
+// more than a few times.
+constexpr size_t kParallelBytes = 64 << 10;
+constexpr size_t kParallelItems = 256;
 
 const char* kindName(Kind k) {
   switch (k) {
@@ -109,6 +117,8 @@ class Parser {
     ++pos_;
     out.Kind = Kind::Array;
     if (eat(']')) return core::Ok();
+    if (depth <= 1 && s_.size() - pos_ >= kParallelBytes && itemsInParallel(out, depth))
+      return core::Ok();
     for (;;) {
       Value v;
       CORE_TRY(value(v, depth + 1));
@@ -117,6 +127,75 @@ class Parser {
       if (eat(']')) return core::Ok();
       return fail("expected ',' or ']'");
     }
+  }
+
+  // Where each item of the list whose first item starts at pos_ begins, and
+  // where the list closes. Only brackets and quotes are looked at, so a
+  // badly formed item still gets bounds; false when the list never closes.
+  bool itemBounds(std::vector<size_t>& starts, size_t& close) const {
+    starts.assign(1, pos_);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = pos_; i < s_.size(); ++i) {
+      const char c = s_[i];
+      if (quoted) {
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          quoted = false;
+        continue;
+      }
+      switch (c) {
+        case '"':
+          quoted = true;
+          break;
+        case '[':
+        case '{':
+          ++depth;
+          break;
+        case ']':
+        case '}':
+          if (depth == 0) {
+            close = i;
+            return c == ']';
+          }
+          --depth;
+          break;
+        case ',':
+          if (depth == 0) starts.push_back(i + 1);
+          break;
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+
+  // A long list (a layer table has an item per layer) has its items parsed
+  // on all cores, each by a parser of its own that must end exactly at the
+  // item's bounds. False, with out and pos_ as they were, when the list is
+  // short or anything in it is not right: the one-by-one parse then says
+  // what and where.
+  bool itemsInParallel(Value& out, int depth) {
+    std::vector<size_t> starts;
+    size_t close = 0;
+    if (!itemBounds(starts, close) || starts.size() < kParallelItems) return false;
+    std::vector<Value> items(starts.size());
+    std::atomic<bool> bad{false};
+    core::ParallelForChunks(starts.size(), 64, 0, [&](size_t, size_t b, size_t e) {
+      Parser p(s_);
+      for (size_t k = b; k < e && !bad.load(std::memory_order_relaxed); ++k) {
+        p.pos_ = starts[k];
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : close;
+        const bool ok = p.value(items[k], depth + 1).ok();
+        p.space();
+        if (!ok || p.pos_ != end) bad = true;
+      }
+    });
+    if (bad) return false;
+    out.Items = std::move(items);
+    pos_ = close + 1;
+    return true;
   }
 
   Status number(Value& out) {

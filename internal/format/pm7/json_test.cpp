@@ -46,6 +46,62 @@ TEST(Json, MalformedTextFails) {
   }
 }
 
+// A layer table of n items whose strings hold the characters that bound
+// items (brackets, commas, escaped quotes and backslashes), under "paras".
+std::string longList(int n) {
+  std::string t = "{\"count\": " + std::to_string(n) + ", \"paras\": [";
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) t += ",\n ";
+    t += "{\"layer_index\": " + std::to_string(i) + ", \"note\": \"a],{b}\\\" \\\\\", \"z\": [" +
+         std::to_string(i) + ", [0.05]]}";
+  }
+  return t + "]}";
+}
+
+TEST(Json, LongListsParseAsTheirItemsDoOneByOne) {
+  const std::string text = longList(3000);
+  ASSERT_GT(text.size(), size_t(200000));
+  auto doc = Parse(text);
+  ASSERT_TRUE(doc.ok()) << doc.error().Message();
+  const Value* paras = doc->Get("paras");
+  ASSERT_NE(paras, nullptr);
+  ASSERT_EQ(paras->Items.size(), 3000u);
+  for (size_t i : {size_t(0), size_t(1), size_t(1234), size_t(2999)}) {
+    const std::string item = "{\"layer_index\": " + std::to_string(i) +
+                             ", \"note\": \"a],{b}\\\" \\\\\", \"z\": [" + std::to_string(i) +
+                             ", [0.05]]}";
+    auto one = Parse(item);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(Write(paras->Items[i]), Write(*one)) << i;
+  }
+  EXPECT_EQ(paras->Items[7].Get("note")->Text, "a],{b}\" \\");
+  // Text after the value is ignored, as after any value.
+  EXPECT_TRUE(Parse(text + " trailing").ok());
+}
+
+TEST(Json, AFaultInALongListIsReportedWhereItIs) {
+  const std::string good = longList(3000);
+  const size_t at = good.find("\"layer_index\": 2000,") + 15;
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {good.substr(0, at) + "2000.," + good.substr(at + 5),
+       "json: invalid number at offset " + std::to_string(at + 5)},
+      {good.substr(0, at) + "2000, 7," + good.substr(at + 5),
+       "json: expected a key at offset " + std::to_string(at + 6)},
+      {good.substr(0, good.rfind("a],{b}") + 3),
+       "json: unterminated string at offset " + std::to_string(good.rfind("a],{b}") + 3)},
+      {good.substr(0, good.size() - 2) + "}}",
+       "json: expected ',' or ']' at offset " + std::to_string(good.size() - 2)},
+  };
+  for (const Case& c : cases) {
+    auto doc = Parse(c.text);
+    ASSERT_FALSE(doc.ok());
+    EXPECT_EQ(doc.error().Message(), c.message);
+  }
+}
+
 TEST(Json, NumbersAreWrittenInShortestRoundTripForm) {
   struct Case {
     double v;
