@@ -1,6 +1,8 @@
 // -report: an HTML report per sliced file, without a window.
 #include <chrono>
+#include <future>
 #include <optional>
+#include <system_error>
 
 #include "advice/advice.h"
 #include "analysis/analysis.h"
@@ -49,13 +51,16 @@ core::Status reportOne(const std::string& input, const slice::File& file, const 
 core::Status WriteReports(const std::string& out, const std::string& resinName,
                           const std::vector<std::string>& inputs, std::ostream& stdout_,
                           std::ostream& stderr_) {
+  // The resin store is read while the outputs are planned and the first
+  // print file opens, since neither needs the other. The errors still come
+  // in the order of store, resin name, plan, files.
   std::vector<std::string> skipped;
-  auto store = OpenResinStore(false, &skipped);
-  if (!store.ok()) return store.error();
-  for (const std::string& s : skipped) stderr_ << "Quillomer: skipped " << s << "\n";
-  resin::ProfilePtr profile = store->Find(resinName);
-  if (!profile && !resinName.empty()) {
-    return core::Error(core::Sprintf("no resin profile named %s", core::Quote(resinName).c_str()));
+  std::future<core::Result<resin::Store>> storeReading;
+  try {
+    storeReading =
+        std::async(std::launch::async, [&skipped] { return OpenResinStore(false, &skipped); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the store is read below, on this one.
   }
   OutputRule rule;
   rule.Flag = "-report";
@@ -63,9 +68,19 @@ core::Status WriteReports(const std::string& out, const std::string& resinName,
   rule.Extensions = {".html", ".htm"};
   rule.CheckInput = [](const std::string& in) { return format::CheckExtension(in); };
   auto plan = PlanOutputs(out, inputs, rule);
+  std::optional<core::Result<slice::File>> first;
+  if (plan.ok() && !plan->empty()) first.emplace(format::Open(plan->front().Input));
+  auto store = storeReading.valid() ? storeReading.get() : OpenResinStore(false, &skipped);
+  if (!store.ok()) return store.error();
+  for (const std::string& s : skipped) stderr_ << "Quillomer: skipped " << s << "\n";
+  resin::ProfilePtr profile = store->Find(resinName);
+  if (!profile && !resinName.empty()) {
+    return core::Error(core::Sprintf("no resin profile named %s", core::Quote(resinName).c_str()));
+  }
   if (!plan.ok()) return plan.error();
   for (const Planned& job : *plan) {
-    auto file = format::Open(job.Input);
+    auto file = first ? std::move(*first) : format::Open(job.Input);
+    first.reset();
     if (!file.ok()) return file.error();
     core::Status written = reportOne(job.Input, *file, *store, profile, job.Output, stderr_);
     // The print file was only read: how it closes does not change the report.

@@ -62,7 +62,7 @@ TEST(BatchReport, AutoWritesOneSelfContainedReportPerInput) {
   EXPECT_TRUE(fs::exists(rb));
 }
 
-TEST(BatchReport, UnknownResinStopsBeforeAnyFileIsOpened) {
+TEST(BatchReport, AnUnknownResinIsReportedBeforeAnyFaultOfTheFiles) {
   Sandbox box;
   std::ostringstream out;
   auto s = WriteReports("out.html", "standard resin", {"/nonexistent/x.pm7"}, out, out);
