@@ -37,29 +37,51 @@ void collectBackground(const RunLayer& layer, int32_t width, EmptyLayer& el) {
 }
 
 // Joins background runs to each other (4-connected) and to the outside node.
+// Every union keeps the smaller root, so a component's root is its first run
+// and the outside's is its first run that touches the edge.
 void joinBackground(int32_t width, EmptyLayer& el) {
   const size_t rows = el.rows();
   const int32_t outside = static_cast<int32_t>(el.bg.size());
   auto& p = el.parents;
   p.resize(el.bg.size() + 1);
   std::iota(p.begin(), p.end(), 0);
+  int32_t outRoot = outside;  // the outside's root, as of the rows before this one
   for (size_t y = 0; y < rows; ++y) {
     const int32_t b = el.row[y], e = el.row[y + 1];
     if (b == e) continue;
     const bool edgeRow = y == 0 || y + 1 == rows || el.empty[y - 1] || el.empty[y + 1];
-    for (int32_t i = b; i < e; ++i)
-      if (edgeRow || el.bg[i].X0 == 0 || el.bg[i].X1 == width) unite(p, i, outside);
+    // The runs of this row are still alone, and come after every run
+    // before them: an edge run joins the outside under its root, or becomes
+    // that root when the outside has none yet.
+    for (int32_t i = b; i < e; ++i) {
+      if (!(edgeRow || el.bg[i].X0 == 0 || el.bg[i].X1 == width)) continue;
+      if (outRoot == outside) {
+        p[outside] = i;
+        outRoot = i;
+      } else {
+        p[i] = outRoot;
+      }
+    }
     if (y == 0 || el.empty[y - 1]) continue;
     int32_t i = el.row[y - 1], ie = el.row[y], k = b;
     while (i < ie && k < e) {
       const Run& a = el.bg[i];
       const Run& c = el.bg[k];
-      if (a.X0 < c.X1 && c.X0 < a.X1) unite(p, i, k);
+      if (a.X0 < c.X1 && c.X0 < a.X1) {
+        // A run of this row still alone takes the root of the one above,
+        // which is smaller than any index of this row; two runs under one
+        // parent (the edge runs under the outside's root) are joined already.
+        if (p[k] == k)
+          p[k] = findRoot(p, i);
+        else if (p[k] != p[i])
+          unite(p, i, k);
+      }
       if (c.X1 <= a.X1)
         ++k;
       else
         ++i;
     }
+    if (outRoot != outside) outRoot = findRoot(p, outRoot);
   }
 }
 
@@ -75,13 +97,15 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
   collectBackground(layer, width, el);
   joinBackground(width, el);
 
-  // Number the holes in the order of their first background run and
-  // measure them, in one pass. A component's root is its first run (unite
-  // keeps the smaller index), so the run whose parent is itself opens a new
-  // hole and later runs take their root's number; the parent of each run is
-  // already pointed at its root when the run is reached, since parents come
-  // earlier. The records take exactly their room, since a link may keep
-  // them while later layers are worked on.
+  // Number the holes in the order of their first background run, then
+  // measure them. A component's root is its first run (unite keeps the
+  // smaller index), so the run whose parent is itself opens a new hole and
+  // later runs take their root's number; the parent of each run is already
+  // pointed at its root when the run is reached, since parents come earlier.
+  // The records are made once the holes are counted and take exactly their
+  // room: a link keeps them while later layers are worked on, and growing
+  // them as holes are found would touch fresh memory several times over on
+  // a layer of millions of holes.
   const int32_t n = static_cast<int32_t>(el.bg.size());
   auto& p = el.parents;
   const int32_t outRoot = findRoot(p, n);
@@ -90,22 +114,20 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
   for (int32_t i = 0; i < n; ++i) {
     const int32_t root = p[p[i]];
     p[i] = root;
-    if (root == outRoot) {
-      el.hole[i] = -1;
-      continue;
-    }
+    el.hole[i] = root == outRoot ? -1 : root == i ? holes++ : el.hole[root];
+  }
+  el.holes.resize(static_cast<size_t>(holes));
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t num = el.hole[i];
+    if (num < 0) continue;
     const Run& r = el.bg[i];
-    if (root == i) {
-      el.hole[i] = holes++;
-      HoleRec& h = el.holes.emplace_back();
+    HoleRec& h = el.holes[num];
+    if (p[i] == i) {
       h.minX = r.X0;
       h.maxX = r.X1;
       h.minY = r.Y;
       h.maxY = r.Y + 1;
-    } else {
-      el.hole[i] = el.hole[root];
     }
-    HoleRec& h = el.holes[el.hole[i]];
     const int64_t len = r.X1 - r.X0;
     h.pixels += len;
     h.sx += static_cast<double>(int64_t(r.X0) + r.X1 - 1) * static_cast<double>(len) / 2;
@@ -115,7 +137,6 @@ void findHoles(const RunLayer& layer, int32_t width, EmptyLayer& el, bool withSh
     h.minY = std::min(h.minY, r.Y);
     h.maxY = std::max(h.maxY, r.Y + 1);
   }
-  el.holes.shrink_to_fit();
   el.holeCount = el.holes.size();
   if (!withShapes) return;
   if (el.holeCount == 0) {

@@ -115,39 +115,68 @@ Status RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, F&& fn, int64_t
   const int64_t total = w * h;
   sum = 0;
   int64_t covered = 0;
-  int64_t spanStart = -1;
-  // Spans come in pixel order, so the row of the last one is kept and a
-  // span starting in it needs no division.
+  // Spans come in pixel order, so the row of the last one is kept: a span
+  // in the same row or the next needs no division.
   int64_t y = 0, rowStart = 0;
   auto report = [&](int64_t a, int64_t b) {
     while (a < b) {
       if (a - rowStart >= w) {
-        y = a / w;
-        rowStart = y * w;
+        if (a - rowStart < 2 * w) {
+          rowStart += w;
+          ++y;
+        } else {
+          y = a / w;
+          rowStart = y * w;
+        }
       }
       int64_t end = std::min(b, rowStart + w);
       fn(y, a - rowStart, end - rowStart);
       a = end;
     }
   };
+  const auto* p = reinterpret_cast<const uint8_t*>(enc.data());
+  const size_t n = enc.size();
   size_t pos = 0;
-  while (pos < enc.size() && covered < total) {
-    Run run;
-    size_t next;
-    if (!Next(enc, pos, run, next)) return TruncatedRun();
-    pos = next;
-    if (run.Length == 0) continue;
-    int64_t len = std::min(run.Length, total - covered);
-    sum += int64_t(run.Grey) * len;
-    if (run.Grey != 0) {
-      if (spanStart < 0) spanStart = covered;
-    } else if (spanStart >= 0) {
-      report(spanStart, covered);
-      spanStart = -1;
+  // A stretch of dark runs, then a stretch of lit ones (one span), and so on;
+  // a run of length 0 of either kind neither ends a stretch nor starts one.
+  while (pos < n && covered < total) {
+    for (; pos < n && covered < total;) {
+      const uint8_t b = p[pos];
+      const unsigned hi = b >> 4;
+      if (hi != 0 && hi != 15) {
+        if ((b & 15) != 0) break;
+        ++pos;
+        continue;
+      }
+      if (pos + 1 >= n) return TruncatedRun();
+      const int64_t len = int64_t(b & 15) << 8 | p[pos + 1];
+      if (hi == 15 && len != 0) break;
+      covered += std::min(len, total - covered);
+      pos += 2;
     }
-    covered += len;
+    if (pos >= n || covered >= total) break;
+    const int64_t start = covered;
+    for (; pos < n && covered < total;) {
+      const uint8_t b = p[pos];
+      const unsigned hi = b >> 4;
+      int64_t len, grey;
+      if (hi != 0 && hi != 15) {
+        len = b & 15;
+        grey = int64_t(hi) * 17;
+        ++pos;
+      } else {
+        if (pos + 1 >= n) return TruncatedRun();
+        len = int64_t(b & 15) << 8 | p[pos + 1];
+        if (hi == 0 && len != 0) break;
+        grey = hi == 0 ? 0 : 255;
+        pos += 2;
+      }
+      len = std::min(len, total - covered);
+      sum += grey * len;
+      covered += len;
+    }
+    report(start, covered);
   }
-  if (spanStart >= 0) report(spanStart, covered);
   if (covered != total) return coverError(covered, total);
   return core::Ok();
 }

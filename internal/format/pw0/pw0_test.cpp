@@ -87,7 +87,8 @@ TEST(Pw0, RandomImagesRoundTripAndAgreeWithPixels) {
     std::vector<uint8_t> img(static_cast<size_t>(w * h));
     uint8_t g = 0;
     for (auto& p : img) {
-      if (rng() % 6 == 0) g = static_cast<uint8_t>((rng() % 3 == 0) ? (rng() % 16) * 17 : (rng() % 2) * 255);
+      if (rng() % 6 == 0)
+        g = static_cast<uint8_t>((rng() % 3 == 0) ? (rng() % 16) * 17 : (rng() % 2) * 255);
       p = g;
     }
     std::string enc = Encode(img);
@@ -100,6 +101,69 @@ TEST(Pw0, RandomImagesRoundTripAndAgreeWithPixels) {
       for (int64_t x = a; x < bb; ++x) lit[static_cast<size_t>(y * w + x)] = 1;
     }
     for (size_t i = 0; i < img.size(); ++i) EXPECT_EQ(lit[i], img[i] != 0);
+  }
+}
+
+// Spans and sum read run by run with Next, the plain way: lit runs join a
+// span, a dark run of some length ends it, empty runs change nothing.
+std::string runByRun(std::string_view enc, int64_t w, int64_t h) {
+  const int64_t total = w * h;
+  int64_t covered = 0, sum = 0, start = -1;
+  std::string out;
+  auto span = [&](int64_t a, int64_t b) {
+    for (int64_t i = a; i < b;) {
+      const int64_t end = std::min(b, (i / w + 1) * w);
+      out += std::to_string(i / w) + ":" + std::to_string(i % w) + "-" +
+             std::to_string(end - (i / w) * w) + " ";
+      i = end;
+    }
+  };
+  for (size_t pos = 0; pos < enc.size() && covered < total;) {
+    Run r;
+    size_t next;
+    if (!Next(enc, pos, r, next)) return "truncated";
+    pos = next;
+    const int64_t len = std::min(r.Length, total - covered);
+    if (len == 0) continue;
+    sum += int64_t(r.Grey) * len;
+    if (r.Grey != 0 && start < 0) start = covered;
+    if (r.Grey == 0 && start >= 0) span(start, covered), start = -1;
+    covered += len;
+  }
+  if (start >= 0) span(start, covered);
+  if (covered != total) return "short";
+  return out + "sum " + std::to_string(sum);
+}
+
+std::string runsAndSum(std::string_view enc, int64_t w, int64_t h) {
+  std::string out;
+  int64_t sum = 0;
+  auto s = RunsAndLitSum(
+      enc, w, h,
+      [&](int64_t y, int64_t a, int64_t b) {
+        out += std::to_string(y) + ":" + std::to_string(a) + "-" + std::to_string(b) + " ";
+      },
+      sum);
+  if (!s.ok()) return s.error().Message() == TruncatedRun().Message() ? "truncated" : "short";
+  return out + "sum " + std::to_string(sum);
+}
+
+// Random byte strings hold every run form, runs of length 0 of each kind,
+// long runs that skip rows, runs past the image and cut-off two-byte runs.
+TEST(Pw0, RunsAndLitSumAgreeWithARunByRunReadingOfAnyBytes) {
+  std::mt19937 rng(5);
+  const uint8_t firsts[] = {0x00, 0x01, 0x0F, 0x10, 0x13, 0x80, 0x8F, 0xE5, 0xF0, 0xF1, 0xFF};
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int64_t w = 1 + rng() % 300, h = 1 + rng() % 12;
+    std::string enc;
+    const int runs = int(rng() % 24);
+    for (int k = 0; k < runs; ++k) {
+      const uint8_t b = firsts[rng() % std::size(firsts)];
+      enc += static_cast<char>(b);
+      if ((b >> 4) == 0 || (b >> 4) == 15) enc += static_cast<char>(rng() % 4 == 0 ? 0 : rng());
+    }
+    if (rng() % 5 == 0 && !enc.empty()) enc.pop_back();
+    ASSERT_EQ(runsAndSum(enc, w, h), runByRun(enc, w, h)) << w << "x" << h << " trial " << trial;
   }
 }
 
