@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "core/parallel.h"
 #include "hollow/hollow.h"
 
 namespace hollow {
@@ -156,9 +157,13 @@ std::vector<Vec> Result::CeilingPoints(float d) const {
            inRuns(runs[size_t(y + int64_t(ny) * z)], x);
   };
   auto ceiling = [&](int x, int y, int z) { return cavity(x, y, z) && !cavity(x, y, z + 1); };
-  std::vector<Vec> cands;
-  for (int i = 0; i + 1 < nz; ++i) {
-    if (i < N) continue;  // fewer than N layers above the grid's bottom
+  // Each layer's candidates are found on a core of their own and joined in
+  // layer order, as one pass from the bottom would list them.
+  std::vector<std::vector<Vec>> perLayer(size_t(std::max(nz, 0)));
+  (void)core::ParallelFor(nz - 1, 0, {}, [&](int64_t layer) {
+    const int i = int(layer);
+    if (i < N) return;  // fewer than N layers above the grid's bottom
+    std::vector<Vec>& cands = perLayer[size_t(i)];
     for (int y = 0; y < ny; ++y)
       for (const run& rn : runs[size_t(y + int64_t(ny) * i)])
         for (int x = rn.x0; x < rn.x1; ++x) {
@@ -176,7 +181,9 @@ std::vector<Vec> Result::CeilingPoints(float d) const {
           if (lat != 0 && strutNear(d, p)) continue;
           cands.push_back(p);
         }
-  }
+  });
+  std::vector<Vec> cands;
+  for (const auto& layer : perLayer) cands.insert(cands.end(), layer.begin(), layer.end());
   std::stable_sort(cands.begin(), cands.end(), [](Vec a, Vec b) { return a.Z < b.Z; });
   std::unordered_map<std::array<int64_t, 3>, std::vector<Vec>, KeyHash> buckets;
   for (Vec p : cands) {
