@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "batch.h"
+#include "core/memory.h"
 #include "flags.h"
 #include "window.h"
 
@@ -122,6 +123,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       err << "Quillomer: " << s.error().Message() << "\n";
       return 2;
     }
+    core::KeepFreedBlocksForReuse();
   }
   if (!o.slice.empty()) {
     SliceRequest req{o.slice,       o.preset, o.resin, o.density, o.noSupports,
