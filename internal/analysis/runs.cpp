@@ -103,9 +103,13 @@ core::Result<int64_t> runsAndLitSumFromEnc(const slice::File& file, std::string_
   CORE_TRY(checkGrid(file));
   if (dynamic_cast<const slice::Pw0Codec*>(file.Codec.get()) != nullptr)
     return pw0RunsAndLitSum(file, enc, out);
-  auto sum = file.Codec->ForEachRunAndLitSum(enc, file.Printer.ResX, file.Printer.ResY,
-                                             startRuns(file, out));
+  // Another codec: its lit sum, then its runs.
+  auto sum = file.Codec->LitSum(enc, file.PixelCount());
+  if (!sum.ok()) return sum.error();
+  core::Status st =
+      file.Codec->ForEachRun(enc, file.Printer.ResX, file.Printer.ResY, startRuns(file, out));
   indexRows(out);
+  if (!st.ok()) return st.error();
   return sum;
 }
 

@@ -20,22 +20,6 @@ Status Pw0Codec::Runs(std::string_view enc, int64_t w, int64_t h, RunFunc fn, vo
   return pw0::Runs(enc, w, h, [&](int64_t y, int64_t x0, int64_t x1) { fn(ctx, y, x0, x1); });
 }
 
-Result<int64_t> Codec::RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, RunFunc fn,
-                                     void* ctx) const {
-  auto sum = LitSum(enc, w * h);
-  if (!sum.ok()) return sum.error();
-  CORE_TRY(Runs(enc, w, h, fn, ctx));
-  return *sum;
-}
-
-Result<int64_t> Pw0Codec::RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, RunFunc fn,
-                                        void* ctx) const {
-  int64_t sum = 0;
-  CORE_TRY(pw0::RunsAndLitSum(
-      enc, w, h, [&](int64_t y, int64_t x0, int64_t x1) { fn(ctx, y, x0, x1); }, sum));
-  return sum;
-}
-
 Result<std::string> MemCodec::ReadLayer(int64_t i) const {
   if (i < 0 || i >= static_cast<int64_t>(layers_.size())) {
     return core::Error(core::Sprintf("layer %lld out of range [0,%zu)", static_cast<long long>(i),

@@ -109,24 +109,12 @@ class Codec {
   virtual Result<int64_t> LitSum(std::string_view enc, int64_t n) const = 0;
   virtual Result<std::string> ReadLayer(int64_t i) const = 0;
   virtual Status Runs(std::string_view enc, int64_t w, int64_t h, RunFunc fn, void* ctx) const = 0;
-  // Runs and LitSum of the w x h image together (in one pass where the
-  // codec can): the sum, or the error LitSum and then Runs would give.
-  virtual Result<int64_t> RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, RunFunc fn,
-                                        void* ctx) const;
 
   // Runs with any callable.
   template <class F>
   Status ForEachRun(std::string_view enc, int64_t w, int64_t h, F&& fn) const {
     using G = std::remove_reference_t<F>;
     return Runs(
-        enc, w, h,
-        [](void* c, int64_t y, int64_t x0, int64_t x1) { (*static_cast<G*>(c))(y, x0, x1); },
-        const_cast<void*>(static_cast<const void*>(&fn)));
-  }
-  template <class F>
-  Result<int64_t> ForEachRunAndLitSum(std::string_view enc, int64_t w, int64_t h, F&& fn) const {
-    using G = std::remove_reference_t<F>;
-    return RunsAndLitSum(
         enc, w, h,
         [](void* c, int64_t y, int64_t x0, int64_t x1) { (*static_cast<G*>(c))(y, x0, x1); },
         const_cast<void*>(static_cast<const void*>(&fn)));
@@ -138,12 +126,11 @@ class Codec {
 class Pw0Codec : public Codec {
  public:
   Status Decode(std::string_view enc, std::span<uint8_t> dst) const override;
-  Result<int64_t> LitSum(std::string_view enc, int64_t n) const override;
   // Final, so that whoever holds a Pw0Codec may call the PW0 operations
-  // directly, without going through the virtual call per run.
+  // directly (the analysis reads runs and lit area in one pass), without
+  // going through the virtual call per run.
+  Result<int64_t> LitSum(std::string_view enc, int64_t n) const final;
   Status Runs(std::string_view enc, int64_t w, int64_t h, RunFunc fn, void* ctx) const final;
-  Result<int64_t> RunsAndLitSum(std::string_view enc, int64_t w, int64_t h, RunFunc fn,
-                                void* ctx) const final;
 };
 
 // A PW0 store that keeps its encoded layers in memory.

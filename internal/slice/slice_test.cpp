@@ -113,8 +113,8 @@ TEST(Codec, ForEachRunTakesNamedAndTemporaryCallables) {
   EXPECT_EQ(lit, 3 + 2);
 }
 
-// A PW0 codec that does not override RunsAndLitSum: the two separate passes
-// every codec gets.
+// A codec other than PW0's, which reads its lit sum and its runs in two
+// passes (here with the PW0 operations, so both ways must agree).
 class twoPassCodec : public Codec {
  public:
   Status Close() override { return core::Ok(); }
@@ -130,14 +130,28 @@ class twoPassCodec : public Codec {
   }
 };
 
-// The spans and the sum of RunsAndLitSum as text, or its error (spans given
-// before an error are not to be used).
-std::string runsAndSum(const Codec& c, std::string_view enc, int64_t w, int64_t h) {
+std::string spanText(int64_t y, int64_t x0, int64_t x1) {
+  return std::to_string(y) + ":" + std::to_string(x0) + "-" + std::to_string(x1) + " ";
+}
+
+// The spans and the sum as text, or the error (spans given before an error
+// are not to be used): in PW0's one pass, and as the lit sum and then the
+// runs of a codec.
+std::string onePass(std::string_view enc, int64_t w, int64_t h) {
   std::string out;
-  auto sum = c.ForEachRunAndLitSum(enc, w, h, [&](int64_t y, int64_t x0, int64_t x1) {
-    out += std::to_string(y) + ":" + std::to_string(x0) + "-" + std::to_string(x1) + " ";
-  });
-  return sum.ok() ? out + "sum " + std::to_string(*sum) : sum.error().Message();
+  int64_t sum = 0;
+  core::Status st = pw0::RunsAndLitSum(
+      enc, w, h, [&](int64_t y, int64_t x0, int64_t x1) { out += spanText(y, x0, x1); }, sum);
+  return st.ok() ? out + "sum " + std::to_string(sum) : st.error().Message();
+}
+
+std::string twoPasses(const Codec& c, std::string_view enc, int64_t w, int64_t h) {
+  auto sum = c.LitSum(enc, w * h);
+  if (!sum.ok()) return sum.error().Message();
+  std::string out;
+  core::Status st = c.ForEachRun(
+      enc, w, h, [&](int64_t y, int64_t x0, int64_t x1) { out += spanText(y, x0, x1); });
+  return st.ok() ? out + "sum " + std::to_string(*sum) : st.error().Message();
 }
 
 // The one pass of PW0 gives what the two passes give, on good images and on
@@ -165,12 +179,11 @@ TEST(Codec, RunsAndLitSumInOnePassAgreeWithTheTwoPasses) {
       {"run past the image", bytes({0xF0, 0x0A}), 4, 2, "0:0-4 1:0-4 sum 2040"},
       {"empty image", "", 0, 0, "sum 0"},
   };
-  const MemCodec onePass({});
-  const twoPassCodec twoPasses;
+  const twoPassCodec codec;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(runsAndSum(onePass, c.enc, c.w, c.h), c.want);
-    EXPECT_EQ(runsAndSum(twoPasses, c.enc, c.w, c.h), c.want);
+    EXPECT_EQ(onePass(c.enc, c.w, c.h), c.want);
+    EXPECT_EQ(twoPasses(codec, c.enc, c.w, c.h), c.want);
   }
 }
 
