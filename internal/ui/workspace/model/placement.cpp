@@ -20,6 +20,7 @@ placement placeModel(float scale, float x, float y, float lift, const mesh::Rot&
   p.box = {glm::vec3(x - w / 2, y - d / 2, lift),
            glm::vec3(x + w / 2, y + d / 2, lift + hi.Z - lo.Z)};
   p.lift = lift;
+  p.scale = scale;
   return p;
 }
 

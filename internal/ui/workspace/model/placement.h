@@ -20,6 +20,7 @@ struct placement {
   glm::mat4 model{1.0f};  // T · R · S, model to plate coordinates
   float lift = 0;         // height of the lowest point above the plate, mm
   worldBox box{glm::vec3(0), glm::vec3(0)};
+  float scale = 1;  // the scale the box is of
   bool operator==(const placement&) const = default;
 };
 

@@ -235,25 +235,6 @@ int multiply(App& app, const meshDocPtr& doc, int count) {
   return std::max(n, 0);
 }
 
-namespace {
-
-// The text when it fits in wPx pixels of the current font, else as much of
-// its start as fits with "…" after it.
-std::string fitCurrentFont(const std::string& text, float wPx) {
-  if (ImGui::CalcTextSize(text.c_str()).x <= wPx) return text;
-  const std::string dots = "\xE2\x80\xA6";
-  size_t n = text.size();
-  while (n > 0) {
-    n--;  // back to the start of the character before n
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
-    const std::string cut = text.substr(0, n) + dots;
-    if (ImGui::CalcTextSize(cut.c_str()).x <= wPx) return cut;
-  }
-  return dots;
-}
-
-}  // namespace
-
 void platePanel(App& app, meshDoc& doc) {
   const float s = uiScale;
   caption(core::Sprintf("Objects on the plate (%d)", int(workOf(app).plate.size())));
@@ -264,17 +245,20 @@ void platePanel(App& app, meshDoc& doc) {
     // A long name is shortened with an ellipsis; the tooltip gives it whole.
     const std::string label = core::Sprintf("%d  %s", int(i) + 1, baseName(o->path).c_str());
     const float rowW = availW() - 30 * s;
-    const std::string shown = fitCurrentFont(label, rowW);
+    const std::string shown = fitText(fontRegular, label, 13, rowW);  // the panel's font
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0.5f));
     const bool picked =
         ImGui::Selectable((shown + "##obj").c_str(), o.get() == &doc, 0, ImVec2(rowW, 26 * s));
     ImGui::PopStyleVar();
     noteLastItem("object " + std::to_string(i + 1));
     if (picked) selectObj(app, o);
-    const auto [w, h] = o->footprint();
-    const std::string where = core::Sprintf("%.1f \xC3\x97 %.1f mm at %+.1f, %+.1f", double(w),
-                                            double(h), double(o->pp.x), double(o->pp.y));
-    itemTooltip(shown == label ? where : baseName(o->path) + "\n" + where);
+    // The footprint passes over the whole mesh: only for the row hovered.
+    if (ImGui::IsItemHovered()) {
+      const auto [w, h] = o->footprint();
+      const std::string where = core::Sprintf("%.1f \xC3\x97 %.1f mm at %+.1f, %+.1f", double(w),
+                                              double(h), double(o->pp.x), double(o->pp.y));
+      itemTooltip(shown == label ? where : baseName(o->path) + "\n" + where);
+    }
     if (workOf(app).plate.size() > 1) {
       ImGui::SameLine(0, 4 * s);
       if (iconButton("del", icClose, "Take this object off the plate", 26)) drop = o;

@@ -127,11 +127,15 @@ void setScale(App& app, meshDoc& d, float s) {
 }
 
 float fitScale(const meshDoc& d) {
-  const mesh::Box b = d.full.RotatedBounds(d.cur.Rot(), d.scale);
-  const double lift = std::max(d.opt.LiftMM, double(d.placed.lift));
+  // The placed box is the turned, scaled model's, kept current by every
+  // change and drag, so the panels that show this every frame never pass
+  // over the mesh for it.
+  const placement& p = d.placed;
+  const double lift = std::max(d.opt.LiftMM, double(p.lift));
   const std::array<double, 3> room = {d.opt.PlateW, d.opt.PlateH, d.opt.MaxZ - lift};
-  const std::array<double, 3> size = {double(b.Hi.X) - b.Lo.X, double(b.Hi.Y) - b.Lo.Y,
-                                      double(b.Hi.Z) - b.Lo.Z};
+  const std::array<double, 3> size = {double(p.box[1].x) - p.box[0].x,
+                                      double(p.box[1].y) - p.box[0].y,
+                                      double(p.box[1].z) - p.box[0].z};
   double k = 0;
   bool any = false;
   for (size_t a = 0; a < 3; a++) {
@@ -140,7 +144,7 @@ float fitScale(const meshDoc& d) {
     k = any ? std::min(k, f) : f;
     any = true;
   }
-  const double s = kFitShare * k * double(d.scale);
+  const double s = kFitShare * k * double(p.scale);
   return any && std::isfinite(s) && s > 0 ? float(s) : 0.0f;
 }
 
