@@ -161,16 +161,16 @@ void optionRow(App& app, const resin::ProfilePtr& p, double vol, double height, 
       fitText(fontRegular, p->Name, 12, twoLines ? buttonLeft - px(12) - o.x : oneLineRoom);
   const ImVec2 ns = textSize(fontRegular, name, 12);
   drawText(d, fontRegular, name, 12, o.x, nameY, colText);
-  noteLaid("name: " + p->Name, ImVec2(o.x, nameY), ImVec2(o.x + ns.x, nameY + ns.y));
+  noteLaid("name: ", p->Name, ImVec2(o.x, nameY), ImVec2(o.x + ns.x, nameY + ns.y));
   // The figures: cost then time, right-aligned in their columns on one
   // line, or from the left under the name.
   const float figY = twoLines ? o.y + H - px(7) - cs.y : mid - cs.y / 2;
   const float costX = twoLines ? o.x : tRight - px(90) - cs.x;
   const float timeX = twoLines ? o.x + cs.x + px(16) : tRight - ts.x;
   drawText(d, fontMono, c, 12, costX, figY, colText);
-  noteLaid("cost: " + p->Name, ImVec2(costX, figY), ImVec2(costX + cs.x, figY + cs.y));
+  noteLaid("cost: ", p->Name, ImVec2(costX, figY), ImVec2(costX + cs.x, figY + cs.y));
   drawText(d, fontMono, t, 12, timeX, figY, colMuted);
-  noteLaid("time: " + p->Name, ImVec2(timeX, figY), ImVec2(timeX + ts.x, figY + ts.y));
+  noteLaid("time: ", p->Name, ImVec2(timeX, figY), ImVec2(timeX + ts.x, figY + ts.y));
   const bool used = p == app.resin();
   ImGui::SetCursorScreenPos(ImVec2(buttonLeft, mid - px(14)));
   if (used) ImGui::BeginDisabled();

@@ -35,4 +35,16 @@ void noteLastItem(std::string_view id) {
   noteLaid(id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
+void noteLaid(std::string_view kind, std::string_view name, ImVec2 min, ImVec2 max, bool holder) {
+  if (!laidOut().on) return;
+  std::string id(kind);
+  id += name;
+  noteLaid(id, min, max, holder);
+}
+
+void noteLastItem(std::string_view kind, std::string_view name) {
+  if (!laidOut().on) return;
+  noteLaid(kind, name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
 }  // namespace ui

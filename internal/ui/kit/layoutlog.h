@@ -36,5 +36,10 @@ layoutLog& laidOut();
 void noteLaid(std::string_view id, ImVec2 min, ImVec2 max, bool holder = false);
 // Notes the GUI's last item (a native widget: field, combo, tab).
 void noteLastItem(std::string_view id);
+// The same for an id of two parts ("row: " and a label), joined only while
+// the log is on, so a frame that logs nothing builds no string for it.
+void noteLaid(std::string_view kind, std::string_view name, ImVec2 min, ImVec2 max,
+              bool holder = false);
+void noteLastItem(std::string_view kind, std::string_view name);
 
 }  // namespace ui

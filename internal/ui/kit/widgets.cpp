@@ -456,7 +456,7 @@ void statRow(const std::string& label, const std::string& value, const ImVec4& v
   ImVec2 vs = textSize(fontMono, value, 12);
   drawText(d, fontMono, value, 12, top.x + A - vs.x, top.y, valueCol);
   ImGui::Dummy(ImVec2(std::max(1.0f, A), px(17)));
-  noteLastItem("row: " + label);
+  noteLastItem("row: ", label);
 }
 
 void banner(int kind, const std::string& text) {
@@ -479,7 +479,7 @@ void banner(int kind, const std::string& text) {
   d->AddText(fnt, sizePx, ImVec2(top.x + px(12), top.y + px(12)), u32(col), text.c_str(),
              text.c_str() + text.size(), wrap);
   ImGui::Dummy(ImVec2(std::max(1.0f, A), h));
-  noteLastItem("banner: " + text);
+  noteLastItem("banner: ", text);
 }
 
 float badgeAt(const std::string& text, float x, float y, const ImVec4& textCol,
@@ -497,7 +497,7 @@ void caption(const std::string& text) {
   const ImVec2 top = ImGui::GetCursorScreenPos();
   drawText(dl(), fontMedium, up, 11, top.x, top.y, colDim);
   ImGui::Dummy(ImVec2(std::max(1.0f, availW()), px(14)));
-  noteLastItem("caption: " + text);
+  noteLastItem("caption: ", text);
 }
 
 void separator() {
@@ -512,7 +512,7 @@ void hint(const std::string& text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colMuted);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-    noteLastItem("hint: " + text);
+    noteLastItem("hint: ", text);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   });
@@ -521,7 +521,7 @@ void hint(const std::string& text) {
 void panelTitle(const std::string& text) {
   withFont(fontSemiBold, 15,
            [&] { ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size()); });
-  noteLastItem("title: " + text);
+  noteLastItem("title: ", text);
 }
 
 void itemTooltip(const std::string& text) {

@@ -58,7 +58,8 @@ float drawFigures(const std::vector<figure>& figs, float x, float cy, float limi
       ImVec2 ls = textSize(fontRegular, label, 12);
       drawText(d, fontRegular, label, 12, x + vs.x, cy - ls.y / 2, colMuted);
     }
-    noteLaid(f.value + " " + f.label, ImVec2(x, cy - vs.y / 2), ImVec2(x + w, cy + vs.y / 2));
+    if (laidOut().on)
+      noteLaid(f.value + " " + f.label, ImVec2(x, cy - vs.y / 2), ImVec2(x + w, cy + vs.y / 2));
     x += w + px(20);
   }
   return x;

@@ -263,11 +263,11 @@ void issueRow(App& app, document& d, int severity, const std::string& topic,
   d0->AddCircleFilled(ImVec2(x0 + px(19), y0 + px(22)), px(5), u32(dot), 12);
   drawText(d0, fontSemiBold, topic, 13, x0 + px(36), y0 + px(14), colText);
   const ImVec2 topicSize = textSize(fontSemiBold, topic, 13);
-  noteLaid("topic: " + topic, ImVec2(x0 + px(36), y0 + px(14)),
+  noteLaid("topic: ", topic, ImVec2(x0 + px(36), y0 + px(14)),
            ImVec2(x0 + px(36) + topicSize.x, y0 + px(14) + topicSize.y));
   d0->AddText(fnt, fpx, ImVec2(x0 + px(36), y0 + px(34)), u32(colMuted), message.c_str(),
               message.c_str() + message.size(), T);
-  noteLaid("message: " + topic, ImVec2(x0 + px(36), y0 + px(34)),
+  noteLaid("message: ", topic, ImVec2(x0 + px(36), y0 + px(34)),
            ImVec2(x0 + px(36) + ms.x, y0 + px(34) + ms.y));
   float bx = x0 + W - px(14) - B + px(8);
   const float by = stacked ? y0 + px(34) + ms.y + px(12) : y0 + px(14);
