@@ -181,9 +181,6 @@ struct App {
   void topBar(float x, float y, float w, float h);
   void statusBar(float x, float y, float w, float h);
   void moreMenu();
-  // The workspace tabs from x0; returns their right edge.
-  float workspaceTabs(float x0, float cy);
-  float workspaceTabsWidth() const;
   // The right-hand group, ending at right and kept right of left: chips
   // that do not fit are left out (and offered by the main menu). Returns
   // the group's left edge.

@@ -74,54 +74,6 @@ std::string App::printerName() const {
                                                       : prefs.Printer);
 }
 
-void App::topBar(float x, float y, float w, float h) {
-  region(
-      "##top",
-      [&] {
-        const float g = x + px(16), cy = y + h / 2, right = x + w - px(16);
-        edge(ImVec2(x, y + h - 0.5f), ImVec2(x + w, y + h - 0.5f));
-        // The product's name goes first when the tabs and the Slice button
-        // would not fit beside it: the logo alone opens the menu.
-        const float nameW = textSize(fontSemiBold, "Quillomer", 13).x;
-        const float tabsW = workspaceTabsWidth();
-        const float withName = px(28) + nameW + px(28), logoOnly = px(28) + px(8);
-        const bool showName = g + withName + tabsW + px(16) + px(140) <= right;
-        ImGui::SetCursorScreenPos(ImVec2(g - px(8), cy - px(16)));
-        hitState m = hit("##logomenu", (showName ? nameW + px(36) : px(20)) + px(8), px(32));
-        if (m.clicked) {
-          ImGui::OpenPopup("more");
-          sh.menuAtX = g - px(8);
-          sh.menuAtY = y + h - px(4);
-        }
-        if (m.hovered) {
-          rectFill(dl(), m.min.x, m.min.y, m.max.x, m.max.y, colBg, 8);
-          ImGui::SetTooltip("Menu");
-        }
-        moreMenu();
-        icLogo(dl(), u32(colLink), g, cy - px(10), px(20));
-        if (showName) {
-          ImVec2 ns = textSize(fontSemiBold, "Quillomer", 13);
-          drawText(dl(), fontSemiBold, "Quillomer", 13, g + px(28), cy - ns.y / 2, colText);
-        }
-        const float tabsEnd = workspaceTabs(g + (showName ? withName : logoOnly), cy);
-        const float chipsLeft = topBarRight(tabsEnd + px(16), right, cy);
-        // The file name fills the room between the tabs and the chips,
-        // shortened with an ellipsis (the whole name in a tooltip).
-        std::string fn = fileName();
-        if (!fn.empty()) {
-          ImVec2 fs = textSize(fontRegular, fn, 13);
-          const float fx = tabsEnd + px(16), room = chipsLeft - px(16) - fx;
-          // Less room than a few letters shows nothing rather than dots.
-          if (room >= px(48)) {
-            const float shown =
-                drawTextFit(dl(), fontRegular, fn, 13, fx, cy - fs.y / 2, room, colMuted);
-            noteLaid("file name", ImVec2(fx, cy - fs.y / 2), ImVec2(fx + shown, cy + fs.y / 2));
-          }
-        }
-      },
-      x, y, w, h, colPanel, 0, 0);
-}
-
 namespace {
 
 std::vector<wsTab> tabsOf(const App& app) {
@@ -149,30 +101,82 @@ float tabWidth(const wsTab& t) {
   return tw;
 }
 
-}  // namespace
-
-float App::workspaceTabsWidth() const {
-  const std::vector<wsTab> tabs = tabsOf(*this);
+// The tabs' width together, from tabButton's widths.
+float tabsWidth(const std::vector<wsTab>& tabs) {
   if (tabs.empty()) return 0;
   float total = px(3) + px(3) + px(2) * float(tabs.size() - 1);
   for (const wsTab& t : tabs) total += tabWidth(t);
   return total;
 }
 
-float App::workspaceTabs(float x0, float cy) {
-  const std::vector<wsTab> tabs = tabsOf(*this);
+// Draws the workspace tabs from x0; returns their right edge.
+float drawTabs(App& app, const std::vector<wsTab>& tabs, float x0, float cy) {
   if (tabs.empty()) return x0;
-  const float total = workspaceTabsWidth();
+  const float total = tabsWidth(tabs);
   rectFill(dl(), x0, cy - px(19), x0 + total, cy + px(19), colBg, 8);
   float tx = x0 + px(3);
   for (const wsTab& t : tabs) {
     ImGui::SetCursorScreenPos(ImVec2(tx, cy - px(16)));
-    if (tabButton(std::string(t.label) + "##ws", sh.ws == t.ws, t.enabled, t.badge)) sh.ws = t.ws;
+    if (tabButton(std::string(t.label) + "##ws", app.sh.ws == t.ws, t.enabled, t.badge))
+      app.sh.ws = t.ws;
     if (!t.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", t.tooltip.c_str());
     tx = ImGui::GetItemRectMax().x + px(2);
   }
   return x0 + total;
+}
+
+}  // namespace
+
+void App::topBar(float x, float y, float w, float h) {
+  region(
+      "##top",
+      [&] {
+        const float g = x + px(16), cy = y + h / 2, right = x + w - px(16);
+        edge(ImVec2(x, y + h - 0.5f), ImVec2(x + w, y + h - 0.5f));
+        // The product's name goes first when the tabs and the Slice button
+        // would not fit beside it: the logo alone opens the menu.
+        const float nameW = textSize(fontSemiBold, "Quillomer", 13).x;
+        // The tabs are worked out once a frame: each asks the rooms for its
+        // state and its badge.
+        const std::vector<wsTab> tabs = tabsOf(*this);
+        const float tabsW = tabsWidth(tabs);
+        const float withName = px(28) + nameW + px(28), logoOnly = px(28) + px(8);
+        const bool showName = g + withName + tabsW + px(16) + px(140) <= right;
+        ImGui::SetCursorScreenPos(ImVec2(g - px(8), cy - px(16)));
+        hitState m = hit("##logomenu", (showName ? nameW + px(36) : px(20)) + px(8), px(32));
+        if (m.clicked) {
+          ImGui::OpenPopup("more");
+          sh.menuAtX = g - px(8);
+          sh.menuAtY = y + h - px(4);
+        }
+        if (m.hovered) {
+          rectFill(dl(), m.min.x, m.min.y, m.max.x, m.max.y, colBg, 8);
+          ImGui::SetTooltip("Menu");
+        }
+        moreMenu();
+        icLogo(dl(), u32(colLink), g, cy - px(10), px(20));
+        if (showName) {
+          ImVec2 ns = textSize(fontSemiBold, "Quillomer", 13);
+          drawText(dl(), fontSemiBold, "Quillomer", 13, g + px(28), cy - ns.y / 2, colText);
+        }
+        const float tabsEnd = drawTabs(*this, tabs, g + (showName ? withName : logoOnly), cy);
+        const float chipsLeft = topBarRight(tabsEnd + px(16), right, cy);
+        // The file name fills the room between the tabs and the chips,
+        // shortened with an ellipsis (the whole name in a tooltip).
+        std::string fn = fileName();
+        if (!fn.empty()) {
+          ImVec2 fs = textSize(fontRegular, fn, 13);
+          const float fx = tabsEnd + px(16), room = chipsLeft - px(16) - fx;
+          // Less room than a few letters shows nothing rather than dots.
+          if (room >= px(48)) {
+            const float shown =
+                drawTextFit(dl(), fontRegular, fn, 13, fx, cy - fs.y / 2, room, colMuted);
+            noteLaid("file name", ImVec2(fx, cy - fs.y / 2), ImVec2(fx + shown, cy + fs.y / 2));
+          }
+        }
+      },
+      x, y, w, h, colPanel, 0, 0);
 }
 
 float App::topBarRight(float leftLimit, float right, float cy) {
