@@ -190,6 +190,8 @@ struct App {
   std::string fileName() const;
   std::string printerName() const;
   void printerPopup();
+  // Makes name the printer, kept in the settings, and tells the rooms.
+  void choosePrinter(const std::string& name);
   // Shown islands plus shown cavities of the current document.
   int issueCount() const;
   std::vector<figure> statusStats() const;

@@ -271,11 +271,7 @@ void App::hiddenChipsMenu() {
     if (ImGui::BeginMenu(label.c_str())) {
       const std::string chosen = printerName();
       for (const printerSize& p : printerSizes())
-        if (ImGui::MenuItem(p.name.c_str(), nullptr, chosen == p.name)) {
-          prefs.Printer = p.name;
-          savePrefs();
-          rooms->printerChanged(*this);
-        }
+        if (ImGui::MenuItem(p.name.c_str(), nullptr, chosen == p.name)) choosePrinter(p.name);
       ImGui::EndMenu();
     }
   }
@@ -294,17 +290,19 @@ void App::hiddenChipsMenu() {
   ImGui::Separator();
 }
 
+void App::choosePrinter(const std::string& name) {
+  prefs.Printer = name;
+  savePrefs();
+  rooms->printerChanged(*this);
+}
+
 void App::printerPopup() {
   if (!ImGui::BeginPopup("printer")) return;
   const std::string chosen = printerName();
   for (const printerSize& p : printerSizes()) {
     const std::string label =
         core::Sprintf("%s  (%.0f \xC3\x97 %.0f \xC3\x97 %.0f mm)", p.name.c_str(), p.w, p.d, p.h);
-    if (ImGui::Selectable(label.c_str(), chosen == p.name)) {
-      prefs.Printer = p.name;
-      savePrefs();
-      rooms->printerChanged(*this);
-    }
+    if (ImGui::Selectable(label.c_str(), chosen == p.name)) choosePrinter(p.name);
   }
   ImGui::EndPopup();
 }
